@@ -1,0 +1,16 @@
+# Libraries every part of the tree may use. All of them come from Debian
+# packages installed by scripts/install-deps.sh.
+find_package(Threads REQUIRED)
+find_package(Boost 1.74 REQUIRED COMPONENTS thread chrono system filesystem date_time)
+find_package(PkgConfig REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+
+# Every interprocess wait on a queue's internal lock has a time-out, so a peer
+# that dies inside a queue call cannot block the other side for ever.
+add_compile_definitions(
+  BOOST_INTERPROCESS_ENABLE_TIMEOUT_WHEN_LOCKING
+  BOOST_INTERPROCESS_TIMEOUT_WHEN_LOCKING_DURATION_MS=2000
+  BOOST_THREAD_VERSION=4
+  BOOST_BIND_GLOBAL_PLACEHOLDERS)
