@@ -1,0 +1,5 @@
+qv_add_benchmark(bench_utf8 SOURCES utf8_bench.cpp LINKS qv_tools PkgConfig::ICU)
+
+# Task queues and fibers.
+
+# Message layer.
