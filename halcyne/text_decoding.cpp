@@ -161,6 +161,12 @@ std::string canonical_charset(const std::string& label) {
   status = U_ZERO_ERROR;
   const char* name = ucnv_getName(converter.get(), &status);
   if (U_FAILURE(status) || name == nullptr) return std::string();
+  // The name the web knows it by, rather than the converter's own.
+  for (const char* standard : {"MIME", "IANA"}) {
+    status = U_ZERO_ERROR;
+    const char* known = ucnv_getStandardName(name, standard, &status);
+    if (U_SUCCESS(status) && known != nullptr && known[0] != '\0') return known;
+  }
   return name;
 }
 

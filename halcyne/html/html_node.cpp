@@ -27,16 +27,16 @@ const HtmlNode* HtmlNode::counterpart(const ConditionTarget& target) const {
     auto found = other->by_source.find(detail::Tree::source_key(source_offset_, kind_));
     if (found != other->by_source.end()) return found->second;
   }
-  // No node of the other tree comes from this node's markup (the parser made
-  // this one up, or the two trees took it from different conditional
-  // blocks): the node at the same route counts when it has the same kind and
-  // name and is just as unmatched in this tree. Content the other target
-  // does not see finds nothing.
+  // No node of the other tree comes from this node's markup. Content that
+  // only one of the targets sees has no counterpart; but a node the parser
+  // made up, and the document's html, head and body elements (of which
+  // either tree has one, possibly each from a different conditional block),
+  // match the node at the same route with the same kind and name.
+  bool singleton = kind_ == node_kind::element &&
+                   (name_ == u"html" || name_ == u"head" || name_ == u"body");
+  if (source_offset_ >= 0 && !singleton) return nullptr;
   const HtmlNode* node = utils::get_node_from_path(other->root(), utils::get_text_route(this, false), false);
   if (node == nullptr || node->kind() != kind_ || node->name() != name_) return nullptr;
-  if (node->source_offset() >= 0 &&
-      tree_->by_source.count(detail::Tree::source_key(node->source_offset(), node->kind())) != 0)
-    return nullptr;
   return node;
 }
 

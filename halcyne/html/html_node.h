@@ -32,13 +32,13 @@
 #include <cstdint>
 
 #include "halcyne/halcyne_export.h"
+#include "halcyne/html/meta_tree.h"
 #include "tools/module_string.h"
 
 namespace html {
 
 class ConditionTarget;
 class HtmlNode;
-class MetaTree;
 
 namespace detail {
 struct Tree;

@@ -79,8 +79,9 @@ std::string element_name(const GumboElement& element) {
       gumbo_tag_from_original_text(&piece);
       name.assign(piece.data, piece.length);
     }
-    if (element.tag_namespace == GUMBO_NAMESPACE_HTML)
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The tokenizer lower-cases tag names in every namespace; SVG's mixed
+    // case names are restored below.
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   if (element.tag_namespace == GUMBO_NAMESPACE_SVG) {
     GumboStringPiece piece{name.data(), name.size()};
