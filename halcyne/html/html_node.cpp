@@ -24,8 +24,7 @@ const HtmlNode* HtmlNode::counterpart(const ConditionTarget& target) const {
   if (other == nullptr) return nullptr;
   if (other == tree_) return this;
   if (source_offset_ >= 0) {
-    auto found = other->by_source.find(detail::Tree::source_key(source_offset_, kind_));
-    if (found != other->by_source.end()) return found->second;
+    if (const HtmlNode* found = other->find_source(source_offset_, kind_)) return found;
   }
   // No node of the other tree comes from this node's markup. Content that
   // only one of the targets sees has no counterpart; but a node the parser

@@ -5,11 +5,11 @@
 // Immutable after publication; shared by the document, MetaTree handles and
 // readers on any thread.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "halcyne/html/condition_target.h"
@@ -23,8 +23,9 @@ struct TreeSet;
 struct Tree {
   const TreeSet* set = nullptr;
   std::deque<HtmlNode> nodes;  // nodes.front() is the document
-  // Nodes with markup in the page, by (offset in the original page, kind).
-  std::unordered_map<std::uint64_t, const HtmlNode*> by_source;
+  // Nodes with markup in the page, by (offset in the original page, kind),
+  // sorted by key (the first node of a key wins).
+  std::vector<std::pair<std::uint64_t, const HtmlNode*>> by_source;
   // Whether the tree was built with conditional comments expanded.
   bool expanded = false;
 
@@ -33,6 +34,17 @@ struct Tree {
     return (static_cast<std::uint64_t>(offset) << 4) | static_cast<std::uint64_t>(kind & 0xF);
   }
   HtmlNode& add_node() { return nodes.emplace_back(HtmlNode()); }
+
+  void finish_index() {
+    std::stable_sort(by_source.begin(), by_source.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  const HtmlNode* find_source(std::int64_t offset, int kind) const {
+    std::uint64_t key = source_key(offset, kind);
+    auto it = std::lower_bound(by_source.begin(), by_source.end(), key,
+                               [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+    return it != by_source.end() && it->first == key ? it->second : nullptr;
+  }
 };
 
 struct TreeSet : std::enable_shared_from_this<TreeSet> {
