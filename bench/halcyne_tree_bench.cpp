@@ -24,17 +24,20 @@ std::string make_page(bool conditional) {
             "\" data-index=\"" + std::to_string(i) + "\">\n";
     page += "  <h2><a href=\"/articles/" + std::to_string(i) + "\">Article number " + std::to_string(i) +
             "</a></h2>\n";
-    page += "  <p>Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing elit &amp; sed do eiusmod "
-            "tempor incididunt ut labore et dolore magna aliqua. Grüße, café.</p>\n";
+    page +=
+        "  <p>Lorem ipsum dolor sit amet, <b>consectetur</b> adipiscing elit &amp; sed do eiusmod "
+        "tempor incididunt ut labore et dolore magna aliqua. Grüße, café.</p>\n";
     page += "  <ul><li>one</li><li>two</li><li><span>three</span></li></ul>\n";
     page += "  <!-- item " + std::to_string(i) + " -->\n";
     if (conditional && i % 50 == 0)
-      page += "  <!--[if lt IE 9]><p class=\"old\">Old engine</p><![endif]-->\n"
-              "  <![if !IE]><p class=\"new\">Other engines</p><![endif]>\n";
+      page +=
+          "  <!--[if lt IE 9]><p class=\"old\">Old engine</p><![endif]-->\n"
+          "  <![if !IE]><p class=\"new\">Other engines</p><![endif]>\n";
     page += "</div>\n";
     ++i;
   }
-  page += "<script>var done = true; for (var k = 0; k < 10; k++) { done = !done; }</script>\n</body></html>\n";
+  page +=
+      "<script>var done = true; for (var k = 0; k < 10; k++) { done = !done; }</script>\n</body></html>\n";
   return page;
 }
 
@@ -64,7 +67,8 @@ double bare_parse_seconds(const std::string& page) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void run(benchmark::State& state, const std::string& page, const std::vector<html::ConditionTarget>& targets) {
+void run(benchmark::State& state, const std::string& page,
+         const std::vector<html::ConditionTarget>& targets) {
   double bare = 0.0, built = 0.0;
   std::size_t trees = 0;
   for (auto _ : state) {

@@ -35,10 +35,13 @@ std::vector<std::weak_ptr<DocumentCore>>& live_documents() {
   return all;
 }
 
-tools::module_wstring wide(const std::string& utf8) { return tools::windows::utf8_to_utf16(utf8); }
+tools::module_wstring wide(const std::string& utf8) {
+  return tools::windows::utf8_to_utf16(utf8);
+}
 
-
-bool is_space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+bool is_space(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
 
 // The address as the engine loads it: white space around it dropped, an
 // absolute path made a file:// address.
@@ -57,7 +60,8 @@ std::shared_ptr<DocumentCore> DocumentCore::create() {
   std::shared_ptr<DocumentCore> core(new DocumentCore());
   std::lock_guard<std::mutex> lock(g_live_mutex);
   auto& all = live_documents();
-  all.erase(std::remove_if(all.begin(), all.end(), [](const std::weak_ptr<DocumentCore>& d) { return d.expired(); }),
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [](const std::weak_ptr<DocumentCore>& d) { return d.expired(); }),
             all.end());
   all.push_back(core);
   return core;
@@ -210,19 +214,34 @@ void DocumentCore::run_events() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (shutting_down_) break;
         bool still_registered = false;
-        for (const auto& registered : listeners_) still_registered = still_registered || registered.first == entry.first;
+        for (const auto& registered : listeners_)
+          still_registered = still_registered || registered.first == entry.first;
         if (!still_registered) continue;
       }
       try {
         HalcyneEventListener& listener = *entry.second;
         switch (event.slot) {
-          case kStarted: listener.on_load_started(event.text); break;
-          case kResponse: listener.on_response_received(); break;
-          case kContent: listener.on_content_loaded(); break;
-          case kTrees: listener.on_trees_ready(); break;
-          case kFinished: listener.on_load_finished(); break;
-          case kFailed: listener.on_load_failed(event.text); break;
-          case kCss: listener.on_css_changed(); break;
+          case kStarted:
+            listener.on_load_started(event.text);
+            break;
+          case kResponse:
+            listener.on_response_received();
+            break;
+          case kContent:
+            listener.on_content_loaded();
+            break;
+          case kTrees:
+            listener.on_trees_ready();
+            break;
+          case kFinished:
+            listener.on_load_finished();
+            break;
+          case kFailed:
+            listener.on_load_failed(event.text);
+            break;
+          case kCss:
+            listener.on_css_changed();
+            break;
         }
       } catch (...) {
         // A listener's failure is its own; the other listeners still hear.
@@ -273,7 +292,8 @@ void DocumentCore::stop(bool wait) {
     end_current_locked("Stopped");
     worker = worker_;
   }
-  if (wait && worker.thread && worker.thread->get_id() != boost::this_thread::get_id() && worker.thread->joinable())
+  if (wait && worker.thread && worker.thread->get_id() != boost::this_thread::get_id() &&
+      worker.thread->joinable())
     worker.thread->join();
 }
 
@@ -298,7 +318,8 @@ void DocumentCore::shut_down() {
     retired_.clear();
   }
   // A call in progress ends before the listeners are released here.
-  if (boost::this_thread::get_id() != event_thread_id_) std::lock_guard<std::mutex> wait_for_call(call_mutex_);
+  if (boost::this_thread::get_id() != event_thread_id_)
+    std::lock_guard<std::mutex> wait_for_call(call_mutex_);
   listeners.clear();
   for (auto& thread : threads) core::halcyne_thread_sink().add(true, thread);
 }
@@ -314,7 +335,8 @@ bool DocumentCore::publish(std::uint64_t load, std::shared_ptr<const html::detai
   return post_locked(load, kTrees);
 }
 
-void DocumentCore::run_load(std::uint64_t load, tools::module_wstring uri, std::shared_ptr<FetchCancel> cancel) {
+void DocumentCore::run_load(std::uint64_t load, tools::module_wstring uri,
+                            std::shared_ptr<FetchCancel> cancel) {
   const auto started = std::chrono::steady_clock::now();
   const EngineLimits limits = current_limits();
   std::string address = normalise_address(uri);
@@ -347,8 +369,8 @@ void DocumentCore::run_load(std::uint64_t load, tools::module_wstring uri, std::
     } else {
       if (address == "about:blank") post(load, kResponse);
       boost::this_thread::interruption_point();
-      CharsetChoice choice =
-          choose_charset(fetched.bytes.data(), fetched.bytes.size(), charset_from_content_type(fetched.content_type));
+      CharsetChoice choice = choose_charset(fetched.bytes.data(), fetched.bytes.size(),
+                                            charset_from_content_type(fetched.content_type));
       charset = choice.charset;
       std::u16string text = decode_to_utf16(fetched.bytes.data() + choice.bom_length,
                                             fetched.bytes.size() - choice.bom_length, choice.charset);
@@ -377,7 +399,9 @@ void DocumentCore::run_load(std::uint64_t load, tools::module_wstring uri, std::
     post(load, kFailed, wide("The page could not be loaded"));
   }
   if (limits.log_loads) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     std::fprintf(stderr, "halcyne: load %s: %s, charset %s, %lld ms\n", address.c_str(), outcome.c_str(),
                  charset.empty() ? "-" : charset.c_str(), static_cast<long long>(ms));
   }

@@ -92,8 +92,8 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   void ensure_event_thread_locked();
   void run_events();
   void run_load(std::uint64_t load, tools::module_wstring uri, std::shared_ptr<FetchCancel> cancel);
-  bool publish(std::uint64_t load, std::shared_ptr<const html::detail::TreeSet> set, const std::string& charset,
-               const tools::module_wstring& final_uri);
+  bool publish(std::uint64_t load, std::shared_ptr<const html::detail::TreeSet> set,
+               const std::string& charset, const tools::module_wstring& final_uri);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -112,7 +112,8 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   tools::module_wstring uri_;
   std::string charset_;
   std::shared_ptr<const html::detail::TreeSet> published_;
-  std::vector<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const html::detail::TreeSet>>> retired_;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const html::detail::TreeSet>>>
+      retired_;
   Clock clock_;
 
   std::mutex call_mutex_;

@@ -45,7 +45,9 @@ HalcyneBrowser& HalcyneBrowser::operator=(HalcyneBrowser&& other) noexcept {
   return *this;
 }
 
-HalcyneBrowser::~HalcyneBrowser() { release_listeners(); }
+HalcyneBrowser::~HalcyneBrowser() {
+  release_listeners();
+}
 
 void HalcyneBrowser::release_listeners() {
   if (owner_)
@@ -67,11 +69,17 @@ void HalcyneBrowser::stop(bool wait) {
   if (owner_) owner_->core->stop(wait);
 }
 
-bool HalcyneBrowser::is_valid() const { return owner_ && owner_->core->valid(); }
+bool HalcyneBrowser::is_valid() const {
+  return owner_ && owner_->core->valid();
+}
 
-int HalcyneBrowser::load_progress() const { return owner_ ? owner_->core->progress() : 100; }
+int HalcyneBrowser::load_progress() const {
+  return owner_ ? owner_->core->progress() : 100;
+}
 
-tools::module_wstring HalcyneBrowser::uri() const { return owner_ ? owner_->core->uri() : tools::module_wstring(); }
+tools::module_wstring HalcyneBrowser::uri() const {
+  return owner_ ? owner_->core->uri() : tools::module_wstring();
+}
 
 tools::module_wstring HalcyneBrowser::charset() const {
   if (!owner_) return tools::module_wstring();

@@ -193,7 +193,8 @@ FetchResult fetch_http(const std::string& uri, const FetchLimits& limits, FetchC
   if (code == CURLE_OK) {
     report_answer(transfer);
     char* type = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr) result.content_type = type;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
+      result.content_type = type;
     char* effective = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr)
       result.final_uri = effective;
@@ -205,7 +206,8 @@ FetchResult fetch_http(const std::string& uri, const FetchLimits& limits, FetchC
     result.error = "The page is larger than the download size limit";
   } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
     result.refused = true;
-    result.error = std::string("Address not allowed: ") + (error_text[0] != 0 ? error_text : curl_easy_strerror(code));
+    result.error =
+        std::string("Address not allowed: ") + (error_text[0] != 0 ? error_text : curl_easy_strerror(code));
   } else {
     result.error = error_text[0] != 0 ? error_text : curl_easy_strerror(code);
   }
@@ -237,8 +239,8 @@ void FetchCancel::detach() {
 std::string uri_scheme(const std::string& uri) {
   std::size_t i = 0;
   if (uri.empty() || !std::isalpha(static_cast<unsigned char>(uri[0]))) return std::string();
-  while (i < uri.size() && (std::isalnum(static_cast<unsigned char>(uri[i])) || uri[i] == '+' || uri[i] == '-' ||
-                            uri[i] == '.'))
+  while (i < uri.size() && (std::isalnum(static_cast<unsigned char>(uri[i])) || uri[i] == '+' ||
+                            uri[i] == '-' || uri[i] == '.'))
     ++i;
   if (i >= uri.size() || uri[i] != ':') return std::string();
   std::string scheme = uri.substr(0, i);
@@ -270,7 +272,8 @@ std::string file_uri_path(const std::string& uri) {
   if (cut != std::string::npos) rest.resize(cut);
   std::string path;
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() + 0 && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
+    if (rest[i] == '%' && i + 2 < rest.size() + 0 && hex_value(rest[i + 1]) >= 0 &&
+        hex_value(rest[i + 2]) >= 0) {
       char c = static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2]));
       if (c == '\0') return std::string();
       path.push_back(c);

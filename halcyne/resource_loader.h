@@ -25,8 +25,8 @@ struct FetchLimits {
 
 struct FetchResult {
   bool ok = false;
-  bool refused = false;     // the address was not allowed (scheme or policy)
-  std::string error;        // why it failed, for the user
+  bool refused = false;  // the address was not allowed (scheme or policy)
+  std::string error;     // why it failed, for the user
   std::string bytes;
   std::string content_type;  // of the final response; empty for files
   std::string final_uri;     // after redirects

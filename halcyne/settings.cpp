@@ -40,10 +40,12 @@ tools::module_wstring text(const char* ascii) {
   return out;
 }
 
-DebugValue value(const char* shown, std::int64_t number) { return DebugValue{text(shown), tools::module_wstring(), number}; }
+DebugValue value(const char* shown, std::int64_t number) {
+  return DebugValue{text(shown), tools::module_wstring(), number};
+}
 
-DebugEntry entry(const char* name, const char* description, std::vector<DebugValue> values, std::size_t current,
-                 boost::function<void(DebugEntry&)> on_change) {
+DebugEntry entry(const char* name, const char* description, std::vector<DebugValue> values,
+                 std::size_t current, boost::function<void(DebugEntry&)> on_change) {
   DebugEntry e;
   e.name = text(name);
   e.description = text(description);
@@ -67,7 +69,8 @@ DebugSettings make_defaults() {
                       {value("Evaluate", 1), value("Ignore", 0)}, 0,
                       [](DebugEntry& e) { g_evaluate_conditions = e.value.number != 0; }));
   all.push_back(entry("Load log", "Write every load of the document engine to the standard error stream.",
-                      {value("Off", 0), value("On", 1)}, 0, [](DebugEntry& e) { g_log_loads = e.value.number != 0; }));
+                      {value("Off", 0), value("On", 1)}, 0,
+                      [](DebugEntry& e) { g_log_loads = e.value.number != 0; }));
   return all;
 }
 
@@ -104,7 +107,9 @@ std::unique_ptr<tools::virtual_range_iterator<const html::ConditionTarget>> get_
   return std::make_unique<TargetRange>(std::move(items));
 }
 
-DebugSettings& get_debug_settings() { return storage(); }
+DebugSettings& get_debug_settings() {
+  return storage();
+}
 
 }  // namespace settings
 

@@ -54,7 +54,10 @@ bool valid_utf8(const unsigned char* p, std::size_t length) {
       ++p;
       continue;
     }
-    int extra = (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
+    int extra = (c >= 0xC2 && c <= 0xDF)   ? 1
+                : (c >= 0xE0 && c <= 0xEF) ? 2
+                : (c >= 0xF0 && c <= 0xF4) ? 3
+                                           : -1;
     if (extra < 0 || end - p <= extra) return false;
     for (int i = 1; i <= extra; ++i)
       if ((p[i] & 0xC0) != 0x80) return false;
@@ -118,7 +121,8 @@ std::string declared_charset(const char* data, std::size_t length) {
       continue;
     }
     if (end - p >= 6 && p[0] == '<' && std::tolower(static_cast<unsigned char>(p[1])) == 'm' &&
-        std::tolower(static_cast<unsigned char>(p[2])) == 'e' && std::tolower(static_cast<unsigned char>(p[3])) == 't' &&
+        std::tolower(static_cast<unsigned char>(p[2])) == 'e' &&
+        std::tolower(static_cast<unsigned char>(p[3])) == 't' &&
         std::tolower(static_cast<unsigned char>(p[4])) == 'a' &&
         (std::isspace(static_cast<unsigned char>(p[5])) || p[5] == '/')) {
       TagScanner scanner{p + 5, end};
@@ -150,8 +154,8 @@ std::string canonical_charset(const std::string& label) {
   if (key.empty()) return std::string();
   if (key == "utf-8" || key == "utf8" || key == "unicode-1-1-utf-8") return "UTF-8";
   if (key == "iso-8859-1" || key == "iso8859-1" || key == "latin1" || key == "l1" || key == "us-ascii" ||
-      key == "ascii" || key == "windows-1252" || key == "cp1252" || key == "x-cp1252" || key == "iso_8859-1" ||
-      key == "cp819" || key == "ibm819")
+      key == "ascii" || key == "windows-1252" || key == "cp1252" || key == "x-cp1252" ||
+      key == "iso_8859-1" || key == "cp819" || key == "ibm819")
     return "windows-1252";
   if (key == "utf-16" || key == "utf-16le") return "UTF-16LE";
   if (key == "utf-16be") return "UTF-16BE";

@@ -175,11 +175,16 @@ bool eval(const Node& node, const ConditionExpression::FeatureLookup& lookup) {
       double have = std::floor(static_cast<double>(value) * scale + 1e-6);
       double want = std::floor(node.version * scale + 1e-6);
       switch (node.op) {
-        case Node::kNone: return have == want;
-        case Node::kLt: return have < want;
-        case Node::kLte: return have <= want;
-        case Node::kGt: return have > want;
-        case Node::kGte: return have >= want;
+        case Node::kNone:
+          return have == want;
+        case Node::kLt:
+          return have < want;
+        case Node::kLte:
+          return have <= want;
+        case Node::kGt:
+          return have > want;
+        case Node::kGte:
+          return have >= want;
       }
       return false;
     }

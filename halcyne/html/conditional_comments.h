@@ -41,8 +41,8 @@ struct ConditionalBlock {
 struct CommentClass {
   enum Kind { kPlain, kHiddenBlock, kRevealedOpen, kRevealedClose, kProcessingInstruction };
   Kind kind = kPlain;
-  bool bogus = false;      // written as "<!...>" rather than "<!--...-->"
-  std::string condition;   // for blocks and opening markers
+  bool bogus = false;              // written as "<!...>" rather than "<!--...-->"
+  std::string condition;           // for blocks and opening markers
   std::size_t content_offset = 0;  // hidden block: content within the comment text
   std::size_t content_length = 0;
 };

@@ -31,8 +31,7 @@ const HtmlNode* HtmlNode::counterpart(const ConditionTarget& target) const {
   // made up, and the document's html, head and body elements (of which
   // either tree has one, possibly each from a different conditional block),
   // match the node at the same route with the same kind and name.
-  bool singleton = kind_ == node_kind::element &&
-                   (name_ == u"html" || name_ == u"head" || name_ == u"body");
+  bool singleton = kind_ == node_kind::element && (name_ == u"html" || name_ == u"head" || name_ == u"body");
   if (source_offset_ >= 0 && !singleton) return nullptr;
   const HtmlNode* node = utils::get_node_from_path(other->root(), utils::get_text_route(this, false), false);
   if (node == nullptr || node->kind() != kind_ || node->name() != name_) return nullptr;
@@ -47,6 +46,8 @@ void MetaTree::clear() {
   tree_ = nullptr;
 }
 
-const HtmlNode* MetaTree::root() const { return tree_ != nullptr ? tree_->root() : nullptr; }
+const HtmlNode* MetaTree::root() const {
+  return tree_ != nullptr ? tree_->root() : nullptr;
+}
 
 }  // namespace html

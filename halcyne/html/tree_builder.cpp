@@ -56,7 +56,9 @@ tools::module_wstring utf16(const char* text, std::size_t length) {
   append_utf8(out, text, length);
   return out;
 }
-tools::module_wstring utf16(const std::string& text) { return utf16(text.data(), text.size()); }
+tools::module_wstring utf16(const std::string& text) {
+  return utf16(text.data(), text.size());
+}
 
 // The parser's own allocations for one parse come from blocks that are
 // released together when the tree is built: the parser frees nothing one by
@@ -91,7 +93,8 @@ class ParseArena {
         left_ = sizes_[used_];
       } else {
         std::size_t block = std::max<std::size_t>(size, kBlockSize);
-        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(used_), std::unique_ptr<char[]>(new char[block]));
+        blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(used_),
+                       std::unique_ptr<char[]>(new char[block]));
         sizes_.insert(sizes_.begin() + static_cast<std::ptrdiff_t>(used_), block);
         next_ = blocks_[used_].get();
         left_ = block;
@@ -153,7 +156,8 @@ bool keeps_white_space(const HtmlNode* parent) {
 }
 
 bool holds_source_text(const HtmlNode* parent) {
-  return parent->kind() == node_kind::element && (equals(parent->name(), u"script") || equals(parent->name(), u"style"));
+  return parent->kind() == node_kind::element &&
+         (equals(parent->name(), u"script") || equals(parent->name(), u"style"));
 }
 
 // Pseudo-attributes of a processing instruction: name="value" or name='value'.
@@ -179,7 +183,8 @@ void parse_processing_instruction(const std::string& body, HtmlNode& node, tools
     std::size_t value_start = i;
     while (i < body.size() && body[i] != quote) ++i;
     if (i >= body.size()) break;
-    attributes.push_back(HtmlAttribute{utf16(attribute_name), utf16(body.substr(value_start, i - value_start))});
+    attributes.push_back(
+        HtmlAttribute{utf16(attribute_name), utf16(body.substr(value_start, i - value_start))});
     ++i;
   }
 }
@@ -189,7 +194,7 @@ void parse_processing_instruction(const std::string& body, HtmlNode& node, tools
 class TreeBuilderImpl {
  public:
   TreeBuilderImpl(const std::string& text, bool expanded, const OffsetMap* map, Tree& tree,
-          std::vector<ConditionalBlock>* blocks)
+                  std::vector<ConditionalBlock>* blocks)
       : text_(text), expanded_(expanded), map_(map), tree_(tree), blocks_(blocks) {}
 
   void run() {
@@ -265,7 +270,8 @@ class TreeBuilderImpl {
   }
 
   void index_source(HtmlNode& node) {
-    if (node.source_offset_ >= 0) tree_.by_source.push_back({Tree::source_key(node.source_offset_, node.kind_), &node});
+    if (node.source_offset_ >= 0)
+      tree_.by_source.push_back({Tree::source_key(node.source_offset_, node.kind_), &node});
   }
 
   HtmlNode* convert(const GumboNode& source, HtmlNode* parent, std::uint32_t parent_ordinal) {
@@ -275,7 +281,8 @@ class TreeBuilderImpl {
         const GumboElement& element = source.v.element;
         HtmlNode& node = attach(parent, parent_ordinal, node_kind::element);
         node.name_ = utf16(element_name(element));
-        bool implied = element.original_tag.length == 0 || (source.parse_flags & GUMBO_INSERTION_BY_PARSER) != 0;
+        bool implied =
+            element.original_tag.length == 0 || (source.parse_flags & GUMBO_INSERTION_BY_PARSER) != 0;
         node.source_offset_ = implied ? -1 : original(element.original_tag.data);
         node.attributes_.reserve(element.attributes.length);
         for (unsigned i = 0; i < element.attributes.length; ++i) {
@@ -292,7 +299,8 @@ class TreeBuilderImpl {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_CDATA: {
         const GumboText& text = source.v.text;
-        HtmlNode& node = attach(parent, parent_ordinal, holds_source_text(parent) ? node_kind::multiline_text : node_kind::text);
+        HtmlNode& node = attach(parent, parent_ordinal,
+                                holds_source_text(parent) ? node_kind::multiline_text : node_kind::text);
         node.text_ = utf16(text.text, std::strlen(text.text));
         node.source_offset_ = original(text.original_text.data);
         index_source(node);
@@ -363,13 +371,15 @@ class TreeBuilderImpl {
     bool has_public = document.public_identifier != nullptr && document.public_identifier[0] != '\0';
     bool has_system = document.system_identifier != nullptr && document.system_identifier[0] != '\0';
     if (has_public) name += std::string(" PUBLIC \"") + document.public_identifier + "\"";
-    if (has_system) name += std::string(has_public ? " \"" : " SYSTEM \"") + document.system_identifier + "\"";
+    if (has_system)
+      name += std::string(has_public ? " \"" : " SYSTEM \"") + document.system_identifier + "\"";
     // The declaration's place: the first "<!doctype" of the text.
     std::int64_t offset = -1;
     for (std::size_t i = 0; i + 9 <= text_.size(); ++i) {
       if (text_[i] == '<' && text_[i + 1] == '!' &&
-          std::equal(text_.begin() + static_cast<std::ptrdiff_t>(i) + 2, text_.begin() + static_cast<std::ptrdiff_t>(i) + 9,
-                     "doctype", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+          std::equal(text_.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                     text_.begin() + static_cast<std::ptrdiff_t>(i) + 9, "doctype",
+                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
         offset = map_ != nullptr ? map_->original(i) : static_cast<std::int64_t>(i);
         break;
       }
@@ -396,7 +406,8 @@ class TreeBuilderImpl {
   // Turns the markers into blocks: each opening marker of the revealed forms
   // with the next closing marker of the same form.
   void pair_markers() {
-    std::sort(markers_.begin(), markers_.end(), [](const Marker& a, const Marker& b) { return a.start < b.start; });
+    std::sort(markers_.begin(), markers_.end(),
+              [](const Marker& a, const Marker& b) { return a.start < b.start; });
     for (std::size_t i = 0; i < markers_.size(); ++i) {
       const Marker& marker = markers_[i];
       ConditionalBlock block;
@@ -410,8 +421,8 @@ class TreeBuilderImpl {
         block.content_end = block.content_start + marker.kind.content_length;
       } else if (marker.kind.kind == CommentClass::kRevealedOpen) {
         std::size_t j = i + 1;
-        while (j < markers_.size() &&
-               !(markers_[j].kind.kind == CommentClass::kRevealedClose && markers_[j].kind.bogus == marker.kind.bogus))
+        while (j < markers_.size() && !(markers_[j].kind.kind == CommentClass::kRevealedClose &&
+                                        markers_[j].kind.bogus == marker.kind.bogus))
           ++j;
         if (j == markers_.size()) continue;
         block.form = ConditionalBlock::kRevealed;

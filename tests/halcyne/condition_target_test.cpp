@@ -64,7 +64,7 @@ TEST(ConditionExpressionTest, GrammarTable) {
       {"IE & !IE 8", true, true, false, true, true, false},
       {"true", true, true, true, true, true, true},
       {"false", false, false, false, false, false, false},
-      {"gte mso 9", false, false, false, false, false, false},   // unanswered feature
+      {"gte mso 9", false, false, false, false, false, false},  // unanswered feature
       {"!mso", true, true, true, true, true, true},
       {"WindowsEdition", true, true, true, true, true, true},
       {"IE & true | false", true, true, true, true, true, false},
@@ -135,12 +135,14 @@ TEST_F(ConditionTreeTest, EachTargetSeesItsOwnVariant) {
             (std::vector<std::string>{"1:div#common", "3:", "7:![if !IE]", "1:div#not-ie", "7:![endif]",
                                       "1:div#last"}));
   EXPECT_EQ(child_summary(find_by_name(seven, "body")),
-            (std::vector<std::string>{"1:div#common", "7:![if (gt IE 6)&(lt IE 9)]", "1:div#ie7or8", "7:![endif]",
-                                      "4:![if !IE]", "1:div#last"}));
-  EXPECT_EQ(child_summary(find_by_name(nine, "body")),
-            (std::vector<std::string>{"1:div#common", "4:![if (gt IE 6)&(lt IE 9)]", "4:![if !IE]", "1:div#last"}));
+            (std::vector<std::string>{"1:div#common", "7:![if (gt IE 6)&(lt IE 9)]", "1:div#ie7or8",
+                                      "7:![endif]", "4:![if !IE]", "1:div#last"}));
+  EXPECT_EQ(
+      child_summary(find_by_name(nine, "body")),
+      (std::vector<std::string>{"1:div#common", "4:![if (gt IE 6)&(lt IE 9)]", "4:![if !IE]", "1:div#last"}));
   // A hidden block keeps the markup the target does not see.
-  EXPECT_EQ(utf8(find_by_name(nine, "body")->children()[1]->text()), "<div id=\"ie7or8\">Seven or eight</div>");
+  EXPECT_EQ(utf8(find_by_name(nine, "body")->children()[1]->text()),
+            "<div id=\"ie7or8\">Seven or eight</div>");
   EXPECT_TRUE(find_by_name(nine, "body")->children()[1]->children().empty());
 }
 
@@ -151,7 +153,8 @@ TEST_F(ConditionTreeTest, TargetsThatEvaluateAlikeShareOneTree) {
   EXPECT_EQ(set->tree_for(plain_target_), set->tree_for(html::UniversalConditionTarget));
   EXPECT_NE(set->tree_for(t7_), set->tree_for(t9_));
   // A page without conditional comments has one tree for every target.
-  auto plain = html::detail::build_tree_set("<p>no conditions</p>", {t7_, t9_}, html::detail::TreeSetOptions());
+  auto plain =
+      html::detail::build_tree_set("<p>no conditions</p>", {t7_, t9_}, html::detail::TreeSetOptions());
   EXPECT_EQ(plain->trees.size(), 1u);
   EXPECT_EQ(plain->tree_for(t7_), plain->tree_for(html::UniversalConditionTarget));
   // A target the build did not know has no tree.
@@ -186,7 +189,8 @@ TEST_F(ConditionTreeTest, CounterpartsAcrossTargetTrees) {
   const html::HtmlNode* last = find_by_id(universal, "last");
   EXPECT_EQ(last->counterpart(t7_), find_by_id(seven, "last"));
   EXPECT_EQ(last->counterpart(t9_), find_by_id(nine, "last"));
-  EXPECT_NE(html::utils::get_text_route(last, false), html::utils::get_text_route(find_by_id(nine, "last"), false));
+  EXPECT_NE(html::utils::get_text_route(last, false),
+            html::utils::get_text_route(find_by_id(nine, "last"), false));
   EXPECT_EQ(find_by_id(seven, "last")->counterpart(html::UniversalConditionTarget), last);
   // Shared trees map to the node itself.
   EXPECT_EQ(last->counterpart(plain_target_), last);
@@ -200,7 +204,8 @@ TEST_F(ConditionTreeTest, CounterpartsAcrossTargetTrees) {
   EXPECT_EQ(universal->counterpart(t9_), nine);
   EXPECT_EQ(find_by_name(seven, "body")->counterpart(t9_), find_by_name(nine, "body"));
   // Unknown targets have none.
-  EXPECT_EQ(last->counterpart(html::ConditionTarget::make(boost::make_shared<FakeTarget>(true, 8.0f))), nullptr);
+  EXPECT_EQ(last->counterpart(html::ConditionTarget::make(boost::make_shared<FakeTarget>(true, 8.0f))),
+            nullptr);
 }
 
 TEST_F(ConditionTreeTest, MetaTreesKeepTreesAliveAndCompareByTree) {
@@ -253,7 +258,8 @@ TEST(ConditionTargetTest, ThrowingTargetCountsAsNotAnswering) {
     bool evaluate(const tools::module_wstring&, float*) override { throw std::runtime_error("gone"); }
   };
   auto target = html::ConditionTarget::make(boost::make_shared<Thrower>());
-  auto set = html::detail::build_tree_set(read_fixture("conditional.html"), {target}, html::detail::TreeSetOptions());
+  auto set = html::detail::build_tree_set(read_fixture("conditional.html"), {target},
+                                          html::detail::TreeSetOptions());
   EXPECT_EQ(set->tree_for(target), set->tree_for(html::UniversalConditionTarget));
 }
 
@@ -262,13 +268,14 @@ TEST(ConditionTargetTest, RegistryListsUniversalFirstThenRegistrationOrder) {
   auto b = html::ConditionTarget::make(boost::make_shared<FakeTarget>(false, 0.0f), u"B");
   settings::add_html_tree_target(a);
   settings::add_html_tree_target(b);
-  settings::add_html_tree_target(a);                              // twice: once
-  settings::add_html_tree_target(html::ConditionTarget());        // invalid: ignored
+  settings::add_html_tree_target(a);                               // twice: once
+  settings::add_html_tree_target(html::ConditionTarget());         // invalid: ignored
   settings::add_html_tree_target(html::UniversalConditionTarget);  // always first anyway
   auto collect = [] {
     std::vector<std::pair<std::string, const html::ConditionTarget*>> out;
     auto range = settings::get_registered_css_targets();
-    for (; range->has_current(); range->advance()) out.emplace_back(utf8(range->current().description()), &range->current());
+    for (; range->has_current(); range->advance())
+      out.emplace_back(utf8(range->current().description()), &range->current());
     return out;
   };
   auto listed = collect();

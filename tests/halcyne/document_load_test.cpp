@@ -8,9 +8,9 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
-#include <fstream>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <thread>
 
 #include "halcyne/core.h"
@@ -82,7 +82,9 @@ class RecordingListener : public halcyne::HalcyneEventListener {
   std::size_t ends_ = 0;
 };
 
-std::string file_url(const std::string& fixture) { return halcyne::detail::file_uri_from_path(fixture_path(fixture)); }
+std::string file_url(const std::string& fixture) {
+  return halcyne::detail::file_uri_from_path(fixture_path(fixture));
+}
 
 std::vector<std::string> good_load(const std::string& uri) {
   return {"started " + uri, "response", "content", "trees", "finished"};
@@ -136,6 +138,10 @@ TEST_F(DocumentLoadTest, FileLoadReportsEveryStepInOrderOnTheEventThread) {
   ASSERT_NE(root, nullptr);
   EXPECT_NE(find_by_id(root, "first"), nullptr);
   EXPECT_TRUE(document_.get_meta_tree(html::UniversalConditionTarget) == root->meta_tree());
+  // A style sheet rebuilt from text is reported on the same thread.
+  document_.core()->notify_css_changed();
+  ASSERT_TRUE(listener_->wait_for_event("css"));
+  EXPECT_EQ(listener_->events().back(), "css");
 }
 
 TEST_F(DocumentLoadTest, PathsAndBlankPagesLoad) {
@@ -144,7 +150,8 @@ TEST_F(DocumentLoadTest, PathsAndBlankPagesLoad) {
   EXPECT_EQ(listener_->events(), good_load("about:blank"));
   const html::HtmlNode* root = document_.get_html_tree(html::UniversalConditionTarget);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(utf8(html::utils::get_text_route(halcyne_test::find_by_name(root, "body"), false)), "/html:0/body:1");
+  EXPECT_EQ(utf8(html::utils::get_text_route(halcyne_test::find_by_name(root, "body"), false)),
+            "/html:0/body:1");
   EXPECT_TRUE(halcyne_test::find_by_name(root, "body")->children().empty());
 
   std::string path = fixture_path("cyrillic_1251.html");
@@ -160,10 +167,16 @@ TEST_F(DocumentLoadTest, PathsAndBlankPagesLoad) {
 TEST_F(DocumentLoadTest, RefusedAndBadAddressesStartThenFail) {
   temp_dir_file_ = temp_.file("dir");
   boost::filesystem::create_directory(temp_dir_file_);
-  const std::string addresses[] = {
-      "ftp://127.0.0.1/page.html", "javascript:alert(1)", "", "not an address", "data:text/html,<p>x",
-      "file:///no/such/file.html", "file://otherhost/etc/hostname", "file://" + temp_dir_file_,
-      "http://", "http://[bad"};
+  const std::string addresses[] = {"ftp://127.0.0.1/page.html",
+                                   "javascript:alert(1)",
+                                   "",
+                                   "not an address",
+                                   "data:text/html,<p>x",
+                                   "file:///no/such/file.html",
+                                   "file://otherhost/etc/hostname",
+                                   "file://" + temp_dir_file_,
+                                   "http://",
+                                   "http://[bad"};
   std::size_t ends = 0;
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
@@ -256,7 +269,8 @@ TEST_F(DocumentLoadTest, StopEndsTheLoadInProgress) {
   EXPECT_LT(document_.load_progress(), 100);
   document_.stop(true);
   ASSERT_TRUE(listener_->wait_for_ends(1));
-  EXPECT_EQ(listener_->events(), (std::vector<std::string>{"started " + server.url("/stall"), "failed Stopped"}));
+  EXPECT_EQ(listener_->events(),
+            (std::vector<std::string>{"started " + server.url("/stall"), "failed Stopped"}));
   EXPECT_EQ(document_.load_progress(), 100);
   document_.stop(false);  // nothing runs: nothing more is reported
   load("about:blank");
@@ -299,10 +313,10 @@ TEST_F(DocumentLoadTest, ResourcesOfANetworkPageNeverComeFromFiles) {
     bool allowed;
   };
   const Case cases[] = {
-      {"http://h/a.css", "http://h/", true},       {"https://h/a.css", "file:///p.html", true},
-      {"file:///a.css", "file:///p.html", true},   {"file:///etc/passwd", "http://h/", false},
-      {"FILE:///a.css", "https://h/", false},      {"ftp://h/a.css", "file:///p.html", false},
-      {"data:text/css,p{}", "http://h/", false},   {"a.css", "file:///p.html", false},
+      {"http://h/a.css", "http://h/", true},     {"https://h/a.css", "file:///p.html", true},
+      {"file:///a.css", "file:///p.html", true}, {"file:///etc/passwd", "http://h/", false},
+      {"FILE:///a.css", "https://h/", false},    {"ftp://h/a.css", "file:///p.html", false},
+      {"data:text/css,p{}", "http://h/", false}, {"a.css", "file:///p.html", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resource);
@@ -312,7 +326,8 @@ TEST_F(DocumentLoadTest, ResourcesOfANetworkPageNeverComeFromFiles) {
   auto refused = halcyne::detail::fetch_resource(file_url("all_kinds.html"), "http://h/", {}, cancel);
   EXPECT_FALSE(refused.ok);
   EXPECT_TRUE(refused.refused);
-  auto allowed = halcyne::detail::fetch_resource(file_url("all_kinds.html"), file_url("conditional.html"), {}, cancel);
+  auto allowed =
+      halcyne::detail::fetch_resource(file_url("all_kinds.html"), file_url("conditional.html"), {}, cancel);
   EXPECT_TRUE(allowed.ok);
 }
 
@@ -420,7 +435,8 @@ TEST_F(DocumentLoadTest, ReplacedTreesStayReadableForAWhile) {
   std::string url = file_url("all_kinds.html");
   load(url);
   ASSERT_TRUE(listener_->wait_for_ends(1));
-  const html::HtmlNode* old_first = find_by_id(document_.get_html_tree(html::UniversalConditionTarget), "first");
+  const html::HtmlNode* old_first =
+      find_by_id(document_.get_html_tree(html::UniversalConditionTarget), "first");
   ASSERT_NE(old_first, nullptr);
   load(url);
   ASSERT_TRUE(listener_->wait_for_ends(2));

@@ -28,10 +28,16 @@ inline std::string read_file(const std::string& path) {
   return text.str();
 }
 
-inline std::string read_fixture(const std::string& name) { return read_file(fixture_path(name)); }
+inline std::string read_fixture(const std::string& name) {
+  return read_file(fixture_path(name));
+}
 
-inline std::string utf8(const tools::module_wstring& text) { return tools::windows::utf16_to_utf8(text.data(), text.size()); }
-inline tools::module_wstring wide(const std::string& text) { return tools::windows::utf8_to_utf16(text); }
+inline std::string utf8(const tools::module_wstring& text) {
+  return tools::windows::utf16_to_utf8(text.data(), text.size());
+}
+inline tools::module_wstring wide(const std::string& text) {
+  return tools::windows::utf8_to_utf16(text);
+}
 
 // Every node below and including root, in document order.
 inline std::vector<const html::HtmlNode*> all_nodes(const html::HtmlNode* root) {

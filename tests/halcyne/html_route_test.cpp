@@ -91,20 +91,20 @@ TEST(HtmlRouteTest, LookupsOfRoutesAsAPageScriptSendsThem) {
   };
   const Case cases[] = {
       {"/html:0/body:1/p:0", first, first},
-      {"/HTML:0/BODY:1/P:0", first, first},       // engines report upper-case tag names
-      {"/*:0/*:1/*:0", first, first},             // wildcards
-      {"  /html:0/body:1/p:0\n", first, first},   // white space around the route
+      {"/HTML:0/BODY:1/P:0", first, first},      // engines report upper-case tag names
+      {"/*:0/*:1/*:0", first, first},            // wildcards
+      {"  /html:0/body:1/p:0\n", first, first},  // white space around the route
       {"/", root, root},
-      {"/html:0/body:1/div:0", nullptr, body},    // wrong tag name
-      {"/html:0/body:1/p:99", nullptr, body},     // no such element
-      {"/html:0/body:1/@999", nullptr, body},     // no such node
-      {"/html:0/body:1/@0", nullptr, body},       // @ names an element: not this form
+      {"/html:0/body:1/div:0", nullptr, body},  // wrong tag name
+      {"/html:0/body:1/p:99", nullptr, body},   // no such element
+      {"/html:0/body:1/@999", nullptr, body},   // no such node
+      {"/html:0/body:1/@0", nullptr, body},     // @ names an element: not this form
       {"", nullptr, nullptr},
-      {"#/html:0", nullptr, nullptr},             // hover mark not removed
-      {"html:0/body:1", nullptr, nullptr},        // not rooted
-      {"/html:0//p:0", nullptr, nullptr},         // empty step
-      {"/html:0/body:1/", nullptr, nullptr},      // trailing slash
-      {"/html:x", nullptr, nullptr},              // index not a number
+      {"#/html:0", nullptr, nullptr},         // hover mark not removed
+      {"html:0/body:1", nullptr, nullptr},    // not rooted
+      {"/html:0//p:0", nullptr, nullptr},     // empty step
+      {"/html:0/body:1/", nullptr, nullptr},  // trailing slash
+      {"/html:x", nullptr, nullptr},          // index not a number
       {"/html:-1", nullptr, nullptr},
       {"/:0", nullptr, nullptr},                  // no tag name
       {"/html", nullptr, nullptr},                // no index

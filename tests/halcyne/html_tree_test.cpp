@@ -65,9 +65,10 @@ TEST(HtmlTreeTest, EveryNodeKindOfTheUniversalTree) {
 
   const html::HtmlNode* body = find_by_name(root, "body");
   ASSERT_NE(body, nullptr);
-  EXPECT_EQ(child_summary(body),
-            (std::vector<std::string>{"1:p#first", "7:![if !IE]", "1:p#revealed", "7:![endif]", "7:![if gt IE 6]",
-                                      "1:p#modern", "7:![endif]", "1:script", "1:pre", "1:svg", "3:"}));
+  EXPECT_EQ(
+      child_summary(body),
+      (std::vector<std::string>{"1:p#first", "7:![if !IE]", "1:p#revealed", "7:![endif]", "7:![if gt IE 6]",
+                                "1:p#modern", "7:![endif]", "1:script", "1:pre", "1:svg", "3:"}));
   EXPECT_EQ(body->children()[7]->children()[0]->kind(), html::node_kind::multiline_text);
   // White space between tags is left out, but kept inside pre.
   const html::HtmlNode* pre = body->children()[8];
@@ -178,6 +179,7 @@ TEST(HtmlTreeTest, DeeplyNestedPageDoesNotExhaustTheStack) {
   EXPECT_GT(nodes.size(), 4000u);
   const html::HtmlNode* deepest = nodes.back();
   EXPECT_EQ(utf8(deepest->text()), "deep");
-  EXPECT_EQ(html::utils::get_node_from_path(universal_root(set), html::utils::get_text_route(deepest, false), false),
+  EXPECT_EQ(html::utils::get_node_from_path(universal_root(set), html::utils::get_text_route(deepest, false),
+                                            false),
             deepest);
 }

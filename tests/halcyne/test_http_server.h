@@ -80,7 +80,9 @@ class TestHttpServer {
     return requested_.count(path) != 0 ? requested_[path] : 0;
   }
 
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
   // A port on 127.0.0.1 where nothing listens.
   static int closed_port() {
@@ -144,8 +146,9 @@ class TestHttpServer {
       if (response.stall) changed_.wait(lock, [&] { return stopping_; });
     }
     if (!response.stall) {
-      std::string reply = "HTTP/1.1 " + std::to_string(response.status) + " X\r\nContent-Type: " +
-                          response.content_type + "\r\nContent-Length: " + std::to_string(response.body.size()) +
+      std::string reply = "HTTP/1.1 " + std::to_string(response.status) +
+                          " X\r\nContent-Type: " + response.content_type +
+                          "\r\nContent-Length: " + std::to_string(response.body.size()) +
                           "\r\nConnection: close\r\n" + response.extra_headers + "\r\n" + response.body;
       std::size_t sent = 0;
       while (sent < reply.size()) {

@@ -18,17 +18,22 @@ TEST(TextDecodingTest, ByteOrderMarkThenTransportThenDeclarationThenDefault) {
   };
   const std::string meta_1251 = "<meta charset=\"windows-1251\"><p>\xcc\xe8\xf0";
   const Case cases[] = {
-      {"utf-8 mark beats all", "\xEF\xBB\xBF" + meta_1251, "koi8-r", "UTF-8", 3, CharsetChoice::kByteOrderMark},
+      {"utf-8 mark beats all", "\xEF\xBB\xBF" + meta_1251, "koi8-r", "UTF-8", 3,
+       CharsetChoice::kByteOrderMark},
       {"utf-16le mark", std::string("\xFF\xFE<\0p\0", 6), "", "UTF-16LE", 2, CharsetChoice::kByteOrderMark},
       {"utf-16be mark", std::string("\xFE\xFF\0<\0p", 6), "", "UTF-16BE", 2, CharsetChoice::kByteOrderMark},
       {"transport beats meta", meta_1251, "KOI8-R", "KOI8-R", 0, CharsetChoice::kTransport},
-      {"unknown transport ignored", meta_1251, "no-such-charset", "windows-1251", 0, CharsetChoice::kDeclaration},
-      {"meta charset", meta_1251, "", "windows-1251", 0, CharsetChoice::kDeclaration},
-      {"http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">", "", "ISO-8859-2", 0,
+      {"unknown transport ignored", meta_1251, "no-such-charset", "windows-1251", 0,
        CharsetChoice::kDeclaration},
-      {"latin1 label means windows-1252", "<meta charset=iso-8859-1>", "", "windows-1252", 0, CharsetChoice::kDeclaration},
-      {"utf-16 declared in bytes means utf-8", "<meta charset=utf-16>", "", "UTF-8", 0, CharsetChoice::kDeclaration},
-      {"meta inside a comment ignored", "<!-- <meta charset=koi8-r> --><p>\xc3\xa9", "", "UTF-8", 0, CharsetChoice::kDefault},
+      {"meta charset", meta_1251, "", "windows-1251", 0, CharsetChoice::kDeclaration},
+      {"http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">", "",
+       "ISO-8859-2", 0, CharsetChoice::kDeclaration},
+      {"latin1 label means windows-1252", "<meta charset=iso-8859-1>", "", "windows-1252", 0,
+       CharsetChoice::kDeclaration},
+      {"utf-16 declared in bytes means utf-8", "<meta charset=utf-16>", "", "UTF-8", 0,
+       CharsetChoice::kDeclaration},
+      {"meta inside a comment ignored", "<!-- <meta charset=koi8-r> --><p>\xc3\xa9", "", "UTF-8", 0,
+       CharsetChoice::kDefault},
       {"meta after 1024 bytes ignored", std::string(1100, ' ') + "<meta charset=koi8-r>", "", "UTF-8", 0,
        CharsetChoice::kDefault},
       {"valid utf-8 default", "<p>\xc3\xa9t\xc3\xa9", "", "UTF-8", 0, CharsetChoice::kDefault},
@@ -46,7 +51,8 @@ TEST(TextDecodingTest, ByteOrderMarkThenTransportThenDeclarationThenDefault) {
 TEST(TextDecodingTest, ContentTypeParameter) {
   EXPECT_EQ(halcyne::detail::charset_from_content_type("text/html; charset=UTF-8"), "UTF-8");
   EXPECT_EQ(halcyne::detail::charset_from_content_type("text/html;charset=\"koi8-r\""), "koi8-r");
-  EXPECT_EQ(halcyne::detail::charset_from_content_type("text/html; Charset = windows-1251 ; x=y"), "windows-1251");
+  EXPECT_EQ(halcyne::detail::charset_from_content_type("text/html; Charset = windows-1251 ; x=y"),
+            "windows-1251");
   EXPECT_EQ(halcyne::detail::charset_from_content_type("text/html"), "");
 }
 
