@@ -30,6 +30,7 @@ namespace {
 constexpr std::chrono::seconds kRetiredTreeLife{30};
 
 std::mutex g_live_mutex;
+DocumentCore::AfterTreesStep g_after_trees_step;  // guarded by g_live_mutex
 std::vector<std::weak_ptr<DocumentCore>>& live_documents() {
   static std::vector<std::weak_ptr<DocumentCore>> all;
   return all;
@@ -77,6 +78,16 @@ void DocumentCore::stop_all() {
       if (auto core = d.lock()) alive.push_back(core);
   }
   for (const auto& core : alive) core->stop(false);
+}
+
+void DocumentCore::set_after_trees_step(AfterTreesStep step) {
+  std::lock_guard<std::mutex> lock(g_live_mutex);
+  g_after_trees_step = std::move(step);
+}
+
+bool DocumentCore::is_current(std::uint64_t load) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !shutting_down_ && load == load_ && load_open_;
 }
 
 std::uint64_t DocumentCore::add_listener(boost::shared_ptr<HalcyneEventListener> listener) {
@@ -381,10 +392,24 @@ void DocumentCore::run_load(std::uint64_t load, tools::module_wstring uri,
         options.evaluate_conditions = limits.evaluate_conditions;
         options.cancelled = [&] { return cancel->cancelled(); };
         // The targets are asked here, on this worker, with no lock held.
-        auto set = html::detail::build_tree_set(utf8, registered_targets(), options);
+        std::shared_ptr<html::detail::TreeSet> set =
+            html::detail::build_tree_set(utf8, registered_targets(), options);
         if (set) {
-          progress_ = std::max(progress_.load(), 95);
-          if (publish(load, std::move(set), charset, wide(fetched.final_uri))) post(load, kFinished);
+          set->address = fetched.final_uri;
+          set->charset = charset;
+          set->source = std::move(utf8);
+          progress_ = std::max(progress_.load(), 90);
+          std::shared_ptr<const html::detail::TreeSet> trees = set;
+          if (publish(load, trees, charset, wide(fetched.final_uri))) {
+            AfterTreesStep step;
+            {
+              std::lock_guard<std::mutex> lock(g_live_mutex);
+              step = g_after_trees_step;
+            }
+            if (step) step(shared_from_this(), load, trees, *cancel);
+            if (cancel->cancelled()) throw std::runtime_error("Stopped");
+            post(load, kFinished);
+          }
         }
       }
     }

@@ -70,6 +70,18 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   // Every live document's load is stopped (engine shut-down).
   static void stop_all();
 
+  // A step of every load that runs on the load's worker after the trees are
+  // published and before the load finishes (the style sheets of the page are
+  // loaded there). It may throw: the load then fails with the exception's
+  // text. It should give up when cancel is set. One step for the process;
+  // set it before documents load.
+  using AfterTreesStep =
+      std::function<void(const std::shared_ptr<DocumentCore>& document, std::uint64_t load,
+                         const std::shared_ptr<const html::detail::TreeSet>& trees, FetchCancel& cancel)>;
+  static void set_after_trees_step(AfterTreesStep step);
+  // Whether load is still the document's current, unfinished load.
+  bool is_current(std::uint64_t load) const;
+
  private:
   enum Slot { kStarted, kResponse, kContent, kTrees, kFinished, kFailed, kCss };
   struct Event {

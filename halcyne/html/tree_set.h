@@ -48,6 +48,12 @@ struct Tree {
 };
 
 struct TreeSet : std::enable_shared_from_this<TreeSet> {
+  // The page the trees were built from: its address after redirects, the
+  // charset its bytes were read in, and its text (UTF-8; node source offsets
+  // count bytes of it).
+  std::string address;
+  std::string charset;
+  std::string source;
   std::vector<std::unique_ptr<Tree>> trees;  // trees.front(): the universal tree
   // Which tree each registered target of the load sees (the handles keep
   // the targets' identities alive).

@@ -429,6 +429,32 @@ TEST_F(DocumentLoadTest, ReadersOnOtherThreadsWhileLoadsPublish) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST_F(DocumentLoadTest, StepAfterTheTreesRunsBeforeTheLoadEnds) {
+  std::string seen_address;
+  std::size_t seen_source = 0;
+  halcyne::detail::DocumentCore::set_after_trees_step(
+      [&](const std::shared_ptr<halcyne::detail::DocumentCore>& document, std::uint64_t load,
+          const std::shared_ptr<const html::detail::TreeSet>& trees, halcyne::detail::FetchCancel&) {
+        EXPECT_TRUE(document->is_current(load));
+        seen_address = trees->address;
+        seen_source = trees->source.size();
+        if (trees->address == "about:blank") throw std::runtime_error("sheets failed");
+      });
+  std::string url = file_url("all_kinds.html");
+  load(url);
+  ASSERT_TRUE(listener_->wait_for_ends(1));
+  EXPECT_EQ(listener_->events(), good_load(url));
+  EXPECT_EQ(seen_address, url);
+  EXPECT_EQ(seen_source, halcyne_test::read_fixture("all_kinds.html").size());
+  load("about:blank");
+  ASSERT_TRUE(listener_->wait_for_ends(2));
+  halcyne::detail::DocumentCore::set_after_trees_step(nullptr);
+  auto events = listener_->events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "trees");
+  EXPECT_EQ(events.back(), "failed sheets failed");
+}
+
 TEST_F(DocumentLoadTest, ReplacedTreesStayReadableForAWhile) {
   auto now = std::chrono::steady_clock::now();
   document_.core()->set_clock_for_testing([&] { return now; });
