@@ -92,8 +92,8 @@ TEST(WindowsTaskQueueTest, StopLeavesTasksQueuedAndStartServesThemAgain) {
 TEST(WindowsTaskQueueTest, ThrowingTaskCompletesItsHandlerAndEndsTheThread) {
   qv_test::stepped_clock clock;
   windows_task_queue queue(windows_task_queue::default_idle_interval(), clock.sleeper());
-  queue.start();
   task_handler failed = queue.post([] { throw std::runtime_error("task failed"); });
+  queue.start();
   ASSERT_TRUE(failed.wait_for(kBound));
 
   // The loop has ended: stop joins the finished thread, start serves again.
