@@ -77,12 +77,13 @@ class done_signal {
 
 class served_task_queue {
  public:
-  served_task_queue() : server_([this] {
-      try {
-        queue.serve();
-      } catch (const boost::thread_interrupted&) {
-      }
-    }) {}
+  served_task_queue()
+      : server_([this] {
+          try {
+            queue.serve();
+          } catch (const boost::thread_interrupted&) {
+          }
+        }) {}
   ~served_task_queue() {
     server_.interrupt();
     server_.join();

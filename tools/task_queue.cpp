@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-
 namespace tools {
 namespace detail {
 
@@ -17,7 +16,9 @@ void task_handler::wait() const {
   if (gate_) gate_->wait();
 }
 
-bool task_handler::has_run() const { return !gate_ || gate_->is_open(); }
+bool task_handler::has_run() const {
+  return !gate_ || gate_->is_open();
+}
 
 void task_handler::complete() const {
   if (gate_) gate_->open();

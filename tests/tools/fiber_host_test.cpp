@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 #include "stepped_clock.h"
 #include "tools/thread_gate.h"
@@ -255,8 +255,7 @@ TEST(FiberHostStandaloneTest, EmptyHandleNeedsNoWaiting) {
 TEST(FiberHostStandaloneTest, NotADateTimePeriodRunsCyclesBackToBack) {
   std::atomic<int> sleeps{0};
   fiber_host host(boost::posix_time::time_duration(boost::posix_time::not_a_date_time),
-                  fiber_host::default_wait_slice(),
-                  [&](boost::posix_time::time_duration) { ++sleeps; });
+                  fiber_host::default_wait_slice(), [&](boost::posix_time::time_duration) { ++sleeps; });
   call_log log;
   fiber_handle fiber = host.start_fiber([&] {
     log.record();

@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Curves, ProgressFinishingTest,
                                            finishing_case{"divisor1000_from70", 1000.0f, 70.0f, 0.9f, 34},
                                            finishing_case{"divisor200_from0", 200.0f, 0.0f, 15.0f, 7},
                                            finishing_case{"divisor200_from40", 200.0f, 40.0f, 9.0f, 7}),
-                         [](const ::testing::TestParamInfo<finishing_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<finishing_case>& info) {
+                           return info.param.name;
+                         });
 
 TEST(ProgressTest, LoadingCreepsTowards80WithoutReachingIt) {
   progress_impl progress;

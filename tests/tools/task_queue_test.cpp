@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 namespace {
 
@@ -22,12 +22,13 @@ void drain(tools::task_queue& queue) {
 // Runs serve() on a thread of its own; interrupts and joins it at the end.
 class serving_thread {
  public:
-  explicit serving_thread(tools::task_queue& queue) : thread_([&queue] {
-      try {
-        queue.serve();
-      } catch (const boost::thread_interrupted&) {
-      }
-    }) {}
+  explicit serving_thread(tools::task_queue& queue)
+      : thread_([&queue] {
+          try {
+            queue.serve();
+          } catch (const boost::thread_interrupted&) {
+          }
+        }) {}
   ~serving_thread() {
     thread_.interrupt();
     thread_.join();

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
+#include <gtest/gtest.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/thread.hpp>
-#include <gtest/gtest.h>
 
 #include "tools/fiber_host.h"
 #include "tools/thread_gate.h"

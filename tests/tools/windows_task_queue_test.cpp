@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 #include "stepped_clock.h"
 
@@ -43,9 +43,20 @@ TEST(WindowsTaskQueueTest, OwnThreadRunsOneTaskPerCycleAndSleepsOnlyWhenIdle) {
                              sleeper(duration);
                            });
   std::vector<boost::thread::id> threads(3);
-  queue.post([&] { log.add("a"); threads[0] = boost::this_thread::get_id(); });
-  queue.post([&] { log.add("urgent"); threads[1] = boost::this_thread::get_id(); }, 5);
-  task_handler last = queue.post([&] { log.add("b"); threads[2] = boost::this_thread::get_id(); });
+  queue.post([&] {
+    log.add("a");
+    threads[0] = boost::this_thread::get_id();
+  });
+  queue.post(
+      [&] {
+        log.add("urgent");
+        threads[1] = boost::this_thread::get_id();
+      },
+      5);
+  task_handler last = queue.post([&] {
+    log.add("b");
+    threads[2] = boost::this_thread::get_id();
+  });
   EXPECT_FALSE(last.has_run());  // stopped: nothing runs
 
   queue.start();

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 namespace {
 
@@ -18,10 +18,11 @@ constexpr boost::chrono::milliseconds kStillBlocked(30);
 // Runs block.wait() on a thread of its own.
 class waiter {
  public:
-  explicit waiter(tools::work_block& block) : thread_([&block, this] {
-      block.wait();
-      returned_ = true;
-    }) {}
+  explicit waiter(tools::work_block& block)
+      : thread_([&block, this] {
+          block.wait();
+          returned_ = true;
+        }) {}
   ~waiter() {
     if (thread_.joinable()) thread_.detach();  // only after a failed check
   }
@@ -33,7 +34,9 @@ class waiter {
   boost::thread thread_;
 };
 
-std::uint32_t outstanding(const tools::work_block& block) { return block.current()->outstanding(); }
+std::uint32_t outstanding(const tools::work_block& block) {
+  return block.current()->outstanding();
+}
 
 TEST(WorkBlockTest, WaitWithoutWorkReturnsAtOnce) {
   tools::work_block block;
@@ -54,7 +57,7 @@ TEST(WorkBlockTest, WaitBlocksUntilEveryTaskIsReleased) {
   // Released on another thread, as a reply handler would.
   boost::thread releaser([task = second]() mutable { task.release(); });
   releaser.join();
-  EXPECT_TRUE(second.empty());  // the lambda took the piece over
+  EXPECT_TRUE(second.empty());  // the lambda took the unit over
   EXPECT_TRUE(w.returns());
 }
 
@@ -77,8 +80,8 @@ TEST(WorkBlockTest, EachWaitCoversTheWorkTakenSinceThePreviousOne) {
   EXPECT_TRUE(again.returns());
 }
 
-// A piece bound into a callback goes with the callback: running the callback
-// (which takes the piece by value) or destroying it releases the piece.
+// A unit bound into a callback goes with the callback: running the callback
+// (which takes the unit by value) or destroying it releases the unit.
 TEST(WorkBlockTest, TaskBoundIntoACallbackIsReleasedByThatCallback) {
   struct case_t {
     const char* name;
@@ -88,7 +91,7 @@ TEST(WorkBlockTest, TaskBoundIntoACallbackIsReleasedByThatCallback) {
     SCOPED_TRACE(c.name);
     tools::work_block block;
     auto callback = std::make_unique<std::function<void()>>(std::bind([](work_task) {}, block.add()));
-    // Copies of the callback hand the piece over instead of duplicating it.
+    // Copies of the callback hand the unit over instead of duplicating it.
     std::function<void()> copy = *callback;
     *callback = copy;
     copy = nullptr;
@@ -105,7 +108,7 @@ TEST(WorkBlockTest, TaskBoundIntoACallbackIsReleasedByThatCallback) {
   }
 }
 
-TEST(WorkBlockTest, CopiesHandThePieceOver) {
+TEST(WorkBlockTest, CopiesHandTheUnitOver) {
   tools::work_block block;
   work_task original = block.add();
   work_task copy = original;
