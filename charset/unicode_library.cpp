@@ -79,6 +79,10 @@ Locale& classicLocaleObject() {
   return g_classic;
 }
 
+boost::mutex& sharedUtf8ConverterMutex() {
+  return g_sharedUtf8Converter.mutex();
+}
+
 void installDefaultGlobalLocale() {
   g_classic = getDefaultLocale();
   Locale::global = g_classic;
