@@ -38,9 +38,11 @@ Locale::Locale(const Locale& other) noexcept : table_(other.table_) {
 }
 
 Locale::Locale(int countryId) : table_(nullptr) {
-  buildCnt(2);
-  facetsRefs() = 1;
-  *this = getCountryLocale(countryId);
+  // The country's table is built first, so a failure (an unconvertible
+  // default charset) leaves nothing behind.
+  const Locale country = getCountryLocale(countryId);
+  table_ = country.table_;
+  incRef();
 }
 
 Locale::Locale(create_empty) : table_(nullptr) {

@@ -106,6 +106,9 @@ const ParseCase kCases[] = {
      "a=[xy] b=[]",
      {"warning (1, 8) : unrecognized character escape sequence: '\\}'. Skipping the sequence.",
       "warning (2, 7) : unrecognized character escape sequence: '\\q'. Skipping the sequence."}},
+    {"BackslashAtTheEnd", "a = x\\", "a=[x]",
+     {"warning (1, 7) : unrecognized character escape sequence: '\\'. Skipping the sequence.",
+      kBadSyntax + "1, col 7."}},
     {"MissingSemicolonAtEnd", "a = 1", "a=[1]", {kBadSyntax + "1, col 6."}},
 };
 
