@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/ipc/byte_buffer.h"
+
 namespace tools {
 namespace ipc {
 namespace detail {
@@ -12,7 +14,7 @@ struct opacked_data::impl {
 
 opacked_data::opacked_data() : impl_(std::make_shared<impl>()) {}
 
-void opacked_data::append(const void* bytes, std::size_t count) { append_bytes(bytes, count, impl_->buffer); }
+void opacked_data::append(const void* bytes, std::size_t count) { append_raw(impl_->buffer, bytes, count); }
 
 const char* opacked_data::data() const { return impl_->buffer.data(); }
 
