@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -68,9 +69,11 @@ class peer_link {
     });
     int to_peer[2];
     int from_peer[2];
-    if (::pipe2(to_peer, O_CLOEXEC) != 0 || ::pipe2(from_peer, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    process_ = std::make_unique<qv_test::child_process>(QV_IPC_PEER, std::vector<std::string>{name_, "3", "4"},
-                                                        std::vector<std::pair<int, int>>{{to_peer[0], 3}, {from_peer[1], 4}});
+    if (::pipe2(to_peer, O_CLOEXEC) != 0 || ::pipe2(from_peer, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
+    process_ = std::make_unique<qv_test::child_process>(
+        QV_IPC_PEER, std::vector<std::string>{name_, "3", "4"},
+        std::vector<std::pair<int, int>>{{to_peer[0], 3}, {from_peer[1], 4}});
     ::close(to_peer[0]);
     ::close(from_peer[1]);
     pipe_out_ = to_peer[1];
@@ -80,7 +83,9 @@ class peer_link {
 
   ~peer_link() {
     const std::uint32_t end[2] = {peer::pipe_end, 0};
-    write_all(pipe_out_, end, sizeof end);
+    // A peer that is gone already is killed and reaped by process_.
+    if (::write(pipe_out_, end, sizeof end) != static_cast<ssize_t>(sizeof end))
+      std::fputs("pipe closed\n", stderr);
     tools::ipc::omessage quit;
     quit.append<std::int32_t>(peer::quit);
     channel_.send(quit);
@@ -109,7 +114,8 @@ class peer_link {
   // Sends length bytes through the pipe and reads reply_length bytes back.
   void pipe_exchange(const std::vector<char>& data, std::size_t length, std::vector<char>& reply,
                      std::size_t reply_length) {
-    const std::uint32_t header[2] = {static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(reply_length)};
+    const std::uint32_t header[2] = {static_cast<std::uint32_t>(length),
+                                     static_cast<std::uint32_t>(reply_length)};
     write_all(pipe_out_, header, sizeof header);
     write_all(pipe_out_, data.data(), length);
     read_all(pipe_in_, reply.data(), reply_length);
@@ -142,12 +148,15 @@ peer_link& link() {
   return instance;
 }
 
-double microseconds(clock_type::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double microseconds(clock_type::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
+  const std::size_t index =
+      std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
   return values[index];
 }
 
@@ -190,7 +199,8 @@ void BM_SmallMessages(benchmark::State& state) {
   std::vector<char> records;
   for (int i = 0; i < count; ++i) {
     const std::uint32_t header[2] = {static_cast<std::uint32_t>(size), i + 1 == count ? 4u : 0u};
-    records.insert(records.end(), reinterpret_cast<const char*>(header), reinterpret_cast<const char*>(header + 2));
+    records.insert(records.end(), reinterpret_cast<const char*>(header),
+                   reinterpret_cast<const char*>(header + 2));
     records.insert(records.end(), size, 'y');
   }
   double channel_seconds = 0;
@@ -245,4 +255,12 @@ BENCHMARK(BM_OneMebibyteExchange)->Iterations(40);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // A write to a pipe whose reader is gone fails instead of ending the run.
+  std::signal(SIGPIPE, SIG_IGN);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

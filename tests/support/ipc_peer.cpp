@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
         for (std::uint32_t index = 0; index < n; ++index) {
           for (std::size_t i = 0; i < size; ++i) bytes[i] = peer::pattern_byte(index, i);
           tools::ipc::omessage item;
-          item.append<std::int32_t>(peer::burst_item).append<std::uint32_t>(index).append_bytes(bytes.data(), size);
+          item.append<std::int32_t>(peer::burst_item)
+              .append<std::uint32_t>(index)
+              .append_bytes(bytes.data(), size);
           channel.send(item);
         }
         break;

@@ -14,19 +14,19 @@ namespace qv_test {
 namespace ipc_peer {
 
 enum kind : std::int32_t {
-  started = 1,   // peer -> owner, plain, once its channel is open
-  exiting = 2,   // peer -> owner, plain, right before it exits normally
-  echo = 10,     // request: response = the bytes after the kind;
-                 // plain: the peer sends `echoed` followed by those bytes
+  started = 1,  // peer -> owner, plain, once its channel is open
+  exiting = 2,  // peer -> owner, plain, right before it exits normally
+  echo = 10,    // request: response = the bytes after the kind;
+                // plain: the peer sends `echoed` followed by those bytes
   echoed = 11,
-  digest = 20,   // request: response = u64 fnv1a of the bytes after the kind,
-                 // then those bytes, each XOR transform_mask
-  count = 30,    // plain: counted, nothing else
-  how_many = 31, // request: response = u32 number of `count` messages so far
-  burst = 40,    // plain: u32 n, u32 size; the peer sends n plain `burst_item`
-                 // messages: u32 index, then size bytes of pattern_byte(index, i)
+  digest = 20,    // request: response = u64 fnv1a of the bytes after the kind,
+                  // then those bytes, each XOR transform_mask
+  count = 30,     // plain: counted, nothing else
+  how_many = 31,  // request: response = u32 number of `count` messages so far
+  burst = 40,     // plain: u32 n, u32 size; the peer sends n plain `burst_item`
+                  // messages: u32 index, then size bytes of pattern_byte(index, i)
   burst_item = 41,
-  quit = 50,     // plain: the peer sends `exiting` and exits with code 0
+  quit = 50,             // plain: the peer sends `exiting` and exits with code 0
   die_holding_lock = 60  // plain: the peer takes the lock of the queue it sends
                          // on and ends at once (exit code 3) without releasing it
 };

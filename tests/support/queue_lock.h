@@ -25,8 +25,9 @@ class queue_lock {
 
  private:
   using header_type = boost::interprocess::ipcdetail::mq_hdr_t<boost::interprocess::offset_ptr<void>>;
-  using layout = boost::interprocess::ipcdetail::managed_open_or_create_impl<
-      boost::interprocess::shared_memory_object, 0, true, false>;
+  using layout =
+      boost::interprocess::ipcdetail::managed_open_or_create_impl<boost::interprocess::shared_memory_object,
+                                                                  0, true, false>;
 
   header_type* header() {
     return reinterpret_cast<header_type*>(static_cast<char*>(region_.get_address()) +

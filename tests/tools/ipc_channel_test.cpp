@@ -6,18 +6,19 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
-#include <thread>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 #include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/thread/thread.hpp>
 #include <boost/thread/thread_time.hpp>
-#include <gtest/gtest.h>
 
 #include "tests/support/queue_lock.h"
 #include "tests/support/unique_channel_name.h"
@@ -49,12 +50,17 @@ bytes frame_of(std::initializer_list<std::uint32_t> words, const bytes& tail = {
 
 bytes pattern(std::size_t size, unsigned seed = 1) {
   bytes data(size);
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<unsigned char>((i * 31 + seed * 17 + i / 251) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i)
+    data[i] = static_cast<unsigned char>((i * 31 + seed * 17 + i / 251) & 0xFF);
   return data;
 }
 
-boost::posix_time::ptime past() { return boost::get_system_time() - boost::posix_time::seconds(1); }
-boost::posix_time::ptime soon() { return boost::get_system_time() + boost::posix_time::seconds(10); }
+boost::posix_time::ptime past() {
+  return boost::get_system_time() - boost::posix_time::seconds(1);
+}
+boost::posix_time::ptime soon() {
+  return boost::get_system_time() + boost::posix_time::seconds(10);
+}
 
 // Raw access to one named queue, as a third party would see it.
 class raw_queue {
@@ -180,7 +186,8 @@ TEST_F(IpcChannelTest, OnlyTheOwnerRemovesTheQueueNames) {
 
 TEST_F(IpcChannelTest, UserCannotOpenAChannelThatDoesNotExist) {
   const std::string missing = qv_test::unique_channel_name("missing");
-  EXPECT_THROW(binary_message_queue(missing.c_str(), tools::ipc::queue_side::user), bip::interprocess_exception);
+  EXPECT_THROW(binary_message_queue(missing.c_str(), tools::ipc::queue_side::user),
+               bip::interprocess_exception);
   try {
     tools::ipc::channel_manager channel(missing.c_str(), tools::ipc::queue_side::user);
     FAIL() << "opening must fail";
@@ -269,8 +276,8 @@ TEST_F(IpcChannelTest, ChunkIdsAndRequestIdsCountPerSide) {
   EXPECT_EQ(word(user_frames[0], 4), 0u);
 
   const bytes small = {1, 2, 3};
-  auto first = tools::ipc::cancellable_response_handler([](const void*, std::size_t, binary_message_queue*,
-                                                           std::uint32_t) {});
+  auto first = tools::ipc::cancellable_response_handler(
+      [](const void*, std::size_t, binary_message_queue*, std::uint32_t) {});
   auto second = tools::ipc::cancellable_response_handler(first.callback());
   ASSERT_TRUE(owner_->send_request(small.data(), small.size(), first));
   ASSERT_TRUE(owner_->try_send_request(small.data(), small.size(), second));
@@ -293,7 +300,8 @@ TEST_F(IpcChannelTest, ChunkIdsAndRequestIdsCountPerSide) {
 TEST_F(IpcChannelTest, AnOutgoingMessageChangedAfterItsSendDoesNotChangeWhatWasSent) {
   tools::ipc::omessage message;
   message.append<std::int32_t>(1);
-  tools::ipc::channel_manager channel(new binary_message_queue(qv_test::unique_channel_name("reuse").c_str()));
+  tools::ipc::channel_manager channel(
+      new binary_message_queue(qv_test::unique_channel_name("reuse").c_str()));
   const std::string name = channel.queue().channel_name().c_str();
   raw_queue wire(binary_message_queue::owner_to_user_name(name));
   ASSERT_TRUE(channel.send(message));
@@ -318,10 +326,11 @@ TEST_F(IpcChannelTest, ARequestIsAnsweredThroughItsResponder) {
   std::vector<std::int32_t> answers;
   tools::ipc::omessage request;
   request.append<std::int32_t>(21);
-  ASSERT_TRUE(owner.send_request(request, tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage reply) {
-    EXPECT_FALSE(reply.expects_response());
-    answers.push_back(reply.read<std::int32_t>());
-  })));
+  ASSERT_TRUE(owner.send_request(
+      request, tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage reply) {
+        EXPECT_FALSE(reply.expects_response());
+        answers.push_back(reply.read<std::int32_t>());
+      })));
   EXPECT_EQ(owner.queue().pending_response_count(), 1u);
   ASSERT_TRUE(user.receive(soon()));
   ASSERT_TRUE(owner.receive(soon()));
@@ -447,8 +456,8 @@ TEST_F(IpcChannelTest, NotificationsComeInOrder) {
   ASSERT_TRUE(owner_->send(small.data(), small.size()));
   EXPECT_EQ(owner_log.take(), (std::vector<note::E>{note::sending, note::sent}));
   ASSERT_TRUE(user_->receive(soon()));
-  EXPECT_EQ(user_log.take(),
-            (std::vector<note::E>{note::receiving, note::message_arrived, note::dispatching_message, note::received}));
+  EXPECT_EQ(user_log.take(), (std::vector<note::E>{note::receiving, note::message_arrived,
+                                                   note::dispatching_message, note::received}));
 
   // A split message: only its last chunk dispatches.
   const bytes big = pattern(5000);
@@ -487,9 +496,11 @@ TEST_F(IpcChannelTest, AReplacedHandlerHearsOfItAfterTheNewOneAndNeverAgain) {
   owner_->set_notification_handler(handler_named('B'));
   const bytes small = {1};
   ASSERT_TRUE(owner_->send(small.data(), small.size()));
-  const std::vector<std::pair<char, note::E>> expected = {
-      {'A', note::handler_set}, {'B', note::handler_set}, {'A', note::handler_reset},
-      {'B', note::sending},     {'B', note::sent}};
+  const std::vector<std::pair<char, note::E>> expected = {{'A', note::handler_set},
+                                                          {'B', note::handler_set},
+                                                          {'A', note::handler_reset},
+                                                          {'B', note::sending},
+                                                          {'B', note::sent}};
   EXPECT_EQ(heard, expected);
 
   // The channel manager's form hands over the channel itself.
@@ -504,6 +515,30 @@ TEST_F(IpcChannelTest, AReplacedHandlerHearsOfItAfterTheNewOneAndNeverAgain) {
   EXPECT_EQ(seen_queue, &channel.queue());
   EXPECT_EQ(codes, (std::vector<note::E>{note::handler_set, note::sending, note::sent}));
   EXPECT_EQ(heard.back(), std::make_pair('B', note::handler_reset));
+}
+
+TEST_F(IpcChannelTest, ANotificationHandlerMaySendButNotReplaceTheHandler) {
+  bool nested = false;
+  bool refused = false;
+  owner_->set_notification_handler([&](binary_message_queue* queue, note::E code) {
+    if (code != note::sent || nested) return;
+    nested = true;
+    // Raises sending and sent again on this thread, inside this notification.
+    const unsigned char second = 2;
+    EXPECT_TRUE(queue->send(&second, 1));
+    try {
+      queue->set_notification_handler(binary_message_queue::notification_handler());
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  });
+  const unsigned char first = 1;
+  ASSERT_TRUE(owner_->send(&first, 1));
+  EXPECT_TRUE(refused);
+  const auto frames = raw_queue(owner_to_user()).take_all();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0], frame_of({1, 0, 1}, {1}));
+  EXPECT_EQ(frames[1], frame_of({1, 0, 1}, {2}));
 }
 
 // ---- closed flags ----
@@ -527,7 +562,8 @@ TEST_F(IpcChannelTest, ClosedFlagsFailSendsAndReceivesUntilCleared) {
     ASSERT_TRUE(user_->send(small.data(), small.size()));
     log.take();
     EXPECT_EQ(owner_->send(small.data(), small.size()), c.send_works);
-    EXPECT_EQ(log.take(), (std::vector<note::E>{note::sending, c.send_works ? note::sent : note::send_failed}));
+    EXPECT_EQ(log.take(),
+              (std::vector<note::E>{note::sending, c.send_works ? note::sent : note::send_failed}));
     EXPECT_EQ(to_user.take_all().size(), c.send_works ? 1u : 0u);
     // A message is waiting, yet a closed receive side does not take it.
     EXPECT_EQ(owner_->receive(soon()), c.receive_works);
@@ -541,8 +577,10 @@ TEST_F(IpcChannelTest, ClosingASideEndsItsWaitingCalls) {
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(owner_->send(small.data(), small.size()));
   // A send waiting for space in the full queue, a receive waiting for a message.
   auto sender = std::async(std::launch::async, [&] { return owner_->send(small.data(), small.size()); });
-  auto receiver = std::async(std::launch::async, [&] { return owner_->receive(soon() + boost::posix_time::hours(1)); });
-  owner_->set_closed_flags(binary_message_queue::send_side_closed | binary_message_queue::receive_side_closed);
+  auto receiver =
+      std::async(std::launch::async, [&] { return owner_->receive(soon() + boost::posix_time::hours(1)); });
+  owner_->set_closed_flags(binary_message_queue::send_side_closed |
+                           binary_message_queue::receive_side_closed);
   ASSERT_EQ(sender.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   ASSERT_EQ(receiver.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(sender.get());

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/thread/thread.hpp>
 #include <boost/thread/thread_time.hpp>
-#include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
 #include "tests/support/ipc_peer_protocol.h"
@@ -28,7 +28,8 @@ using bytes = std::vector<unsigned char>;
 
 bytes pattern(std::size_t size, unsigned seed) {
   bytes data(size);
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<unsigned char>((i * 13 + seed * 101 + i / 509) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i)
+    data[i] = static_cast<unsigned char>((i * 13 + seed * 101 + i / 509) & 0xFF);
   return data;
 }
 
@@ -179,7 +180,8 @@ TEST_F(IpcTwoProcessTest, AOneMebibyteRequestGetsAOneMebibyteResponse) {
   bytes expected = request;
   for (auto& byte : expected) byte ^= peer::transform_mask;
   ASSERT_EQ(transformed.size(), expected.size());
-  EXPECT_EQ(peer::fnv1a(transformed.data(), transformed.size()), peer::fnv1a(expected.data(), expected.size()));
+  EXPECT_EQ(peer::fnv1a(transformed.data(), transformed.size()),
+            peer::fnv1a(expected.data(), expected.size()));
 }
 
 TEST_F(IpcTwoProcessTest, APeerSendingMoreThanTheQueueHoldsWaitsForTheReader) {
@@ -198,7 +200,8 @@ TEST_F(IpcTwoProcessTest, APeerSendingMoreThanTheQueueHoldsWaitsForTheReader) {
     const std::uint32_t got = item.rest[0] | item.rest[1] << 8 | item.rest[2] << 16 | item.rest[3] << 24;
     EXPECT_EQ(got, index);
     bool intact = true;
-    for (std::size_t i = 0; i < size; ++i) intact = intact && item.rest[4 + i] == peer::pattern_byte(index, i);
+    for (std::size_t i = 0; i < size; ++i)
+      intact = intact && item.rest[4 + i] == peer::pattern_byte(index, i);
     EXPECT_TRUE(intact) << index;
   }
 }
@@ -210,7 +213,8 @@ TEST_F(IpcTwoProcessTest, APeerThatDiesHoldingAQueueLockCannotBlockTheOwner) {
   ASSERT_EQ(peer_->exit_code(), 3);
 
   std::vector<note::E> codes;
-  channel_.set_notification_handler([&](tools::ipc::channel_manager&, note::E code) { codes.push_back(code); });
+  channel_.set_notification_handler(
+      [&](tools::ipc::channel_manager&, note::E code) { codes.push_back(code); });
   codes.clear();
   auto receive = std::async(std::launch::async, [&] {
     return channel_.receive(boost::get_system_time() + boost::posix_time::hours(1));

@@ -49,7 +49,9 @@ const boost::posix_time::time_duration receive_slice = boost::posix_time::millis
 
 void do_nothing(binary_message_queue*, notification::E) {}
 
-boost::posix_time::ptime now() { return boost::get_system_time(); }
+boost::posix_time::ptime now() {
+  return boost::get_system_time();
+}
 
 // A message or response frame: its header and the caller's payload, never
 // copied into one buffer. The queue messages that carry it are cut from this
@@ -79,7 +81,9 @@ struct outgoing_frame {
 // first), so that nested notifications on one thread do not lock again.
 thread_local const void* notification_lock_holder = nullptr;
 
-bool notifying_thread_holds(const void* queue) { return notification_lock_holder == queue; }
+bool notifying_thread_holds(const void* queue) {
+  return notification_lock_holder == queue;
+}
 
 class held_notification_lock {
  public:
@@ -192,8 +196,8 @@ struct binary_message_queue::impl {
       bip::message_queue::remove(receive_name.c_str());
       bip::message_queue::remove(send_name.c_str());
       bip::permissions permissions(queue_permissions);
-      receive_queue = std::make_shared<bip::message_queue>(bip::create_only, receive_name.c_str(),
-                                                           queue_message_count, queue_message_size, permissions);
+      receive_queue = std::make_shared<bip::message_queue>(
+          bip::create_only, receive_name.c_str(), queue_message_count, queue_message_size, permissions);
       send_queue = std::make_shared<bip::message_queue>(bip::create_only, send_name.c_str(),
                                                         queue_message_count, queue_message_size, permissions);
     } else {
@@ -274,7 +278,8 @@ struct binary_message_queue::impl {
         if (start >= deadline) {
           queued = send_queue->try_send(buffer, length, queue_priority);
         } else {
-          queued = send_queue->timed_send(buffer, length, queue_priority, std::min(start + send_slice, deadline));
+          queued =
+              send_queue->timed_send(buffer, length, queue_priority, std::min(start + send_slice, deadline));
         }
       } catch (const bip::interprocess_exception&) {
         // The queue's lock could not be taken in time: the peer died inside
@@ -549,9 +554,13 @@ binary_message_queue::~binary_message_queue() {
   if (impl_->owner) impl_->remove_names();
 }
 
-bool binary_message_queue::receive(const boost::posix_time::ptime& deadline) { return impl_->receive(deadline); }
+bool binary_message_queue::receive(const boost::posix_time::ptime& deadline) {
+  return impl_->receive(deadline);
+}
 
-bool binary_message_queue::send(const void* payload, std::size_t length) { return impl_->send(payload, length); }
+bool binary_message_queue::send(const void* payload, std::size_t length) {
+  return impl_->send(payload, length);
+}
 
 bool binary_message_queue::send_request(const void* payload, std::size_t length,
                                         const cancellable_response_handler& handler) {
@@ -578,9 +587,13 @@ void binary_message_queue::set_notification_handler(notification_handler handler
   impl_->install_notification_handler(std::move(handler));
 }
 
-void binary_message_queue::set_message_handler(message_handler handler) { impl_->on_message = std::move(handler); }
+void binary_message_queue::set_message_handler(message_handler handler) {
+  impl_->on_message = std::move(handler);
+}
 
-std::uint32_t binary_message_queue::closed_flags() const { return impl_->closed.load(std::memory_order_relaxed); }
+std::uint32_t binary_message_queue::closed_flags() const {
+  return impl_->closed.load(std::memory_order_relaxed);
+}
 
 void binary_message_queue::set_closed_flags(std::uint32_t flags) {
   impl_->closed.store(flags, std::memory_order_relaxed);
@@ -595,13 +608,21 @@ std::size_t binary_message_queue::pending_outgoing_count() const {
   }
 }
 
-std::size_t binary_message_queue::max_message_size() const { return impl_->max_size; }
+std::size_t binary_message_queue::max_message_size() const {
+  return impl_->max_size;
+}
 
-std::size_t binary_message_queue::max_message_count() const { return impl_->max_count; }
+std::size_t binary_message_queue::max_message_count() const {
+  return impl_->max_count;
+}
 
-const module_string& binary_message_queue::channel_name() const { return impl_->channel_name; }
+const module_string& binary_message_queue::channel_name() const {
+  return impl_->channel_name;
+}
 
-bool binary_message_queue::is_owner() const { return impl_->owner; }
+bool binary_message_queue::is_owner() const {
+  return impl_->owner;
+}
 
 std::size_t binary_message_queue::pending_response_count() const {
   boost::lock_guard<boost::recursive_mutex> lock(impl_->pending_mutex);
@@ -626,7 +647,9 @@ std::string binary_message_queue::user_to_owner_name(const std::string& channel_
   return "qv_tools_" + channel_name + "_user_to_owner";
 }
 
-std::weak_ptr<binary_message_queue::impl> binary_message_queue::weak_impl() const { return impl_; }
+std::weak_ptr<binary_message_queue::impl> binary_message_queue::weak_impl() const {
+  return impl_;
+}
 
 }  // namespace ipc
 }  // namespace tools
