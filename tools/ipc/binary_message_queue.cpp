@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include <boost/container/options.hpp>
+#include <boost/container/container_fwd.hpp>
 #include <boost/interprocess/exceptions.hpp>
 #include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/permissions.hpp>
@@ -546,7 +546,13 @@ struct binary_message_queue::impl {
 binary_message_queue::binary_message_queue(const char* channel_name, queue_side::E side)
     : impl_(std::make_shared<impl>()) {
   impl_->back_pointer.store(this, std::memory_order_release);
-  impl_->open(channel_name, side);
+  try {
+    impl_->open(channel_name, side);
+  } catch (...) {
+    // An owner that made one queue but not the other leaves no name behind.
+    if (impl_->owner) impl_->remove_names();
+    throw;
+  }
 }
 
 binary_message_queue::~binary_message_queue() {
