@@ -42,7 +42,7 @@ void deinitialize_engine() {
     detail::DocumentCore::stop_all();
   } catch (...) {
   }
-  halcyne_thread_sink().join_all(false);
+  halcyne_thread_sink().join_all();
   detail::release_retired_targets();
 }
 
@@ -56,8 +56,8 @@ HalcyneInitializationSettings engine_settings() {
   return g_settings;
 }
 
-engine_thread_sink& halcyne_thread_sink() {
-  static engine_thread_sink sink;
+tools::thread_sink& halcyne_thread_sink() {
+  static tools::thread_sink sink;
   return sink;
 }
 

@@ -12,9 +12,9 @@
 // stops every load in progress and joins the threads of the engine's thread
 // sink, including those that documents gone meanwhile handed to it.
 
-#include "halcyne/engine_thread_sink.h"
 #include "halcyne/halcyne_export.h"
 #include "tools/module_string.h"
+#include "tools/thread_sink.h"
 
 namespace halcyne {
 namespace core {
@@ -36,8 +36,9 @@ HALCYNE_API bool engine_running();
 // The folders given at start (empty before).
 HALCYNE_API HalcyneInitializationSettings engine_settings();
 
-// The engine's thread sink; valid for the life of the process.
-HALCYNE_API engine_thread_sink& halcyne_thread_sink();
+// The engine's thread sink: valid for the life of the process; everything
+// handed to it is joined by the end of deinitialize_engine.
+HALCYNE_API tools::thread_sink& halcyne_thread_sink();
 
 }  // namespace core
 }  // namespace halcyne

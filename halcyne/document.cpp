@@ -200,7 +200,7 @@ void DocumentCore::retire_locked() {
 void DocumentCore::ensure_event_thread_locked() {
   if (event_thread_ || shutting_down_) return;
   auto self = shared_from_this();
-  event_thread_ = boost::make_shared<boost::thread>([self] { self->run_events(); });
+  event_thread_ = std::make_shared<boost::thread>([self] { self->run_events(); });
   event_thread_id_ = event_thread_->get_id();
 }
 
@@ -290,7 +290,7 @@ void DocumentCore::load(const tools::module_wstring& uri) {
   std::uint64_t load = load_;
   auto cancel = cancel_;
   worker_.done = done;
-  worker_.thread = boost::make_shared<boost::thread>([self, load, uri, cancel, done] {
+  worker_.thread = std::make_shared<boost::thread>([self, load, uri, cancel, done] {
     self->run_load(load, uri, cancel);
     *done = true;
   });
@@ -309,7 +309,7 @@ void DocumentCore::stop(bool wait) {
 }
 
 void DocumentCore::shut_down() {
-  std::vector<boost::shared_ptr<boost::thread>> threads;
+  std::vector<tools::shared_thread> threads;
   std::vector<std::pair<std::uint64_t, boost::shared_ptr<HalcyneEventListener>>> listeners;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -28,6 +28,7 @@
 #include "halcyne/html/meta_tree.h"
 #include "halcyne/html/tree_set.h"
 #include "halcyne/resource_loader.h"
+#include "tools/thread_sink.h"
 
 namespace halcyne {
 namespace detail {
@@ -90,7 +91,7 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
     tools::module_wstring text;
   };
   struct Worker {
-    boost::shared_ptr<boost::thread> thread;
+    tools::shared_thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
 
@@ -111,7 +112,7 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   std::condition_variable wake_;
   std::deque<Event> queue_;
   bool shutting_down_ = false;
-  boost::shared_ptr<boost::thread> event_thread_;
+  tools::shared_thread event_thread_;
   boost::thread::id event_thread_id_;
 
   std::uint64_t load_ = 0;

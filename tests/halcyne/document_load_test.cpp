@@ -481,11 +481,11 @@ TEST(EngineTest, StopJoinsTheThreadsOfTheSink) {
   std::atomic<bool> ended_plain{false};
   std::atomic<bool> ended_interrupted{false};
   std::atomic<bool> release{false};
-  auto plain = boost::make_shared<boost::thread>([&] {
+  auto plain = std::make_shared<boost::thread>([&] {
     while (!release) boost::this_thread::yield();
     ended_plain = true;
   });
-  auto interrupted = boost::make_shared<boost::thread>([&] {
+  auto interrupted = std::make_shared<boost::thread>([&] {
     try {
       boost::this_thread::sleep_for(boost::chrono::seconds(60));
     } catch (const boost::thread_interrupted&) {
