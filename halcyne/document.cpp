@@ -111,8 +111,16 @@ void DocumentCore::remove_listener(std::uint64_t id) {
       }
     on_event_thread = boost::this_thread::get_id() == event_thread_id_;
   }
+  if (on_event_thread) {
+    // Called by a listener: the call in progress may be its own, so the
+    // event thread releases it once the call has returned.
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_on_event_thread_.push_back(std::move(released));
+    return;
+  }
   // A call that started before the removal ends before this returns.
-  if (!on_event_thread) std::lock_guard<std::mutex> wait_for_call(call_mutex_);
+  std::lock_guard<std::mutex> wait_for_call(call_mutex_);
+  released.reset();
 }
 
 bool DocumentCore::valid() const {
@@ -207,7 +215,7 @@ void DocumentCore::ensure_event_thread_locked() {
 void DocumentCore::run_events() {
   while (true) {
     Event event;
-    std::vector<std::pair<std::uint64_t, boost::shared_ptr<HalcyneEventListener>>> listeners;
+    std::vector<std::uint64_t> ids;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [&] { return shutting_down_ || !queue_.empty(); });
@@ -217,46 +225,55 @@ void DocumentCore::run_events() {
       }
       event = std::move(queue_.front());
       queue_.pop_front();
-      listeners = listeners_;
+      for (const auto& entry : listeners_) ids.push_back(entry.first);
     }
-    for (auto& entry : listeners) {
-      std::lock_guard<std::mutex> call(call_mutex_);
+    for (std::uint64_t id : ids) {
+      std::vector<boost::shared_ptr<HalcyneEventListener>> released;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (shutting_down_) break;
-        bool still_registered = false;
-        for (const auto& registered : listeners_)
-          still_registered = still_registered || registered.first == entry.first;
-        if (!still_registered) continue;
-      }
-      try {
-        HalcyneEventListener& listener = *entry.second;
-        switch (event.slot) {
-          case kStarted:
-            listener.on_load_started(event.text);
-            break;
-          case kResponse:
-            listener.on_response_received();
-            break;
-          case kContent:
-            listener.on_content_loaded();
-            break;
-          case kTrees:
-            listener.on_trees_ready();
-            break;
-          case kFinished:
-            listener.on_load_finished();
-            break;
-          case kFailed:
-            listener.on_load_failed(event.text);
-            break;
-          case kCss:
-            listener.on_css_changed();
-            break;
+        std::lock_guard<std::mutex> call(call_mutex_);
+        // The listener is looked up at the call: one removed meanwhile is not
+        // called, and its owner waits for call_mutex_ before releasing it.
+        HalcyneEventListener* listener = nullptr;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (!shutting_down_)
+            for (const auto& registered : listeners_)
+              if (registered.first == id) listener = registered.second.get();
         }
-      } catch (...) {
-        // A listener's failure is its own; the other listeners still hear.
+        if (listener != nullptr) {
+          try {
+            switch (event.slot) {
+              case kStarted:
+                listener->on_load_started(event.text);
+                break;
+              case kResponse:
+                listener->on_response_received();
+                break;
+              case kContent:
+                listener->on_content_loaded();
+                break;
+              case kTrees:
+                listener->on_trees_ready();
+                break;
+              case kFinished:
+                listener->on_load_finished();
+                break;
+              case kFailed:
+                listener->on_load_failed(event.text);
+                break;
+              case kCss:
+                listener->on_css_changed();
+                break;
+            }
+          } catch (...) {
+            // A listener's failure is its own; the other listeners still hear.
+          }
+        }
+        // Listeners removed by a call on this thread go after the call.
+        std::lock_guard<std::mutex> lock(mutex_);
+        released.swap(released_on_event_thread_);
       }
+      released.clear();
     }
   }
 }
@@ -328,10 +345,16 @@ void DocumentCore::shut_down() {
     published_.reset();
     retired_.clear();
   }
-  // A call in progress ends before the listeners are released here.
-  if (boost::this_thread::get_id() != event_thread_id_)
+  if (boost::this_thread::get_id() == event_thread_id_) {
+    // The last handle went inside a listener call: the event thread
+    // releases the listeners after that call, then ends.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : listeners) released_on_event_thread_.push_back(std::move(entry.second));
+  } else {
+    // A call in progress ends before the listeners are released here.
     std::lock_guard<std::mutex> wait_for_call(call_mutex_);
-  listeners.clear();
+    listeners.clear();
+  }
   for (auto& thread : threads) core::halcyne_thread_sink().add(true, thread);
 }
 

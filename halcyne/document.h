@@ -132,6 +132,8 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   std::mutex call_mutex_;
   std::uint64_t next_listener_ = 1;
   std::vector<std::pair<std::uint64_t, boost::shared_ptr<HalcyneEventListener>>> listeners_;
+  // Removed by code running on the event thread; released after the call.
+  std::vector<boost::shared_ptr<HalcyneEventListener>> released_on_event_thread_;
 };
 
 }  // namespace detail

@@ -357,6 +357,29 @@ TEST_F(DocumentLoadTest, ListenerGoesWithTheHandleItWasRegisteredWith) {
   EXPECT_NE(engine_copy.get_html_tree(html::UniversalConditionTarget), nullptr);
 }
 
+TEST_F(DocumentLoadTest, ListenerMayDropTheLastHandleFromItsOwnCall) {
+  // The holder is destroyed by its own listener on the event thread: the
+  // listener must outlive its call, and the engine's stop must still join
+  // the document's threads.
+  struct Dropper : RecordingListener {
+    std::unique_ptr<halcyne::HalcyneBrowser> document;
+    void on_load_finished() override {
+      document.reset();
+      RecordingListener::on_load_finished();
+    }
+  };
+  auto dropper = boost::make_shared<Dropper>();
+  dropper->document = std::make_unique<halcyne::HalcyneBrowser>();
+  dropper->document->register_event_listener(dropper);
+  dropper->document->load_uri(u"about:blank");
+  ASSERT_TRUE(dropper->wait_for_ends(1));
+  EXPECT_EQ(dropper->events(), good_load("about:blank"));
+  halcyne::core::deinitialize_engine();
+  EXPECT_EQ(halcyne::core::halcyne_thread_sink().size(), 0u);
+  EXPECT_EQ(dropper.use_count(), 1);
+  halcyne::core::initialize_engine({});
+}
+
 TEST_F(DocumentLoadTest, TargetsAreAskedOnTheLoadThreadWithoutBlockingReaders) {
   auto fake = boost::make_shared<FakeTarget>(true, 7.0f);
   auto target = html::ConditionTarget::make(fake);
