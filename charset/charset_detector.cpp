@@ -48,6 +48,112 @@ module_u16string fallbackCharset(const Locale& locale) {
   return country.count() > 0 ? country.xat(0) : module_u16string(u"UTF-8");
 }
 
+// Builds the tree of a page only as far as the declaration needs it: once
+// the first head of the first html element is closed (or that html element
+// closes without a head), nothing later in the page can change what
+// loadCharset reads, so the rest of the input is skipped. The declaration
+// is read from the tree exactly as from a tree of the whole page.
+class DeclarationReader final : public htmlparser::ISAXListener {
+ public:
+  explicit DeclarationReader(U16InputStream& input) : input_(input) {}
+
+  void parse() {
+    htmlparser::SAXParser parser(false);
+    parser.registerSAXListener(this);
+    parser.setInputStream(&input_);
+    parser.parse();
+  }
+
+  // True when the reading was complete before the parser reached the end
+  // of the input: the tree's html and head parts do not depend on what
+  // follows that position.
+  bool settledBefore(std::size_t position) const { return settled_ && settledAt_ < position; }
+
+  module_u16string declared() const {
+    const auto head = tree_.root()->getChildTag(u"html")->getChildTag(u"head");
+    static const module_u16string marker(u"charset=");
+    for (const auto& child : head->children()) {
+      if (child->getType() != htmlparser::HTMLNode::Tag) continue;
+      const auto& tag = static_cast<const htmlparser::HTMLNodeTag&>(*child);
+      if (tag.getName() != u"meta") continue;
+      const auto content = tag.findAttribute(u"content");
+      if (content == tag.attributes().end()) continue;
+      const std::size_t at = content->second.find(marker);
+      if (at == module_u16string::npos) continue;
+      const std::size_t start = at + marker.size();
+      const std::size_t end = content->second.find(u';', start);
+      return content->second.substr(start, end == module_u16string::npos ? module_u16string::npos : end - start);
+    }
+    return module_u16string();
+  }
+
+  void startDocument() override { tree_.startDocument(); }
+  void endDocument() override { tree_.endDocument(); }
+  void startElement(const htmlparser::String& name) override {
+    if (settled_) return;
+    tree_.startElement(name);
+    const auto& current = tree_.current();
+    if (!html_ && name == u"html" && current->getParent() == tree_.root()) {
+      html_ = current.get();
+      tree_.watchClosing(html_);
+    } else if (html_ && !head_ && name == u"head" && current->getParent().get() == html_) {
+      head_ = current.get();
+      tree_.watchClosing(head_);
+    }
+  }
+  void endElement(const htmlparser::String& name) override {
+    if (settled_) return;
+    tree_.endElement(name);
+    if (tree_.watchedClosed()) {
+      settled_ = true;
+      settledAt_ = input_.position();
+      input_.skipRest();
+    }
+  }
+  void attribute(const htmlparser::String& name, const htmlparser::String& value) override {
+    if (!settled_) tree_.attribute(name, value);
+  }
+  void text(const htmlparser::String& text) override {
+    if (!settled_) tree_.text(text);
+  }
+  void comment(const htmlparser::String& text) override {
+    if (!settled_) tree_.comment(text);
+  }
+
+ private:
+  U16InputStream& input_;
+  htmlparser::DOMSAXListener tree_;
+  const htmlparser::HTMLNodeTag* html_ = nullptr;
+  const htmlparser::HTMLNodeTag* head_ = nullptr;
+  bool settled_ = false;
+  std::size_t settledAt_ = 0;
+};
+
+// The declaration of a page of len bytes decoded with charset. Most pages
+// declare near their start, so a first prefix is decoded and read; the
+// whole page is decoded only when the prefix did not settle the reading
+// well before its end (the last units of a decoded prefix may stand for a
+// character cut in two).
+module_u16string declaredCharset(const module_u16string& charset, const char* data, int len) {
+  constexpr int kPrefixBytes = 64 * 1024;
+  constexpr std::size_t kCutMargin = 16;
+  const UnicodeConverter converter(charset);
+  if (len > kPrefixBytes) {
+    module_u16string prefix;
+    converter.toUnicode(prefix, data, kPrefixBytes);
+    U16InputStream input(prefix.data(), prefix.size());
+    DeclarationReader reader(input);
+    reader.parse();
+    if (prefix.size() > kCutMargin && reader.settledBefore(prefix.size() - kCutMargin)) return reader.declared();
+  }
+  module_u16string text;
+  converter.toUnicode(text, data, len);
+  U16InputStream input(text.data(), text.size());
+  DeclarationReader reader(input);
+  reader.parse();
+  return reader.declared();
+}
+
 }  // namespace
 
 CharsetDetector::CharsetDetector() { build(); }
@@ -121,11 +227,7 @@ module_u16string CharsetDetector::analyzeHtml(const char* data, int len, int max
   const module_u16string fallback = fallbackCharset(getloc());
   const module_u16string_list& detected = state_->detected;
 
-  const module_u16string decodeWith = detected.empty() ? fallback : detected.front();
-  module_u16string text;
-  UnicodeConverter(decodeWith).toUnicode(text, data, len);
-  U16InputStream input(text.data(), text.size());
-  const module_u16string declared = HtmlCharsetLoader::loadCharset(input);
+  const module_u16string declared = declaredCharset(detected.empty() ? fallback : detected.front(), data, len);
 
   for (std::size_t i = 0; i < detected.size(); ++i) {
     if (static_cast<long long>(i) > maxIndex) break;
@@ -137,22 +239,9 @@ module_u16string CharsetDetector::analyzeHtml(const char* data, int len, int max
 const module_u16string_list& CharsetDetector::getAllDetectedEncodings() const { return state_->detected; }
 
 module_u16string HtmlCharsetLoader::loadCharset(U16InputStream& input) {
-  const auto root = htmlparser::DOMSAXListener::buildTree(input);
-  const auto head = root->getChildTag(u"html")->getChildTag(u"head");
-  static const module_u16string marker(u"charset=");
-  for (const auto& child : head->children()) {
-    if (child->getType() != htmlparser::HTMLNode::Tag) continue;
-    const auto& tag = static_cast<const htmlparser::HTMLNodeTag&>(*child);
-    if (tag.getName() != u"meta") continue;
-    const auto content = tag.findAttribute(u"content");
-    if (content == tag.attributes().end()) continue;
-    const std::size_t at = content->second.find(marker);
-    if (at == module_u16string::npos) continue;
-    const std::size_t start = at + marker.size();
-    const std::size_t end = content->second.find(u';', start);
-    return content->second.substr(start, end == module_u16string::npos ? module_u16string::npos : end - start);
-  }
-  return module_u16string();
+  DeclarationReader reader(input);
+  reader.parse();
+  return reader.declared();
 }
 
 module_u16string convertToUnicode(const char* data, int len, bool html) {

@@ -78,7 +78,10 @@ class QVCHARSET_API HtmlCharsetDetector : public CharsetDetector {};
 // end, unchanged) in the content attribute of the first meta element under
 // html/head that has one. Element and attribute names are matched exactly
 // as written ("META" and "Content" do not count, nor does a meta element's
-// charset attribute). "" when the page declares nothing.
+// charset attribute). "" when the page declares nothing. Reading stops
+// (the stream is taken to its end) as soon as the rest of the page can no
+// longer change the answer: when the first head of the first html element,
+// or that html element, is closed.
 class QVCHARSET_API HtmlCharsetLoader {
  public:
   static module_u16string loadCharset(U16InputStream& input);

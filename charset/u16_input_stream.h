@@ -74,6 +74,10 @@ class U16InputStream {
     while (pos_ != end_ && isWideSpace(*pos_)) ++pos_;
   }
 
+  // Takes the rest of the text at once (a reader that has what it needs
+  // lets its parser run out of input).
+  void skipRest() noexcept { pos_ = end_; }
+
   // Units taken so far.
   std::size_t position() const noexcept { return static_cast<std::size_t>(pos_ - begin_); }
 

@@ -205,6 +205,37 @@ TEST_F(CharsetDetectorTest, AnalyzeHtmlThrowsForNamesThatDoNotOpen) {
   EXPECT_EQ(candidates(detector_)[0], u"UTF-32LE");
 }
 
+// Pages larger than the part decoded first: the declaration is found
+// wherever the head ends, and nothing after the head counts.
+TEST_F(CharsetDetectorTest, DeclarationOfLargePages) {
+  detector_.imbue(listsLocale({}, {u"windows-1252"}));
+  std::u16string longScript = u"<script>";
+  while (longScript.size() < 100000) longScript += u"var s = '\u010D\u0161 <p>';\n" + kCzech;
+  longScript += u"</script>";
+  std::u16string longBody;
+  while (longBody.size() < 100000) longBody += u"<p>" + kCzech + u"</p>\n";
+  struct Case {
+    const char* name;
+    std::u16string html;
+    module_u16string expected;
+  } cases[] = {
+      {"meta after a long script in the head", page(longScript + contentMeta(u"windows-1250")), u"windows-1250"},
+      {"meta in a second head far below", page(u"", longBody) + u"<html><head>" + contentMeta(u"windows-1250"),
+       u"windows-1252"},
+      {"head never closed", u"<html><head>" + longBody + contentMeta(u"windows-1250"), u"windows-1250"},
+      {"head closed by an unmatched end tag", u"<html><head></x>" + longBody + contentMeta(u"windows-1250"),
+       u"windows-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = encode("windows-1250", c.html);
+    ASSERT_GT(bytes.size(), 100000u);
+    ASSERT_EQ(detector_.analyze(bytes.data(), size(bytes), true), u"windows-1252");
+    ASSERT_EQ(detector_.getAllDetectedEncodings()[0], u"windows-1250");
+    EXPECT_EQ(detector_.analyzeHtml(bytes.data(), size(bytes), 5), c.expected);
+  }
+}
+
 struct DeclarationCase {
   const char* name;
   std::u16string html;
