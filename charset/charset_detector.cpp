@@ -2,11 +2,12 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include <unicode/ucsdet.h>
 
 #include "charset/facets.h"
-#include "charset/html_dom.h"
+#include "charset/html_sax_parser.h"
 #include "charset/unicode_converter.h"
 #include "charset/unicode_library.h"
 
@@ -48,11 +49,13 @@ module_u16string fallbackCharset(const Locale& locale) {
   return country.count() > 0 ? country.xat(0) : module_u16string(u"UTF-8");
 }
 
-// Builds the tree of a page only as far as the declaration needs it: once
-// the first head of the first html element is closed (or that html element
-// closes without a head), nothing later in the page can change what
-// loadCharset reads, so the rest of the input is skipped. The declaration
-// is read from the tree exactly as from a tree of the whole page.
+// Reads the declaration while the page is parsed, with the answer the
+// tree-building listener's tree would give: it keeps only the path of open
+// elements (closed by the tree's rules) instead of the tree, and notes the
+// first content attribute of each meta element that is a child of the first
+// head of the first html element. Reading stops (the rest of the input is
+// skipped) once the answer is settled: a qualifying meta is found, or that
+// head or html element is closed, after which nothing can join them.
 class DeclarationReader final : public htmlparser::ISAXListener {
  public:
   explicit DeclarationReader(U16InputStream& input) : input_(input) {}
@@ -64,69 +67,76 @@ class DeclarationReader final : public htmlparser::ISAXListener {
     parser.parse();
   }
 
-  // True when the reading was complete before the parser reached the end
-  // of the input: the tree's html and head parts do not depend on what
-  // follows that position.
+  // True when the answer was settled before the parser reached position:
+  // it does not depend on anything at or after that position.
   bool settledBefore(std::size_t position) const { return settled_ && settledAt_ < position; }
 
-  module_u16string declared() const {
-    const auto head = tree_.root()->getChildTag(u"html")->getChildTag(u"head");
-    static const module_u16string marker(u"charset=");
-    for (const auto& child : head->children()) {
-      if (child->getType() != htmlparser::HTMLNode::Tag) continue;
-      const auto& tag = static_cast<const htmlparser::HTMLNodeTag&>(*child);
-      if (tag.getName() != u"meta") continue;
-      const auto content = tag.findAttribute(u"content");
-      if (content == tag.attributes().end()) continue;
-      const std::size_t at = content->second.find(marker);
-      if (at == module_u16string::npos) continue;
-      const std::size_t start = at + marker.size();
-      const std::size_t end = content->second.find(u';', start);
-      return content->second.substr(start, end == module_u16string::npos ? module_u16string::npos : end - start);
-    }
-    return module_u16string();
-  }
+  const module_u16string& declared() const { return declared_; }
 
-  void startDocument() override { tree_.startDocument(); }
-  void endDocument() override { tree_.endDocument(); }
+  void startDocument() override { open_.assign(1, module_u16string(u"root")); }
+  void endDocument() override {}
+
   void startElement(const htmlparser::String& name) override {
     if (settled_) return;
-    tree_.startElement(name);
-    const auto& current = tree_.current();
-    if (!html_ && name == u"html" && current->getParent() == tree_.root()) {
-      html_ = current.get();
-      tree_.watchClosing(html_);
-    } else if (html_ && !head_ && name == u"head" && current->getParent().get() == html_) {
-      head_ = current.get();
-      tree_.watchClosing(head_);
+    readingMeta_ = false;
+    const std::size_t depth = open_.size();
+    if (depth == 1 && !htmlSeen_ && name == u"html") {
+      htmlSeen_ = htmlOpen_ = true;
+    } else if (depth == 2 && htmlOpen_ && !headSeen_ && name == u"head") {
+      headSeen_ = headOpen_ = true;
+    } else if (depth == 3 && headOpen_ && name == u"meta") {
+      readingMeta_ = true;
     }
-  }
-  void endElement(const htmlparser::String& name) override {
-    if (settled_) return;
-    tree_.endElement(name);
-    if (tree_.watchedClosed()) {
-      settled_ = true;
-      settledAt_ = input_.position();
-      input_.skipRest();
-    }
-  }
-  void attribute(const htmlparser::String& name, const htmlparser::String& value) override {
-    if (!settled_) tree_.attribute(name, value);
-  }
-  void text(const htmlparser::String& text) override {
-    if (!settled_) tree_.text(text);
-  }
-  void comment(const htmlparser::String& text) override {
-    if (!settled_) tree_.comment(text);
+    open_.push_back(name);
   }
 
+  void endElement(const htmlparser::String& name) override {
+    if (settled_) return;
+    readingMeta_ = false;
+    // An empty name closes the current element; otherwise every element up
+    // to the nearest open one of that name, or all of them but the root.
+    const module_u16string closing = name.empty() ? open_.back() : name;
+    while (open_.size() > 1) {
+      const bool match = open_.back() == closing;
+      open_.pop_back();
+      if (match) break;
+    }
+    if ((headOpen_ && open_.size() < 3) || (htmlOpen_ && open_.size() < 2)) settle();
+  }
+
+  // Only the first content attribute of a meta element counts.
+  void attribute(const htmlparser::String& name, const htmlparser::String& value) override {
+    if (settled_ || !readingMeta_ || name != u"content") return;
+    readingMeta_ = false;
+    static const module_u16string marker(u"charset=");
+    const std::size_t at = value.find(marker);
+    if (at == module_u16string::npos) return;
+    const std::size_t start = at + marker.size();
+    const std::size_t end = value.find(u';', start);
+    declared_ = value.substr(start, end == module_u16string::npos ? module_u16string::npos : end - start);
+    settle();
+  }
+
+  void text(const htmlparser::String&) override { readingMeta_ = false; }
+  void comment(const htmlparser::String&) override { readingMeta_ = false; }
+
  private:
+  void settle() {
+    settled_ = true;
+    settledAt_ = input_.position();
+    input_.skipRest();
+  }
+
   U16InputStream& input_;
-  htmlparser::DOMSAXListener tree_;
-  const htmlparser::HTMLNodeTag* html_ = nullptr;
-  const htmlparser::HTMLNodeTag* head_ = nullptr;
+  std::vector<module_u16string> open_;  // names from the root to the current element
+  bool htmlSeen_ = false;               // the root has had an html child
+  bool htmlOpen_ = false;               // that first html element is open (open_[1])
+  bool headSeen_ = false;               // that html element has had a head child
+  bool headOpen_ = false;               // that first head element is open (open_[2])
+  bool readingMeta_ = false;            // a meta child of that head is taking attributes
   bool settled_ = false;
   std::size_t settledAt_ = 0;
+  module_u16string declared_;
 };
 
 // The declaration of a page of len bytes decoded with charset. Most pages
@@ -140,6 +150,7 @@ module_u16string declaredCharset(const module_u16string& charset, const char* da
   const UnicodeConverter converter(charset);
   if (len > kPrefixBytes) {
     module_u16string prefix;
+    prefix.reserve(kPrefixBytes + 1);
     converter.toUnicode(prefix, data, kPrefixBytes);
     U16InputStream input(prefix.data(), prefix.size());
     DeclarationReader reader(input);
@@ -147,6 +158,8 @@ module_u16string declaredCharset(const module_u16string& charset, const char* da
     if (prefix.size() > kCutMargin && reader.settledBefore(prefix.size() - kCutMargin)) return reader.declared();
   }
   module_u16string text;
+  // Decoding seldom gives more units than bytes: one allocation, not many.
+  text.reserve(static_cast<std::size_t>(len) + 1);
   converter.toUnicode(text, data, len);
   U16InputStream input(text.data(), text.size());
   DeclarationReader reader(input);

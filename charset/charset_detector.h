@@ -78,10 +78,13 @@ class QVCHARSET_API HtmlCharsetDetector : public CharsetDetector {};
 // end, unchanged) in the content attribute of the first meta element under
 // html/head that has one. Element and attribute names are matched exactly
 // as written ("META" and "Content" do not count, nor does a meta element's
-// charset attribute). "" when the page declares nothing. Reading stops
-// (the stream is taken to its end) as soon as the rest of the page can no
-// longer change the answer: when the first head of the first html element,
-// or that html element, is closed.
+// charset attribute). "" when the page declares nothing. Elements nest and
+// close as in the tree of htmlparser::DOMSAXListener (an end tag closes
+// every element opened after the one it names), and the answer is the one
+// that tree would give, but no tree is built. Reading stops (the stream is
+// taken to its end) as soon as the rest of the page can no longer change
+// the answer: a qualifying meta element is found, or the first head of the
+// first html element, or that html element, is closed.
 class QVCHARSET_API HtmlCharsetLoader {
  public:
   static module_u16string loadCharset(U16InputStream& input);

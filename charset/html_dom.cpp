@@ -82,17 +82,12 @@ void DOMSAXListener::closeElements(const String& name) {
   for (;;) {
     std::shared_ptr<HTMLNodeTag> parent = current_->getParent();
     if (current_->getName() == name) {
-      if (parent) leaveCurrent(std::move(parent));
+      if (parent) current_ = std::move(parent);
       return;
     }
     if (!parent) return;
-    leaveCurrent(std::move(parent));
+    current_ = std::move(parent);
   }
-}
-
-void DOMSAXListener::leaveCurrent(std::shared_ptr<HTMLNodeTag> parent) {
-  if (current_.get() == watched_) watchedClosed_ = true;
-  current_ = std::move(parent);
 }
 
 }  // namespace htmlparser

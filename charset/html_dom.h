@@ -108,23 +108,11 @@ class DOMSAXListener final : public ISAXListener {
   // The tag that receives new children and attributes.
   const std::shared_ptr<HTMLNodeTag>& current() const { return current_; }
 
-  // Notes when tag is closed (current leaves it for its parent); a reader
-  // that only needs part of the tree learns that this part is complete.
-  // Closed elements never receive anything again.
-  void watchClosing(const HTMLNodeTag* tag) {
-    watched_ = tag;
-    watchedClosed_ = false;
-  }
-  bool watchedClosed() const { return watchedClosed_; }
-
  private:
   void closeElements(const String& name);
-  void leaveCurrent(std::shared_ptr<HTMLNodeTag> parent);
 
   std::shared_ptr<HTMLNodeTag> root_;
   std::shared_ptr<HTMLNodeTag> current_;
-  const HTMLNodeTag* watched_ = nullptr;
-  bool watchedClosed_ = false;
 };
 
 }  // namespace htmlparser

@@ -207,18 +207,21 @@ void SAXParser::processQuestionMarkElement() {
 void SAXParser::ate() { input_->skipSpace(); }
 
 void SAXParser::readBlock(String& out, const char16_t* stops) {
-  for (int c = input_->peek(); c != kEnd && !isOneOf(c, stops); c = input_->peek())
-    out.push_back(static_cast<char16_t>(input_->get()));
+  const auto taken = input_->takeUntil([stops](char16_t c) { return isOneOf(c, stops); });
+  out.append(taken.first, taken.second);
 }
 
 void SAXParser::readBlockUntil(String& out, const char16_t* terminator) {
   const std::size_t length = literalLength(terminator);
   const char16_t last = terminator[length - 1];
   for (;;) {
+    // Only a unit equal to the terminator's last one can complete it.
+    const auto taken = input_->takeUntil([last](char16_t c) { return c == last; });
+    out.append(taken.first, taken.second);
     const int c = input_->get();
     if (c == kEnd) return;
     out.push_back(static_cast<char16_t>(c));
-    if (c == last && endsWith(out, terminator)) {
+    if (endsWith(out, terminator)) {
       out.resize(out.size() - length);
       return;
     }

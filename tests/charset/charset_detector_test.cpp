@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "charset/facet_impl.h"
+#include "charset/html_dom.h"
 #include "charset/unicode_converter.h"
 
 namespace {
@@ -242,12 +243,35 @@ struct DeclarationCase {
   std::u16string declared;
 };
 
+// The declaration read from the whole tree of the page, step by step: the
+// first html child of the root, its first head child, the first of its meta
+// children whose first content attribute holds "charset=".
+module_u16string declarationFromTree(const std::u16string& html) {
+  tools::U16InputStream in(html.data(), html.size());
+  const auto head = htmlparser::DOMSAXListener::buildTree(in)->getChildTag(u"html")->getChildTag(u"head");
+  for (const auto& child : head->children()) {
+    if (child->getType() != htmlparser::HTMLNode::Tag) continue;
+    const auto& tag = static_cast<const htmlparser::HTMLNodeTag&>(*child);
+    if (tag.getName() != u"meta") continue;
+    const auto content = tag.findAttribute(u"content");
+    if (content == tag.attributes().end()) continue;
+    const auto at = content->second.find(u"charset=");
+    if (at == module_u16string::npos) continue;
+    const auto end = content->second.find(u';', at + 8);
+    return content->second.substr(at + 8, end == module_u16string::npos ? end : end - at - 8);
+  }
+  return module_u16string();
+}
+
 class HtmlCharsetLoaderTest : public testing::TestWithParam<DeclarationCase> {};
 
+// loadCharset reads no tree; it must give what the tree gives.
 TEST_P(HtmlCharsetLoaderTest, Declared) {
   const auto& html = GetParam().html;
   tools::U16InputStream in(html.data(), html.size());
-  EXPECT_EQ(tools::HtmlCharsetLoader::loadCharset(in), tools::module_u16string(GetParam().declared.c_str()));
+  const module_u16string expected(GetParam().declared.c_str());
+  EXPECT_EQ(tools::HtmlCharsetLoader::loadCharset(in), expected);
+  EXPECT_EQ(declarationFromTree(html), expected);
 }
 
 const DeclarationCase kDeclarations[] = {
@@ -269,6 +293,26 @@ const DeclarationCase kDeclarations[] = {
      u"UTF-8"},
     {"DoctypeAndComment", u"<!DOCTYPE html><!-- x --><html><head><meta content=\"charset=EUC-JP\">", u"EUC-JP"},
     {"Empty", u"", u""},
+    {"OnlyFirstContentAttributeCounts",
+     u"<html><head><meta content=\"text/html\" content=\"charset=KOI8-R\"><meta name=x content=\"charset=Big5\">",
+     u"Big5"},
+    {"SelfClosedMeta", u"<html><head><meta content=\"charset=Big5\"/></head>", u"Big5"},
+    {"MetaNestedDeeperInHeadNotRead", u"<html><head><noscript><meta content=\"charset=Big5\"></noscript>", u""},
+    {"MetaAfterNestedElementClosed",
+     u"<html><head><noscript><p>x</p></noscript><meta content=\"charset=Big5\">", u"Big5"},
+    {"EndTagOfOuterElementClosesHead", u"<html><head><title>t</html><meta content=\"charset=Big5\">", u""},
+    {"UnmatchedEndTagClosesHead", u"<html><head></nothing><meta content=\"charset=Big5\">", u""},
+    {"SecondHtmlIgnored", u"<html></html><html><head><meta content=\"charset=Big5\">", u""},
+    {"SecondHeadIgnored", u"<html><head></head><head><meta content=\"charset=Big5\">", u""},
+    {"HtmlNotFirstChildStillFirstHtml", u"<x></x><html><head><meta content=\"charset=Big5\">", u"Big5"},
+    {"HtmlInsideAnotherElementNotRead", u"<x><html><head><meta content=\"charset=Big5\">", u""},
+    {"HeadAfterOtherChildOfHtml", u"<html><x></x><head><meta content=\"charset=Big5\">", u"Big5"},
+    {"ElementNamedRoot", u"<root><html><head></root><meta content=\"charset=Big5\">", u""},
+    {"EndTagNamedRootClosesAll", u"<html><head></root><meta content=\"charset=Big5\">", u""},
+    {"TextAndCommentBetweenAttributesOfNextMeta",
+     u"<html><head>t<!-- c --><meta a=b content=\"x; charset=Big5; y\">", u"Big5"},
+    {"ProcessingInstructionInHead", u"<html><head><?meta content=\"charset=KOI8-R\"?><meta content=\"charset=Big5\">",
+     u"Big5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, HtmlCharsetLoaderTest, testing::ValuesIn(kDeclarations),
