@@ -163,15 +163,20 @@ UString manText(const UString& source) {
       if (++i >= line.size()) break;
       const char16_t e = line[i];
       if (e == u'f' || e == u's') {  // font or size: \fB, \f(CW, \f[B]
-        if (i + 1 < line.size() && line[i + 1] == u'(') i += 3;
-        else if (i + 1 < line.size() && line[i + 1] == u'[') i = std::min(line.find(u']', i), line.size());
-        else ++i;
+        if (i + 1 < line.size() && line[i + 1] == u'(')
+          i += 3;
+        else if (i + 1 < line.size() && line[i + 1] == u'[')
+          i = std::min(line.find(u']', i), line.size());
+        else
+          ++i;
       } else if (e == u'(') {
         i += 2;
         out += u' ';
       } else if (e == u'*') {
-        if (i + 1 < line.size() && line[i + 1] == u'(') i += 3;
-        else ++i;
+        if (i + 1 < line.size() && line[i + 1] == u'(')
+          i += 3;
+        else
+          ++i;
       } else if (e == u'[') {
         i = std::min(line.find(u']', i), line.size());
       } else if (e == u'-' || e == u'e' || e == u' ' || e == u'~') {
@@ -209,16 +214,23 @@ UString gatherText(const std::string& folder) {
 UString escapeHtml(const UString& text) {
   UString out;
   for (char16_t c : text) {
-    if (c == u'<') out += u"&lt;";
-    else if (c == u'>') out += u"&gt;";
-    else if (c == u'&') out += u"&amp;";
-    else if (c == u'\n') out += u"<br>\n";
-    else out += c;
+    if (c == u'<')
+      out += u"&lt;";
+    else if (c == u'>')
+      out += u"&gt;";
+    else if (c == u'&')
+      out += u"&amp;";
+    else if (c == u'\n')
+      out += u"<br>\n";
+    else
+      out += c;
   }
   return out;
 }
 
-UString toUtf16(const char* ascii) { return UString(ascii, ascii + std::strlen(ascii)); }
+UString toUtf16(const char* ascii) {
+  return UString(ascii, ascii + std::strlen(ascii));
+}
 
 UString lowerAscii(UString s) {
   for (auto& c : s)
@@ -237,7 +249,9 @@ struct Tally {
   }
 };
 
-double share(std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 0.0; }
+double share(std::size_t part, std::size_t whole) {
+  return whole ? 100.0 * part / whole : 0.0;
+}
 
 tools::module_u16string icuBest(const std::string& bytes) {
   UErrorCode status = U_ZERO_ERROR;
@@ -270,7 +284,8 @@ int main() {
   for (const Language& language : kLanguages) {
     const UString text = gatherText(std::string("/usr/share/man/") + language.folder);
     if (text.size() < 4096) {
-      std::printf("%-6s skipped: no manual pages under /usr/share/man/%s\n", language.folder, language.folder);
+      std::printf("%-6s skipped: no manual pages under /usr/share/man/%s\n", language.folder,
+                  language.folder);
       continue;
     }
     ++languages;
@@ -281,7 +296,8 @@ int main() {
     while (bodies.size() < kPagesPerLanguage && at < text.size()) {
       const std::size_t want = sizes(random);
       std::size_t end = at, bytes = 0;
-      while (end < text.size() && bytes < want) bytes += text[end++] < 0x80 ? 1 : text[end - 1] < 0x800 ? 2 : 3;
+      while (end < text.size() && bytes < want)
+        bytes += text[end++] < 0x80 ? 1 : text[end - 1] < 0x800 ? 2 : 3;
       bodies.push_back(text.substr(at, end - at));
       at = end;
     }
@@ -296,8 +312,8 @@ int main() {
         for (bool declared : {false, true}) {
           UString html = u"<!DOCTYPE html>\n<html><head>";
           if (declared)
-            html += u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + lowerAscii(toUtf16(charset)) +
-                    u"\">";
+            html += u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" +
+                    lowerAscii(toUtf16(charset)) + u"\">";
           html += u"<title>man</title></head>\n<body><p>" + escapeHtml(body) + u"</p></body></html>\n";
           const std::string bytes = encode(charset, html);
           if (bytes.empty()) continue;

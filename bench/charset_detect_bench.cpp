@@ -32,11 +32,11 @@ std::string makePage(std::size_t bytes, bool ordinary) {
       u"<p>\u00DAp\u011Bl \u010F\u00E1belsk\u00E9 \u00F3dy. \u0160\u0165astn\u00FD \u010D\u00ED\u017Eek "
       u"\u0159ekl, \u017Ee v\u0161echno dob\u0159e dopadne a \u017Ee se nemus\u00ED b\u00E1t. "
       u"<a href=\"/zpravy/domov?id=42&amp;s=1\">V\u00EDce zpr\u00E1v</a> z domova i ze sv\u011Bta.</p>"
-      u"<ul><li>Po\u010Das\u00ED</li><li>Doprava</li><li>Sport</li></ul><br><img src=\"f.png\" alt=\"\"></div>\n";
+      u"<ul><li>Po\u010Das\u00ED</li><li>Doprava</li><li>Sport</li></ul><br><img src=\"f.png\" "
+      u"alt=\"\"></div>\n";
   std::u16string html = u"<!DOCTYPE html><html><head>";
   if (ordinary) html += u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1250\">";
-  html +=
-      u"<title>Zpr\u00E1vy</title><style>p { margin: 0 }</style><script>var a = 1 < 2;</script>";
+  html += u"<title>Zpr\u00E1vy</title><style>p { margin: 0 }</style><script>var a = 1 < 2;</script>";
   html += ordinary ? u"</head><body>\n" : u"\n";
   tools::UnicodeConverter converter("windows-1250");
   tools::module_std_string out, piece;
@@ -87,7 +87,10 @@ void icuDetector(benchmark::State& state) {
 }
 
 BENCHMARK_CAPTURE(analyzeHtml, Page, true)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(analyzeHtml, Undeclared, false)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(analyzeHtml, Undeclared, false)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(icuDetector)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {

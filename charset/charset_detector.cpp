@@ -25,7 +25,9 @@ int lengthOf(const char* data, int len) {
   return len == -1 ? static_cast<int>(std::strlen(data)) : len;
 }
 
-char16_t upperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c; }
+char16_t upperAscii(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
 
 // Same length and the same units after folding the ASCII letters: the
 // folding of the process's default ("C") classification.
@@ -155,7 +157,8 @@ module_u16string declaredCharset(const module_u16string& charset, const char* da
     U16InputStream input(prefix.data(), prefix.size());
     DeclarationReader reader(input);
     reader.parse();
-    if (prefix.size() > kCutMargin && reader.settledBefore(prefix.size() - kCutMargin)) return reader.declared();
+    if (prefix.size() > kCutMargin && reader.settledBefore(prefix.size() - kCutMargin))
+      return reader.declared();
   }
   module_u16string text;
   // Decoding seldom gives more units than bytes: one allocation, not many.
@@ -169,11 +172,17 @@ module_u16string declaredCharset(const module_u16string& charset, const char* da
 
 }  // namespace
 
-CharsetDetector::CharsetDetector() { build(); }
+CharsetDetector::CharsetDetector() {
+  build();
+}
 
-CharsetDetector::CharsetDetector(const CharsetDetector& other) : LocaleAware(other) { build(); }
+CharsetDetector::CharsetDetector(const CharsetDetector& other) : LocaleAware(other) {
+  build();
+}
 
-CharsetDetector::~CharsetDetector() { destroy(); }
+CharsetDetector::~CharsetDetector() {
+  destroy();
+}
 
 CharsetDetector& CharsetDetector::operator=(const CharsetDetector&) {
   build();
@@ -240,7 +249,8 @@ module_u16string CharsetDetector::analyzeHtml(const char* data, int len, int max
   const module_u16string fallback = fallbackCharset(getloc());
   const module_u16string_list& detected = state_->detected;
 
-  const module_u16string declared = declaredCharset(detected.empty() ? fallback : detected.front(), data, len);
+  const module_u16string declared =
+      declaredCharset(detected.empty() ? fallback : detected.front(), data, len);
 
   for (std::size_t i = 0; i < detected.size(); ++i) {
     if (static_cast<long long>(i) > maxIndex) break;
@@ -249,7 +259,9 @@ module_u16string CharsetDetector::analyzeHtml(const char* data, int len, int max
   return best.empty() ? fallback : best;
 }
 
-const module_u16string_list& CharsetDetector::getAllDetectedEncodings() const { return state_->detected; }
+const module_u16string_list& CharsetDetector::getAllDetectedEncodings() const {
+  return state_->detected;
+}
 
 module_u16string HtmlCharsetLoader::loadCharset(U16InputStream& input) {
   DeclarationReader reader(input);

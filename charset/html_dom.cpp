@@ -53,7 +53,9 @@ void DOMSAXListener::startDocument() {
   current_ = root_;
 }
 
-void DOMSAXListener::endDocument() { closeElements(String(u"root")); }
+void DOMSAXListener::endDocument() {
+  closeElements(String(u"root"));
+}
 
 void DOMSAXListener::startElement(const String& name) {
   auto tag = std::make_shared<HTMLNodeTag>(name);
@@ -62,9 +64,13 @@ void DOMSAXListener::startElement(const String& name) {
   current_ = std::move(tag);
 }
 
-void DOMSAXListener::endElement(const String& name) { closeElements(name.empty() ? current_->getName() : name); }
+void DOMSAXListener::endElement(const String& name) {
+  closeElements(name.empty() ? current_->getName() : name);
+}
 
-void DOMSAXListener::attribute(const String& name, const String& value) { current_->appendAttribute(name, value); }
+void DOMSAXListener::attribute(const String& name, const String& value) {
+  current_->appendAttribute(name, value);
+}
 
 void DOMSAXListener::text(const String& text) {
   auto node = std::make_shared<HTMLNodeText>(text);

@@ -204,7 +204,9 @@ void SAXParser::processQuestionMarkElement() {
   listener_->endElement(String());
 }
 
-void SAXParser::ate() { input_->skipSpace(); }
+void SAXParser::ate() {
+  input_->skipSpace();
+}
 
 void SAXParser::readBlock(String& out, const char16_t* stops) {
   const auto taken = input_->takeUntil([stops](char16_t c) { return isOneOf(c, stops); });

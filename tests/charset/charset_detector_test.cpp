@@ -18,7 +18,8 @@ using tools::module_u16string;
 tools::Locale listsLocale(std::vector<module_u16string> universal, std::vector<module_u16string> country) {
   tools::Locale locale{tools::Locale::create_empty()};
   locale.install<tools::CountryCharsets>(new tools::CharsetsContainerFacet<tools::CountryCharsets>(country));
-  locale.install<tools::UniversalCharsets>(new tools::CharsetsContainerFacet<tools::UniversalCharsets>(universal));
+  locale.install<tools::UniversalCharsets>(
+      new tools::CharsetsContainerFacet<tools::UniversalCharsets>(universal));
   return locale;
 }
 
@@ -39,15 +40,20 @@ std::size_t positionOf(const std::vector<module_u16string>& list, const module_u
   return list.size();
 }
 
-int size(const std::string& bytes) { return static_cast<int>(bytes.size()); }
+int size(const std::string& bytes) {
+  return static_cast<int>(bytes.size());
+}
 
 const std::u16string kCzech =
-    u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl \u010F\u00E1belsk\u00E9 "
-    u"\u00F3dy. \u0160\u0165astn\u00FD \u010D\u00ED\u017Eek \u0159ekl, \u017Ee v\u0161echno dob\u0159e dopadne "
+    u"P\u0159\u00EDli\u0161 \u017Elu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl "
+    u"\u010F\u00E1belsk\u00E9 "
+    u"\u00F3dy. \u0160\u0165astn\u00FD \u010D\u00ED\u017Eek \u0159ekl, \u017Ee v\u0161echno dob\u0159e "
+    u"dopadne "
     u"a \u017Ee se nemus\u00ED b\u00E1t.";
 
 std::u16string page(const std::u16string& head, const std::u16string& body = kCzech) {
-  return u"<html><head>" + head + u"<title>Str\u00E1nka</title></head><body><p>" + body + u"</p></body></html>";
+  return u"<html><head>" + head + u"<title>Str\u00E1nka</title></head><body><p>" + body +
+         u"</p></body></html>";
 }
 
 std::u16string contentMeta(const std::u16string& charset) {
@@ -165,7 +171,8 @@ TEST_F(CharsetDetectorTest, UndeclaredOrUnlistedFallsBackToAnalyze) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string bytes = encode("windows-1250", page(c.head));
-    EXPECT_EQ(detector_.analyzeHtml(bytes.data(), size(bytes), 5), detector_.analyze(bytes.data(), size(bytes), true));
+    EXPECT_EQ(detector_.analyzeHtml(bytes.data(), size(bytes), 5),
+              detector_.analyze(bytes.data(), size(bytes), true));
   }
   // The same bytes declaring windows-1250 take it.
   const std::string declared = encode("windows-1250", page(contentMeta(u"windows-1250")));
@@ -185,10 +192,11 @@ TEST_F(CharsetDetectorTest, EmptyPageGivesFirstCountryCharsetOrUtf8) {
 TEST_F(CharsetDetectorTest, AnalyzeHtmlThrowsForNamesThatDoNotOpen) {
   detector_.imbue(listsLocale({u"UTF-8"}, {}));
   const std::string arabic = encode(
-      "ibm-420", u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0647\u0630\u0627 "
-                 u"\u0646\u0635 \u0639\u0631\u0628\u064A \u0637\u0648\u064A\u0644 \u0628\u0645\u0627 \u0641\u064A\u0647 "
-                 u"\u0627\u0644\u0643\u0641\u0627\u064A\u0629 \u0644\u0644\u0643\u0634\u0641 \u0639\u0646 "
-                 u"\u0627\u0644\u062A\u0631\u0645\u064A\u0632 \u0627\u0644\u0635\u062D\u064A\u062D");
+      "ibm-420",
+      u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0647\u0630\u0627 "
+      u"\u0646\u0635 \u0639\u0631\u0628\u064A \u0637\u0648\u064A\u0644 \u0628\u0645\u0627 \u0641\u064A\u0647 "
+      u"\u0627\u0644\u0643\u0641\u0627\u064A\u0629 \u0644\u0644\u0643\u0634\u0641 \u0639\u0646 "
+      u"\u0627\u0644\u062A\u0631\u0645\u064A\u0632 \u0627\u0644\u0635\u062D\u064A\u062D");
   detector_.analyze(arabic.data(), size(arabic), true);
   const auto icu = candidates(detector_);
   ASSERT_FALSE(icu.empty());
@@ -220,9 +228,10 @@ TEST_F(CharsetDetectorTest, DeclarationOfLargePages) {
     std::u16string html;
     module_u16string expected;
   } cases[] = {
-      {"meta after a long script in the head", page(longScript + contentMeta(u"windows-1250")), u"windows-1250"},
-      {"meta in a second head far below", page(u"", longBody) + u"<html><head>" + contentMeta(u"windows-1250"),
-       u"windows-1252"},
+      {"meta after a long script in the head", page(longScript + contentMeta(u"windows-1250")),
+       u"windows-1250"},
+      {"meta in a second head far below",
+       page(u"", longBody) + u"<html><head>" + contentMeta(u"windows-1250"), u"windows-1252"},
       {"head never closed", u"<html><head>" + longBody + contentMeta(u"windows-1250"), u"windows-1250"},
       {"head closed by an unmatched end tag", u"<html><head></x>" + longBody + contentMeta(u"windows-1250"),
        u"windows-1252"},
@@ -275,7 +284,8 @@ TEST_P(HtmlCharsetLoaderTest, Declared) {
 }
 
 const DeclarationCase kDeclarations[] = {
-    {"ContentCharset", u"<html><head><meta http-equiv=a content=\"text/html; charset=windows-1250\">", u"windows-1250"},
+    {"ContentCharset", u"<html><head><meta http-equiv=a content=\"text/html; charset=windows-1250\">",
+     u"windows-1250"},
     {"UpToSemicolonUnchanged", u"<html><head><meta content='charset= Big5 ;x'>", u" Big5 "},
     {"FirstQualifyingMetaWins",
      u"<html><head><meta name=a><meta content=\"width=100\"><meta content=\"charset=KOI8-R\">"
@@ -288,16 +298,20 @@ const DeclarationCase kDeclarations[] = {
     {"MetaOutsideHeadNotRead", u"<html><head></head><body><meta content=\"charset=UTF-8\"></body>", u""},
     {"NoHtmlElement", u"<head><meta content=\"charset=UTF-8\"></head>", u""},
     {"NoHeadElement", u"<html><meta content=\"charset=UTF-8\"></html>", u""},
-    {"ScriptBodyIsNotMarkup", u"<html><head><script>'<meta content=\"charset=KOI8-R\">'</script>"
-                              u"<meta content=\"charset=UTF-8\"></head>",
+    {"ScriptBodyIsNotMarkup",
+     u"<html><head><script>'<meta content=\"charset=KOI8-R\">'</script>"
+     u"<meta content=\"charset=UTF-8\"></head>",
      u"UTF-8"},
-    {"DoctypeAndComment", u"<!DOCTYPE html><!-- x --><html><head><meta content=\"charset=EUC-JP\">", u"EUC-JP"},
+    {"DoctypeAndComment", u"<!DOCTYPE html><!-- x --><html><head><meta content=\"charset=EUC-JP\">",
+     u"EUC-JP"},
     {"Empty", u"", u""},
     {"OnlyFirstContentAttributeCounts",
-     u"<html><head><meta content=\"text/html\" content=\"charset=KOI8-R\"><meta name=x content=\"charset=Big5\">",
+     u"<html><head><meta content=\"text/html\" content=\"charset=KOI8-R\"><meta name=x "
+     u"content=\"charset=Big5\">",
      u"Big5"},
     {"SelfClosedMeta", u"<html><head><meta content=\"charset=Big5\"/></head>", u"Big5"},
-    {"MetaNestedDeeperInHeadNotRead", u"<html><head><noscript><meta content=\"charset=Big5\"></noscript>", u""},
+    {"MetaNestedDeeperInHeadNotRead", u"<html><head><noscript><meta content=\"charset=Big5\"></noscript>",
+     u""},
     {"MetaAfterNestedElementClosed",
      u"<html><head><noscript><p>x</p></noscript><meta content=\"charset=Big5\">", u"Big5"},
     {"EndTagOfOuterElementClosesHead", u"<html><head><title>t</html><meta content=\"charset=Big5\">", u""},
@@ -311,8 +325,8 @@ const DeclarationCase kDeclarations[] = {
     {"EndTagNamedRootClosesAll", u"<html><head></root><meta content=\"charset=Big5\">", u""},
     {"TextAndCommentBetweenAttributesOfNextMeta",
      u"<html><head>t<!-- c --><meta a=b content=\"x; charset=Big5; y\">", u"Big5"},
-    {"ProcessingInstructionInHead", u"<html><head><?meta content=\"charset=KOI8-R\"?><meta content=\"charset=Big5\">",
-     u"Big5"},
+    {"ProcessingInstructionInHead",
+     u"<html><head><?meta content=\"charset=KOI8-R\"?><meta content=\"charset=Big5\">", u"Big5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, HtmlCharsetLoaderTest, testing::ValuesIn(kDeclarations),

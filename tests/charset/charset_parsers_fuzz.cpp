@@ -4,7 +4,9 @@
 // detection on the raw bytes. Each input is read twice: as UTF-16 code
 // units (pairs of bytes) for the parsers, and as bytes for analyzeHtml.
 // Nothing may crash, read out of bounds, leak or throw except the
-// converter exceptions that analyzeHtml documents.
+// converter exceptions that analyzeHtml documents, and the declared charset
+// that HtmlCharsetLoader reads while parsing must equal the one read from
+// the whole tree (a difference aborts).
 //
 // Not part of the normal build or `make test`. Build it with clang and
 // AddressSanitizer in a tree of its own:
@@ -13,13 +15,15 @@
 //         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 //         -DQV_FUZZ=ON -DQV_SANITIZE=address
 //   cmake --build build-fuzz --target charset_parsers_fuzz
-//   mkdir -p fuzz-corpus && build-fuzz/tests/charset_parsers_fuzz -max_total_time=300 -max_len=65536 fuzz-corpus
+//   mkdir -p fuzz-corpus && build-fuzz/tests/charset_parsers_fuzz -max_total_time=300 -max_len=65536
+//   fuzz-corpus
 //
 // (needs clang and libclang-rt-14-dev, both in scripts/install-deps.sh).
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -59,7 +63,8 @@ tools::Locale fuzzLocale() {
   tools::Locale locale{tools::Locale::create_empty()};
   locale.install<tools::CountryCharsets>(
       new tools::CharsetsContainerFacet<tools::CountryCharsets>({u"windows-1250", u"ISO-8859-2"}));
-  locale.install<tools::UniversalCharsets>(new tools::CharsetsContainerFacet<tools::UniversalCharsets>({u"UTF-8"}));
+  locale.install<tools::UniversalCharsets>(
+      new tools::CharsetsContainerFacet<tools::UniversalCharsets>({u"UTF-8"}));
   return locale;
 }
 
@@ -83,12 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   {
     tools::U16InputStream in(text.get(), units.size());
-    auto root = htmlparser::DOMSAXListener::buildTree(in);
-    (void)root->getChildTag(u"html")->getChildTag(u"head");
-  }
-  {
-    tools::U16InputStream in(text.get(), units.size());
-    (void)tools::HtmlCharsetLoader::loadCharset(in);
+    const auto head = htmlparser::DOMSAXListener::buildTree(in)->getChildTag(u"html")->getChildTag(u"head");
+    tools::module_u16string fromTree;
+    for (const auto& child : head->children()) {
+      if (child->getType() != htmlparser::HTMLNode::Tag) continue;
+      const auto& tag = static_cast<const htmlparser::HTMLNodeTag&>(*child);
+      if (tag.getName() != u"meta") continue;
+      const auto content = tag.findAttribute(u"content");
+      if (content == tag.attributes().end()) continue;
+      const auto at = content->second.find(u"charset=");
+      if (at == tools::module_u16string::npos) continue;
+      const auto end = content->second.find(u';', at + 8);
+      fromTree = content->second.substr(at + 8, end == tools::module_u16string::npos ? end : end - at - 8);
+      break;
+    }
+    tools::U16InputStream again(text.get(), units.size());
+    if (tools::HtmlCharsetLoader::loadCharset(again) != fromTree) std::abort();
   }
   {
     tools::U16InputStream in(text.get(), units.size());

@@ -35,7 +35,8 @@ std::string dump(const HTMLNode& node) {
       for (const auto& a : tag.attributes()) out += "[" + narrow(a.first) + "=" + narrow(a.second) + "]";
       if (!tag.children().empty()) {
         out += "(";
-        for (std::size_t i = 0; i < tag.children().size(); ++i) out += (i ? " " : "") + dump(*tag.children()[i]);
+        for (std::size_t i = 0; i < tag.children().size(); ++i)
+          out += (i ? " " : "") + dump(*tag.children()[i]);
         out += ")";
       }
       return out;
@@ -51,7 +52,9 @@ struct TreeCase {
 
 class DOMSAXListenerTest : public testing::TestWithParam<TreeCase> {};
 
-TEST_P(DOMSAXListenerTest, Tree) { EXPECT_EQ(dump(*build(GetParam().html)), GetParam().tree); }
+TEST_P(DOMSAXListenerTest, Tree) {
+  EXPECT_EQ(dump(*build(GetParam().html)), GetParam().tree);
+}
 
 const TreeCase kTrees[] = {
     {"Empty", u"", "root"},
@@ -68,7 +71,9 @@ const TreeCase kTrees[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, DOMSAXListenerTest, testing::ValuesIn(kTrees),
-                         [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TreeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(HTMLNodeTagTest, LookupsAndParents) {
   const auto root = build(u"<html><head><meta content=x content=y><meta></head></html>");

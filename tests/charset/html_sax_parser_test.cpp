@@ -71,23 +71,25 @@ const SaxCase kCases[] = {
      u"<a href=\"x y\" id='q' class=c title = \"t\">",
      {"<a>", "@href=x y", "@id=q", "@class=c", "@title =t"}},
     {"QuotedValueKeepsMarkup", u"<a title=\"1 > 0 / 2\">t</a>", {"<a>", "@title=1 > 0 / 2", "T[t]", "</a>"}},
-    {"UnquotedValueEndsAtSlashWhichClosesTheElement",
-     u"<a href=/x>", {"<a>", "@href=", "</>", "T[>]"}},
+    {"UnquotedValueEndsAtSlashWhichClosesTheElement", u"<a href=/x>", {"<a>", "@href=", "</>", "T[>]"}},
     {"AttributeWithoutEqualsTakesNameUpToNextEquals",
-     u"<input disabled><b class=z>", {"<input>", "@disabled><b class=z"}},
+     u"<input disabled><b class=z>",
+     {"<input>", "@disabled><b class=z"}},
     {"SelfClosing", u"<br/><x />t", {"<br>", "</>", "<x>", "</>", "T[t]"}},
     {"TagNameEndsAtSpaceLfSlashAngleOnly", u"<a\tb>x", {"<a\tb>", "T[x]"}},
     {"EndTagNameAndRestSkipped", u"<a></a junk>t", {"<a>", "</a>", "T[t]"}},
     {"VoidTagsCloseAtOnce",
      u"<link rel=s><hr><br><img src=i><meta charset=x>t",
-     {"<link>", "@rel=s", "</>", "<hr>", "</>", "<br>", "</>", "<img>", "@src=i", "</>", "<meta>", "@charset=x",
-      "</>", "T[t]"}},
+     {"<link>", "@rel=s", "</>", "<hr>", "</>", "<br>", "</>", "<img>", "@src=i", "</>", "<meta>",
+      "@charset=x", "</>", "T[t]"}},
     {"VoidTagsStayOpenWhenStrict", u"<br><img>t", {"<br>", "<img>", "T[t]"}, true},
     {"UpperCaseVoidTagStaysOpen", u"<BR>t", {"<BR>", "T[t]"}},
     {"ScriptBodyIsOneTextEvent",
      u"<script type=x>if (a < b && c > d) { s = '<p>'; }</script>t",
      {"<script>", "@type=x", "T[if (a < b && c > d) { s = '<p>'; }]", "</>", "T[t]"}},
-    {"StyleBodyIsOneTextEvent", u"<style>p > a { x: '</p>' }</style>", {"<style>", "T[p > a { x: '</p>' }]", "</>"}},
+    {"StyleBodyIsOneTextEvent",
+     u"<style>p > a { x: '</p>' }</style>",
+     {"<style>", "T[p > a { x: '</p>' }]", "</>"}},
     {"EmptyScriptGivesNoText", u"<script></script><p>", {"<script>", "</>", "<p>"}},
     {"SelfClosedScriptReadsNoBody", u"<script src=a /><p>", {"<script>", "@src=a", "</>", "<p>"}},
     {"UnterminatedScriptTakesTheRest", u"<script>var a = 1; <p>", {"<script>", "T[var a = 1; <p>]", "</>"}},
@@ -110,7 +112,9 @@ const SaxCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, SAXParserTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<SaxCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SaxCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SAXParserTextTest, NonAsciiTextAndWideWhiteSpace) {
   RecordingListener listener;
