@@ -97,11 +97,14 @@ class DeclarationReader final : public htmlparser::ISAXListener {
     readingMeta_ = false;
     // An empty name closes the current element; otherwise every element up
     // to the nearest open one of that name, or all of them but the root.
-    const module_u16string closing = name.empty() ? open_.back() : name;
-    while (open_.size() > 1) {
-      const bool match = open_.back() == closing;
-      open_.pop_back();
-      if (match) break;
+    if (name.empty()) {
+      if (open_.size() > 1) open_.pop_back();
+    } else {
+      while (open_.size() > 1) {
+        const bool match = open_.back() == name;
+        open_.pop_back();
+        if (match) break;
+      }
     }
     if ((headOpen_ && open_.size() < 3) || (htmlOpen_ && open_.size() < 2)) settle();
   }

@@ -209,7 +209,9 @@ void SAXParser::ate() {
 }
 
 void SAXParser::readBlock(String& out, const char16_t* stops) {
-  const auto taken = input_->takeUntil([stops](char16_t c) { return isOneOf(c, stops); });
+  // Text runs stop at "<" alone: the common case gets the plain loop.
+  const auto taken = stops[1] == 0 ? input_->takeUntil([stop = stops[0]](char16_t c) { return c == stop; })
+                                   : input_->takeUntil([stops](char16_t c) { return isOneOf(c, stops); });
   out.append(taken.first, taken.second);
 }
 
