@@ -2,62 +2,70 @@
 
 namespace qvengine {
 
-void write_query_value(payload_writer& out, const query_value& value) {
+void write_query_value(tools::ipc::omessage& out, const query_value& value) {
   switch (value.type) {
     case query_value_type::bool_value:
-      out.u8(value.bool_value);
+      out.append<bool>(value.bool_value);
       break;
     case query_value_type::int_value:
-      out.i32(value.int_value);
+      out.append<std::int32_t>(value.int_value);
       break;
     case query_value_type::float_value:
-      out.f32(value.float_value);
+      out.append<float>(value.float_value);
       break;
     case query_value_type::string_value:
-      out.wstring(value.string_value);
+      out.append_wstring(value.string_value);
       break;
     default:
       break;
   }
 }
 
-bool read_query_value(payload_reader& in, query_value& value) {
+void read_query_value(const tools::ipc::imessage& in, query_value& value) {
   switch (value.type) {
     case query_value_type::bool_value:
-      return in.u8(value.bool_value);
+      value.bool_value = in.read<bool>();
+      break;
     case query_value_type::int_value:
-      return in.i32(value.int_value);
+      value.int_value = in.read<std::int32_t>();
+      break;
     case query_value_type::float_value:
-      return in.f32(value.float_value);
+      value.float_value = in.read<float>();
+      break;
     case query_value_type::string_value:
       value.string_value.clear();
-      return in.wstring(value.string_value);
+      in.read_wstring(value.string_value);
+      break;
     default:
-      return true;
+      break;
   }
 }
 
-void write_load_plugin_reply(payload_writer& out, const load_plugin_reply& reply) {
-  out.u8(reply.ok);
-  if (!reply.ok) out.wstring(reply.error_text);
+tools::ipc::omessage make_load_plugin_reply(const load_plugin_reply& reply) {
+  tools::ipc::omessage message;
+  message.append<bool>(reply.ok);
+  if (!reply.ok) message.append_wstring(reply.error_text);
+  return message;
 }
 
-bool read_load_plugin_reply(payload_reader& in, load_plugin_reply& reply) {
+bool read_load_plugin_reply(const tools::ipc::imessage& in, load_plugin_reply& reply) {
   reply.error_text.clear();
-  if (!in.u8(reply.ok)) return false;
-  if (reply.ok) return true;
-  return in.wstring(reply.error_text);
+  reply.ok = in.read<bool>();
+  if (!reply.ok && !in.truncated()) in.read_wstring(reply.error_text);
+  return !in.truncated();
 }
 
-void write_query_get_reply(payload_writer& out, const query_get_reply& reply) {
-  out.u8(reply.found);
-  if (reply.found) write_query_value(out, reply.value);
+tools::ipc::omessage make_query_get_reply(const query_get_reply& reply) {
+  tools::ipc::omessage message;
+  message.append<bool>(reply.found);
+  if (reply.found) write_query_value(message, reply.value);
+  return message;
 }
 
-bool read_query_get_reply(payload_reader& in, query_get_reply& reply) {
-  if (!in.u8(reply.found)) return false;
-  if (!reply.found) return true;
-  return read_query_value(in, reply.value);
+bool read_query_get_reply(const tools::ipc::imessage& in, query_get_reply& reply) {
+  reply.found = in.read<bool>();
+  if (reply.found) read_query_value(in, reply.value);
+  return !in.truncated();
 }
 
 }  // namespace qvengine

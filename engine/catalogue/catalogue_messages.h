@@ -1,27 +1,42 @@
 #pragma once
 
 // The records of the message catalogue: one struct per request, event and
-// reply, with its fields in wire order.
+// reply, with its fields in wire order, and their reading and writing on the
+// message layer's outgoing and incoming messages.
 //
 //   qvengine::load_uri_request request;
 //   request.browser_id = 3;
 //   request.url = u"http://example.test/";
-//   tools::module_string payload = qvengine::encode_message(request);   // kind 11, id, url
+//   channel.send(qvengine::make_message(request));       // kind 11, id, url
 //
-//   qvengine::load_uri_request back;
-//   std::int32_t kind;
-//   qvengine::payload_reader in(payload.data(), payload.size());
-//   if (in.i32(kind) && kind == back.kind && qvengine::read_fields(in, back)) use(back);
+//   // The reader of the other side:
+//   const std::int32_t kind = message.read<std::int32_t>();
+//   if (kind == qvengine::load_uri_request::kind) {
+//     qvengine::load_uri_request request;
+//     qvengine::read_fields(message, request);
+//     load(request.browser_id, request.url);
+//   }
 //
-// A record with a kind starts a conversation: encode_message writes its kind
-// and then its fields. A reply record has no kind: encode_reply writes only
-// its fields. read_fields reads the fields after the kind (or from offset 0
-// for a reply) and returns false when the payload is too short for them
-// (payload_codec.h); such a message is ignored.
+// A record with a kind starts a conversation: make_message writes its kind
+// and then its fields. A reply record has no kind: make_reply writes only its
+// fields, and its reader starts at offset 0.
 //
-// Field types map to the wire as std::int32_t -> i32, std::uint32_t -> u32,
-// bool -> u8, float -> f32, tools::module_wstring -> z,
-// tools::module_string -> narrow z.
+// Encodings (all little-endian, no padding): std::int32_t -> i32,
+// std::uint32_t -> u32, float -> f32 (IEEE 754 single), bool -> u8 (writers
+// write 0 or 1, readers take any non-zero byte as true),
+// tools::module_wstring -> z (UTF-16 units, then one 0 unit),
+// tools::module_string -> narrow z (the bytes unchanged, then one 0 byte).
+// A window handle travels as an i32: an X11 window id.
+//
+// Short and malformed payloads follow the message layer's rule
+// (tools/ipc/imessage.h): nothing is read past the payload's end; a
+// fixed-width field that is not there whole reads as 0 (false for a bool)
+// and marks the message truncated, and so does every fixed-width field after
+// it; a text ends at its 0 unit or at the end of the payload, so a missing
+// text reads empty. A short message is handled with the missing fields taken
+// as 0 and empty; read_fields says whether every fixed-width field was there.
+// Bytes after the last field are ignored. A text never contains a 0 unit:
+// writers stop a text at its first one.
 //
 // Two kinds need more than a fixed field list: the value of requests 19 and
 // 20 and their reply is read in the type the request names (query_value),
@@ -30,8 +45,9 @@
 #include <cstdint>
 
 #include "engine/catalogue/application_settings.h"
-#include "engine/catalogue/payload_codec.h"
 #include "engine/catalogue/plugin_catalogue.h"
+#include "tools/ipc/imessage.h"
+#include "tools/ipc/omessage.h"
 #include "tools/module_string.h"
 
 namespace qvengine {
@@ -264,9 +280,9 @@ struct query_value {
 };
 
 // Writes the value in its type; writes nothing for any other type.
-void write_query_value(payload_writer& out, const query_value& value);
-// Reads a value of value.type; true without reading for any other type.
-bool read_query_value(payload_reader& in, query_value& value);
+void write_query_value(tools::ipc::omessage& out, const query_value& value);
+// Reads a value of value.type; reads nothing for any other type.
+void read_query_value(const tools::ipc::imessage& in, query_value& value);
 
 // 19. Request, waited for at most 10 s; reply query_get_reply.
 struct query_get_request {
@@ -404,8 +420,9 @@ struct load_plugin_reply {
   bool ok = false;
   tools::module_wstring error_text;
 };
-void write_load_plugin_reply(payload_writer& out, const load_plugin_reply& reply);
-bool read_load_plugin_reply(payload_reader& in, load_plugin_reply& reply);
+tools::ipc::omessage make_load_plugin_reply(const load_plugin_reply& reply);
+// False when the payload was shorter than the reply's fields.
+bool read_load_plugin_reply(const tools::ipc::imessage& in, load_plugin_reply& reply);
 
 // Replies of requests 9 and 20.
 struct ok_reply {
@@ -431,9 +448,10 @@ struct query_get_reply {
   bool found = false;
   query_value value;
 };
-void write_query_get_reply(payload_writer& out, const query_get_reply& reply);
-// reply.value.type must hold the asked type before the call.
-bool read_query_get_reply(payload_reader& in, query_get_reply& reply);
+tools::ipc::omessage make_query_get_reply(const query_get_reply& reply);
+// reply.value.type must hold the asked type before the call. False when the
+// payload was shorter than the reply's fields.
+bool read_query_get_reply(const tools::ipc::imessage& in, query_get_reply& reply);
 
 // Reply of request 21; 0 and 0 when the plugin cannot tell.
 struct page_size_reply {
@@ -447,42 +465,55 @@ struct page_size_reply {
 };
 
 // ---------------------------------------------------------------------------
-// Generic writing and reading of the records above.
+// Payload helpers and the generic writing and reading of the records above.
+
+// Appends the text's UTF-16 units and one 0 unit.
+inline void omessage_append_wstring(tools::ipc::omessage& out, const tools::module_wstring& text) {
+  out.append_wstring(text);
+}
+// Appends the bytes and one 0 byte.
+inline void omessage_append_string(tools::ipc::omessage& out, const tools::module_string& bytes) {
+  out.append_string(bytes);
+}
+// Appends units to text until a 0 unit has been consumed or the payload
+// ends; the 0 unit is not appended.
+inline void imessage_read_wstring(const tools::ipc::imessage& in, tools::module_wstring& text) {
+  in.read_wstring(text);
+}
 
 namespace detail {
 
 struct field_writer {
-  payload_writer& out;
-  void operator()(std::int32_t v) { out.i32(v); }
-  void operator()(std::uint32_t v) { out.u32(v); }
-  void operator()(bool v) { out.u8(v); }
-  void operator()(float v) { out.f32(v); }
-  void operator()(const tools::module_wstring& v) { out.wstring(v); }
-  void operator()(const tools::module_string& v) { out.string(v); }
+  tools::ipc::omessage& out;
+  void operator()(std::int32_t v) { out.append<std::int32_t>(v); }
+  void operator()(std::uint32_t v) { out.append<std::uint32_t>(v); }
+  void operator()(bool v) { out.append<bool>(v); }
+  void operator()(float v) { out.append<float>(v); }
+  void operator()(const tools::module_wstring& v) { out.append_wstring(v); }
+  void operator()(const tools::module_string& v) { out.append_string(v); }
   void operator()(const query_value& v) {
-    out.i32(v.type);
+    out.append<std::int32_t>(v.type);
     write_query_value(out, v);
   }
 };
 
 struct field_reader {
-  payload_reader& in;
-  bool ok = true;
-  void operator()(std::int32_t& v) { ok = in.i32(v) && ok; }
-  void operator()(std::uint32_t& v) { ok = in.u32(v) && ok; }
-  void operator()(bool& v) { ok = in.u8(v) && ok; }
-  void operator()(float& v) { ok = in.f32(v) && ok; }
+  const tools::ipc::imessage& in;
+  void operator()(std::int32_t& v) { v = in.read<std::int32_t>(); }
+  void operator()(std::uint32_t& v) { v = in.read<std::uint32_t>(); }
+  void operator()(bool& v) { v = in.read<bool>(); }
+  void operator()(float& v) { v = in.read<float>(); }
   void operator()(tools::module_wstring& v) {
     v.clear();
-    ok = in.wstring(v) && ok;
+    in.read_wstring(v);
   }
   void operator()(tools::module_string& v) {
     v.clear();
-    ok = in.string(v) && ok;
+    in.read_string(v);
   }
   void operator()(query_value& v) {
-    ok = in.i32(v.type) && ok;
-    ok = ok && read_query_value(in, v);
+    v.type = in.read<std::int32_t>();
+    read_query_value(in, v);
   }
 };
 
@@ -490,38 +521,46 @@ struct field_reader {
 
 // Appends the record's fields (not its kind).
 template <class Record>
-void write_fields(payload_writer& out, const Record& record) {
+void write_fields(tools::ipc::omessage& out, const Record& record) {
   detail::field_writer writer{out};
   // One field list serves reading and writing; the writer only reads the
   // fields it is given.
   const_cast<Record&>(record).fields(writer);
 }
 
-// Reads the record's fields; false when the payload was too short for them.
+// Reads the record's fields from the message's cursor. Missing fields read
+// as 0 and empty; the result is false when the payload was too short for a
+// fixed-width field (the message is truncated).
 template <class Record>
-bool read_fields(payload_reader& in, Record& record) {
+bool read_fields(const tools::ipc::imessage& in, Record& record) {
   detail::field_reader reader{in};
   record.fields(reader);
-  return reader.ok;
+  return !in.truncated();
 }
 
-// The whole payload of a message that starts a conversation: kind, fields.
+// A new message that starts a conversation: kind, then fields.
 template <class Record>
-tools::module_string encode_message(const Record& record) {
-  tools::module_string bytes;
-  payload_writer out(bytes);
-  out.i32(Record::kind);
-  write_fields(out, record);
-  return bytes;
+tools::ipc::omessage make_message(const Record& record) {
+  tools::ipc::omessage message;
+  message.append<std::int32_t>(Record::kind);
+  write_fields(message, record);
+  return message;
 }
 
-// The whole payload of a reply: its fields only.
+// A new reply: its fields only.
 template <class Record>
-tools::module_string encode_reply(const Record& record) {
-  tools::module_string bytes;
-  payload_writer out(bytes);
-  write_fields(out, record);
-  return bytes;
+tools::ipc::omessage make_reply(const Record& record) {
+  tools::ipc::omessage message;
+  write_fields(message, record);
+  return message;
+}
+
+// Request 3 from the engine's settings: the seven texts and the flag.
+inline tools::ipc::omessage write_application_settings(const ApplicationSettings& settings) {
+  application_settings_request request;
+  request.settings = settings;
+  request.settings.page_script.clear();
+  return make_message(request);
 }
 
 }  // namespace qvengine

@@ -8,8 +8,8 @@
 // each event of a host) begins with its kind as an i32 at offset 0; its
 // fields follow at offset 4. A reply carries no kind: its fields start at
 // offset 0 and the message layer ties it to its request. The fields of every
-// kind are the records of engine/catalogue/catalogue_messages.h; the byte
-// encodings are engine/catalogue/payload_codec.h.
+// kind, their byte encodings and the reading of short payloads are in
+// engine/catalogue/catalogue_messages.h.
 //
 // Unknown kinds are ignored on both sides. Kinds 5 and 8 (requests) and 1005
 // and 2004 (events) are reserved and mean nothing.

@@ -14,11 +14,14 @@ namespace {
 
 using namespace qvengine;
 using bytes_t = tools::module_string;
+using tools::ipc::imessage;
+using tools::ipc::omessage;
 
-std::string hex(const bytes_t& bytes) {
+std::string hex(const omessage& message) {
   std::string text;
   char buffer[3];
-  for (unsigned char b : bytes) {
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(message.data()[i]);
     std::snprintf(buffer, sizeof buffer, "%02x", b);
     text += buffer;
   }
@@ -41,70 +44,59 @@ bytes_t from_hex(const char* spaced) {
   return bytes;
 }
 
+// An incoming message over bytes that the caller keeps alive.
+imessage incoming(const bytes_t& bytes) { return imessage(bytes.data(), bytes.size(), nullptr, 0); }
+
 struct wire_case {
   std::string name;
-  bytes_t written;
+  omessage written;
   const char* expected;
   // Reads the expected bytes back and writes the result again.
-  std::function<bytes_t(const bytes_t&)> reread;
+  std::function<omessage(const bytes_t&)> reread;
 };
 
 // A message that starts a conversation: kind, then fields.
 template <class R>
 wire_case message(const char* name, const R& record, const char* expected) {
-  return {name, encode_message(record), expected, [](const bytes_t& bytes) {
-            payload_reader in(bytes.data(), bytes.size());
-            std::int32_t kind = 0;
+  return {name, make_message(record), expected, [](const bytes_t& bytes) {
+            imessage in = incoming(bytes);
             R back;
-            if (!in.i32(kind) || kind != R::kind || !read_fields(in, back)) return bytes_t("unreadable");
-            if (in.remaining() != 0) return bytes_t("left over");
-            return encode_message(back);
+            if (in.read<std::int32_t>() != R::kind || !read_fields(in, back) || in.remaining() != 0)
+              return omessage();
+            return make_message(back);
           }};
 }
 
 // A reply: fields from offset 0.
 template <class R>
 wire_case reply(const char* name, const R& record, const char* expected) {
-  return {name, encode_reply(record), expected, [](const bytes_t& bytes) {
-            payload_reader in(bytes.data(), bytes.size());
+  return {name, make_reply(record), expected, [](const bytes_t& bytes) {
+            imessage in = incoming(bytes);
             R back;
-            if (!read_fields(in, back)) return bytes_t("unreadable");
-            if (in.remaining() != 0) return bytes_t("left over");
-            return encode_reply(back);
+            if (!read_fields(in, back) || in.remaining() != 0) return omessage();
+            return make_reply(back);
           }};
 }
 
 // Replies whose shape depends on their first field.
 wire_case load_reply(const char* name, const load_plugin_reply& record, const char* expected) {
-  bytes_t written;
-  payload_writer out(written);
-  write_load_plugin_reply(out, record);
-  return {name, written, expected, [](const bytes_t& bytes) {
-            payload_reader in(bytes.data(), bytes.size());
+  return {name, make_load_plugin_reply(record), expected, [](const bytes_t& bytes) {
+            imessage in = incoming(bytes);
             load_plugin_reply back;
             back.error_text = u"stale";
-            if (!read_load_plugin_reply(in, back) || in.remaining() != 0) return bytes_t("unreadable");
-            bytes_t again;
-            payload_writer w(again);
-            write_load_plugin_reply(w, back);
-            return again;
+            if (!read_load_plugin_reply(in, back) || in.remaining() != 0) return omessage();
+            return make_load_plugin_reply(back);
           }};
 }
 
 wire_case query_reply(const char* name, const query_get_reply& record, const char* expected) {
-  bytes_t written;
-  payload_writer out(written);
-  write_query_get_reply(out, record);
   const std::int32_t asked = record.value.type;
-  return {name, written, expected, [asked](const bytes_t& bytes) {
-            payload_reader in(bytes.data(), bytes.size());
+  return {name, make_query_get_reply(record), expected, [asked](const bytes_t& bytes) {
+            imessage in = incoming(bytes);
             query_get_reply back;
             back.value.type = asked;
-            if (!read_query_get_reply(in, back) || in.remaining() != 0) return bytes_t("unreadable");
-            bytes_t again;
-            payload_writer w(again);
-            write_query_get_reply(w, back);
-            return again;
+            if (!read_query_get_reply(in, back) || in.remaining() != 0) return omessage();
+            return make_query_get_reply(back);
           }};
 }
 
@@ -391,13 +383,39 @@ TEST(CatalogueTest, ReadingTheSettingsFillsTheFirstEightFieldsOnly) {
   application_settings_request back;
   back.settings.page_script = u"kept";
   const bytes_t bytes = from_hex("4900 0000 5000 0000 5400 0000 0000 4400 0000 4c00 0000 45004e00 0000 07");
-  payload_reader in(bytes.data(), bytes.size());
-  ASSERT_TRUE(read_fields(in, back));
+  ASSERT_TRUE(read_fields(incoming(bytes), back));
   EXPECT_TRUE(back.settings.install_folder == u"I");
   EXPECT_TRUE(back.settings.user_folder.empty());
   EXPECT_TRUE(back.settings.language == u"EN");
   EXPECT_TRUE(back.settings.flag);  // any non-zero byte is true
   EXPECT_TRUE(back.settings.page_script == u"kept");
+}
+
+TEST(CatalogueTest, TheSettingsMessageLeavesThePageScriptOut) {
+  ApplicationSettings settings;
+  settings.install_folder = u"/q";
+  settings.language = u"EN";
+  settings.flag = true;
+  settings.page_script = u"var qv;";
+  EXPECT_EQ(hex(write_application_settings(settings)),
+            strip("03000000 2f007100 0000 0000 0000 0000 0000 0000 45004e00 0000 01"));
+}
+
+TEST(CatalogueTest, ThePayloadHelpersWriteAndReadTexts) {
+  omessage out;
+  omessage_append_wstring(out, tools::module_wstring(u"ab"));
+  omessage_append_string(out, tools::module_string("c"));
+  EXPECT_EQ(hex(out), strip("61006200 0000 63 00"));
+
+  const bytes_t bytes = from_hex("61006200 0000 6300");
+  imessage in = incoming(bytes);
+  tools::module_wstring text(u"x");
+  imessage_read_wstring(in, text);
+  EXPECT_TRUE(text == u"xab");  // appended, 0 unit consumed
+  text.clear();
+  imessage_read_wstring(in, text);
+  EXPECT_TRUE(text == u"c");  // ended by the payload
+  EXPECT_EQ(in.remaining(), 0u);
 }
 
 TEST(CatalogueTest, TheRequestedTypeDecidesHowAQueryValueIsRead) {
@@ -406,38 +424,37 @@ TEST(CatalogueTest, TheRequestedTypeDecidesHowAQueryValueIsRead) {
   const bytes_t bytes = from_hex("01 0000c03f");
   query_get_reply as_float;
   as_float.value.type = query_value_type::float_value;
-  payload_reader a(bytes.data(), bytes.size());
-  ASSERT_TRUE(read_query_get_reply(a, as_float));
+  ASSERT_TRUE(read_query_get_reply(incoming(bytes), as_float));
   EXPECT_EQ(as_float.value.float_value, 1.5f);
 
   query_get_reply as_int;
   as_int.value.type = query_value_type::int_value;
-  payload_reader b(bytes.data(), bytes.size());
-  ASSERT_TRUE(read_query_get_reply(b, as_int));
+  ASSERT_TRUE(read_query_get_reply(incoming(bytes), as_int));
   EXPECT_EQ(as_int.value.int_value, 0x3fc00000);
 
   query_get_reply as_bool;
   as_bool.value.type = query_value_type::bool_value;
-  payload_reader c(bytes.data(), bytes.size());
+  imessage c = incoming(bytes);
   ASSERT_TRUE(read_query_get_reply(c, as_bool));
   EXPECT_FALSE(as_bool.value.bool_value);
   EXPECT_EQ(c.remaining(), 3u);
 }
 
-// Short and malformed payloads: fixed fields that do not fit fail the read
-// and read as 0; texts end at their 0 unit or at the payload's end.
-TEST(CatalogueTest, ShortPayloads) {
+// Short and malformed payloads: a missing fixed-width field reads as 0 and
+// marks the message truncated; a text ends at its 0 unit or at the payload's
+// end. The message is still handled with what was there.
+TEST(CatalogueTest, ShortPayloadsReadWithTheMissingFieldsAsZero) {
   struct case_t {
     const char* what;
     const char* payload;  // after the kind, for request 11 (browser id, url)
-    bool readable;
+    bool complete;
     std::int32_t browser_id;
     std::u16string url;
   };
   const case_t cases[] = {
       {"empty", "", false, 0, u""},
       {"id cut after three bytes", "010000", false, 0, u""},
-      {"no url at all", "01000000", false, 1, u""},
+      {"no url at all", "01000000", true, 1, u""},
       {"url without its 0 unit", "01000000 61006200", true, 1, u"ab"},
       {"url cut in the middle of a unit", "01000000 610062", true, 1, u"a"},
       {"url of one lone byte", "01000000 61", true, 1, u""},
@@ -447,72 +464,73 @@ TEST(CatalogueTest, ShortPayloads) {
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.what);
     const bytes_t bytes = from_hex(c.payload);
-    payload_reader in(bytes.data(), bytes.size());
+    imessage in = incoming(bytes);
     load_uri_request back;
     back.browser_id = 99;
     back.url = u"stale";
-    EXPECT_EQ(read_fields(in, back), c.readable);
+    EXPECT_EQ(read_fields(in, back), c.complete);
     EXPECT_EQ(back.browser_id, c.browser_id);
-    if (c.readable) {
-      EXPECT_EQ(std::u16string(back.url.data(), back.url.size()), c.url);
-    }
-    EXPECT_LE(in.remaining(), bytes.size());
+    EXPECT_EQ(std::u16string(back.url.data(), back.url.size()), c.url);
+    EXPECT_LE(in.position(), bytes.size());
   }
 }
 
-TEST(CatalogueTest, AFixedFieldThatDoesNotFitMakesEveryLaterReadFail) {
+TEST(CatalogueTest, AFixedFieldThatDoesNotFitMakesEveryLaterOneZero) {
   // Request 9 without the last byte of its height.
   const bytes_t bytes = from_hex("01000000 0100a000 0200a000 ffffffff 02000000 20030000 580200");
-  payload_reader in(bytes.data(), bytes.size());
+  imessage in = incoming(bytes);
   create_browser_record back;
+  back.height = 77;
   EXPECT_FALSE(read_fields(in, back));
+  EXPECT_EQ(back.browser_id, 1);
   EXPECT_EQ(back.width, 800);
   EXPECT_EQ(back.height, 0);
   EXPECT_EQ(in.remaining(), 0u);
-  std::int32_t more = 5;
-  EXPECT_FALSE(in.i32(more));
-  EXPECT_EQ(more, 0);
-  tools::module_wstring text;
-  EXPECT_FALSE(in.wstring(text));
+  EXPECT_EQ(in.read<std::int32_t>(), 0);
 }
 
 TEST(CatalogueTest, ShortReplies) {
-  // Found, but no value: the value is missing, the reply is unreadable.
+  // Found, but the value is missing: it reads as 0, the reply is truncated.
   const bytes_t found_only = from_hex("01");
   query_get_reply got;
   got.value.type = query_value_type::int_value;
-  payload_reader a(found_only.data(), found_only.size());
-  EXPECT_FALSE(read_query_get_reply(a, got));
+  got.value.int_value = 5;
+  EXPECT_FALSE(read_query_get_reply(incoming(found_only), got));
+  EXPECT_TRUE(got.found);
+  EXPECT_EQ(got.value.int_value, 0);
 
   // Not found is exactly one byte; nothing more is read.
   const bytes_t not_found = from_hex("00 ffffffff");
-  payload_reader b(not_found.data(), not_found.size());
+  imessage b = incoming(not_found);
+  got.value.int_value = 5;
   EXPECT_TRUE(read_query_get_reply(b, got));
   EXPECT_FALSE(got.found);
+  EXPECT_EQ(got.value.int_value, 5);
   EXPECT_EQ(b.remaining(), 4u);
 
-  // An empty reply where a byte was expected.
-  payload_reader c(nullptr, 0);
+  // An empty payload where the ok byte was expected: not ok, no text read.
   load_plugin_reply loaded;
-  EXPECT_FALSE(read_load_plugin_reply(c, loaded));
+  loaded.ok = true;
+  EXPECT_FALSE(read_load_plugin_reply(imessage(), loaded));
   EXPECT_FALSE(loaded.ok);
+  EXPECT_TRUE(loaded.error_text.empty());
 
-  // Failed, but the error text is missing.
+  // Failed, and the error text is missing: an empty text.
   const bytes_t failed_only = from_hex("00");
-  payload_reader d(failed_only.data(), failed_only.size());
-  EXPECT_FALSE(read_load_plugin_reply(d, loaded));
+  loaded.error_text = u"stale";
+  EXPECT_TRUE(read_load_plugin_reply(incoming(failed_only), loaded));
+  EXPECT_TRUE(loaded.error_text.empty());
 }
 
 TEST(CatalogueTest, WritersStopATextAtAnEmbeddedZero) {
   load_uri_request uri;
   uri.browser_id = 1;
   uri.url = tools::module_wstring(u"a\0b", 3);
-  EXPECT_EQ(hex(encode_message(uri)), strip("0b000000 01000000 6100 0000"));
+  EXPECT_EQ(hex(make_message(uri)), strip("0b000000 01000000 6100 0000"));
 
   load_plugin_record load;
   load.init_parameters = tools::module_string("x\0y", 3);
-  const bytes_t bytes = encode_message(load);
-  EXPECT_EQ(hex(bytes), strip("06000000 0000 7800 0000 0000 00000000"));
+  EXPECT_EQ(hex(make_message(load)), strip("06000000 0000 7800 0000 0000 00000000"));
 }
 
 }  // namespace
