@@ -10,7 +10,9 @@
 
 namespace tools {
 
-const char* fiber_interrupted::what() const noexcept { return "fiber interrupted"; }
+const char* fiber_interrupted::what() const noexcept {
+  return "fiber interrupted";
+}
 
 namespace detail {
 
@@ -263,7 +265,8 @@ namespace this_fiber {
 
 void finish() {
   detail::this_fiber_data::entry* entry = detail::this_fiber_data::current();
-  if (entry == nullptr) throw std::logic_error("ERROR: can be called only in the context of the running fiber");
+  if (entry == nullptr)
+    throw std::logic_error("ERROR: can be called only in the context of the running fiber");
   entry->finish = true;
 }
 
@@ -277,19 +280,29 @@ fiber_host::fiber_host(boost::posix_time::time_duration period, boost::posix_tim
   impl_->start_thread();
 }
 
-fiber_host::~fiber_host() { stop(); }
+fiber_host::~fiber_host() {
+  stop();
+}
 
 fiber_handle fiber_host::start_fiber(boost::function<void()> function) {
   return impl_->start_fiber(std::move(function));
 }
 
-void fiber_host::stop() { impl_->stop(); }
+void fiber_host::stop() {
+  impl_->stop();
+}
 
-void fiber_host::detach_to(thread_sink& sink) { impl_->detach_to(sink); }
+void fiber_host::detach_to(thread_sink& sink) {
+  impl_->detach_to(sink);
+}
 
-bool fiber_host::has_thread() const { return impl_->has_thread(); }
+bool fiber_host::has_thread() const {
+  return impl_->has_thread();
+}
 
-boost::posix_time::time_duration fiber_host::period() const { return impl_->period; }
+boost::posix_time::time_duration fiber_host::period() const {
+  return impl_->period;
+}
 
 void fiber_host::cancel(const fiber_handle& fiber) {
   if (fiber) fiber->cancel();

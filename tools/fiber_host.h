@@ -86,8 +86,8 @@ class QV_TOOLS_API fiber_impl {
 
   boost::function<void()> function_;  // guarded by the host lock once registered
   const std::weak_ptr<fiber_host_impl> host_;
-  boost::mutex mutex_;                // held while the function runs
-  thread_gate gate_;                  // opened once, when the fiber leaves its host
+  boost::mutex mutex_;  // held while the function runs
+  thread_gate gate_;    // opened once, when the fiber leaves its host
   std::atomic<bool> attached_{true};
   std::atomic<bool> cancelled_{false};
 };
@@ -124,7 +124,9 @@ QV_TOOLS_API void finish();
 
 class QV_TOOLS_API fiber_host {
  public:
-  static boost::posix_time::time_duration default_wait_slice() { return boost::posix_time::milliseconds(100); }
+  static boost::posix_time::time_duration default_wait_slice() {
+    return boost::posix_time::milliseconds(100);
+  }
 
   // Starts the host thread. period: the sleep between cycles; the
   // not-a-date-time value runs the cycles back to back, only yielding between

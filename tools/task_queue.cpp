@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "tools/scope_guard.h"
-
 namespace tools {
 namespace detail {
 
@@ -18,7 +16,9 @@ void task_handler::wait() const {
   if (gate_) gate_->wait();
 }
 
-bool task_handler::has_run() const { return !gate_ || gate_->is_open(); }
+bool task_handler::has_run() const {
+  return !gate_ || gate_->is_open();
+}
 
 void task_handler::complete() const {
   if (gate_) gate_->open();
@@ -30,10 +30,13 @@ namespace {
 
 // Heap order: the record that runs later is "less". A higher priority runs
 // first; among equal priorities the earlier post does.
-bool runs_later(const detail::task_record& a, const detail::task_record& b) {
-  if (a.priority != b.priority) return a.priority < b.priority;
-  return a.sequence > b.sequence;
-}
+struct runs_later_t {
+  bool operator()(const detail::task_record& a, const detail::task_record& b) const {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    return a.sequence > b.sequence;
+  }
+};
+constexpr runs_later_t runs_later{};
 
 }  // namespace
 
@@ -45,19 +48,30 @@ detail::task_handler task_queue::post(task_function task, std::int32_t priority)
   record.priority = priority;
   record.handler = detail::task_handler::pending();
   detail::task_handler handler = record.handler;
+  bool wake;
   {
     boost::lock_guard<boost::mutex> lock(mutex_);
     record.sequence = next_sequence_++;
     heap_.push_back(std::move(record));
     std::push_heap(heap_.begin(), heap_.end(), runs_later);
+    wake = waiters_ > 0;
   }
-  posted_.notify_one();
+  // Only a thread in wait_for_task() can be asleep on the queue.
+  if (wake) posted_.notify_one();
   return handler;
 }
 
 void task_queue::wait_for_task() {
   boost::unique_lock<boost::mutex> lock(mutex_);
-  while (heap_.empty()) posted_.wait(lock);
+  if (!heap_.empty()) return;
+  ++waiters_;
+  try {
+    while (heap_.empty()) posted_.wait(lock);
+  } catch (...) {
+    --waiters_;  // interrupted
+    throw;
+  }
+  --waiters_;
 }
 
 std::optional<detail::task_record> task_queue::pop() {
@@ -69,9 +83,24 @@ std::optional<detail::task_record> task_queue::pop() {
   return record;
 }
 
+namespace {
+
+// Completes a handler when it goes, also when the task throws.
+class completion {
+ public:
+  explicit completion(const detail::task_handler& handler) : handler_(handler) {}
+  completion(const completion&) = delete;
+  completion& operator=(const completion&) = delete;
+  ~completion() { handler_.complete(); }
+
+ private:
+  const detail::task_handler& handler_;
+};
+
+}  // namespace
+
 void task_queue::run(detail::task_record& record) {
-  const detail::task_handler handler = record.handler;
-  detail::scope_guard complete([handler] { handler.complete(); });
+  completion complete(record.handler);
   if (record.function) record.function();
 }
 

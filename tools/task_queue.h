@@ -116,6 +116,8 @@ class QV_TOOLS_API task_queue {
   boost::condition_variable posted_;
   std::vector<detail::task_record> heap_;
   std::uint64_t next_sequence_ = 0;
+  // Threads inside wait_for_task(); a post wakes one of them.
+  int waiters_ = 0;
 };
 
 }  // namespace tools

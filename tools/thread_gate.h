@@ -31,11 +31,13 @@ class thread_gate {
 
   // Opens the gate and wakes every waiter. Any thread may call it.
   void open() {
+    bool wake;
     {
       boost::lock_guard<boost::mutex> lock(mutex_);
       open_ = true;
+      wake = waiters_ > 0;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
   }
 
   // Closes the gate; later waiters block until the next open().
@@ -52,6 +54,7 @@ class thread_gate {
   // Blocks until the gate is open and leaves it open.
   void wait() const {
     boost::unique_lock<boost::mutex> lock(mutex_);
+    waiting counted(waiters_);
     while (!open_) changed_.wait(lock);
   }
 
@@ -59,6 +62,7 @@ class thread_gate {
   template <class Rep, class Period>
   bool wait_for(const boost::chrono::duration<Rep, Period>& timeout) const {
     boost::unique_lock<boost::mutex> lock(mutex_);
+    waiting counted(waiters_);
     return changed_.wait_for(lock, timeout, [this] { return open_; });
   }
 
@@ -66,6 +70,7 @@ class thread_gate {
   // several takers only one passes per open().
   void take() {
     boost::unique_lock<boost::mutex> lock(mutex_);
+    waiting counted(waiters_);
     while (!open_) changed_.wait(lock);
     open_ = false;
   }
@@ -80,8 +85,22 @@ class thread_gate {
   }
 
  private:
+  // Counts a waiter while it waits (under the mutex), also when the wait
+  // ends by interruption, so that open() wakes only when someone waits.
+  class waiting {
+   public:
+    explicit waiting(int& count) : count_(count) { ++count_; }
+    waiting(const waiting&) = delete;
+    waiting& operator=(const waiting&) = delete;
+    ~waiting() { --count_; }
+
+   private:
+    int& count_;
+  };
+
   mutable boost::mutex mutex_;
   mutable boost::condition_variable changed_;
+  mutable int waiters_ = 0;
   bool open_;
 };
 

@@ -49,7 +49,9 @@ class windows_task_queue::impl {
 windows_task_queue::windows_task_queue(boost::posix_time::time_duration idle_interval, sleep_function sleep)
     : impl_(std::make_shared<impl>(idle_interval, std::move(sleep))) {}
 
-windows_task_queue::~windows_task_queue() { stop(); }
+windows_task_queue::~windows_task_queue() {
+  stop();
+}
 
 void windows_task_queue::start() {
   boost::lock_guard<boost::mutex> control(impl_->control);
@@ -95,13 +97,17 @@ bool windows_task_queue::running() const {
   return impl_->running;
 }
 
-detail::task_handler windows_task_queue::post(task_function task) { return post(std::move(task), 0); }
+detail::task_handler windows_task_queue::post(task_function task) {
+  return post(std::move(task), 0);
+}
 
 detail::task_handler windows_task_queue::post(task_function task, std::int32_t priority) {
   return impl_->tasks.post(std::move(task), priority);
 }
 
-boost::posix_time::time_duration windows_task_queue::idle_interval() const { return impl_->idle_interval; }
+boost::posix_time::time_duration windows_task_queue::idle_interval() const {
+  return impl_->idle_interval;
+}
 
 }  // namespace windows
 }  // namespace tools

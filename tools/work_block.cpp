@@ -42,7 +42,9 @@ work_task::work_task(std::shared_ptr<work_impl> work) : work_(std::move(work)) {
   if (work_) work_->take();
 }
 
-work_task::work_task(const work_task& other) noexcept : work_(std::move(other.work_)) { other.work_.reset(); }
+work_task::work_task(const work_task& other) noexcept : work_(std::move(other.work_)) {
+  other.work_.reset();
+}
 
 work_task& work_task::operator=(const work_task& other) noexcept {
   if (this != &other) {
@@ -53,7 +55,9 @@ work_task& work_task::operator=(const work_task& other) noexcept {
   return *this;
 }
 
-work_task::~work_task() { release(); }
+work_task::~work_task() {
+  release();
+}
 
 void work_task::release() {
   if (!work_) return;
@@ -84,7 +88,9 @@ work_block::~work_block() {
   // gate only opens a gate that nobody waits at any more.
 }
 
-detail::work_task work_block::add() { return detail::work_task(impl_->current); }
+detail::work_task work_block::add() {
+  return detail::work_task(impl_->current);
+}
 
 void work_block::wait() {
   boost::this_thread::disable_interruption not_here;
@@ -102,6 +108,8 @@ void work_block::set_completion(boost::function<void()> completion) {
   impl_->current->set_completion(std::move(completion));
 }
 
-std::shared_ptr<detail::work_impl> work_block::current() const { return impl_->current; }
+std::shared_ptr<detail::work_impl> work_block::current() const {
+  return impl_->current;
+}
 
 }  // namespace tools

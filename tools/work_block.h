@@ -1,6 +1,6 @@
 #pragma once
 
-// A countdown of outstanding pieces of work, and a gate that opens when the
+// A countdown of outstanding units of work, and a gate that opens when the
 // count reaches zero.
 //
 //   tools::work_block startup;
@@ -9,14 +9,14 @@
 //                                      // releases it (on any thread) when done
 //   startup.wait();                    // returns once every task is released
 //
-// A work task is a handle on one piece of work. Copying a work task hands the
-// piece over: the copy holds it and the source is empty, so a task bound by
-// value into a callback travels with the callback, and the piece is released
+// A work task is a handle on one unit of work. Copying a work task hands the
+// unit over: the copy holds it and the source is empty, so a task bound by
+// value into a callback travels with the callback, and the unit is released
 // when the last holder lets go of it (the callback is destroyed, or a function
 // that took the task by value returns):
 //
-//   auto piece = startup.add();
-//   send_request(std::bind([](tools::detail::work_task) {}, piece));
+//   auto unit = startup.add();
+//   send_request(std::bind([](tools::detail::work_task) {}, unit));
 //   // released once the reply handler has run or has been dropped
 //
 // Threads: add() and wait() belong to the block's owner; work tasks may be
@@ -59,19 +59,19 @@ class QV_TOOLS_API work_impl {
   boost::function<void()> completion_;
 };
 
-// One outstanding piece of work; see the header's comment for the handing
+// One outstanding unit of work; see the header's comment for the handing
 // over on copy.
 class QV_TOOLS_API work_task {
  public:
   work_task() = default;
-  // Takes a new piece of work from the round.
+  // Takes a new unit of work from the round.
   explicit work_task(std::shared_ptr<work_impl> work);
-  // Hands the piece over: other is empty afterwards.
+  // Hands the unit over: other is empty afterwards.
   work_task(const work_task& other) noexcept;
   work_task& operator=(const work_task& other) noexcept;
   ~work_task();
 
-  // Releases the piece now (see the completion in work_block); does nothing
+  // Releases the unit now (see the completion in work_block); does nothing
   // when empty.
   void release();
   bool empty() const { return !work_; }
@@ -91,7 +91,7 @@ class QV_TOOLS_API work_block {
   work_block& operator=(const work_block&) = delete;
   ~work_block();
 
-  // Takes a new piece of work from the current round.
+  // Takes a new unit of work from the current round.
   detail::work_task add();
 
   // Releases the block's guard task and blocks until every work task taken
