@@ -6,6 +6,8 @@ namespace {
 ApplicationSettings global_application_settings;
 }  // namespace
 
-ApplicationSettings& get_global_application_settings() { return global_application_settings; }
+ApplicationSettings& get_global_application_settings() {
+  return global_application_settings;
+}
 
 }  // namespace qvengine

@@ -62,8 +62,14 @@ BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path) : impl_(std::m
 
 BasicIpcPlugin::~BasicIpcPlugin() = default;
 
-const plugin_info& BasicIpcPlugin::info() const { return impl_->info; }
-plugin_info& BasicIpcPlugin::info() { return impl_->info; }
-const plugin_file_info& BasicIpcPlugin::file_info() const { return impl_->file_info; }
+const plugin_info& BasicIpcPlugin::info() const {
+  return impl_->info;
+}
+plugin_info& BasicIpcPlugin::info() {
+  return impl_->info;
+}
+const plugin_file_info& BasicIpcPlugin::file_info() const {
+  return impl_->file_info;
+}
 
 }  // namespace qvengine

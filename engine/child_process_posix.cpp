@@ -48,7 +48,9 @@ child_state poll_child(pid_t pid) {
   }
 }
 
-bool kill_child(pid_t pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+bool kill_child(pid_t pid) {
+  return pid > 0 && ::kill(pid, SIGKILL) == 0;
+}
 
 bool is_being_debugged(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -6,7 +6,9 @@ namespace qvengine {
 namespace detail {
 
 namespace {
-bool is_separator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
+bool is_separator(char16_t unit) {
+  return unit == u'/' || unit == u'\\';
+}
 }  // namespace
 
 bool ends_with(const tools::module_wstring& text, const char16_t* suffix) {

@@ -4,7 +4,9 @@ namespace qvengine {
 
 void PluginListener::OnListenerDetach() {}
 
-void PluginListener::XOnBrowserReady(void*) { OnBrowserReady(); }
+void PluginListener::XOnBrowserReady(void*) {
+  OnBrowserReady();
+}
 
 PluginListener::~PluginListener() {}
 

@@ -12,7 +12,10 @@ plugin_process::plugin_process(const std::string& channel_name,
                                std::shared_ptr<const process_watch_settings> settings,
                                plugin_process_registry& registry, tools::fiber_host& fiber_host,
                                const tools::module_wstring& host_path)
-    : channel_name_(channel_name), host_path_(host_path), registry_(&registry), checker_(std::move(settings), *this) {
+    : channel_name_(channel_name),
+      host_path_(host_path),
+      registry_(&registry),
+      checker_(std::move(settings), *this) {
   try {
     channel_ = tools::ipc::channel_manager(channel_name_.c_str(), tools::ipc::queue_side::owner);
   } catch (const std::exception&) {

@@ -15,7 +15,9 @@ namespace qvengine {
 
 namespace detail {
 
-std::string channel_name_of(std::uint32_t value) { return std::to_string(value); }
+std::string channel_name_of(std::uint32_t value) {
+  return std::to_string(value);
+}
 
 bool channel_queue_exists(const std::string& queue_name) {
   const std::string shared_name = "/" + queue_name;

@@ -13,16 +13,20 @@ namespace qvengine {
 
 namespace {
 using lock_guard = boost::lock_guard<boost::recursive_mutex>;
-constexpr std::uint32_t both_sides_closed =
-    tools::ipc::binary_message_queue::send_side_closed | tools::ipc::binary_message_queue::receive_side_closed;
+constexpr std::uint32_t both_sides_closed = tools::ipc::binary_message_queue::send_side_closed |
+                                            tools::ipc::binary_message_queue::receive_side_closed;
 constexpr std::uint32_t send_side_closed = tools::ipc::binary_message_queue::send_side_closed;
 }  // namespace
 
 process_checker::process_checker(std::shared_ptr<const process_watch_settings> settings,
                                  const plugin_process& process)
-    : settings_(std::move(settings)), process_(process), ping_miss_limit_(settings_->initial_ping_miss_limit) {}
+    : settings_(std::move(settings)),
+      process_(process),
+      ping_miss_limit_(settings_->initial_ping_miss_limit) {}
 
-process_checker::~process_checker() { stop(); }
+process_checker::~process_checker() {
+  stop();
+}
 
 bool process_checker::start(plugin_process* owner, pid_t pid, tools::fiber_host& host) {
   lock_guard lock(lock_);
@@ -48,7 +52,8 @@ void process_checker::stop() {
     lock_guard lock(lock_);
     owner = owner_;
   }
-  if (owner != nullptr && owner->channel()) owner->channel().set_notification_handler(tools::ipc::channel_manager::notification_function());
+  if (owner != nullptr && owner->channel())
+    owner->channel().set_notification_handler(tools::ipc::channel_manager::notification_function());
 }
 
 void process_checker::run() {
@@ -65,8 +70,8 @@ void process_checker::run() {
       return;
     }
 
-    const bool debugged = settings_->is_being_debugged ? settings_->is_being_debugged(pid_)
-                                                      : detail::is_being_debugged(pid_);
+    const bool debugged =
+        settings_->is_being_debugged ? settings_->is_being_debugged(pid_) : detail::is_being_debugged(pid_);
     if (debugged) {
       failed_pings_ = 0;
       unanswered_pings_ = 0;

@@ -35,8 +35,12 @@ constexpr std::uint32_t problem_bit = 0x40000000u;
 constexpr std::uint32_t process_running_bit = 0x20000000u;
 constexpr std::uint32_t process_gone_bit = 0x10000000u;
 
-constexpr bool is_process_running(E status) { return (status & process_running_bit) != 0; }
-constexpr bool is_process_gone(E status) { return (status & process_gone_bit) != 0; }
+constexpr bool is_process_running(E status) {
+  return (status & process_running_bit) != 0;
+}
+constexpr bool is_process_gone(E status) {
+  return (status & process_gone_bit) != 0;
+}
 }  // namespace process_status
 
 }  // namespace qvengine

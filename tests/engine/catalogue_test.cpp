@@ -45,7 +45,9 @@ bytes_t from_hex(const char* spaced) {
 }
 
 // An incoming message over bytes that the caller keeps alive.
-imessage incoming(const bytes_t& bytes) { return imessage(bytes.data(), bytes.size(), nullptr, 0); }
+imessage incoming(const bytes_t& bytes) {
+  return imessage(bytes.data(), bytes.size(), nullptr, 0);
+}
 
 struct wire_case {
   std::string name;
@@ -122,8 +124,9 @@ std::vector<wire_case> requests() {
   settings.settings.localisation_file = u"L";
   settings.settings.language = u"EN";
   settings.settings.page_script = u"never sent";
-  cases.push_back(message("3 set_application_settings", settings,
-                          "03000000 4900 0000 5000 0000 5400 0000 0000 4400 0000 4c00 0000 45004e00 0000 00"));
+  cases.push_back(
+      message("3 set_application_settings", settings,
+              "03000000 4900 0000 5000 0000 5400 0000 0000 4400 0000 4c00 0000 45004e00 0000 00"));
 
   cases.push_back(message("4 get_version_summary", get_version_summary_request(), "04000000"));
 
@@ -133,8 +136,9 @@ std::vector<wire_case> requests() {
   load.plugin_name = u"A";
   load.plugin_folder = u"/p";
   load.gui_thread_id = 0x01020304;
-  cases.push_back(message("6 load_plugin", load,
-                          "06000000 2f0070002f0061002e0073006f00 0000 6b3dc3a9 00 4100 0000 2f007000 0000 04030201"));
+  cases.push_back(
+      message("6 load_plugin", load,
+              "06000000 2f0070002f0061002e0073006f00 0000 6b3dc3a9 00 4100 0000 2f007000 0000 04030201"));
 
   cases.push_back(message("7 shutdown", shutdown_request(), "07000000"));
 
@@ -167,8 +171,8 @@ std::vector<wire_case> requests() {
   position.width = 300;
   position.height = 400;
   position.repaint = true;
-  cases.push_back(
-      message("12 set_position_and_size", position, "0c000000 03000000 0a000000 14000000 2c010000 90010000 01"));
+  cases.push_back(message("12 set_position_and_size", position,
+                          "0c000000 03000000 0a000000 14000000 2c010000 90010000 01"));
 
   force_repaint_request repaint;
   repaint.browser_id = 4;
@@ -214,8 +218,8 @@ std::vector<wire_case> requests() {
   set.value = value_of(query_value_type::string_value);
   cases.push_back(message("20 query_set string", set, "14000000 01000080 04000000 6f006e00 0000"));
   set.value = value_of(9);
-  cases.push_back(message("20 query_set with an unknown type carries no value", set,
-                          "14000000 01000080 09000000"));
+  cases.push_back(
+      message("20 query_set with an unknown type carries no value", set, "14000000 01000080 09000000"));
 
   query_page_size_request page;
   page.browser_id = 8;
@@ -258,8 +262,8 @@ std::vector<wire_case> replies() {
   summary.icon_id_16 = 101;
   summary.icon_id_32 = 102;
   summary.mobile = true;
-  cases.push_back(reply("reply of 4", summary,
-                        "45006e006700 0000 4500 0000 0000 65003100 0000 65000000 66000000 01"));
+  cases.push_back(
+      reply("reply of 4", summary, "45006e006700 0000 4500 0000 0000 65003100 0000 65000000 66000000 01"));
 
   load_plugin_reply loaded;
   loaded.ok = true;
@@ -351,7 +355,8 @@ std::vector<wire_case> events() {
   button.action = 0;
   button.x = 15;
   button.y = 25;
-  cases.push_back(message("2005 mouse_button", button, "d5070000 03000000 01000000 00000000 0f000000 19000000"));
+  cases.push_back(
+      message("2005 mouse_button", button, "d5070000 03000000 01000000 00000000 0f000000 19000000"));
   return cases;
 }
 
@@ -363,9 +368,15 @@ void check(const std::vector<wire_case>& cases) {
   }
 }
 
-TEST(CatalogueTest, EveryRequestIsWrittenAndReadByteForByte) { check(requests()); }
-TEST(CatalogueTest, EveryReplyIsWrittenAndReadByteForByte) { check(replies()); }
-TEST(CatalogueTest, EveryEventIsWrittenAndReadByteForByte) { check(events()); }
+TEST(CatalogueTest, EveryRequestIsWrittenAndReadByteForByte) {
+  check(requests());
+}
+TEST(CatalogueTest, EveryReplyIsWrittenAndReadByteForByte) {
+  check(replies());
+}
+TEST(CatalogueTest, EveryEventIsWrittenAndReadByteForByte) {
+  check(events());
+}
 
 TEST(CatalogueTest, KindsAndKeysHaveTheirWireValues) {
   EXPECT_EQ(plugin_request::set_application_settings, 3);

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ TEST(ChildProcessTest, TheChildInheritsOnlyTheStandardDescriptors) {
   ::close(opened);
   ASSERT_GE(inheritable, 50);
   std::string why;
-  const pid_t pid =
-      qvengine::detail::spawn_process("/bin/sh", {"/bin/sh", "-c", "ls /proc/self/fd > \"$1\"", "sh", out}, &why);
+  const pid_t pid = qvengine::detail::spawn_process(
+      "/bin/sh", {"/bin/sh", "-c", "ls /proc/self/fd > \"$1\"", "sh", out}, &why);
   ASSERT_GT(pid, 0) << why;
   wait_until_ended(pid);
   qvengine::detail::poll_child(pid);

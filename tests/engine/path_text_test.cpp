@@ -18,7 +18,9 @@ using qvengine::detail::module_wstring_substr;
 using qvengine::detail::without_trailing_separator;
 using text = tools::module_wstring;
 
-std::u16string std16(const text& t) { return std::u16string(t.data(), t.size()); }
+std::u16string std16(const text& t) {
+  return std::u16string(t.data(), t.size());
+}
 
 TEST(PathTextTest, FileNameOf) {
   struct case_t {

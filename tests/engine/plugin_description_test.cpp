@@ -16,9 +16,13 @@
 
 namespace {
 
-std::string plugin_path(const char* name) { return std::string(QV_TEST_PLUGINS_DIR) + "/" + name + ".so"; }
+std::string plugin_path(const char* name) {
+  return std::string(QV_TEST_PLUGINS_DIR) + "/" + name + ".so";
+}
 
-tools::module_wstring wide(const std::string& text) { return tools::windows::utf8_to_utf16(text); }
+tools::module_wstring wide(const std::string& text) {
+  return tools::windows::utf8_to_utf16(text);
+}
 
 std::string narrow(const tools::module_wstring& text) {
   return tools::windows::utf16_to_utf8(text.data(), text.size());

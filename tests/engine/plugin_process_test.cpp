@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/thread/thread.hpp>
 #include <boost/thread/thread_time.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/catalogue/catalogue_messages.h"
 #include "engine/child_process.h"
@@ -223,8 +223,9 @@ TEST_F(PluginProcessTest, AHostThatHangsIsKilledAndCountedOnce) {
 
   ASSERT_TRUE(log_.wait_rounds(4));
   EXPECT_EQ(process->status(), status::hung_terminated);
-  EXPECT_EQ(log_.history(*process), (status_list{status::starting, status::running, status::not_responding,
-                                                 status::running, status::not_responding, status::hung_terminated}));
+  EXPECT_EQ(log_.history(*process),
+            (status_list{status::starting, status::running, status::not_responding, status::running,
+                         status::not_responding, status::hung_terminated}));
   EXPECT_EQ(crash_count(u"hangs"), "1");
   // Killed and reaped.
   EXPECT_FALSE(unreaped(process->pid()));
@@ -272,7 +273,8 @@ TEST_F(PluginProcessTest, AHostThatNeverAnswersIsKilledAfterTheStartingLimit) {
   process->set_statistics_name(u"never_answers");
   ASSERT_TRUE(log_.wait_for(*process, status::hung_terminated));
   ASSERT_TRUE(log_.wait_rounds(2));
-  EXPECT_EQ(log_.history(*process), (status_list{status::starting, status::not_responding, status::hung_terminated}));
+  EXPECT_EQ(log_.history(*process),
+            (status_list{status::starting, status::not_responding, status::hung_terminated}));
   EXPECT_EQ(crash_count(u"never_answers"), "1");
   const auto misses = process->checker().misses();
   // Killed in the round whose misses first passed 1.5 x 8.
@@ -421,9 +423,7 @@ TEST(ChannelNameTest, NamesCarryThePidAndPassOverExistingQueues) {
   const std::string taken = qvengine::detail::channel_name_of(value + 1);
   const std::string queue_name = tools::ipc::binary_message_queue::user_to_owner_name(taken);
   boost::interprocess::message_queue::remove(queue_name.c_str());
-  {
-    boost::interprocess::message_queue stale(boost::interprocess::create_only, queue_name.c_str(), 1, 4);
-  }
+  { boost::interprocess::message_queue stale(boost::interprocess::create_only, queue_name.c_str(), 1, 4); }
   ASSERT_TRUE(qvengine::detail::channel_queue_exists(queue_name));
   EXPECT_EQ(qvengine::detail::next_channel_name(), qvengine::detail::channel_name_of(value + 2));
   ASSERT_TRUE(qvengine::detail::channel_queue_exists(queue_name));  // left alone

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 #include "tools/windows_helpers.h"
 
@@ -80,7 +80,9 @@ class handle_recorder : public recorder {
   void* handle_seen = nullptr;
 };
 
-const html::HtmlNode* fake_node() { return reinterpret_cast<const html::HtmlNode*>(0x1000); }
+const html::HtmlNode* fake_node() {
+  return reinterpret_cast<const html::HtmlNode*>(0x1000);
+}
 
 struct call_case {
   const char* expected;

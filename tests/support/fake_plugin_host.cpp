@@ -26,7 +26,9 @@
 namespace {
 
 volatile sig_atomic_t resume_requested = 0;
-void on_resume(int) { resume_requested = 1; }
+void on_resume(int) {
+  resume_requested = 1;
+}
 
 enum class mode { reading, paused, hung };
 
