@@ -20,7 +20,9 @@ const char kDefaultAgent[] =
 const char kFallbackAgent[] =
     "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/535.19 (KHTML, like Gecko) Chrome/18.0.1025.152 Safari/535.19";
 
-bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool is_space(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string trim(const std::string& text) {
   std::size_t first = 0;
@@ -30,7 +32,9 @@ std::string trim(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-tools::module_string to_module(const std::string& text) { return tools::module_string(text.data(), text.size()); }
+tools::module_string to_module(const std::string& text) {
+  return tools::module_string(text.data(), text.size());
+}
 
 bool equals_ignoring_case(const tools::module_string& a, const char* b) {
   std::size_t i = 0;
@@ -275,7 +279,9 @@ http_request& parse_http_uri(http_request& request, const tools::module_string& 
   return request;
 }
 
-void set_body(byte_buffer body, http_request& request) { request.body = std::move(body); }
+void set_body(byte_buffer body, http_request& request) {
+  request.body = std::move(body);
+}
 
 bool send_http_request(http_response& response, const http_request& request, const http_time_limits& limits) {
   connection link;
@@ -285,21 +291,23 @@ bool send_http_request(http_response& response, const http_request& request, con
   // system's resolver.
   error_code error;
   tcp::resolver resolver(link.io());
-  const tcp::resolver::results_type endpoints = resolver.resolve(
-      std::string(request.host.begin(), request.host.end()), std::string(request.port.begin(), request.port.end()),
-      error);
+  const tcp::resolver::results_type endpoints =
+      resolver.resolve(std::string(request.host.begin(), request.host.end()),
+                       std::string(request.port.begin(), request.port.end()), error);
   if (error) throw boost::system::system_error(error, "resolve");
   if (endpoints.empty()) return false;
 
   error = asio::error::would_block;
-  asio::async_connect(socket, endpoints, [&error](const error_code& result, const tcp::endpoint&) { error = result; });
+  asio::async_connect(socket, endpoints,
+                      [&error](const error_code& result, const tcp::endpoint&) { error = result; });
   link.run(limits.connect, error);
   if (error) return false;
 
   // Phase 0: the request in one write.
   const std::string text = request_text(request);
   error = asio::error::would_block;
-  asio::async_write(socket, asio::buffer(text), [&error](const error_code& result, std::size_t) { error = result; });
+  asio::async_write(socket, asio::buffer(text),
+                    [&error](const error_code& result, std::size_t) { error = result; });
   link.run(limits.send, error);
   if (error) fail("0 - sending request", error);
 
@@ -337,10 +345,11 @@ bool send_http_request(http_response& response, const http_request& request, con
     char chunk[1024];
     std::size_t received = 0;
     error = asio::error::would_block;
-    socket.async_read_some(asio::buffer(chunk), [&error, &received](const error_code& result, std::size_t length) {
-      error = result;
-      received = length;
-    });
+    socket.async_read_some(asio::buffer(chunk),
+                           [&error, &received](const error_code& result, std::size_t length) {
+                             error = result;
+                             received = length;
+                           });
     link.run(limits.data, error);
     response.body.append(chunk, received);
     if (error) {

@@ -68,7 +68,8 @@ tools::module_wstring machine_part(const std::string& machine_id_file) {
 
 tools::module_wstring user_part(std::uint32_t uid) {
   const unsigned char bytes[4] = {static_cast<unsigned char>(uid), static_cast<unsigned char>(uid >> 8),
-                                  static_cast<unsigned char>(uid >> 16), static_cast<unsigned char>(uid >> 24)};
+                                  static_cast<unsigned char>(uid >> 16),
+                                  static_cast<unsigned char>(uid >> 24)};
   return to_decimal_wstring(hash_bytes(bytes, sizeof bytes));
 }
 

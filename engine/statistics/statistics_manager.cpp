@@ -79,7 +79,9 @@ struct instance_holder {
 
 }  // namespace
 
-pt::ptime never_sent() { return pt::ptime(gr::date(1400, gr::Jan, 1)); }
+pt::ptime never_sent() {
+  return pt::ptime(gr::date(1400, gr::Jan, 1));
+}
 
 statistics_environment::statistics_environment()
     : now([] { return pt::second_clock::local_time(); }),
@@ -237,7 +239,9 @@ void statistics_manager::impl::run() {
 statistics_manager::statistics_manager(statistics_environment environment)
     : environment_(std::move(environment)) {}
 
-statistics_manager::~statistics_manager() { stop(); }
+statistics_manager::~statistics_manager() {
+  stop();
+}
 
 statistics_manager& statistics_manager::instance() {
   if (g_instance_destroyed) throw std::logic_error("Dead Reference Detected");

@@ -65,7 +65,8 @@ void parse_store_text(const std::u16string& text, statistics_manager::impl& stat
   next_line();
   state.identifier.assign(line.begin(), line.end());
   next_line();
-  state.last_send = boost::posix_time::time_from_string(tools::windows::utf16_to_utf8(line.data(), line.size()));
+  state.last_send =
+      boost::posix_time::time_from_string(tools::windows::utf16_to_utf8(line.data(), line.size()));
   while (next_line()) {
     if (line.empty()) continue;
     const std::size_t colon = line.find(u':');

@@ -33,7 +33,8 @@ bool is_stream_space(char16_t unit) {
 
 tools::module_wstring to_decimal(std::int32_t number) {
   // Negative values through unsigned arithmetic, so INT32_MIN has a text too.
-  std::uint32_t magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+  std::uint32_t magnitude =
+      number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
   char16_t digits[12];
   std::size_t count = 0;
   do {
@@ -73,16 +74,22 @@ statistics_value::statistics_value(tools::detail::unique_sentry<boost::recursive
                                    tools::module_wstring& value, const tools::module_wstring& key)
     : pimpl(std::make_shared<impl>(std::move(lock), value, key)) {}
 
-statistics_value::operator tools::module_wstring() const { return *pimpl->value; }
+statistics_value::operator tools::module_wstring() const {
+  return *pimpl->value;
+}
 
 statistics_value& statistics_value::operator=(const tools::module_wstring& text) {
   *pimpl->value = text;
   return *this;
 }
 
-statistics_value& statistics_value::operator++() { return *this += 1; }
+statistics_value& statistics_value::operator++() {
+  return *this += 1;
+}
 
-statistics_value& statistics_value::operator++(int) { return *this += 1; }
+statistics_value& statistics_value::operator++(int) {
+  return *this += 1;
+}
 
 statistics_value& statistics_value::operator+=(std::int32_t n) {
   std::int32_t current = 0;
@@ -92,9 +99,13 @@ statistics_value& statistics_value::operator+=(std::int32_t n) {
   return *this;
 }
 
-void statistics_value::reset() { pimpl.reset(); }
+void statistics_value::reset() {
+  pimpl.reset();
+}
 
-bool statistics_value::empty() const { return pimpl->value->empty(); }
+bool statistics_value::empty() const {
+  return pimpl->value->empty();
+}
 
 bool statistics_value_equals(const statistics_value& value, const tools::module_wstring& text) {
   return *value.pimpl->value == text;
