@@ -217,6 +217,8 @@ std::u16string page_model::answer_call(const script_call& call) {
     style_changes_.push_back(change);
   } else if (call.name == u"test.select") {
     selection_ = first;
+  } else if (call.name == u"test.close") {
+    close_requested_ = true;
   }
   return std::u16string();
 }

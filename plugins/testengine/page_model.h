@@ -13,7 +13,9 @@
 // script:
 // - a statement that is not a call of "_QV." is taken as the page script's
 //   injection and answers "OK" (from then on "_QV." calls work, until the
-//   next navigation); the fallback page-size script answers the page size and
+//   next navigation); "_QV.test.select(route)" and "_QV.test.close()" let
+//   tests make a selection and close the browser from the page; the fallback
+//   page-size script answers the page size and
 //   a console.log("text") call is captured by the page's console instead;
 // - "_QV." calls made before the injection answer empty, as an undefined
 //   object would;
@@ -77,6 +79,13 @@ class page_model {
   const std::u16string& outlined() const { return outlined_; }
   void select(const std::u16string& route) { selection_ = route; }
   const std::vector<std::u16string>& style_changes() const { return style_changes_; }
+  // "_QV.test.close()": the page asked to close its browser (as a page's
+  // window.close() would). True once per request.
+  bool take_close_request() {
+    const bool requested = close_requested_;
+    close_requested_ = false;
+    return requested;
+  }
 
  private:
   std::u16string answer_call(const script_call& call);
@@ -92,6 +101,7 @@ class page_model {
   std::vector<std::u16string> console_;
   unsigned console_counter_ = 0;
   std::vector<std::u16string> style_changes_;
+  bool close_requested_ = false;
 };
 
 // ASCII text to UTF-16 (for numbers and fixed texts).

@@ -310,6 +310,13 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script, plugin_api
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;  // the callback goes unanswered: the host answers empty
   std::u16string answer = b->page.run(statement);
+  if (b->page.take_close_request()) {
+    // The browser ends by itself: reported destroyed, forgotten, and never
+    // called again (a later DestroyBrowser finds nothing).
+    state().browsers.erase(handle);
+    b->view.reset();  // on this, the GTK thread
+    state().pump->post(handle, delay(), [b] { b->listener->OnBrowserDestroyed(); });
+  }
   if (!callback || !callback->wantResult) return;
   if (state().options.no_answer) {
     b->kept_scripts.push_back(*callback);

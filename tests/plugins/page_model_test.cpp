@@ -83,6 +83,10 @@ TEST_F(PageModelTest, SelectionIsAnsweredOnceWhileMarking) {
   EXPECT_EQ(page_.outlined(), u"html/body");
   page_.run(u"_QV.inspector.hideOutline('inspect', true);");
   EXPECT_EQ(page_.outlined(), u"");
+  EXPECT_FALSE(page_.take_close_request());
+  page_.run(u"_QV.test.close();");
+  EXPECT_TRUE(page_.take_close_request());
+  EXPECT_FALSE(page_.take_close_request());
 }
 
 TEST_F(PageModelTest, StyleChangesAreRecordedWithUnescapedArguments) {
