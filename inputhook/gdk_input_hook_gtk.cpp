@@ -33,8 +33,17 @@ gtk_side& side() {
 void on_widget_finalized(gpointer, GObject* object) {
   auto* widget = reinterpret_cast<GtkWidget*>(object);
   side().watched.erase(widget);
-  if (side().pending_lost == widget) side().pending_lost = nullptr;
   process_hook().forget_window(widget);
+}
+
+// The widget whose focus-out waits; held weakly, so a widget finalised in
+// between is never looked at.
+void set_pending_lost(GtkWidget* widget) {
+  GtkWidget*& pending = side().pending_lost;
+  if (pending == widget) return;
+  if (pending) g_object_remove_weak_pointer(G_OBJECT(pending), reinterpret_cast<gpointer*>(&pending));
+  pending = widget;
+  if (pending) g_object_add_weak_pointer(G_OBJECT(pending), reinterpret_cast<gpointer*>(&pending));
 }
 
 void watch_cached(window_handle window) {
@@ -140,7 +149,7 @@ GtkWidget* key_target(GtkWidget* widget) {
 gboolean report_pending_loss(gpointer) {
   side().pending_idle = 0;
   GtkWidget* lost = side().pending_lost;
-  side().pending_lost = nullptr;
+  set_pending_lost(nullptr);
   if (lost) process_hook().focus_change(nullptr, lost);
   return G_SOURCE_REMOVE;
 }
@@ -152,15 +161,16 @@ gboolean on_focus_signal(GSignalInvocationHint*, guint count, const GValue* valu
   if (widget == nullptr) return TRUE;
   if (focusIn) {
     GtkWidget* lost = side().pending_lost;
-    side().pending_lost = nullptr;
+    set_pending_lost(nullptr);
     if (side().pending_idle) {
       g_source_remove(side().pending_idle);
       side().pending_idle = 0;
     }
     if (lost != widget) process_hook().focus_change(widget, lost);
   } else {
-    if (side().pending_lost && side().pending_lost != widget) process_hook().focus_change(nullptr, side().pending_lost);
-    side().pending_lost = widget;
+    GtkWidget* earlier = side().pending_lost;
+    set_pending_lost(widget);
+    if (earlier && earlier != widget) process_hook().focus_change(nullptr, earlier);
     if (side().pending_idle == 0) side().pending_idle = g_idle_add_full(G_PRIORITY_HIGH, report_pending_loss, nullptr, nullptr);
   }
   return TRUE;  // stay installed

@@ -38,8 +38,11 @@ class GdkInputHookTest : public ::testing::Test {
     other_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     entryC_ = gtk_entry_new();
     gtk_container_add(GTK_CONTAINER(other_), entryC_);
-    gtk_widget_show_all(window_);
-    gtk_widget_show_all(other_);
+    // Realised, never mapped: a window manager never moves the real focus
+    // into these windows, so only the test's own focus changes happen.
+    gtk_widget_show_all(box);
+    gtk_widget_show(entryC_);
+    for (GtkWidget* w : {window_, events_, entryA_, entryB_, other_, entryC_}) gtk_widget_realize(w);
     register_embedder(window_, &listener_);
   }
 
