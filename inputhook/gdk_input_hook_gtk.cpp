@@ -54,7 +54,10 @@ void watch_cached(window_handle window) {
 int button_message(guint button, GdkEventType type) {
   // GDK buttons: 1 left, 2 middle, 3 right.
   if (type == GDK_BUTTON_PRESS) {
-    return button == 1 ? wm_lbuttondown : button == 2 ? wm_mbuttondown : button == 3 ? wm_rbuttondown : wm_null;
+    return button == 1   ? wm_lbuttondown
+           : button == 2 ? wm_mbuttondown
+           : button == 3 ? wm_rbuttondown
+                         : wm_null;
   }
   if (type == GDK_BUTTON_RELEASE) {
     return button == 1 ? wm_lbuttonup : button == 2 ? wm_mbuttonup : button == 3 ? wm_rbuttonup : wm_null;
@@ -84,8 +87,8 @@ guint base_keyval(const GdkEventKey& key) {
   GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(key.window));
   guint keyval = 0;
   if (keymap &&
-      gdk_keymap_translate_keyboard_state(keymap, key.hardware_keycode, GdkModifierType(0), 0, &keyval, nullptr,
-                                          nullptr, nullptr) &&
+      gdk_keymap_translate_keyboard_state(keymap, key.hardware_keycode, GdkModifierType(0), 0, &keyval,
+                                          nullptr, nullptr, nullptr) &&
       keyval != 0) {
     return keyval;
   }
@@ -171,7 +174,8 @@ gboolean on_focus_signal(GSignalInvocationHint*, guint count, const GValue* valu
     GtkWidget* earlier = side().pending_lost;
     set_pending_lost(widget);
     if (earlier && earlier != widget) process_hook().focus_change(nullptr, earlier);
-    if (side().pending_idle == 0) side().pending_idle = g_idle_add_full(G_PRIORITY_HIGH, report_pending_loss, nullptr, nullptr);
+    if (side().pending_idle == 0)
+      side().pending_idle = g_idle_add_full(G_PRIORITY_HIGH, report_pending_loss, nullptr, nullptr);
   }
   return TRUE;  // stay installed
 }
@@ -180,7 +184,9 @@ gboolean on_focus_signal(GSignalInvocationHint*, guint count, const GValue* valu
 
 input_hook_core& process_hook() {
   static input_hook_core core(
-      [](window_handle window) -> window_handle { return gtk_widget_get_parent(static_cast<GtkWidget*>(window)); },
+      [](window_handle window) -> window_handle {
+        return gtk_widget_get_parent(static_cast<GtkWidget*>(window));
+      },
       build_message_filter());
   static bool observed = [] {
     core.set_cache_observer(watch_cached);
@@ -224,7 +230,8 @@ bool translate_event(GdkEvent* event, hook_message& message) {
       // Moving into a child window is not leaving.
       if (event->crossing.detail == GDK_NOTIFY_INFERIOR) return false;
       message.message = wm_mouseleave;
-      set_pointer(message, event->crossing.x, event->crossing.y, event->crossing.x_root, event->crossing.y_root);
+      set_pointer(message, event->crossing.x, event->crossing.y, event->crossing.x_root,
+                  event->crossing.y_root);
       break;
     case GDK_KEY_PRESS:
     case GDK_KEY_RELEASE:

@@ -138,7 +138,8 @@ bool input_hook_core::dispatch(plugin_api::HookListener& listener, hook_message&
     case wm_keyup:
     case wm_syskeydown:
     case wm_syskeyup:
-      return listener.OnKey(message.virtualKey, make_key_flags(message.message, message.keys, message.repeat));
+      return listener.OnKey(message.virtualKey,
+                            make_key_flags(message.message, message.keys, message.repeat));
     default:
       return true;
   }

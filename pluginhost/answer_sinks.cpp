@@ -20,7 +20,9 @@ script_sink* script_sink::make(tools::ipc::responder responder) {
   return new script_sink(std::make_shared<answer_state>(std::move(responder), empty));
 }
 
-void script_sink::add_ref() noexcept { ++references_; }
+void script_sink::add_ref() noexcept {
+  ++references_;
+}
 
 void script_sink::release() noexcept {
   if (--references_ == 0) {
@@ -44,7 +46,9 @@ page_size_sink_impl* page_size_sink_impl::make(tools::ipc::responder responder) 
   return new page_size_sink_impl(std::make_shared<answer_state>(std::move(responder), empty));
 }
 
-void page_size_sink_impl::add_ref() noexcept { ++references_; }
+void page_size_sink_impl::add_ref() noexcept {
+  ++references_;
+}
 
 void page_size_sink_impl::release() noexcept {
   if (--references_ == 0) {

@@ -2,15 +2,17 @@
 
 namespace pluginhost {
 
-parent_watchdog::parent_watchdog(pid_t watched, std::function<pid_t()> parent_pid, std::chrono::milliseconds period,
-                                 std::function<void()> on_gone)
+parent_watchdog::parent_watchdog(pid_t watched, std::function<pid_t()> parent_pid,
+                                 std::chrono::milliseconds period, std::function<void()> on_gone)
     : parent_pid_(std::move(parent_pid)),
       period_(period),
       on_gone_(std::move(on_gone)),
       watched_(watched),
       thread_([this] { run(); }) {}
 
-parent_watchdog::~parent_watchdog() { interrupt(); }
+parent_watchdog::~parent_watchdog() {
+  interrupt();
+}
 
 void parent_watchdog::interrupt() {
   {
@@ -46,7 +48,9 @@ self_terminator::~self_terminator() {
   sem_destroy(&start_);
 }
 
-void self_terminator::start() noexcept { sem_post(&start_); }
+void self_terminator::start() noexcept {
+  sem_post(&start_);
+}
 
 bool self_terminator::cancel(std::chrono::milliseconds wait) {
   std::unique_lock<std::mutex> guard(lock_);

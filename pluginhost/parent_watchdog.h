@@ -62,7 +62,8 @@ class parent_watchdog {
 
 class self_terminator {
  public:
-  self_terminator(std::atomic<bool>& quit, std::chrono::milliseconds countdown, std::function<void()> on_expiry);
+  self_terminator(std::atomic<bool>& quit, std::chrono::milliseconds countdown,
+                  std::function<void()> on_expiry);
   ~self_terminator();
   self_terminator(const self_terminator&) = delete;
   self_terminator& operator=(const self_terminator&) = delete;

@@ -8,7 +8,8 @@
 
 namespace pluginhost {
 
-const char16_t* const missing_entries_text = u"Plugin does not export required functions, or function lookup failed";
+const char16_t* const missing_entries_text =
+    u"Plugin does not export required functions, or function lookup failed";
 const char16_t* const unknown_init_error_text = u"Plugin initialization signaled an unknown error";
 
 void bind_plugin_api(void* module, plugin_api::PluginApi& api) {
@@ -39,16 +40,17 @@ hook_library load_hook_library(const tools::module_wstring& folder, std::uint32_
   hook_library hook;
   hook.module = dlopen(hook_library_path(folder).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (hook.module == nullptr) throw std::runtime_error("Failed to load hook library dll!");
-  hook.register_embedder =
-      reinterpret_cast<plugin_api::register_embedder_fn>(dlsym(hook.module, plugin_api::register_embedder_name));
-  hook.unregister_embedder =
-      reinterpret_cast<plugin_api::unregister_embedder_fn>(dlsym(hook.module, plugin_api::unregister_embedder_name));
-  hook.set_input_thread_id =
-      reinterpret_cast<plugin_api::set_input_thread_id_fn>(dlsym(hook.module, plugin_api::set_input_thread_id_name));
-  hook.filter_input_event =
-      reinterpret_cast<plugin_api::filter_input_event_fn>(dlsym(hook.module, plugin_api::filter_input_event_name));
+  hook.register_embedder = reinterpret_cast<plugin_api::register_embedder_fn>(
+      dlsym(hook.module, plugin_api::register_embedder_name));
+  hook.unregister_embedder = reinterpret_cast<plugin_api::unregister_embedder_fn>(
+      dlsym(hook.module, plugin_api::unregister_embedder_name));
+  hook.set_input_thread_id = reinterpret_cast<plugin_api::set_input_thread_id_fn>(
+      dlsym(hook.module, plugin_api::set_input_thread_id_name));
+  hook.filter_input_event = reinterpret_cast<plugin_api::filter_input_event_fn>(
+      dlsym(hook.module, plugin_api::filter_input_event_name));
   if (hook.set_input_thread_id) hook.set_input_thread_id(threadId);
-  if (!hook.register_embedder || !hook.unregister_embedder || !hook.set_input_thread_id || !hook.filter_input_event) {
+  if (!hook.register_embedder || !hook.unregister_embedder || !hook.set_input_thread_id ||
+      !hook.filter_input_event) {
     throw std::runtime_error("Hook dll error - API functions not found");
   }
   return hook;

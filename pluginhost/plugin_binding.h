@@ -49,7 +49,7 @@ std::string hook_library_path(const tools::module_wstring& folder);
 hook_library load_hook_library(const tools::module_wstring& folder, std::uint32_t threadId);
 
 // The reply texts of a failed plugin load.
-extern const char16_t* const missing_entries_text;  // "Plugin does not export required functions, ..."
+extern const char16_t* const missing_entries_text;     // "Plugin does not export required functions, ..."
 extern const char16_t* const unknown_init_error_text;  // "Plugin initialization signaled an unknown error"
 // "Failed to load plugin dll file, error message: " + quoted reason.
 tools::module_wstring load_failure_text(const std::string& reason);

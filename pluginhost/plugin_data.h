@@ -23,7 +23,13 @@ class plugin_host;
 class PlugRunListener;
 
 // Browser states.
-enum browser_state : int { state_created = 1, state_ready = 2, state_closing = 3, state_destroyed = 4, state_new = 5 };
+enum browser_state : int {
+  state_created = 1,
+  state_ready = 2,
+  state_closing = 3,
+  state_destroyed = 4,
+  state_new = 5
+};
 
 // One browser. Owned (shared) by the browser map, then by the waiting list,
 // then by the due list of PluginData. handle and state are written by the

@@ -13,8 +13,12 @@ namespace pluginhost {
 
 namespace {
 
-void on_gdk_event(GdkEvent* event, gpointer host) { static_cast<plugin_host*>(host)->dispatch_gdk_event(event); }
-void gtk_only(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+void on_gdk_event(GdkEvent* event, gpointer host) {
+  static_cast<plugin_host*>(host)->dispatch_gdk_event(event);
+}
+void gtk_only(GdkEvent* event, gpointer) {
+  gtk_main_do_event(event);
+}
 
 tools::ipc::channel_manager open_channel(const char* name) {
   try {
@@ -26,8 +30,8 @@ tools::ipc::channel_manager open_channel(const char* name) {
 
 }  // namespace
 
-plugin_host::plugin_host(const char* channelName, std::atomic<bool>& quit, self_terminator& terminator, pid_t parent,
-                         bool hasDisplay, timing times)
+plugin_host::plugin_host(const char* channelName, std::atomic<bool>& quit, self_terminator& terminator,
+                         pid_t parent, bool hasDisplay, timing times)
     : channel_(open_channel(channelName)),
       quit_(quit),
       terminator_(terminator),
@@ -35,8 +39,8 @@ plugin_host::plugin_host(const char* channelName, std::atomic<bool>& quit, self_
       times_(times) {
   channel_.set_message_handler([this](tools::ipc::imessage message) { on_message(message); });
   send_event(qvengine::host_started_event());
-  watchdog_ = std::make_unique<parent_watchdog>(parent, [] { return getppid(); }, times_.watchdog,
-                                                [this] { shutdown(); });
+  watchdog_ = std::make_unique<parent_watchdog>(
+      parent, [] { return getppid(); }, times_.watchdog, [this] { shutdown(); });
   scheduler_ = std::thread([this] { schedule_destruction(); });
   if (hasDisplay_) gdk_event_handler_set(on_gdk_event, this, nullptr);
 }
@@ -112,7 +116,9 @@ bool plugin_host::load_plugin(tools::module_wstring& errorText) {
 
 void plugin_host::run() {
   using clock = std::chrono::steady_clock;
-  guint timer = hasDisplay_ ? g_timeout_add(200, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr) : 0;
+  guint timer = hasDisplay_ ? g_timeout_add(
+                                  200, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)
+                            : 0;
   for (;;) {
     if (quit_ && schedulerDone_) break;
     bool idle = true;

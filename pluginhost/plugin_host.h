@@ -61,7 +61,6 @@ class plugin_host {
  public:
   using timing = host_timing;
 
-
   // Opens the channel (invalid_channel_exception with the reason when it
   // cannot), sends event 1 and starts the watchdog and the scheduler.
   plugin_host(const char* channelName, std::atomic<bool>& quit, self_terminator& terminator, pid_t parent,
@@ -107,7 +106,8 @@ class plugin_host {
   void test_command(const tools::ipc::imessage& message, data_access& data);
   void spam_console(const std::u16string& mode, int count, bool threaded);
   static browser_ptr find_browser(data_access& data, int id);
-  static void reposition_browser(PluginBrowser& browser, plugin_api::browser_rect rect, bool relative, bool force);
+  static void reposition_browser(PluginBrowser& browser, plugin_api::browser_rect rect, bool relative,
+                                 bool force);
 
   // Main loop steps.
   void destroy_due_browsers();

@@ -8,7 +8,9 @@ namespace pluginhost {
 
 namespace {
 
-const char16_t* text_or_empty(const char16_t* text) { return text ? text : u""; }
+const char16_t* text_or_empty(const char16_t* text) {
+  return text ? text : u"";
+}
 
 }  // namespace
 
@@ -61,6 +63,8 @@ void PlugRunListener::OnConsoleMessage(const char16_t* text) {
   browser_.host->send_event(event);
 }
 
-void PlugRunListener::set_instance_id(int handle) { browser_.handle = handle; }
+void PlugRunListener::set_instance_id(int handle) {
+  browser_.handle = handle;
+}
 
 }  // namespace pluginhost

@@ -32,7 +32,9 @@ const char* const manual_start_text =
 std::atomic<bool> quit_flag{false};
 pluginhost::self_terminator* terminator_for_signals = nullptr;
 
-void on_quit_signal(int) { quit_flag = true; }
+void on_quit_signal(int) {
+  quit_flag = true;
+}
 
 void on_parent_death(int) {
   if (terminator_for_signals) terminator_for_signals->start();
@@ -44,8 +46,9 @@ void show_message(bool hasDisplay, bool warning) {
     std::fprintf(stderr, "Error: %s\n", manual_start_text);
     return;
   }
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
-                                             GTK_BUTTONS_OK, "%s", manual_start_text);
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
+                             GTK_BUTTONS_OK, "%s", manual_start_text);
   gtk_window_set_title(GTK_WINDOW(dialog), "Error");
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

@@ -255,7 +255,8 @@ bool plugin_host::create_browser(const qvengine::create_browser_record& request,
   // Without an embedder window of its own the plugin gets no widget; the
   // embedding into the engine's window is added with the browser windows.
   PlugRunListener* listener = browser->listener.get();
-  return data->api.CreateBrowser(nullptr, {request.x, request.y, request.width, request.height}, listener, listener);
+  return data->api.CreateBrowser(nullptr, {request.x, request.y, request.width, request.height}, listener,
+                                 listener);
 }
 
 void plugin_host::destroy_browser(int id, const tools::ipc::responder& reply, data_access& data) {
@@ -289,9 +290,9 @@ void plugin_host::reposition_browser(PluginBrowser& browser, plugin_api::browser
     browser.height = rect.height;
   }
   if (!sizeChanged && !originChanged && !force) return;
-  browser.api.SetPositionAndSize(browser.handle,
-                                 {browser.x + browser.baseX, browser.y + browser.baseY, browser.width, browser.height},
-                                 0);
+  browser.api.SetPositionAndSize(
+      browser.handle, {browser.x + browser.baseX, browser.y + browser.baseY, browser.width, browser.height},
+      0);
 }
 
 void plugin_host::query_get(const imessage& message, data_access& data) {

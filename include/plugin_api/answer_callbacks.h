@@ -99,7 +99,8 @@ class ScriptResultCallback {
   // A callback for a request that expects no answer.
   ScriptResultCallback() noexcept = default;
   // A callback that answers through sink (adopting one reference).
-  explicit ScriptResultCallback(script_answer_sink* sink) noexcept : wantResult(sink != nullptr), sink_(sink) {}
+  explicit ScriptResultCallback(script_answer_sink* sink) noexcept
+      : wantResult(sink != nullptr), sink_(sink) {}
 
   // Sends the answer (the first call of any copy only).
   void operator()(const char16_t* result) const noexcept {

@@ -31,16 +31,16 @@ struct mouse_button {
 // Bits of OnKey's flags.
 struct key_flags {
   enum E : unsigned {
-    ctrl = 1u << 0,        // left or right Ctrl held
-    shift = 1u << 1,       // Shift held
-    left_alt = 1u << 2,    // left Alt held (right Alt is not reported)
-    caps_lock = 1u << 3,   // Caps Lock on
-    num_lock = 1u << 4,    // Num Lock on
-    key_down = 1u << 8,    // transition field (bits 8-9): 1 down
-    key_up = 2u << 8,      //                               2 up
+    ctrl = 1u << 0,       // left or right Ctrl held
+    shift = 1u << 1,      // Shift held
+    left_alt = 1u << 2,   // left Alt held (right Alt is not reported)
+    caps_lock = 1u << 3,  // Caps Lock on
+    num_lock = 1u << 4,   // Num Lock on
+    key_down = 1u << 8,   // transition field (bits 8-9): 1 down
+    key_up = 2u << 8,     //                               2 up
     transition_mask = 3u << 8,
-    system_key = 1u << 10, // a system key (Alt held without Ctrl, or F10)
-    repeat_shift = 16,     // bits 16-31: repeat count, always 1 here
+    system_key = 1u << 10,  // a system key (Alt held without Ctrl, or F10)
+    repeat_shift = 16,      // bits 16-31: repeat count, always 1 here
   };
 };
 

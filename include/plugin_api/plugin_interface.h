@@ -111,14 +111,34 @@ struct PluginApi {
 constexpr int plugin_entry_count = 28;
 
 // Exported symbol names in table order.
-constexpr const char* plugin_entry_names[plugin_entry_count] = {
-    "SetEnvironmentVariables", "InitializePlugin", "DeinitializePlugin", "LoadPluginVersionSummary",
-    "CreateBrowser",           "DestroyBrowser",   "LoadUri",            "Reload",
-    "Stop",                    "SetPositionAndSize", "Redraw",           "SetZoomLevel",
-    "RunJavaScript",           "ClipboardAction",  "GetLoadProgress",    "QueryPageSize",
-    "PreTranslateMessage",     "EnableBrowserFocus", "QGetBool",         "QGetInt",
-    "QGetFloat",               "QGetString",       "QGetPtr",            "QSetBool",
-    "QSetInt",                 "QSetFloat",        "QSetString",         "QSetPtr"};
+constexpr const char* plugin_entry_names[plugin_entry_count] = {"SetEnvironmentVariables",
+                                                                "InitializePlugin",
+                                                                "DeinitializePlugin",
+                                                                "LoadPluginVersionSummary",
+                                                                "CreateBrowser",
+                                                                "DestroyBrowser",
+                                                                "LoadUri",
+                                                                "Reload",
+                                                                "Stop",
+                                                                "SetPositionAndSize",
+                                                                "Redraw",
+                                                                "SetZoomLevel",
+                                                                "RunJavaScript",
+                                                                "ClipboardAction",
+                                                                "GetLoadProgress",
+                                                                "QueryPageSize",
+                                                                "PreTranslateMessage",
+                                                                "EnableBrowserFocus",
+                                                                "QGetBool",
+                                                                "QGetInt",
+                                                                "QGetFloat",
+                                                                "QGetString",
+                                                                "QGetPtr",
+                                                                "QSetBool",
+                                                                "QSetInt",
+                                                                "QSetFloat",
+                                                                "QSetString",
+                                                                "QSetPtr"};
 
 // Table positions of the entries a usable plugin must export besides
 // InitializePlugin: LoadPluginVersionSummary (3) to ClipboardAction (13).

@@ -26,7 +26,7 @@ class engine_view {
   // The X11 window id of the drawing area, 0 when it is not realised.
   int window_id() const;
 
- struct parts;
+  struct parts;
 
  private:
   parts* parts_;

@@ -30,7 +30,8 @@ gboolean draw_page(GtkWidget* area, cairo_t* cr, gpointer data) {
 
 }  // namespace
 
-engine_view::engine_view(_GtkWidget* embedder, plugin_api::browser_rect rect, std::function<std::string()> caption)
+engine_view::engine_view(_GtkWidget* embedder, plugin_api::browser_rect rect,
+                         std::function<std::string()> caption)
     : parts_(new parts) {
   parts_->caption = std::move(caption);
   parts_->fixed = gtk_fixed_new();
@@ -58,7 +59,9 @@ void engine_view::move(plugin_api::browser_rect rect) {
   gtk_widget_set_size_request(parts_->area, rect.width, rect.height);
 }
 
-void engine_view::redraw() { gtk_widget_queue_draw(parts_->area); }
+void engine_view::redraw() {
+  gtk_widget_queue_draw(parts_->area);
+}
 
 int engine_view::window_id() const {
   GdkWindow* window = gtk_widget_get_window(parts_->area);

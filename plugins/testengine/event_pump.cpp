@@ -6,7 +6,9 @@ namespace testengine {
 
 event_pump::event_pump() : last_due_(clock::now()), thread_([this] { run(); }) {}
 
-event_pump::~event_pump() { stop(); }
+event_pump::~event_pump() {
+  stop();
+}
 
 void event_pump::post(int handle, std::chrono::milliseconds delay, std::function<void()> task) {
   std::lock_guard<std::mutex> guard(lock_);

@@ -8,11 +8,13 @@ namespace {
 
 const std::u16string qv_prefix = u"_QV.";
 const std::u16string return_prefix = u"return ";
-const std::u16string fallback_size_prefix = u"var html = document.getElementsByTagName(\"html\")[0], width, height;";
+const std::u16string fallback_size_prefix =
+    u"var html = document.getElementsByTagName(\"html\")[0], width, height;";
 
 std::u16string trim(const std::u16string& text) {
   std::size_t begin = 0, end = text.size();
-  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t' || text[begin] == u'\n' || text[begin] == u'\r')) {
+  while (begin < end &&
+         (text[begin] == u' ' || text[begin] == u'\t' || text[begin] == u'\n' || text[begin] == u'\r')) {
     ++begin;
   }
   while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t' || text[end - 1] == u'\n' ||
@@ -28,7 +30,8 @@ bool starts_with(const std::u16string& text, const std::u16string& prefix) {
 
 // Parses the argument list between the parentheses: quoted strings and bare
 // values separated by commas.
-bool parse_arguments(const std::u16string& text, std::size_t pos, std::size_t end, std::vector<std::u16string>& out) {
+bool parse_arguments(const std::u16string& text, std::size_t pos, std::size_t end,
+                     std::vector<std::u16string>& out) {
   while (pos < end) {
     while (pos < end && text[pos] == u' ') ++pos;
     if (pos >= end) break;
@@ -63,7 +66,9 @@ bool parse_arguments(const std::u16string& text, std::size_t pos, std::size_t en
   return true;
 }
 
-std::u16string number(long value) { return widen(std::to_string(value)); }
+std::u16string number(long value) {
+  return widen(std::to_string(value));
+}
 
 // A decimal integer, or false when the text is not one.
 bool to_int(const std::u16string& text, int& value) {
@@ -96,7 +101,9 @@ std::u16string four(const int values[4]) {
 
 }  // namespace
 
-std::u16string widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+std::u16string widen(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 const std::vector<page_element>& page_elements() {
   static const std::vector<page_element> elements = {
@@ -134,8 +141,12 @@ void page_model::navigate(const std::u16string& url) {
   style_changes_.clear();
 }
 
-int page_model::width() const { return static_cast<int>(std::lround(width_ * zoom_)); }
-int page_model::height() const { return static_cast<int>(std::lround(height_ * zoom_)); }
+int page_model::width() const {
+  return static_cast<int>(std::lround(width_ * zoom_));
+}
+int page_model::height() const {
+  return static_cast<int>(std::lround(height_ * zoom_));
+}
 
 const page_element* page_model::element_at(int x, int y) const {
   const page_element* found = nullptr;
@@ -164,7 +175,8 @@ std::u16string page_model::run(const std::u16string& statement) {
   if (starts_with(text, fallback_size_prefix)) return number(width()) + u"," + number(height());
   script_call log;
   if (starts_with(text, u"console.log(") && parse_qv_call(u"_QV." + text, log)) {
-    console_.push_back(u"log::" + number(++console_counter_) + u"::" + (log.arguments.empty() ? u"" : log.arguments[0]));
+    console_.push_back(u"log::" + number(++console_counter_) + u"::" +
+                       (log.arguments.empty() ? u"" : log.arguments[0]));
     return std::u16string();
   }
   injected_ = true;

@@ -73,7 +73,9 @@ engine_state& state() {
   return instance;
 }
 
-std::chrono::milliseconds delay() { return std::chrono::milliseconds(state().options.delay_ms); }
+std::chrono::milliseconds delay() {
+  return std::chrono::milliseconds(state().options.delay_ms);
+}
 
 std::string narrow(const std::u16string& text) {
   std::string out;
@@ -201,7 +203,8 @@ TESTENGINE_API void LoadPluginVersionSummary(plugin_api::PluginVersionSummary* s
   summary->icon_id_32 = 32;
 }
 
-TESTENGINE_API bool CreateBrowser(_GtkWidget* embedder, browser_rect rect, plugin_api::IPluginListenerApi* listener,
+TESTENGINE_API bool CreateBrowser(_GtkWidget* embedder, browser_rect rect,
+                                  plugin_api::IPluginListenerApi* listener,
                                   plugin_api::IBrowserIdListener* idListener) {
   misbehave("CreateBrowser");
   std::shared_ptr<browser> b;
@@ -274,7 +277,8 @@ TESTENGINE_API void Stop(int handle) {
 TESTENGINE_API void SetPositionAndSize(int handle, browser_rect rect, int reserved) {
   misbehave("SetPositionAndSize");
   std::lock_guard<std::mutex> guard(state().lock);
-  note("SetPositionAndSize " + std::to_string(handle) + " " + rect_text(rect) + " " + std::to_string(reserved));
+  note("SetPositionAndSize " + std::to_string(handle) + " " + rect_text(rect) + " " +
+       std::to_string(reserved));
   if (std::shared_ptr<browser> b = find(handle)) {
     b->rect = rect;
     if (b->view) b->view->move(rect);
@@ -302,7 +306,8 @@ TESTENGINE_API void SetZoomLevel(int handle, float zoom) {
   }
 }
 
-TESTENGINE_API void RunJavaScript(int handle, const char16_t* script, plugin_api::ScriptResultCallback* callback) {
+TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
+                                  plugin_api::ScriptResultCallback* callback) {
   misbehave("RunJavaScript");
   std::lock_guard<std::mutex> guard(state().lock);
   const std::u16string statement = script ? script : u"";
@@ -354,7 +359,9 @@ TESTENGINE_API void QueryPageSize(int handle, plugin_api::PageSizeCallback* call
   state().pump->post(handle, delay(), [kept, width, height] { kept(width, height); });
 }
 
-TESTENGINE_API bool PreTranslateMessage(_GdkEvent*) { return false; }
+TESTENGINE_API bool PreTranslateMessage(_GdkEvent*) {
+  return false;
+}
 
 TESTENGINE_API void EnableBrowserFocus(int handle, bool enable) {
   misbehave("EnableBrowserFocus");
@@ -413,8 +420,8 @@ TESTENGINE_API tools::module_wstring QGetString(unsigned key, bool* ok) {
     value = state().journal;
   } else if (key == 9002) {
     const plugin_api::ApplicationSettings& s = state().settings;
-    for (const auto* text : {&s.install_folder, &s.plugins_folder, &s.temp_folder, &s.user_folder, &s.data_folder,
-                             &s.localisation_file, &s.language}) {
+    for (const auto* text : {&s.install_folder, &s.plugins_folder, &s.temp_folder, &s.user_folder,
+                             &s.data_folder, &s.localisation_file, &s.language}) {
       value.append(text->begin(), text->end());
       value += u'|';
     }
@@ -460,7 +467,9 @@ TESTENGINE_API void QSetString(unsigned key, tools::module_wstring value, bool* 
   }
 }
 
-TESTENGINE_API void QSetPtr(unsigned, void*, bool* ok) { *ok = false; }
+TESTENGINE_API void QSetPtr(unsigned, void*, bool* ok) {
+  *ok = false;
+}
 
 // The definitions must match the interface's declared types.
 #define TESTENGINE_CHECK(name) \

@@ -214,7 +214,8 @@ TEST_F(GdkInputHookTest, FocusMovesAreReportedOncePerListenerChange) {
   focus(entryA_, false);  // the process loses the focus: reported once idle
   EXPECT_EQ(listener_.calls.size(), 3u);
   drain();
-  EXPECT_EQ(listener_.calls, (std::vector<std::string>{"focus gained", "focus lost", "focus gained", "focus lost"}));
+  EXPECT_EQ(listener_.calls,
+            (std::vector<std::string>{"focus gained", "focus lost", "focus gained", "focus lost"}));
 }
 
 TEST_F(GdkInputHookTest, UnregisteredWindowAndThrowingListenerPass) {

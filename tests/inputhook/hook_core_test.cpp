@@ -56,7 +56,8 @@ class HookCoreTest : public ::testing::Test {
 
 TEST_F(HookCoreTest, FilterHoldsExactlyTheReportedMessages) {
   auto filter = hook_core::build_message_filter();
-  const unsigned reported[] = {0x201, 0x202, 0x204, 0x205, 0x207, 0x208, 0x200, 0x20A, 0x2A3, 0x101, 0x100, 0x104, 0x105};
+  const unsigned reported[] = {0x201, 0x202, 0x204, 0x205, 0x207, 0x208, 0x200,
+                               0x20A, 0x2A3, 0x101, 0x100, 0x104, 0x105};
   int count = 0;
   for (unsigned id = 0; id < 0x1000; ++id) {
     if (filter->contains(id)) ++count;
@@ -231,12 +232,11 @@ TEST_P(WheelTest, NotchesAndRemainder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WheelTest,
-    ::testing::Values(
-        wheel_case{"HalfThenHalf", {60, 60}, {"wheel away 1 (500,300 100,50)"}, 0},
-        wheel_case{"HalfThenBack", {60, -60}, {}, -60},
-        wheel_case{"TwoNotches", {240}, {"wheel away 2 (500,300 100,50)"}, 0},
-        wheel_case{"ThreeTowardsUser", {-360}, {"wheel towards 3 (500,300 100,50)"}, 0},
-        wheel_case{"SmoothParts", {-50, -50, -50}, {"wheel towards 1 (500,300 100,50)"}, -30}),
+    ::testing::Values(wheel_case{"HalfThenHalf", {60, 60}, {"wheel away 1 (500,300 100,50)"}, 0},
+                      wheel_case{"HalfThenBack", {60, -60}, {}, -60},
+                      wheel_case{"TwoNotches", {240}, {"wheel away 2 (500,300 100,50)"}, 0},
+                      wheel_case{"ThreeTowardsUser", {-360}, {"wheel towards 3 (500,300 100,50)"}, 0},
+                      wheel_case{"SmoothParts", {-50, -50, -50}, {"wheel towards 1 (500,300 100,50)"}, -30}),
     [](const ::testing::TestParamInfo<wheel_case>& info) { return std::string(info.param.name); });
 
 TEST_F(HookCoreTest, WheelWithoutWholeNotchIsNotSwallowed) {
@@ -265,8 +265,7 @@ TEST_P(KeyFlagsTest, FlagsWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFlagsTest,
-    ::testing::Values(key_case{"PlainDown", 0x100, {}, 0x10100},
-                      key_case{"PlainUp", 0x101, {}, 0x10200},
+    ::testing::Values(key_case{"PlainDown", 0x100, {}, 0x10100}, key_case{"PlainUp", 0x101, {}, 0x10200},
                       key_case{"CtrlShiftDown", 0x100, {true, true, false, false, false}, 0x10103},
                       key_case{"LeftAltSysDown", 0x104, {false, false, true, false, false}, 0x10504},
                       key_case{"RightAltSysUpHasNoAltBit", 0x105, {}, 0x10600},
@@ -319,11 +318,22 @@ TEST(KeyMappingTest, KeyValuesToVirtualKeys) {
     unsigned keyval;
     unsigned vk;
   };
-  const row rows[] = {{'a', 0x41}, {'Z', 0x5A}, {'7', 0x37}, {0xFFBE /*F1*/, 0x70}, {0xFFC3 /*F6*/, 0x75},
-                      {0xFF51 /*Left*/, 0x25}, {0xFF53 /*Right*/, 0x27}, {0xFF0D /*Return*/, 0x0D},
-                      {0xFFE3 /*Control_L*/, 0x11}, {0xFFE9 /*Alt_L*/, 0x12}, {0xFFB5 /*KP_5*/, 0x65},
-                      {';', 0xBA}, {0xFFFF /*Delete*/, 0x2E}, {0x20AC /*EuroSign*/, 0}};
-  for (const row& r : rows) EXPECT_EQ(hook_core::virtual_key_from_keyval(r.keyval), r.vk) << std::hex << r.keyval;
+  const row rows[] = {{'a', 0x41},
+                      {'Z', 0x5A},
+                      {'7', 0x37},
+                      {0xFFBE /*F1*/, 0x70},
+                      {0xFFC3 /*F6*/, 0x75},
+                      {0xFF51 /*Left*/, 0x25},
+                      {0xFF53 /*Right*/, 0x27},
+                      {0xFF0D /*Return*/, 0x0D},
+                      {0xFFE3 /*Control_L*/, 0x11},
+                      {0xFFE9 /*Alt_L*/, 0x12},
+                      {0xFFB5 /*KP_5*/, 0x65},
+                      {';', 0xBA},
+                      {0xFFFF /*Delete*/, 0x2E},
+                      {0x20AC /*EuroSign*/, 0}};
+  for (const row& r : rows)
+    EXPECT_EQ(hook_core::virtual_key_from_keyval(r.keyval), r.vk) << std::hex << r.keyval;
 }
 
 }  // namespace

@@ -36,15 +36,15 @@ class recording_listener : public plugin_api::HookListener {
   }
 
   std::vector<std::string> calls;
-  bool answer = true;      // result of operations 1 to 5
-  bool throws = false;     // operations 1 to 5 throw instead
+  bool answer = true;   // result of operations 1 to 5
+  bool throws = false;  // operations 1 to 5 throw instead
   _GtkWidget* seenWindow = nullptr;
   _GdkEvent* seenMessage = nullptr;
 
  private:
   static std::string coords(plugin_api::MouseCoords c) {
-    return "(" + std::to_string(c.screenX) + "," + std::to_string(c.screenY) + " " + std::to_string(c.windowX) +
-           "," + std::to_string(c.windowY) + ")";
+    return "(" + std::to_string(c.screenX) + "," + std::to_string(c.screenY) + " " +
+           std::to_string(c.windowX) + "," + std::to_string(c.windowY) + ")";
   }
   bool note(const std::string& call) {
     calls.push_back(call);

@@ -26,9 +26,10 @@ class AnswerSinkTest : public ::testing::Test {
   tools::ipc::responder ask() {
     tools::ipc::omessage request;
     request.append<std::int32_t>(14);
-    owner_.send_request(request, tools::ipc::make_cancellable_response_handler([this](tools::ipc::imessage reply) {
-      replies_.emplace_back(reply.data(), reply.data() + reply.size());
-    }));
+    owner_.send_request(request,
+                        tools::ipc::make_cancellable_response_handler([this](tools::ipc::imessage reply) {
+                          replies_.emplace_back(reply.data(), reply.data() + reply.size());
+                        }));
     EXPECT_TRUE(user_.receive(deadline(5000)));
     return responder_;
   }

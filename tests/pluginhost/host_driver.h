@@ -43,7 +43,9 @@ inline tools::ipc::imessage as_message(const bytes& payload) {
   return tools::ipc::imessage(payload.data(), payload.size(), nullptr, 0);
 }
 
-inline std::string narrow(const tools::module_wstring& text) { return std::string(text.begin(), text.end()); }
+inline std::string narrow(const tools::module_wstring& text) {
+  return std::string(text.begin(), text.end());
+}
 
 inline std::string unique_channel_name() {
   static std::atomic<unsigned> counter{0};
@@ -70,7 +72,8 @@ class host_driver {
     });
     receiver_ = std::thread([this] {
       while (!stop_) {
-        channel_.receive(boost::posix_time::microsec_clock::universal_time() + boost::posix_time::milliseconds(20));
+        channel_.receive(boost::posix_time::microsec_clock::universal_time() +
+                         boost::posix_time::milliseconds(20));
       }
     });
     const std::string program = QV_OUTPUT_DIR "/plugrun";
@@ -156,12 +159,13 @@ class host_driver {
   std::optional<bytes> request(const tools::ipc::omessage& message,
                                std::chrono::milliseconds bound = std::chrono::seconds(10)) {
     auto slot = std::make_shared<reply_slot>();
-    channel_.send_request(message, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
-      std::lock_guard<std::mutex> guard(slot->lock);
-      slot->payload = bytes(reply.data(), reply.data() + reply.size());
-      ++slot->count;
-      slot->changed.notify_all();
-    }));
+    channel_.send_request(message,
+                          tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
+                            std::lock_guard<std::mutex> guard(slot->lock);
+                            slot->payload = bytes(reply.data(), reply.data() + reply.size());
+                            ++slot->count;
+                            slot->changed.notify_all();
+                          }));
     std::unique_lock<std::mutex> guard(slot->lock);
     if (!slot->changed.wait_for(guard, bound, [&] { return slot->count > 0; })) return std::nullopt;
     return slot->payload;
@@ -180,12 +184,13 @@ class host_driver {
   };
   std::shared_ptr<reply_slot> request_later(const tools::ipc::omessage& message) {
     auto slot = std::make_shared<reply_slot>();
-    channel_.send_request(message, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
-      std::lock_guard<std::mutex> guard(slot->lock);
-      slot->payload = bytes(reply.data(), reply.data() + reply.size());
-      ++slot->count;
-      slot->changed.notify_all();
-    }));
+    channel_.send_request(message,
+                          tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
+                            std::lock_guard<std::mutex> guard(slot->lock);
+                            slot->payload = bytes(reply.data(), reply.data() + reply.size());
+                            ++slot->count;
+                            slot->changed.notify_all();
+                          }));
     return slot;
   }
 

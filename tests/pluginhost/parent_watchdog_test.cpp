@@ -29,7 +29,8 @@ struct signal_flag {
 TEST(ParentWatchdogTest, ParentChangeIsSeenWithinOnePeriodOnce) {
   std::atomic<pid_t> parent{100};
   signal_flag gone;
-  pluginhost::parent_watchdog watchdog(100, [&] { return parent.load(); }, 20ms, [&] { gone.raise(); });
+  pluginhost::parent_watchdog watchdog(
+      100, [&] { return parent.load(); }, 20ms, [&] { gone.raise(); });
   EXPECT_FALSE(gone.wait(60ms));
   parent = 1;  // handed to another reaper
   EXPECT_TRUE(gone.wait(5s));
@@ -39,7 +40,8 @@ TEST(ParentWatchdogTest, ParentChangeIsSeenWithinOnePeriodOnce) {
 
 TEST(ParentWatchdogTest, ParentGoneBeforeStartIsSeenAtOnce) {
   signal_flag gone;
-  pluginhost::parent_watchdog watchdog(100, [] { return pid_t(1); }, std::chrono::hours(1), [&] { gone.raise(); });
+  pluginhost::parent_watchdog watchdog(
+      100, [] { return pid_t(1); }, std::chrono::hours(1), [&] { gone.raise(); });
   EXPECT_TRUE(gone.wait(5s));
 }
 
@@ -47,8 +49,8 @@ TEST(ParentWatchdogTest, InterruptEndsALongWait) {
   signal_flag gone;
   auto started = std::chrono::steady_clock::now();
   {
-    pluginhost::parent_watchdog watchdog(100, [] { return pid_t(100); }, std::chrono::hours(1),
-                                         [&] { gone.raise(); });
+    pluginhost::parent_watchdog watchdog(
+        100, [] { return pid_t(100); }, std::chrono::hours(1), [&] { gone.raise(); });
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   EXPECT_EQ(gone.count, 0);

@@ -16,7 +16,8 @@ TEST(PluginBindingTest, BindsEveryEntryOfTheTestEngineInTableOrder) {
   EXPECT_EQ(reinterpret_cast<void*>(api.SetEnvironmentVariables), dlsym(module, "SetEnvironmentVariables"));
   void** slots = reinterpret_cast<void**>(&api);
   for (int i = 0; i < plugin_api::plugin_entry_count; ++i) {
-    EXPECT_EQ(slots[i], dlsym(module, plugin_api::plugin_entry_names[i])) << plugin_api::plugin_entry_names[i];
+    EXPECT_EQ(slots[i], dlsym(module, plugin_api::plugin_entry_names[i]))
+        << plugin_api::plugin_entry_names[i];
   }
   EXPECT_TRUE(pluginhost::has_required_entries(api));
 }

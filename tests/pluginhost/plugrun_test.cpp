@@ -149,15 +149,18 @@ TEST(PlugrunTest, WrongArgumentCountAndBadChannelEndWithCodeZero) {
     int status = pclose(out);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(text.find("You should not be running this program manually. The application is started by Quenvar.exe."),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "You should not be running this program manually. The application is started by Quenvar.exe."),
+        std::string::npos)
         << text;
   }
 }
 
 TEST(PlugrunTest, LoadsTheTestEngineAndAnswersSummaryAndQueries) {
   host_driver host;
-  qvengine::load_plugin_reply loaded = load(host, testengine_path, "name=Alpha\nshort_name=A\nmobile=1\nhook_click=0\n");
+  qvengine::load_plugin_reply loaded =
+      load(host, testengine_path, "name=Alpha\nshort_name=A\nmobile=1\nhook_click=0\n");
   ASSERT_TRUE(loaded.ok) << narrow(loaded.error_text);
 
   auto summary = host.request(qvengine::make_message(qvengine::get_version_summary_request()));
@@ -178,8 +181,8 @@ TEST(PlugrunTest, LoadsTheTestEngineAndAnswersSummaryAndQueries) {
     bool found;
     std::size_t size;  // of the reply
   };
-  const row rows[] = {{1007, 1, true, 2}, {1008, 2, true, 5}, {1001, 3, true, 5},
-                      {4242, 1, false, 1}, {1007, 7, false, 1}};
+  const row rows[] = {
+      {1007, 1, true, 2}, {1008, 2, true, 5}, {1001, 3, true, 5}, {4242, 1, false, 1}, {1007, 7, false, 1}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.key);
     auto reply = host.request(query_get_message(r.key, r.type));
@@ -207,7 +210,8 @@ TEST(PlugrunTest, LoadsTheTestEngineAndAnswersSummaryAndQueries) {
   auto back = host.request(query_get_message(10001, 2));
   EXPECT_EQ(*back, (bytes{1, 0xFB, 0xFF, 0xFF, 0xFF}));
   tools::ipc::omessage oddType;
-  oddType.append<std::int32_t>(20).append<std::uint32_t>(10001).append<std::int32_t>(7).append<std::int32_t>(3);
+  oddType.append<std::int32_t>(20).append<std::uint32_t>(10001).append<std::int32_t>(7).append<std::int32_t>(
+      3);
   EXPECT_EQ(*host.request(oddType), bytes{0});
 }
 
@@ -237,7 +241,8 @@ TEST(PlugrunTest, FailedLoadsAnswerWithTheirTexts) {
       {"missing library", "/no/such/plugin.so", "", ""},
       {"missing entry", QV_TEST_PLUGINHOST_DIR "/incomplete_plugin.so", "",
        "Plugin does not export required functions, or function lookup failed"},
-      {"failed initialisation", testengine_path, "fail_init=\n", "Plugin initialization signaled an unknown error"},
+      {"failed initialisation", testengine_path, "fail_init=\n",
+       "Plugin initialization signaled an unknown error"},
       {"failed initialisation with text", testengine_path, "fail_init=no engine today\n", "no engine today"},
   };
   for (const row& r : rows) {
@@ -247,7 +252,8 @@ TEST(PlugrunTest, FailedLoadsAnswerWithTheirTexts) {
     EXPECT_FALSE(reply.ok);
     const std::string text = narrow(reply.error_text);
     if (r.text.empty()) {
-      EXPECT_EQ(text.rfind("Failed to load plugin dll file, error message: \"/no/such/plugin.so: ", 0), 0u) << text;
+      EXPECT_EQ(text.rfind("Failed to load plugin dll file, error message: \"/no/such/plugin.so: ", 0), 0u)
+          << text;
       EXPECT_EQ(text.back(), '"');
     } else {
       EXPECT_EQ(text, r.text);
@@ -322,8 +328,8 @@ TEST(PlugrunTest, BrowserRequestsReachThePluginAndEventsComeBackInOrder) {
   EXPECT_TRUE(host.request(browser_message(13, 1)));
   const std::string h = "101";
   EXPECT_EQ(journal(host), "SetPositionAndSize " + h + " 5 6 70 80 0\nSetPositionAndSize " + h +
-                               " 15 26 70 80 0\nReload " + h + " 1\nSetZoomLevel " + h + " 1.5\nClipboardAction " +
-                               h + " 2\nStop " + h + "\nRedraw " + h);
+                               " 15 26 70 80 0\nReload " + h + " 1\nSetZoomLevel " + h +
+                               " 1.5\nClipboardAction " + h + " 2\nStop " + h + "\nRedraw " + h);
 }
 
 TEST(PlugrunTest, UnknownIdsAndKindsDoNothingButRequestsTenAndThirteenAreAnswered) {

@@ -48,7 +48,8 @@ TEST_F(PageModelTest, StatementsAnswerFromTheModel) {
       {u"_QV.inspector.start();", u""},
       {u"return _QV.unknown.call();", u""},
       {u"return _QV.env.documentSizeStr(", u""},  // malformed: throws, answers empty
-      {u"var html = document.getElementsByTagName(\"html\")[0], width, height; width = Math.max(document.body."
+      {u"var html = document.getElementsByTagName(\"html\")[0], width, height; width = "
+       u"Math.max(document.body."
        u"scrollWidth * 1, html.scrollWidth * 1); height = Math.max(document.body.scrollHeight * 1, "
        u"html.scrollHeight * 1); return [width, height].join(\",\");",
        u"1024,2048"},

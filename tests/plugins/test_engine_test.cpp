@@ -20,7 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string narrow(const std::u16string& text) {
+  return std::string(text.begin(), text.end());
+}
 
 // Records reports; waits for a number of them with a generous bound.
 class recorder {
@@ -152,8 +154,9 @@ TEST_F(TestEngineTest, BrowserReportsInFixedOrder) {
   int handle = create(l);
   EXPECT_GE(handle, 1);
   api_.LoadUri(handle, u"http://a.test/");
-  EXPECT_EQ(recorder_.wait_for(4), (std::vector<std::string>{"ready 0", "navigate http://a.test/",
-                                                              "console testengine: loaded http://a.test/", "complete"}));
+  EXPECT_EQ(recorder_.wait_for(4),
+            (std::vector<std::string>{"ready 0", "navigate http://a.test/",
+                                      "console testengine: loaded http://a.test/", "complete"}));
   EXPECT_EQ(api_.GetLoadProgress(handle), 100);
   api_.Reload(handle, true);
   recorder_.wait_for(7);
@@ -242,8 +245,8 @@ TEST_F(TestEngineTest, CallsAreJournalledWithTheirArguments) {
   api_.EnableBrowserFocus(handle, true);
   api_.EnableBrowserFocus(handle, true);  // no change: not journalled
   EXPECT_EQ(narrow(journal()), "CreateBrowser " + h + " 1 2 300 200\nSetPositionAndSize " + h +
-                                   " 5 6 70 80 0\nSetZoomLevel " + h + " 1.5\nClipboardAction " + h + " 2\nStop " + h +
-                                   "\nRedraw " + h + "\nEnableBrowserFocus " + h + " 1");
+                                   " 5 6 70 80 0\nSetZoomLevel " + h + " 1.5\nClipboardAction " + h +
+                                   " 2\nStop " + h + "\nRedraw " + h + "\nEnableBrowserFocus " + h + " 1");
   api_.DestroyBrowser(handle);
 }
 
@@ -296,7 +299,8 @@ TEST_F(TestEngineTest, VersionSummaryAndFailedInitialisation) {
   plugin_api::PluginVersionSummary summary;
   api_.LoadPluginVersionSummary(&summary);
   EXPECT_EQ(narrow(std::u16string(summary.browser_name.begin(), summary.browser_name.end())), "Alpha");
-  EXPECT_EQ(narrow(std::u16string(summary.short_browser_name.begin(), summary.short_browser_name.end())), "A");
+  EXPECT_EQ(narrow(std::u16string(summary.short_browser_name.begin(), summary.short_browser_name.end())),
+            "A");
   EXPECT_TRUE(summary.mobile);
   EXPECT_EQ(summary.icon_id_16, 16);
   EXPECT_EQ(summary.icon_id_32, 32);
@@ -319,7 +323,8 @@ TEST_F(TestEngineTest, FailureModesOfEntryPoints) {
 }
 
 TEST_F(TestEngineTest, DescriptionListsOneEntryPerParameterBlock) {
-  auto load = reinterpret_cast<plugin_api::LoadPluginIpcInfo_fn>(dlsym(module_, plugin_api::load_plugin_ipc_info_name));
+  auto load = reinterpret_cast<plugin_api::LoadPluginIpcInfo_fn>(
+      dlsym(module_, plugin_api::load_plugin_ipc_info_name));
   ASSERT_NE(load, nullptr);
   unsetenv("QV_TESTENGINE_PARAMETERS");
   plugin_api::plugin_ipc_info single;

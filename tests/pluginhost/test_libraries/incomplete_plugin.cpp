@@ -3,7 +3,9 @@
 
 #include "plugin_api/plugin_interface.h"
 
-extern "C" __attribute__((visibility("default"))) bool InitializePlugin(std::istream&, tools::module_wstring&) {
+extern "C" __attribute__((visibility("default"))) bool InitializePlugin(std::istream&,
+                                                                        tools::module_wstring&) {
   return true;
 }
-extern "C" __attribute__((visibility("default"))) void LoadPluginVersionSummary(plugin_api::PluginVersionSummary*) {}
+extern "C" __attribute__((visibility("default"))) void LoadPluginVersionSummary(
+    plugin_api::PluginVersionSummary*) {}
