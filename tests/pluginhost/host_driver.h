@@ -60,8 +60,9 @@ class host_driver {
   };
 
   // how: "direct" starts plugrun as this process's child; "shell" starts it
-  // from a shell that stays its parent (shell_pid(), host_pid()).
-  explicit host_driver(const std::string& how = "direct", std::vector<std::string> environment = {})
+  // from a shell that stays its parent (child() is the shell, host_pid()
+  // plugrun). The host gets this process's DISPLAY only with keepDisplay.
+  explicit host_driver(const std::string& how = "direct", bool keepDisplay = false)
       : name_(unique_channel_name()), channel_(name_.c_str(), tools::ipc::queue_side::owner) {
     channel_.set_message_handler([this](tools::ipc::imessage message) {
       bytes copy(message.data(), message.data() + message.size());
@@ -79,9 +80,8 @@ class host_driver {
     const std::string program = QV_OUTPUT_DIR "/plugrun";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-      if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+      if (keepDisplay || std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
     }
-    for (auto& e : environment) env.push_back(e);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(&e[0]);
     envp.push_back(nullptr);

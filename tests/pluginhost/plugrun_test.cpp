@@ -351,6 +351,10 @@ TEST(PlugrunTest, UnknownIdsAndKindsDoNothingButRequestsTenAndThirteenAreAnswere
   auto destroyed = host.request(browser_message(10, 9));
   ASSERT_TRUE(destroyed);
   EXPECT_TRUE(destroyed->empty());
+  host.send(qvengine::make_message(qvengine::set_2d_scrolling_state_request{9, true}));
+  auto focus = host.request(qvengine::make_message(qvengine::global_lose_focus_request()));
+  ASSERT_TRUE(focus);
+  EXPECT_TRUE(focus->empty());
   // Replies come in order: nothing else was answered before these.
   for (auto& slot : {silentScript, silentSize, ignored5, ignored8, ignoredOther}) EXPECT_EQ(slot->count, 0);
   EXPECT_EQ(journal(host), "");
@@ -396,6 +400,16 @@ TEST(PlugrunTest, ShutDownDestroysReadyBrowsersThenDeinitialisesAndExits) {
   ASSERT_GE(kinds.size(), 3u);
   EXPECT_EQ(kinds.back(), kind::host_exiting);
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind::browser_destroyed), 2);
+}
+
+TEST(PlugrunTest, QuitSignalDrainsLikeAQuitMessage) {
+  host_driver host;
+  ASSERT_TRUE(load(host, testengine_path, "").ok);
+  ASSERT_TRUE(create(host, 1));
+  kill(host.child(), SIGTERM);
+  EXPECT_TRUE(host.wait_event(kind::browser_destroyed));
+  EXPECT_TRUE(host.wait_event(kind::host_exiting));
+  EXPECT_EQ(host.wait_exit(), 0);
 }
 
 TEST(PlugrunTest, ShutDownWithABrowserNeverReadyEndsThroughSelfTermination) {
