@@ -55,6 +55,14 @@ struct PluginBrowser {
   std::vector<tools::ipc::responder> destroyReplies;
   std::vector<std::weak_ptr<answer_state>> pendingAnswers;
 
+  // Keeps an answer the plugin still owes (dropping those already given).
+  void owe_answer(const std::shared_ptr<answer_state>& answer) {
+    for (auto it = pendingAnswers.begin(); it != pendingAnswers.end();) {
+      it = it->expired() ? pendingAnswers.erase(it) : it + 1;
+    }
+    pendingAnswers.push_back(answer);
+  }
+
   // Moves the state from expected to desired; false when it was not expected.
   bool move_state(int expected, int desired) { return state.compare_exchange_strong(expected, desired); }
 };

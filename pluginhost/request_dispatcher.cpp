@@ -130,7 +130,7 @@ void plugin_host::on_message(const tools::ipc::imessage& message) {
       plugin_api::ScriptResultCallback callback;
       if (message.get_responder()) {
         script_sink* sink = script_sink::make(message.get_responder());
-        b->pendingAnswers.push_back(sink->state());
+        b->owe_answer(sink->state());
         callback = plugin_api::ScriptResultCallback(sink);
       }
       data->api.RunJavaScript(b->handle, r.script.c_str(), &callback);
@@ -171,7 +171,7 @@ void plugin_host::on_message(const tools::ipc::imessage& message) {
       browser_ptr b = find_browser(data, r.browser_id);
       if (!b) return;
       page_size_sink_impl* sink = page_size_sink_impl::make(message.get_responder());
-      b->pendingAnswers.push_back(sink->state());
+      b->owe_answer(sink->state());
       plugin_api::PageSizeCallback callback(sink);
       data->api.QueryPageSize(b->handle, &callback);
       return;
