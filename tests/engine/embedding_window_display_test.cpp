@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <signal.h>
+
+#include <atomic>
 // X11's macros collide with names of the test library.
 #undef None
 #undef Bool
@@ -31,6 +33,7 @@ bool pump_until(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 struct ink {
+  int white = 0;
   int dark = 0;       // pixels clearly darker than white
   int other = 0;      // pixels neither white nor dark
   int min_x = 1 << 30, min_y = 1 << 30;
@@ -56,6 +59,8 @@ ink read_ink(GtkWidget* widget) {
         result.min_y = std::min(result.min_y, y);
       } else if (level < 250) {
         ++result.other;
+      } else {
+        ++result.white;
       }
     }
   }
@@ -94,7 +99,9 @@ TEST(EmbeddingWindowDisplayTest, CrashTextAppearsAfterTheHostIsKilled) {
   gtk_widget_queue_draw(window->widget());
   pump_until([] { return false; }, std::chrono::milliseconds(200));
   const ink before = read_ink(window->widget());
+  EXPECT_GT(before.white, 800 * 100);
   EXPECT_EQ(before.dark, 0);
+  EXPECT_EQ(before.other, 0);
   EXPECT_TRUE(window->status_text().empty());
 
   // The host is killed: the watchdog sees it, the next draw shows the text.
@@ -119,7 +126,7 @@ TEST(EmbeddingWindowDisplayTest, CrashTextAppearsAfterTheHostIsKilled) {
   pump_until([] { return false; }, std::chrono::milliseconds(50));
 }
 
-TEST(EmbeddingWindowDisplayTest, SocketSurvivesItsContainerAndPlugRemoval) {
+TEST(EmbeddingWindowDisplayTest, ParkHidesAndTheSocketMayGoWithItsContainer) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   qvengine::gtk_thread::adopt_current_thread();
   GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -134,6 +141,38 @@ TEST(EmbeddingWindowDisplayTest, SocketSurvivesItsContainerAndPlugRemoval) {
   gtk_widget_destroy(top);
   EXPECT_EQ(window.widget(), nullptr);
   EXPECT_EQ(window.socket_id(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmbeddingWindowDisplayTest, GlobalLoseFocusWithOurWidgetFocusedAsksNoHost) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qv_test::install_folder install;
+  qv_test::install_folder::set_entries({""});
+  auto env = qv_test::install_folder::environment();
+  qvengine::IpPluginManager manager(env);
+  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+  ASSERT_EQ(manager.browser_plugins().size(), 1u);
+
+  GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(top), entry);
+  gtk_widget_show_all(top);
+  gtk_window_present(GTK_WINDOW(top));
+  gtk_widget_grab_focus(entry);
+  ASSERT_TRUE(pump_until([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(top)) == TRUE; }))
+      << "the window manager never focused the window";
+  ASSERT_TRUE(qvengine::detail::ui_has_focus_window());
+
+  // Done runs at once, on this thread, before anything could be answered.
+  int calls = 0;
+  manager.GlobalLoseFocus([&calls] { ++calls; });
+  EXPECT_EQ(calls, 1);
+  gtk_widget_destroy(top);
+  pump_until([] { return false; }, std::chrono::milliseconds(50));
+  EXPECT_FALSE(qvengine::detail::ui_has_focus_window());
 }
 
 }  // namespace
