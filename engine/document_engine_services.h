@@ -47,6 +47,10 @@ bool running();
 // by deinitialize at the latest.
 void hand_over_thread(bool interrupt, tools::shared_thread thread);
 
+// The sink itself, valid for the life of the process (the plugin manager's
+// registry hands its watchdog thread to it).
+tools::thread_sink& thread_sink();
+
 condition_target_handle register_condition_target(condition_evaluator evaluate);
 void unregister_condition_target(const condition_target_handle& target);
 // The number of registered targets, for diagnostics and tests.

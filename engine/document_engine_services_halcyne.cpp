@@ -43,10 +43,11 @@ bool running() {
 }
 
 void hand_over_thread(bool interrupt, tools::shared_thread thread) {
-  if (!thread) return;
-  // The document engine's sink holds boost's shared pointer; it keeps ours.
-  boost::shared_ptr<boost::thread> held(thread.get(), [thread](boost::thread*) {});
-  halcyne::core::halcyne_thread_sink().add(interrupt, held);
+  halcyne::core::halcyne_thread_sink().add(interrupt, std::move(thread));
+}
+
+tools::thread_sink& thread_sink() {
+  return halcyne::core::halcyne_thread_sink();
 }
 
 condition_target_handle register_condition_target(condition_evaluator evaluate) {

@@ -46,6 +46,10 @@ void hand_over_thread(bool interrupt, tools::shared_thread thread) {
   engine().sink.add(interrupt, std::move(thread));
 }
 
+tools::thread_sink& thread_sink() {
+  return engine().sink;
+}
+
 condition_target_handle register_condition_target(condition_evaluator evaluate) {
   if (!evaluate) return condition_target_handle();
   auto target = std::make_shared<condition_evaluator>(std::move(evaluate));

@@ -9,6 +9,7 @@
 
 #include "engine/application_settings.h"
 #include "engine/child_process.h"
+#include "engine/document_engine_services.h"
 #include "engine/gtk_thread.h"
 #include "engine/path_text.h"
 #include "engine/plugin_process_registry.h"
@@ -79,6 +80,8 @@ IpPluginManager::IpPluginManager() : IpPluginManager(plugin_manager_environment(
 
 IpPluginManager::IpPluginManager(plugin_manager_environment environment) {
   gtk_thread::adopt_current_thread();
+  // The watchdog thread goes to the document engine's sink at release.
+  if (environment.watch.release_sink == nullptr) environment.watch.release_sink = &document_engine::thread_sink();
   if (environment.host_folder.empty()) {
     const tools::module_std_wstring folder = tools::windows::module_folder();
     environment.host_folder.assign(folder.begin(), folder.end());
