@@ -12,6 +12,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include "engine/document_engine_services.h"
+#include "engine/engine_initialization.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_process.h"
 #include "engine/plugin_process_registry.h"
@@ -213,6 +215,124 @@ TEST_F(PluginManagerTest, ProvidersThatAreNotReadyAreDroppedAndCounted) {
   IpPluginManager second(install_folder::environment());
   second.LoadPlugins(none(), nullptr, 1);
   EXPECT_EQ(second.browser_plugins().size(), 0u);
+}
+
+TEST_F(PluginManagerTest, FailedLoadIsNeverAskedForItsSummary) {
+  install_folder::set_entries({"fail_init=cannot start\n"});
+  std::mutex lock;
+  std::vector<std::int32_t> kinds;
+  auto env = install_folder::environment();
+  env.on_startup_send = [&](std::int32_t kind, std::uint32_t) {
+    std::lock_guard<std::mutex> guard(lock);
+    kinds.push_back(kind);
+  };
+  IpPluginManager manager(env);
+  unsigned invalid = 0;
+  manager.LoadPlugins(none(), &invalid, 1);
+  EXPECT_EQ(invalid, 1u);
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(kinds, (std::vector<std::int32_t>{3, 6}));
+}
+
+TEST_F(PluginManagerTest, DestroyingAProviderWhoseStartUpRunsReleasesItsWork) {
+  // The host blocks in the plugin's initialisation: the start-up never ends
+  // by itself.
+  install_folder::set_entries({"hang=InitializePlugin\nhang_ms=60000\n"});
+  qvengine::BasicIpcPlugin described(wide(install.plugin_path()));
+  ASSERT_EQ(described.info().loaded, 1);
+  qvengine::plugin_process_registry registry(install_folder::environment().watch);
+  tools::windows::windows_task_queue window_queue;
+  window_queue.start();
+  tools::task_queue notifications;
+  tools::work_block startup;
+  std::atomic<bool> released{false};
+
+  qvengine::provider_start start;
+  start.entry = described.info().browsers[0];
+  start.registry = &registry;
+  start.plugin_path = wide(install.plugin_path());
+  start.plugin_name = described.info().name;
+  start.folder_mode = described.info().folder_mode;
+  start.window_queue = &window_queue;
+  start.notification_queue = &notifications;
+  start.startup_work = startup.add();
+  start.host_folder = wide(QV_OUTPUT_DIR);
+  auto provider = std::make_shared<PluginProvider>(std::move(start));
+  const pid_t host = provider->host_pid();
+  ASSERT_GT(host, 0);
+
+  std::thread waiter([&] {
+    startup.wait();
+    released = true;
+  });
+  EXPECT_FALSE(provider->ready());
+  EXPECT_EQ(provider->process_status(), qvengine::process_status::starting);
+  provider.reset();
+  EXPECT_TRUE(qv_test::eventually([&] { return released.load(); }));
+  ::kill(host, SIGKILL);
+  waiter.join();
+}
+
+TEST_F(PluginManagerTest, DispatchedTasksRunOneAtATimeOnTheNotificationThread) {
+  install_folder::set_entries({""});
+  IpPluginManager manager(install_folder::environment());
+  manager.LoadPlugins(none(), nullptr, 1);
+  ASSERT_EQ(manager.browser_plugins().size(), 1u);
+  PluginProvider& provider = *manager.browser_plugins().at(0);
+  std::mutex lock;
+  std::vector<std::thread::id> threads;
+  std::atomic<int> running{0};
+  std::atomic<int> overlaps{0};
+  std::vector<tools::detail::task_handler> handlers;
+  for (int i = 0; i < 20; ++i) {
+    handlers.push_back(provider.dispatch_asynchronously([&] {
+      if (++running > 1) ++overlaps;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        threads.push_back(std::this_thread::get_id());
+      }
+      --running;
+    }));
+  }
+  for (auto& handler : handlers) ASSERT_TRUE(handler.wait_for(boost::chrono::seconds(20)));
+  EXPECT_EQ(overlaps.load(), 0);
+  ASSERT_EQ(threads.size(), 20u);
+  for (const auto& id : threads) EXPECT_EQ(id, threads[0]);
+  EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
+TEST_F(PluginManagerTest, EngineStartLoadReleaseAndShutDownLeaveNothingBehind) {
+  qv_test::temp_dir user;
+  qvengine::detail::engine_start_environment start;
+  start.install_folder = wide(install.path().string());
+  start.statistics_endpoint.clear();
+  qvengine::EngineInitializationSettings folders;
+  folders.user_folder = wide(user.path().string());
+  folders.temp_folder = wide(user.path().string());
+  qvengine::StatisticsInformation information;
+  information.application_version = u"1.3.1";
+  ASSERT_TRUE(qvengine::detail::uniform_engine_initialization(start, folders, information));
+
+  install_folder::set_entries({"", ""});
+  std::vector<pid_t> hosts;
+  std::vector<std::string> queues;
+  {
+    auto env = install_folder::environment();
+    IpPluginManager manager(env);
+    manager.LoadPlugins(none(), nullptr, 1);
+    ASSERT_EQ(manager.browser_plugins().size(), 2u);
+    for (const auto& process : manager.registry().processes()) {
+      hosts.push_back(process->pid());
+      queues.push_back(tools::ipc::binary_message_queue::owner_to_user_name(process->channel_name()));
+      queues.push_back(tools::ipc::binary_message_queue::user_to_owner_name(process->channel_name()));
+    }
+    manager.ReleasePlugins();
+  }
+  qvengine::uniform_engine_shutdown();
+  // The watchdog thread went to the document engine's sink and was joined.
+  EXPECT_EQ(qvengine::document_engine::thread_sink().size(), 0u);
+  for (const std::string& queue : queues) EXPECT_FALSE(qv_test::queue_exists(queue)) << queue;
+  for (pid_t host : hosts) EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));
 }
 
 TEST_F(PluginManagerTest, MissingHostProgramIsNotReadyAtOnceAndStartsNoProcess) {
