@@ -28,7 +28,8 @@ struct bench_install {
     char pattern[] = "/tmp/qvbench-XXXXXX";
     folder = ::mkdtemp(pattern);
     boost::filesystem::create_directories(folder + "/plugins");
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", folder + "/plugins/testengine.so");
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so",
+                                      folder + "/plugins/testengine.so");
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so", folder + "/libqvinputhook.so");
     qvengine::get_global_application_settings().install_folder = tools::windows::utf8_to_utf16(folder);
   }
@@ -65,7 +66,8 @@ void BM_BareProcessStart(benchmark::State& state) {
     pid_t pid = -1;
     char program[] = "/bin/true";
     char* argv[] = {program, nullptr};
-    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) state.SkipWithError("spawn failed");
+    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+      state.SkipWithError("spawn failed");
     int status = 0;
     ::waitpid(pid, &status, 0);
   }

@@ -8,7 +8,8 @@
 
 namespace qvengine {
 
-const char16_t IpEmbeddingWindow::kCrashedText[] = u"Plugin process has crashed. Please restart the application.";
+const char16_t IpEmbeddingWindow::kCrashedText[] =
+    u"Plugin process has crashed. Please restart the application.";
 const char16_t IpEmbeddingWindow::kHungTerminatedText[] =
     u"Plugin process has stopped responding and has been terminated. Please restart the application.";
 

@@ -107,7 +107,8 @@ bool read_page_script(const tools::module_wstring& install_folder, tools::module
 }
 
 bool uniform_engine_initialization(const engine_start_environment& environment,
-                                   EngineInitializationSettings settings, const StatisticsInformation& information) {
+                                   EngineInitializationSettings settings,
+                                   const StatisticsInformation& information) {
   try {
     // 1. Nothing here draws from it any more (channel names are unique by
     // construction), but plugins in this process may.

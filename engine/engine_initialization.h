@@ -76,7 +76,8 @@ struct engine_start_environment {
 };
 
 bool uniform_engine_initialization(const engine_start_environment& environment,
-                                   EngineInitializationSettings settings, const StatisticsInformation& information);
+                                   EngineInitializationSettings settings,
+                                   const StatisticsInformation& information);
 
 // Strips one trailing "/" or "\" (user folder) or up to two (temporary folder).
 tools::module_wstring strip_trailing_separators(tools::module_wstring text, int at_most);

@@ -21,8 +21,7 @@
 namespace qvengine {
 
 struct IpPluginManager::Impl {
-  explicit Impl(plugin_manager_environment env)
-      : environment(std::move(env)), registry(environment.watch) {}
+  explicit Impl(plugin_manager_environment env) : environment(std::move(env)), registry(environment.watch) {}
 
   void run_notifications() {
     // Runs until the process ends; tasks catch their own errors.
@@ -81,7 +80,8 @@ IpPluginManager::IpPluginManager() : IpPluginManager(plugin_manager_environment(
 IpPluginManager::IpPluginManager(plugin_manager_environment environment) {
   gtk_thread::adopt_current_thread();
   // The watchdog thread goes to the document engine's sink at release.
-  if (environment.watch.release_sink == nullptr) environment.watch.release_sink = &document_engine::thread_sink();
+  if (environment.watch.release_sink == nullptr)
+    environment.watch.release_sink = &document_engine::thread_sink();
   if (environment.host_folder.empty()) {
     const tools::module_std_wstring folder = tools::windows::module_folder();
     environment.host_folder.assign(folder.begin(), folder.end());
@@ -112,7 +112,8 @@ bool IpPluginManager::LoadAllAvaiblePluginNames(tools::module_vector<tools::modu
   if (!fs::exists(folder)) return false;
 
   for (fs::directory_iterator it(folder), end; it != end; ++it) {
-    if (!fs::is_directory(it->status()) && has_extension(it->path(), u".so")) out.push_back(to_module(it->path()));
+    if (!fs::is_directory(it->status()) && has_extension(it->path(), u".so"))
+      out.push_back(to_module(it->path()));
   }
   for (fs::directory_iterator it(folder), end; it != end; ++it) {
     if (!fs::is_directory(it->status())) continue;
@@ -152,7 +153,8 @@ void IpPluginManager::LoadPlugins(const tools::module_vector<tools::module_wstri
   }
 }
 
-bool IpPluginManager::LoadPlugin(const tools::module_wstring& path, bool enabled, unsigned long gui_thread_id) {
+bool IpPluginManager::LoadPlugin(const tools::module_wstring& path, bool enabled,
+                                 unsigned long gui_thread_id) {
   try {
     std::shared_ptr<BasicIpcPlugin> plugin;
     for (const auto& known : impl_->plugins.items) {

@@ -69,7 +69,8 @@ tools::module_wstring host_program_path(const tools::module_wstring& host_folder
   return path;
 }
 
-tools::module_wstring plugin_library_folder(std::int32_t folder_mode, const tools::module_wstring& plugin_path,
+tools::module_wstring plugin_library_folder(std::int32_t folder_mode,
+                                            const tools::module_wstring& plugin_path,
                                             const tools::module_wstring& install_folder) {
   switch (folder_mode) {
     case 0:
@@ -184,8 +185,9 @@ void PluginProvider::start_up(provider_start& start) {
                                                      get_global_application_settings().install_folder);
   load.gui_thread_id = static_cast<std::int32_t>(start.gui_thread_id);
   sent(plugin_request::load_plugin);
-  if (!channel_->send_request(make_message(load), tools::ipc::make_cancellable_response_handler(
-                                                      [this](tools::ipc::imessage reply) { on_plugin_loaded(reply); }))) {
+  if (!channel_->send_request(make_message(load),
+                              tools::ipc::make_cancellable_response_handler(
+                                  [this](tools::ipc::imessage reply) { on_plugin_loaded(reply); }))) {
     release_startup_work();
     return;
   }
@@ -428,23 +430,24 @@ std::shared_ptr<PluginProvider::query_result> PluginProvider::query(std::int32_t
   }
   // The reply writes only into the shared result, never into the caller's
   // variables, so one that comes after the wait changes nothing.
-  auto handler = tools::ipc::make_cancellable_response_handler([result, kind_value, type](tools::ipc::imessage reply) {
-    std::lock_guard<std::mutex> guard(result->lock);
-    if (result->done) return;
-    if (kind_value == plugin_request::query_get) {
-      query_get_reply answer;
-      answer.value.type = type;
-      read_query_get_reply(reply, answer);
-      result->found = answer.found;
-      result->value = answer.value;
-    } else {
-      ok_reply answer;
-      read_fields(reply, answer);
-      result->found = answer.ok;
-    }
-    result->done = true;
-    result->answered.notify_all();
-  });
+  auto handler =
+      tools::ipc::make_cancellable_response_handler([result, kind_value, type](tools::ipc::imessage reply) {
+        std::lock_guard<std::mutex> guard(result->lock);
+        if (result->done) return;
+        if (kind_value == plugin_request::query_get) {
+          query_get_reply answer;
+          answer.value.type = type;
+          read_query_get_reply(reply, answer);
+          result->found = answer.found;
+          result->value = answer.value;
+        } else {
+          ok_reply answer;
+          read_fields(reply, answer);
+          result->found = answer.ok;
+        }
+        result->done = true;
+        result->answered.notify_all();
+      });
   sent(kind_value, key);
   if (!channel_->send_request(request, handler)) return result;
 
@@ -455,8 +458,8 @@ std::shared_ptr<PluginProvider::query_result> PluginProvider::query(std::int32_t
     boost::this_thread::interruption_point();
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) break;
-    result->answered.wait_for(guard, std::min<std::chrono::steady_clock::duration>(until - now,
-                                                                                    std::chrono::milliseconds(50)));
+    result->answered.wait_for(
+        guard, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
   }
   if (!result->done) {
     // Too late: a reply from now on is dropped.

@@ -21,7 +21,8 @@ namespace {
 using qvengine::IpEmbeddingWindow;
 
 // Iterates the GTK context until condition holds or the bound passes.
-bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
+bool pump_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
   const auto until = std::chrono::steady_clock::now() + bound;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -34,8 +35,8 @@ bool pump_until(const std::function<bool()>& condition, std::chrono::millisecond
 
 struct ink {
   int white = 0;
-  int dark = 0;       // pixels clearly darker than white
-  int other = 0;      // pixels neither white nor dark
+  int dark = 0;   // pixels clearly darker than white
+  int other = 0;  // pixels neither white nor dark
   int min_x = 1 << 30, min_y = 1 << 30;
 };
 
@@ -78,7 +79,8 @@ TEST(EmbeddingWindowDisplayTest, CrashTextAppearsAfterTheHostIsKilled) {
   ASSERT_EQ(manager.browser_plugins().size(), 1u);
   auto provider = manager.browser_plugins().at(0);
   // The parking window is made on this thread once the context runs.
-  ASSERT_TRUE(pump_until([&] { return provider->parking() != nullptr && provider->parking()->widget() != nullptr; }));
+  ASSERT_TRUE(
+      pump_until([&] { return provider->parking() != nullptr && provider->parking()->widget() != nullptr; }));
 
   GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(top), 900, 120);
@@ -146,6 +148,50 @@ TEST(EmbeddingWindowDisplayTest, ParkHidesAndTheSocketMayGoWithItsContainer) {
 }  // namespace
 
 namespace {
+
+TEST(EmbeddingWindowDisplayTest, SocketOutlivesItsPlug) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qvengine::gtk_thread::adopt_current_thread();
+  GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(top), 300, 200);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(top), box);
+  gtk_widget_show_all(top);
+  IpEmbeddingWindow window(4, [] { return qvengine::process_status::crashed; });
+  ASSERT_TRUE(window.create(box));
+  GtkWidget* socket = window.widget();
+  gtk_box_set_child_packing(GTK_BOX(box), socket, TRUE, TRUE, 0, GTK_PACK_START);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(socket) == TRUE; }));
+  int added = 0;
+  int removed = 0;
+  g_signal_connect_swapped(socket, "plug-added", G_CALLBACK(+[](int* n) { ++*n; }), &added);
+  // The window's own handler stops the emission (it keeps the socket), so
+  // the removal is seen by an emission hook.
+  const guint signal = g_signal_lookup("plug-removed", GTK_TYPE_SOCKET);
+  const gulong hook = g_signal_add_emission_hook(
+      signal, 0,
+      +[](GSignalInvocationHint*, guint, const GValue*, gpointer data) -> gboolean {
+        ++*static_cast<int*>(data);
+        return TRUE;
+      },
+      &removed, nullptr);
+
+  // A plug of this process stands in for the host's window.
+  GtkWidget* plug = gtk_plug_new(static_cast<Window>(window.socket_id()));
+  gtk_widget_show(plug);
+  ASSERT_TRUE(pump_until([&] { return added == 1; }));
+  gtk_widget_destroy(plug);
+  ASSERT_TRUE(pump_until([&] { return removed == 1; }));
+  g_signal_remove_emission_hook(signal, hook);
+  pump_until([] { return false; }, std::chrono::milliseconds(100));
+  // Still there, still ours, and it paints the status text.
+  EXPECT_EQ(window.widget(), socket);
+  EXPECT_NE(window.socket_id(), 0u);
+  gtk_widget_queue_draw(socket);
+  ASSERT_TRUE(pump_until([&] { return !window.status_text().empty(); }));
+  EXPECT_EQ(window.status_text(), tools::module_wstring(IpEmbeddingWindow::kCrashedText));
+  gtk_widget_destroy(top);
+}
 
 TEST(EmbeddingWindowDisplayTest, GlobalLoseFocusWithOurWidgetFocusedAsksNoHost) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));

@@ -45,8 +45,9 @@ TEST(EmbeddingWindowTest, StatusTextFollowsTheFirstCrashStatusAndThenStays) {
 TEST(EmbeddingWindowTest, TextsAreTheSystemsOwn) {
   EXPECT_EQ(tools::module_wstring(IpEmbeddingWindow::kCrashedText),
             u"Plugin process has crashed. Please restart the application.");
-  EXPECT_EQ(tools::module_wstring(IpEmbeddingWindow::kHungTerminatedText),
-            u"Plugin process has stopped responding and has been terminated. Please restart the application.");
+  EXPECT_EQ(
+      tools::module_wstring(IpEmbeddingWindow::kHungTerminatedText),
+      u"Plugin process has stopped responding and has been terminated. Please restart the application.");
 }
 
 TEST(EmbeddingWindowTest, WithoutADisplayWindowWorkDoesNothing) {

@@ -65,7 +65,8 @@ class install_folder {
   install_folder() {
     boost::filesystem::create_directories(folder_.path() / "plugins");
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", plugin_path());
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so", folder_.path() / "libqvinputhook.so");
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so",
+                                      folder_.path() / "libqvinputhook.so");
     qvengine::ApplicationSettings& settings = qvengine::get_global_application_settings();
     saved_ = settings;
     settings.install_folder = wide(folder_.path().string());
@@ -78,9 +79,7 @@ class install_folder {
     ::unsetenv("QV_TESTENGINE_PARAMETERS");
   }
 
-  std::string plugin_path() const {
-    return (folder_.path() / "plugins" / "testengine.so").string();
-  }
+  std::string plugin_path() const { return (folder_.path() / "plugins" / "testengine.so").string(); }
   const boost::filesystem::path& path() const { return folder_.path(); }
 
   // The browser entries of the test engine: one parameter text per entry.

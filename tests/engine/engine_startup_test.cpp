@@ -56,13 +56,19 @@ TEST_F(EngineStartupTest, TrailingSeparatorsAreStrippedUpToTheLimit) {
     const char16_t* expected;
   };
   const strip_case cases[] = {
-      {u"/home/u//", 1, u"/home/u/"},  {u"/tmp/t//", 2, u"/tmp/t"},   {u"/tmp/t///", 2, u"/tmp/t/"},
-      {u"C:\\temp\\\\", 2, u"C:\\temp"}, {u"/tmp/t/\\", 2, u"/tmp/t"}, {u"/x", 2, u"/x"},
-      {u"", 2, u""},                   {u"//", 2, u""},
+      {u"/home/u//", 1, u"/home/u/"},
+      {u"/tmp/t//", 2, u"/tmp/t"},
+      {u"/tmp/t///", 2, u"/tmp/t/"},
+      {u"C:\\temp\\\\", 2, u"C:\\temp"},
+      {u"/tmp/t/\\", 2, u"/tmp/t"},
+      {u"/x", 2, u"/x"},
+      {u"", 2, u""},
+      {u"//", 2, u""},
   };
   for (const strip_case& c : cases) {
     SCOPED_TRACE(qv_test::narrow_text(c.text));
-    EXPECT_EQ(qvengine::detail::strip_trailing_separators(c.text, c.at_most), tools::module_wstring(c.expected));
+    EXPECT_EQ(qvengine::detail::strip_trailing_separators(c.text, c.at_most),
+              tools::module_wstring(c.expected));
   }
 }
 
@@ -136,13 +142,15 @@ TEST_F(EngineStartupTest, PageScriptChoiceAndDecoding) {
     tools::module_wstring script = u"untouched";
     const bool read = qvengine::detail::read_page_script(wide(install.path().string()), script);
     EXPECT_EQ(read, c.expected != nullptr);
-    EXPECT_EQ(script, c.expected != nullptr ? tools::module_wstring(c.expected) : tools::module_wstring(u"untouched"));
+    EXPECT_EQ(script, c.expected != nullptr ? tools::module_wstring(c.expected)
+                                            : tools::module_wstring(u"untouched"));
   }
 
   // The start stores what it read.
   write("QV.js", plain);
   ASSERT_TRUE(start("1.3.1", user.path().string()));
-  EXPECT_EQ(qvengine::get_global_application_settings().page_script, tools::module_wstring(u"var \u00e9t\u00e9 = 1;\nx();\n"));
+  EXPECT_EQ(qvengine::get_global_application_settings().page_script,
+            tools::module_wstring(u"var \u00e9t\u00e9 = 1;\nx();\n"));
 }
 
 TEST_F(EngineStartupTest, RunValuesAcrossRuns) {

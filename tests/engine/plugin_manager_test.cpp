@@ -32,7 +32,8 @@ tools::module_vector<tools::module_wstring> none() {
 
 std::vector<std::string> names_of(const tools::module_vector<tools::module_wstring>& paths) {
   std::vector<std::string> names;
-  for (const auto& path : paths) names.push_back(boost::filesystem::path(qv_test::narrow_text(path)).filename().string());
+  for (const auto& path : paths)
+    names.push_back(boost::filesystem::path(qv_test::narrow_text(path)).filename().string());
   return names;
 }
 
@@ -48,9 +49,11 @@ TEST_F(PluginManagerTest, DiscoveryTakesLibrariesThenSubfolderPlugins) {
   namespace fs = boost::filesystem;
   const fs::path plugins = install.path() / "plugins";
   fs::remove(plugins / "testengine.so");
-  for (const char* name : {"a.so", "b.SO", "readme.txt", "c.qvplugin"}) std::ofstream((plugins / name).string());
+  for (const char* name : {"a.so", "b.SO", "readme.txt", "c.qvplugin"})
+    std::ofstream((plugins / name).string());
   fs::create_directories(plugins / "s" / "deeper");
-  for (const char* name : {"s.qvplugin", "t.so", "U.QvPlugin"}) std::ofstream((plugins / "s" / name).string());
+  for (const char* name : {"s.qvplugin", "t.so", "U.QvPlugin"})
+    std::ofstream((plugins / "s" / name).string());
   std::ofstream((plugins / "s" / "deeper" / "x.qvplugin").string());
   fs::create_directories(plugins / "dir.so");
 
@@ -160,7 +163,8 @@ TEST_F(PluginManagerTest, TwoBrowserEntriesGiveTwoProvidersWithTheirOwnHosts) {
   ASSERT_EQ(manager.browser_plugins().size(), 2u);
   EXPECT_EQ(invalid, 0u);
   std::vector<std::string> names;
-  for (unsigned i = 0; i < 2; ++i) names.push_back(qv_test::narrow_text(manager.browser_plugins().at(i)->browser_name()));
+  for (unsigned i = 0; i < 2; ++i)
+    names.push_back(qv_test::narrow_text(manager.browser_plugins().at(i)->browser_name()));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
   const pid_t first = manager.browser_plugins().at(0)->host_pid();
@@ -179,7 +183,8 @@ TEST_F(PluginManagerTest, SwitchedOffPluginIsLoadedButGetsNoProvider) {
   const off_case cases[] = {
       {"file name", [](const install_folder&) { return tools::module_wstring(u"testengine.so"); }, false},
       {"full path", [](const install_folder& f) { return wide(f.plugin_path()); }, false},
-      {"other letter case", [](const install_folder&) { return tools::module_wstring(u"TestEngine.so"); }, true},
+      {"other letter case", [](const install_folder&) { return tools::module_wstring(u"TestEngine.so"); },
+       true},
   };
   install_folder::set_entries({""});
   for (const off_case& c : cases) {
@@ -198,8 +203,8 @@ TEST_F(PluginManagerTest, SwitchedOffPluginIsLoadedButGetsNoProvider) {
 TEST_F(PluginManagerTest, ProvidersThatAreNotReadyAreDroppedAndCounted) {
   // Two entries whose plugin fails to initialise, one whose host crashes
   // while loading, between two good ones.
-  install_folder::set_entries({"name=Good1\n", "fail_init=no\n", "crash=InitializePlugin\n", "fail_init=\n",
-                               "name=Good2\n"});
+  install_folder::set_entries(
+      {"name=Good1\n", "fail_init=no\n", "crash=InitializePlugin\n", "fail_init=\n", "name=Good2\n"});
   IpPluginManager manager(install_folder::environment());
   unsigned invalid = 1;
   manager.LoadPlugins(none(), &invalid, 1);
@@ -332,7 +337,8 @@ TEST_F(PluginManagerTest, EngineStartLoadReleaseAndShutDownLeaveNothingBehind) {
   // The watchdog thread went to the document engine's sink and was joined.
   EXPECT_EQ(qvengine::document_engine::thread_sink().size(), 0u);
   for (const std::string& queue : queues) EXPECT_FALSE(qv_test::queue_exists(queue)) << queue;
-  for (pid_t host : hosts) EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));
+  for (pid_t host : hosts)
+    EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));
 }
 
 TEST_F(PluginManagerTest, MissingHostProgramIsNotReadyAtOnceAndStartsNoProcess) {
@@ -487,7 +493,8 @@ TEST_F(PluginManagerTest, GlobalLoseFocusCallsDoneExactlyOnce) {
       for (unsigned i = 0; i < manager.browser_plugins().size(); ++i) {
         auto provider = manager.browser_plugins().at(i);
         ::kill(provider->host_pid(), SIGKILL);
-        ASSERT_TRUE(qv_test::eventually([&] { return provider->process_status() == qvengine::process_status::crashed; }));
+        ASSERT_TRUE(qv_test::eventually(
+            [&] { return provider->process_status() == qvengine::process_status::crashed; }));
       }
     }
     std::atomic<int> calls{0};
@@ -525,7 +532,8 @@ TEST_F(PluginManagerTest, ReleaseEndsEveryHostAndRemovesEveryQueue) {
     EXPECT_EQ(manager.plugins().size(), 0u);
     for (const std::string& queue : queues) EXPECT_FALSE(qv_test::queue_exists(queue)) << queue;
   }
-  for (pid_t host : hosts) EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));
+  for (pid_t host : hosts)
+    EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));
 }
 
 TEST_F(PluginManagerTest, DestroyingWithoutReleaseEndsTheHostsToo) {
