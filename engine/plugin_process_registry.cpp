@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "engine/child_process.h"
+#include "halcyne/core.h"
 #include "tools/ipc/binary_message_queue.h"
 #include "tools/thread_sink.h"
 
@@ -74,11 +75,8 @@ std::shared_ptr<plugin_process> plugin_process_registry::start(const tools::modu
 void plugin_process_registry::release_all() {
   processes_.clear();
   if (fiber_host_.has_thread()) {
-    if (settings_->release_sink != nullptr) {
-      fiber_host_.detach_to(*settings_->release_sink);
-    } else {
-      fiber_host_.stop();
-    }
+    fiber_host_.detach_to(settings_->release_sink != nullptr ? *settings_->release_sink
+                                                            : halcyne::core::halcyne_thread_sink());
   }
   detail::reap_adopted();
 }

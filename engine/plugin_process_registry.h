@@ -43,7 +43,9 @@ class plugin_process_registry {
 
   // Drops every process of the list (a process that a provider still holds
   // lives on until the provider lets go) and ends the watchdog thread: it is
-  // handed to the settings' thread sink, or stopped and joined here.
+  // asked to stop and handed to the document engine's thread sink (or the
+  // settings' own sink), which joins it later. No watchdog round runs
+  // afterwards.
   void release_all();
 
   tools::fiber_host& fiber_host() { return fiber_host_; }

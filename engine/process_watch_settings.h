@@ -47,7 +47,8 @@ struct process_watch_settings {
   boost::function<void(const plugin_process&, process_status::E)> on_status;
 
   // Where release_all hands the watchdog thread (asked to stop, joined later
-  // by the sink's owner). Null: release_all stops and joins it itself.
+  // by the sink's owner). Null: the document engine's thread sink, which its
+  // shut-down joins.
   tools::thread_sink* release_sink = nullptr;
 };
 

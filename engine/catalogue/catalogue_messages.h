@@ -117,10 +117,11 @@ struct create_browser_record {
   }
 };
 
-// Requests 10, 13, 16 and 21: only the browser id. 10, 13 and 21 are
-// requests (replies: empty, empty, page_size_reply), 16 is plain.
+// Requests 10, 13, 16 and 21 and events 1002 and 1004: only the browser id.
+// 10, 13 and 21 are requests (replies: empty, empty, page_size_reply); 16
+// and the events are plain.
 template <std::int32_t Kind>
-struct browser_id_request {
+struct browser_id_message {
   static constexpr std::int32_t kind = Kind;
   std::int32_t browser_id = 0;
   template <class V>
@@ -128,10 +129,10 @@ struct browser_id_request {
     v(browser_id);
   }
 };
-using destroy_browser_request = browser_id_request<plugin_request::destroy_browser>;
-using force_repaint_request = browser_id_request<plugin_request::force_repaint>;
-using stop_request = browser_id_request<plugin_request::stop>;
-using query_page_size_request = browser_id_request<plugin_request::query_page_size>;
+using destroy_browser_request = browser_id_message<plugin_request::destroy_browser>;
+using force_repaint_request = browser_id_message<plugin_request::force_repaint>;
+using stop_request = browser_id_message<plugin_request::stop>;
+using query_page_size_request = browser_id_message<plugin_request::query_page_size>;
 
 // 11. Plain.
 struct load_uri_request {
@@ -324,8 +325,8 @@ struct browser_ready_event {
   }
 };
 
-using browser_destroyed_event = browser_id_request<plugin_event::browser_destroyed>;
-using document_complete_event = browser_id_request<plugin_event::document_complete>;
+using browser_destroyed_event = browser_id_message<plugin_event::browser_destroyed>;
+using document_complete_event = browser_id_message<plugin_event::document_complete>;
 
 // Events 1003 and 1006: a browser id and a text (the url, the console line).
 template <std::int32_t Kind>

@@ -160,15 +160,15 @@ bool unreaped(pid_t pid) {
 
 class PluginProcessTest : public ::testing::Test {
  protected:
-  // Rounds of 40 ms; a running host is not responding after 6 missed pings,
-  // a starting one after more than 8; a ready host is killed after more than
-  // 10 (its limit), one that is not ready after more than 1.5 x 8.
+  // Rounds of 40 ms; a running host is not responding after 8 missed pings,
+  // a starting one after more than 10; a ready host is killed after more than
+  // 12 (its limit), one that is not ready after more than 1.5 x 10.
   qvengine::process_watch_settings scaled() {
     qvengine::process_watch_settings settings;
     settings.period = boost::posix_time::milliseconds(40);
-    settings.not_responding_misses = 6;
-    settings.starting_misses = 8;
-    settings.initial_ping_miss_limit = 8;
+    settings.not_responding_misses = 8;
+    settings.starting_misses = 10;
+    settings.initial_ping_miss_limit = 10;
     settings.is_being_debugged = [this](pid_t) { return debugged_.load(); };
     settings.on_status = [this](const plugin_process& p, status::E s) { log_.changed(p, s); };
     return settings;
@@ -208,7 +208,7 @@ TEST_F(PluginProcessTest, AHostThatHangsIsKilledAndCountedOnce) {
   receiver messages(process->channel());
   ASSERT_EQ(process->status(), status::starting);
   ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
-  process->checker().mark_ready(10);
+  process->checker().mark_ready(12);
   EXPECT_EQ(process->status(), status::running);
 
   ASSERT_TRUE(send_command(*process, u"stop_reading"));
@@ -227,6 +227,9 @@ TEST_F(PluginProcessTest, AHostThatHangsIsKilledAndCountedOnce) {
             (status_list{status::starting, status::running, status::not_responding, status::running,
                          status::not_responding, status::hung_terminated}));
   EXPECT_EQ(crash_count(u"hangs"), "1");
+  // Killed in the round whose misses first passed the limit of 12.
+  const auto misses = process->checker().misses();
+  EXPECT_EQ(misses.first + misses.second, 13);
   // Killed and reaped.
   EXPECT_FALSE(unreaped(process->pid()));
   EXPECT_EQ(::kill(process->pid(), 0), -1);
@@ -239,7 +242,7 @@ TEST_F(PluginProcessTest, AHostThatExitsHasCrashedAndIsCountedOnce) {
   auto process = start_fake_host(u"exits");
   receiver messages(process->channel());
   ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
-  process->checker().mark_ready(10);
+  process->checker().mark_ready(12);
 
   ASSERT_TRUE(send_command(*process, u"stop_reading"));
   ASSERT_TRUE(log_.wait_for(*process, status::not_responding));
@@ -277,8 +280,8 @@ TEST_F(PluginProcessTest, AHostThatNeverAnswersIsKilledAfterTheStartingLimit) {
             (status_list{status::starting, status::not_responding, status::hung_terminated}));
   EXPECT_EQ(crash_count(u"never_answers"), "1");
   const auto misses = process->checker().misses();
-  // Killed in the round whose misses first passed 1.5 x 8.
-  EXPECT_EQ(misses.first + misses.second, 13);
+  // Killed in the round whose misses first passed 1.5 x 10.
+  EXPECT_EQ(misses.first + misses.second, 16);
 }
 
 TEST_F(PluginProcessTest, AHostInADebuggerIsNeverCountedAsMissingPings) {
@@ -286,11 +289,11 @@ TEST_F(PluginProcessTest, AHostInADebuggerIsNeverCountedAsMissingPings) {
   auto process = start_fake_host(u"debugged");
   receiver messages(process->channel());
   ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
-  process->checker().mark_ready(10);
+  process->checker().mark_ready(12);
 
   debugged_ = true;
   ASSERT_TRUE(send_command(*process, u"stop_reading"));
-  ASSERT_TRUE(log_.wait_rounds(12));  // twice the misses that would make it not responding
+  ASSERT_TRUE(log_.wait_rounds(16));  // twice the misses that would make it not responding
   EXPECT_EQ(process->status(), status::running);
   EXPECT_EQ(process->checker().misses(), std::make_pair(0, 0));
 
@@ -311,8 +314,8 @@ TEST_F(PluginProcessTest, TwoHostsOfTheSameProgramNeverAffectEachOther) {
   ASSERT_TRUE(second_messages.wait_for_kind(qvengine::plugin_event::host_started));
   EXPECT_NE(first->channel_name(), second->channel_name());
   EXPECT_NE(first->pid(), second->pid());
-  first->checker().mark_ready(10);
-  second->checker().mark_ready(10);
+  first->checker().mark_ready(12);
+  second->checker().mark_ready(12);
 
   // The first hangs and is killed: only its own pid.
   ASSERT_TRUE(send_command(*first, u"hang"));

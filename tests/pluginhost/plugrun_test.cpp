@@ -276,6 +276,18 @@ TEST(PlugrunTest, MissingHookLibraryEndsTheHostWithCodeOne) {
   }
 }
 
+TEST(PlugrunTest, ExceptionOfThePluginEndsTheHostWithCodeOne) {
+  host_driver host;
+  ASSERT_TRUE(load(host, testengine_path, "throw=LoadUri\n").ok);
+  ASSERT_TRUE(create(host, 1));
+  qvengine::load_uri_request uri;
+  uri.browser_id = 1;
+  uri.url = u"http://a.test/";
+  host.send(qvengine::make_message(uri));
+  EXPECT_EQ(host.wait_exit(), 1);
+  EXPECT_FALSE(host.wait_event(kind::host_exiting, nullptr, std::chrono::milliseconds(10)));
+}
+
 TEST(PlugrunTest, BrowserRequestsReachThePluginAndEventsComeBackInOrder) {
   host_driver host;
   ASSERT_TRUE(load(host, testengine_path, "").ok);
