@@ -278,6 +278,46 @@ TEST_F(PluginManagerTest, DestroyingAProviderWhoseStartUpRunsReleasesItsWork) {
   waiter.join();
 }
 
+TEST_F(PluginManagerTest, ProviderWithoutAHostProgramHasNoChannel) {
+  install_folder::set_entries({""});
+  qvengine::BasicIpcPlugin described(wide(install.plugin_path()));
+  qvengine::plugin_process_registry registry(install_folder::environment().watch);
+  tools::windows::windows_task_queue window_queue;
+  tools::task_queue notifications;
+  tools::work_block startup;
+  qv_test::temp_dir empty;
+
+  qvengine::provider_start start;
+  start.entry = described.info().browsers[0];
+  start.registry = &registry;
+  start.plugin_path = wide(install.plugin_path());
+  start.window_queue = &window_queue;
+  start.notification_queue = &notifications;
+  start.startup_work = startup.add();
+  start.host_folder = wide(empty.path().string());
+  PluginProvider provider(std::move(start));
+  // The work was released during the construction.
+  EXPECT_EQ(startup.current()->outstanding(), 1u);  // the block's own guard
+  EXPECT_FALSE(provider.ready());
+  EXPECT_EQ(provider.host_pid(), -1);
+  EXPECT_TRUE(registry.processes().empty());
+  EXPECT_EQ(provider.host_path(), wide(empty.path().string() + "/plugrun"));
+  EXPECT_EQ(&provider.fiber_host(), &registry.fiber_host());
+  try {
+    provider.ipc_channel();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "IPC channel is not available");
+  }
+  // Queries and focus requests without a channel: defaults, done at once.
+  bool found = true;
+  EXPECT_EQ(provider.q_get_int(1008, 60, &found), 60);
+  EXPECT_FALSE(found);
+  int done = 0;
+  provider.GlobalLoseFocus([&done] { ++done; });
+  EXPECT_EQ(done, 1);
+}
+
 TEST_F(PluginManagerTest, DispatchedTasksRunOneAtATimeOnTheNotificationThread) {
   install_folder::set_entries({""});
   IpPluginManager manager(install_folder::environment());
