@@ -41,8 +41,9 @@ namespace qvengine {
 // The key of the packed page script data/qvres.bin ('QVJS').
 constexpr std::uint32_t kPageScriptKey = 0x51564A53u;
 
-// Where usage statistics are posted.
-constexpr char16_t kStatisticsEndpoint[] = u"http://stats.quenvar.net/usage";
+// Where usage statistics are posted. Empty by default: the counters and the
+// store file are kept, and nothing is sent until an address is configured.
+constexpr char16_t kStatisticsEndpoint[] = u"";
 
 struct QVENGINE_API EngineInitializationSettings {
   // The per-user data folder (the statistics store lives there).
