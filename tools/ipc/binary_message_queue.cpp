@@ -4,19 +4,21 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
-#include <boost/container/options.hpp>
+#include <boost/container/container_fwd.hpp>
 #include <boost/interprocess/exceptions.hpp>
 #include <boost/interprocess/ipc/message_queue.hpp>
 #include <boost/interprocess/permissions.hpp>
 #include <boost/thread/lock_guard.hpp>
+#include <boost/thread/locks.hpp>
 #include <boost/thread/recursive_mutex.hpp>
+#include <boost/thread/shared_mutex.hpp>
 #include <boost/thread/thread.hpp>
 #include <boost/thread/thread_time.hpp>
 
+#include "tools/ipc/byte_buffer.h"
 #include "tools/ipc/little_endian.h"
-#include "tools/lock_sentries.h"
-#include "tools/recursive_shared_mutex.h"
 
 namespace bip = boost::interprocess;
 
@@ -36,6 +38,9 @@ constexpr std::size_t chunk_header_size = 12;
 // Every queue message has this priority, so each queue keeps sending order.
 constexpr unsigned int queue_priority = 0;
 
+// Largest storage of a split message kept for reuse.
+constexpr std::size_t max_spare_bytes = 4u << 20;
+
 // Read/write for the user only.
 constexpr unsigned int queue_permissions = 0600;
 
@@ -44,7 +49,9 @@ const boost::posix_time::time_duration receive_slice = boost::posix_time::millis
 
 void do_nothing(binary_message_queue*, notification::E) {}
 
-boost::posix_time::ptime now() { return boost::get_system_time(); }
+boost::posix_time::ptime now() {
+  return boost::get_system_time();
+}
 
 // A message or response frame: its header and the caller's payload, never
 // copied into one buffer. The queue messages that carry it are cut from this
@@ -70,16 +77,25 @@ struct outgoing_frame {
   }
 };
 
-// Exclusive ownership of a recursive_shared_mutex for one scope.
-class exclusive_lock {
+// The queue whose notification lock the calling thread holds (innermost
+// first), so that nested notifications on one thread do not lock again.
+thread_local const void* notification_lock_holder = nullptr;
+
+bool notifying_thread_holds(const void* queue) {
+  return notification_lock_holder == queue;
+}
+
+class held_notification_lock {
  public:
-  explicit exclusive_lock(recursive_shared_mutex& mutex) : mutex_(mutex) { mutex_.lock(); }
-  ~exclusive_lock() { mutex_.unlock(recursive_shared_mutex::exclusive_level); }
-  exclusive_lock(const exclusive_lock&) = delete;
-  exclusive_lock& operator=(const exclusive_lock&) = delete;
+  explicit held_notification_lock(const void* queue) : previous_(notification_lock_holder) {
+    notification_lock_holder = queue;
+  }
+  ~held_notification_lock() { notification_lock_holder = previous_; }
+  held_notification_lock(const held_notification_lock&) = delete;
+  held_notification_lock& operator=(const held_notification_lock&) = delete;
 
  private:
-  recursive_shared_mutex& mutex_;
+  const void* previous_;
 };
 
 }  // namespace
@@ -107,7 +123,7 @@ struct binary_message_queue::impl {
   bool owner = false;
   mutable boost::recursive_mutex partial_mutex;
   mutable boost::recursive_mutex pending_mutex;
-  recursive_shared_mutex handler_lock;
+  boost::shared_mutex handler_lock;
   std::atomic<std::uint32_t> chunk_counter{0};
   std::atomic<std::uint32_t> request_counter{1};
   std::atomic<std::uint32_t> closed{send_side_closed | receive_side_closed};
@@ -116,18 +132,39 @@ struct binary_message_queue::impl {
   partial_limits limits;
   std::size_t partial_reserved = 0;
   std::uint64_t partial_clock = 0;
+  // The storage of the last split message handled, kept for the next one:
+  // fresh memory costs a page fault per page on first touch, which would
+  // dominate the time of large messages.
+  module_string spare;
 
   bool is_closed(std::uint32_t bit) const { return (closed.load(std::memory_order_relaxed) & bit) != 0; }
 
+  // Notifications take the handler lock shared; a notification raised from
+  // inside a notification handler on the same thread (a handler that sends)
+  // runs under the hold it already has, so it neither takes the lock twice
+  // nor waits behind a thread that wants to replace the handler.
   void raise(notification::E code) {
-    tools::detail::shared_sentry<recursive_shared_mutex> lock(handler_lock);
+    if (notifying_thread_holds(this)) {
+      call_handler(code);
+      return;
+    }
+    boost::shared_lock<boost::shared_mutex> lock(handler_lock);
+    held_notification_lock hold(this);
+    call_handler(code);
+  }
+
+  void call_handler(notification::E code) {
     binary_message_queue* back = back_pointer.load(std::memory_order_acquire);
     if (back != nullptr && on_notification) on_notification(back, code);
   }
 
   void install_notification_handler(notification_handler handler) {
     if (!handler) handler = &do_nothing;
-    exclusive_lock lock(handler_lock);
+    if (notifying_thread_holds(this)) {
+      throw std::logic_error("a notification handler cannot be replaced from inside a notification");
+    }
+    boost::unique_lock<boost::shared_mutex> lock(handler_lock);
+    held_notification_lock hold(this);
     notification_handler replaced;
     replaced.swap(on_notification);
     on_notification = std::move(handler);
@@ -138,7 +175,7 @@ struct binary_message_queue::impl {
 
   // Stops notifications; waits for those running now.
   void detach() {
-    exclusive_lock lock(handler_lock);
+    boost::unique_lock<boost::shared_mutex> lock(handler_lock);
     back_pointer.store(nullptr, std::memory_order_release);
   }
 
@@ -159,8 +196,8 @@ struct binary_message_queue::impl {
       bip::message_queue::remove(receive_name.c_str());
       bip::message_queue::remove(send_name.c_str());
       bip::permissions permissions(queue_permissions);
-      receive_queue = std::make_shared<bip::message_queue>(bip::create_only, receive_name.c_str(),
-                                                           queue_message_count, queue_message_size, permissions);
+      receive_queue = std::make_shared<bip::message_queue>(
+          bip::create_only, receive_name.c_str(), queue_message_count, queue_message_size, permissions);
       send_queue = std::make_shared<bip::message_queue>(bip::create_only, send_name.c_str(),
                                                         queue_message_count, queue_message_size, permissions);
     } else {
@@ -241,7 +278,8 @@ struct binary_message_queue::impl {
         if (start >= deadline) {
           queued = send_queue->try_send(buffer, length, queue_priority);
         } else {
-          queued = send_queue->timed_send(buffer, length, queue_priority, std::min(start + send_slice, deadline));
+          queued =
+              send_queue->timed_send(buffer, length, queue_priority, std::min(start + send_slice, deadline));
         }
       } catch (const bip::interprocess_exception&) {
         // The queue's lock could not be taken in time: the peer died inside
@@ -439,7 +477,7 @@ struct binary_message_queue::impl {
             drop_partial(entry);
             entry = partial_messages.end();
           } else {
-            append_bytes(bytes, count, partial.bytes);
+            detail::append_raw(partial.bytes, bytes, count);
             partial.touched = ++partial_clock;
           }
         }
@@ -453,7 +491,18 @@ struct binary_message_queue::impl {
     }
     // The entry is out of the map and the lock released before the message
     // is handled, so the handler may do anything, receiving included.
-    if (ready) dispatch(reinterpret_cast<const unsigned char*>(complete.data()), complete.size(), false);
+    if (ready) {
+      dispatch(reinterpret_cast<const unsigned char*>(complete.data()), complete.size(), false);
+      keep_as_spare(complete);
+    }
+  }
+
+  void keep_as_spare(module_string& storage) {
+    if (storage.capacity() > max_spare_bytes) return;
+    boost::lock_guard<boost::recursive_mutex> lock(partial_mutex);
+    if (storage.capacity() <= spare.capacity()) return;
+    storage.clear();
+    spare.swap(storage);
   }
 
   using partial_iterator = module_map<std::uint32_t, partial_message>::iterator;
@@ -482,6 +531,7 @@ struct binary_message_queue::impl {
     }
     partial_message partial;
     partial.expected = static_cast<std::size_t>(expected);
+    if (spare.capacity() >= partial.expected) partial.bytes.swap(spare);
     partial.bytes.reserve(partial.expected);
     partial_reserved += partial.expected;
     return partial_messages.emplace(chunk_id, std::move(partial)).first;
@@ -496,7 +546,13 @@ struct binary_message_queue::impl {
 binary_message_queue::binary_message_queue(const char* channel_name, queue_side::E side)
     : impl_(std::make_shared<impl>()) {
   impl_->back_pointer.store(this, std::memory_order_release);
-  impl_->open(channel_name, side);
+  try {
+    impl_->open(channel_name, side);
+  } catch (...) {
+    // An owner that made one queue but not the other leaves no name behind.
+    if (impl_->owner) impl_->remove_names();
+    throw;
+  }
 }
 
 binary_message_queue::~binary_message_queue() {
@@ -504,9 +560,13 @@ binary_message_queue::~binary_message_queue() {
   if (impl_->owner) impl_->remove_names();
 }
 
-bool binary_message_queue::receive(const boost::posix_time::ptime& deadline) { return impl_->receive(deadline); }
+bool binary_message_queue::receive(const boost::posix_time::ptime& deadline) {
+  return impl_->receive(deadline);
+}
 
-bool binary_message_queue::send(const void* payload, std::size_t length) { return impl_->send(payload, length); }
+bool binary_message_queue::send(const void* payload, std::size_t length) {
+  return impl_->send(payload, length);
+}
 
 bool binary_message_queue::send_request(const void* payload, std::size_t length,
                                         const cancellable_response_handler& handler) {
@@ -533,9 +593,13 @@ void binary_message_queue::set_notification_handler(notification_handler handler
   impl_->install_notification_handler(std::move(handler));
 }
 
-void binary_message_queue::set_message_handler(message_handler handler) { impl_->on_message = std::move(handler); }
+void binary_message_queue::set_message_handler(message_handler handler) {
+  impl_->on_message = std::move(handler);
+}
 
-std::uint32_t binary_message_queue::closed_flags() const { return impl_->closed.load(std::memory_order_relaxed); }
+std::uint32_t binary_message_queue::closed_flags() const {
+  return impl_->closed.load(std::memory_order_relaxed);
+}
 
 void binary_message_queue::set_closed_flags(std::uint32_t flags) {
   impl_->closed.store(flags, std::memory_order_relaxed);
@@ -550,13 +614,21 @@ std::size_t binary_message_queue::pending_outgoing_count() const {
   }
 }
 
-std::size_t binary_message_queue::max_message_size() const { return impl_->max_size; }
+std::size_t binary_message_queue::max_message_size() const {
+  return impl_->max_size;
+}
 
-std::size_t binary_message_queue::max_message_count() const { return impl_->max_count; }
+std::size_t binary_message_queue::max_message_count() const {
+  return impl_->max_count;
+}
 
-const module_string& binary_message_queue::channel_name() const { return impl_->channel_name; }
+const module_string& binary_message_queue::channel_name() const {
+  return impl_->channel_name;
+}
 
-bool binary_message_queue::is_owner() const { return impl_->owner; }
+bool binary_message_queue::is_owner() const {
+  return impl_->owner;
+}
 
 std::size_t binary_message_queue::pending_response_count() const {
   boost::lock_guard<boost::recursive_mutex> lock(impl_->pending_mutex);
@@ -581,7 +653,9 @@ std::string binary_message_queue::user_to_owner_name(const std::string& channel_
   return "qv_tools_" + channel_name + "_user_to_owner";
 }
 
-std::weak_ptr<binary_message_queue::impl> binary_message_queue::weak_impl() const { return impl_; }
+std::weak_ptr<binary_message_queue::impl> binary_message_queue::weak_impl() const {
+  return impl_;
+}
 
 }  // namespace ipc
 }  // namespace tools

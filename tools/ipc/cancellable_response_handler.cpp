@@ -25,7 +25,9 @@ raw_message_callback cancellable_response_handler::callback() const {
   return impl_ ? impl_->callback : raw_message_callback();
 }
 
-std::uint32_t cancellable_response_handler::request_id() const { return impl_ ? impl_->request_id : 0; }
+std::uint32_t cancellable_response_handler::request_id() const {
+  return impl_ ? impl_->request_id : 0;
+}
 
 void cancellable_response_handler::set_request_id(std::uint32_t id) const {
   if (impl_) impl_->request_id = id;

@@ -30,9 +30,8 @@ class imessage;
 // A received payload as the channel hands it over: payload, its length in
 // bytes, the queue object that received it and the frame's message id. The
 // payload is valid only while the call runs.
-using raw_message_callback =
-    boost::function<void(const void* payload, std::size_t length, binary_message_queue* queue,
-                         std::uint32_t message_id)>;
+using raw_message_callback = boost::function<void(const void* payload, std::size_t length,
+                                                  binary_message_queue* queue, std::uint32_t message_id)>;
 
 using message_callback = boost::function<void(imessage)>;
 

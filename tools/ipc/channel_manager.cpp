@@ -22,7 +22,8 @@ bool channel_manager::send(const omessage& message) const {
   return impl_->queue->send(message.data(), message.size());
 }
 
-bool channel_manager::send_request(const omessage& message, const cancellable_response_handler& handler) const {
+bool channel_manager::send_request(const omessage& message,
+                                   const cancellable_response_handler& handler) const {
   return impl_->queue->send_request(message.data(), message.size(), handler);
 }
 
@@ -56,9 +57,13 @@ void channel_manager::set_notification_handler(notification_function handler) co
       });
 }
 
-std::size_t channel_manager::pending_outgoing_count() const { return impl_->queue->pending_outgoing_count(); }
+std::size_t channel_manager::pending_outgoing_count() const {
+  return impl_->queue->pending_outgoing_count();
+}
 
-binary_message_queue& channel_manager::queue() const { return *impl_->queue; }
+binary_message_queue& channel_manager::queue() const {
+  return *impl_->queue;
+}
 
 }  // namespace ipc
 }  // namespace tools

@@ -43,12 +43,24 @@ std::size_t ipacked_data::skip(std::size_t count) const {
   return step;
 }
 
-const unsigned char* ipacked_data::start() const { return impl_->start; }
-const unsigned char* ipacked_data::current() const { return impl_->current; }
-const unsigned char* ipacked_data::end() const { return impl_->end; }
-std::size_t ipacked_data::length() const { return impl_->length; }
-std::size_t ipacked_data::remaining() const { return static_cast<std::size_t>(impl_->end - impl_->current); }
-bool ipacked_data::truncated() const { return impl_->truncated; }
+const unsigned char* ipacked_data::start() const {
+  return impl_->start;
+}
+const unsigned char* ipacked_data::current() const {
+  return impl_->current;
+}
+const unsigned char* ipacked_data::end() const {
+  return impl_->end;
+}
+std::size_t ipacked_data::length() const {
+  return impl_->length;
+}
+std::size_t ipacked_data::remaining() const {
+  return static_cast<std::size_t>(impl_->end - impl_->current);
+}
+bool ipacked_data::truncated() const {
+  return impl_->truncated;
+}
 
 }  // namespace detail
 
@@ -66,9 +78,13 @@ imessage::imessage(const void* payload, std::size_t length, binary_message_queue
   impl_->payload = detail::ipacked_data(payload, length);
 }
 
-const responder& imessage::get_responder() const { return impl_->answer; }
+const responder& imessage::get_responder() const {
+  return impl_->answer;
+}
 
-const detail::ipacked_data& imessage::payload() const { return impl_->payload; }
+const detail::ipacked_data& imessage::payload() const {
+  return impl_->payload;
+}
 
 std::size_t imessage::read_bytes(void* out, std::size_t count) const {
   const std::size_t available = std::min(count, remaining());

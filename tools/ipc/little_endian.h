@@ -14,8 +14,8 @@ namespace detail {
 // Values that have a fixed-width byte image: integers (bool as one byte
 // 0 or 1), float and double.
 template <class T>
-constexpr bool is_wire_value = std::is_arithmetic<T>::value && (sizeof(T) == 1 || sizeof(T) == 2 ||
-                                                                 sizeof(T) == 4 || sizeof(T) == 8);
+constexpr bool is_wire_value = std::is_arithmetic<T>::value &&
+                               (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
 
 template <class T>
 std::uint64_t wire_bits(T value) {
@@ -59,8 +59,12 @@ inline std::uint64_t load_le(const unsigned char* in, std::size_t width) {
   return bits;
 }
 
-inline void store_u32(unsigned char* out, std::uint32_t value) { store_le(out, value, 4); }
-inline std::uint32_t load_u32(const unsigned char* in) { return static_cast<std::uint32_t>(load_le(in, 4)); }
+inline void store_u32(unsigned char* out, std::uint32_t value) {
+  store_le(out, value, 4);
+}
+inline std::uint32_t load_u32(const unsigned char* in) {
+  return static_cast<std::uint32_t>(load_le(in, 4));
+}
 
 }  // namespace detail
 }  // namespace ipc

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tools/ipc/byte_buffer.h"
+
 namespace tools {
 namespace ipc {
 namespace detail {
@@ -12,11 +14,17 @@ struct opacked_data::impl {
 
 opacked_data::opacked_data() : impl_(std::make_shared<impl>()) {}
 
-void opacked_data::append(const void* bytes, std::size_t count) { append_bytes(bytes, count, impl_->buffer); }
+void opacked_data::append(const void* bytes, std::size_t count) {
+  append_raw(impl_->buffer, bytes, count);
+}
 
-const char* opacked_data::data() const { return impl_->buffer.data(); }
+const char* opacked_data::data() const {
+  return impl_->buffer.data();
+}
 
-std::size_t opacked_data::size() const { return impl_->buffer.size(); }
+std::size_t opacked_data::size() const {
+  return impl_->buffer.size();
+}
 
 }  // namespace detail
 
@@ -56,11 +64,17 @@ omessage& omessage::append_string(const char* text, std::size_t length) {
   return *this;
 }
 
-const char* omessage::data() const { return impl_->payload.data(); }
+const char* omessage::data() const {
+  return impl_->payload.data();
+}
 
-std::size_t omessage::size() const { return impl_->payload.size(); }
+std::size_t omessage::size() const {
+  return impl_->payload.size();
+}
 
-const detail::opacked_data& omessage::payload() const { return impl_->payload; }
+const detail::opacked_data& omessage::payload() const {
+  return impl_->payload;
+}
 
 }  // namespace ipc
 }  // namespace tools

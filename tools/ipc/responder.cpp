@@ -29,9 +29,13 @@ bool responder::respond(const omessage& message) const {
                                              message.size());
 }
 
-std::uint32_t responder::request_id() const { return impl_ ? impl_->request_id : 0; }
+std::uint32_t responder::request_id() const {
+  return impl_ ? impl_->request_id : 0;
+}
 
-binary_message_queue* responder::queue() const { return impl_ ? impl_->queue : nullptr; }
+binary_message_queue* responder::queue() const {
+  return impl_ ? impl_->queue : nullptr;
+}
 
 }  // namespace ipc
 }  // namespace tools
