@@ -12,6 +12,10 @@ statement classify(const std::u16string& text) {
   return s;
 }
 
+std::u16string function_call_text(const std::u16string& body) {
+  return u"(function () {\n" + body + u"\n}).call(window)";
+}
+
 const char* console_capture_script() {
   // The handler is taken once, at document start, so that a page replacing
   // window.webkit later cannot silence the capture.

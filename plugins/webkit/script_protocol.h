@@ -7,10 +7,12 @@
 //   // s.as_function_body is true: run "return 6 * 7;" as a function body
 //
 // Statements (RunJavaScript): one that starts with "return " runs as the body
-// of an async function (a returned promise is awaited) and answers the
+// of a function called at once (function_call_text) and answers the
 // returned value; any other runs as a script and answers its completion
-// value. undefined, null and a thrown exception answer the empty text; any
-// other value answers String(value).
+// value. Both run as scripts of the page, so a dialog the statement opens is
+// answered like any other and the statement carries on. undefined, null and
+// a thrown exception answer the empty text; any other value answers
+// String(value) (a returned promise is not awaited).
 //
 // Console lines: a script installed at the start of every top-level
 // document replaces console.log, info, warn, error and debug with wrappers
@@ -40,6 +42,11 @@ struct statement {
 };
 
 statement classify(const std::u16string& text);
+
+// The script that runs body as the body of a function and gives its result:
+// the body on lines of its own, so that a trailing line comment in it ends
+// before the call.
+std::u16string function_call_text(const std::u16string& body);
 
 // Name of the script message handler that receives console lines.
 constexpr const char* console_handler_name = "qvConsole";

@@ -47,8 +47,8 @@ namespace webkit_plugin {
 
 class webkit_browser {
  public:
-  webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect rect, plugin_api::IPluginListenerApi* listener,
-                 _WebKitWebContext* context);
+  webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect rect,
+                 plugin_api::IPluginListenerApi* listener, _WebKitWebContext* context);
   // Answers what is owed empty and destroys the widgets; never calls the
   // listener.
   ~webkit_browser();

@@ -74,18 +74,6 @@ void on_script_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
   finish_script(std::move(call), answer);
 }
 
-void on_function_called(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call(
-      static_cast<pending_call<plugin_api::ScriptResultCallback>*>(data));
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  std::u16string answer = error ? std::u16string() : value_text(value);
-  if (error) g_error_free(error);
-  if (value) g_object_unref(value);
-  finish_script(std::move(call), answer);
-}
-
 void on_page_measured(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<pending_call<plugin_api::PageSizeCallback>> call(
       static_cast<pending_call<plugin_api::PageSizeCallback>*>(data));
@@ -307,21 +295,17 @@ void webkit_browser::set_zoom(float zoom) {
   if (std::isfinite(zoom) && zoom > 0.0f) webkit_web_view_set_zoom_level(parts_->view, zoom);
 }
 
-void webkit_browser::run_script(const std::u16string& text, const plugin_api::ScriptResultCallback& callback) {
+void webkit_browser::run_script(const std::u16string& text,
+                                const plugin_api::ScriptResultCallback& callback) {
   parts& p = *parts_;
   auto* call = new pending_call<plugin_api::ScriptResultCallback>{parts_, 0, callback};
   if (callback.wantResult) {
     call->id = p.nextRequest++;
     p.scripts.emplace(call->id, callback);
   }
-  const std::string source = to_utf8(text);
-  if (classify(text).as_function_body) {
-    webkit_web_view_call_async_javascript_function(p.view, source.c_str(), -1, nullptr, nullptr, nullptr,
-                                                   p.cancellable, on_function_called, call);
-  } else {
-    webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, nullptr, p.cancellable,
-                                        on_script_evaluated, call);
-  }
+  const std::string source = to_utf8(classify(text).as_function_body ? function_call_text(text) : text);
+  webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, nullptr, p.cancellable,
+                                      on_script_evaluated, call);
 }
 
 void webkit_browser::clipboard(int action) {
@@ -366,7 +350,12 @@ void webkit_browser::enable_focus(bool enable) {
 }
 
 int webkit_browser::window_id() const {
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(parts_->view));
+  // The toplevel's window (the host's plug, or the browser's own window):
+  // asking GDK for the X id of the view's own window would make that window
+  // native, and WebKit would no longer paint into it.
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(parts_->view));
+  if (top == nullptr || !gtk_widget_is_toplevel(top)) return 0;
+  GdkWindow* window = gtk_widget_get_window(top);
   if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return 0;
   return static_cast<int>(gdk_x11_window_get_xid(window));
 }

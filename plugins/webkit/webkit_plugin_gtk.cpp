@@ -20,6 +20,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,10 @@ WEBKIT_PLUGIN_API bool InitializePlugin(std::istream&, tools::module_wstring& er
     return false;
   }
   state().gtkThread = std::this_thread::get_id();
+  // The host takes SIGUSR1 for its parent's death; WebKit's script engine
+  // would take it over for its collector unless told to use another signal.
+  // Set before WebKit's first use in this process.
+  setenv("JSC_SIGNAL_FOR_GC", "12", 0);
   if (state().context == nullptr) state().context = make_context(state().settings);
   return true;
 }
