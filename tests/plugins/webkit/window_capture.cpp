@@ -33,4 +33,15 @@ double colour_share(unsigned long window, int red, int green, int blue) {
   return share;
 }
 
+bool window_size(unsigned long window, int& width, int& height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  const bool ok = XGetWindowAttributes(display, window, &attributes) != 0;
+  width = attributes.width;
+  height = attributes.height;
+  XCloseDisplay(display);
+  return ok;
+}
+
 }  // namespace qv_test

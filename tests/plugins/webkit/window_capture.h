@@ -10,4 +10,7 @@ namespace qv_test {
 // not viewable.
 double colour_share(unsigned long window, int red, int green, int blue);
 
+// The window's size on the display; false when it cannot be read.
+bool window_size(unsigned long window, int& width, int& height);
+
 }  // namespace qv_test
