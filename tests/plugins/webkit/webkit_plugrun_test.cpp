@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "plugin_api/plugin_types.h"
+
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/webkit_host.h"
 #include "tests/plugins/webkit/window_capture.h"
@@ -186,6 +188,28 @@ TEST_F(WebKitPlugrunTest, DialogsAreAnsweredWithoutAPerson) {
   EXPECT_EQ(host_->script(u"return String(confirm('sure?'));"), u"false");
   EXPECT_EQ(host_->script(u"return String(prompt('name?', 'default'));"), u"null");
   EXPECT_EQ(host_->script(u"return 'later script';"), u"later script");
+}
+
+TEST_F(WebKitPlugrunTest, ClipboardActionsCopyAndPasteThePagesSelection) {
+  host_->load(server_->url("/plain"));
+  EXPECT_EQ(host_->script(
+                u"document.body.innerHTML = '<p id=s>copied words</p><textarea id=t></textarea>';"
+                u"var r = document.createRange(); r.selectNodeContents(document.getElementById('s'));"
+                u"getSelection().removeAllRanges(); getSelection().addRange(r); getSelection().toString()"),
+            u"copied words");
+  qvengine::clipboard_action_request action;
+  action.browser_id = webkit_host::browser_id;
+  action.command = plugin_api::clipboard_action::copy;
+  host_->send(action);
+  EXPECT_EQ(host_->script(u"document.getElementById('t').focus(); document.activeElement.id"), u"t");
+  action.command = plugin_api::clipboard_action::paste;
+  host_->send(action);
+  std::u16string pasted;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while ((pasted = host_->script(u"return document.getElementById('t').value;")) != u"copied words" &&
+         std::chrono::steady_clock::now() < until) {
+  }
+  EXPECT_EQ(pasted, u"copied words");
 }
 
 std::vector<std::string> console_lines(qv_test::host_driver& driver, std::size_t count,
