@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin_api/plugin_interface.h"
@@ -84,7 +85,7 @@ Fn entry(void* library, const char* name) {
   return reinterpret_cast<Fn>(dlsym(library, name));
 }
 
-TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSize) {
+TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndFocusMovesOnRequest) {
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   void* library = dlopen(QV_OUTPUT_DIR "/plugins/webkit.so", RTLD_NOW | RTLD_LOCAL);
@@ -153,6 +154,21 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSize) {
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 240);
   EXPECT_GE(qv_test::colour_share(ownerWindow, 200, 40, 120), 0.95);
+
+  // Focus: asked for on every pass of the host's loop, so repeating a
+  // request changes nothing; from another thread it is carried out on the
+  // GTK thread.
+  auto focus = entry<plugin_api::EnableBrowserFocus_fn>(library, "EnableBrowserFocus");
+  focus(r.handle, true);
+  EXPECT_TRUE(gtk_widget_is_focus(view));
+  focus(r.handle, true);
+  EXPECT_TRUE(gtk_widget_is_focus(view));
+  focus(r.handle, false);
+  EXPECT_FALSE(gtk_widget_is_focus(view));
+  std::thread([&] { focus(r.handle, true); }).join();
+  EXPECT_TRUE(run_until([&] { return gtk_widget_is_focus(view); }));
+  std::thread([&] { focus(r.handle, false); }).join();
+  EXPECT_TRUE(run_until([&] { return !gtk_widget_is_focus(view); }));
 
   entry<plugin_api::DestroyBrowser_fn>(library, "DestroyBrowser")(r.handle);
   EXPECT_EQ(r.reports.back(), "destroyed");
