@@ -16,11 +16,14 @@
 #include "tools/ipc/responder.h"
 #include "tools/module_string.h"
 
+struct _GtkWidget;
+
 namespace pluginhost {
 
 class answer_state;
 class plugin_host;
 class PlugRunListener;
+class PlugRunHookListener;
 
 // Browser states.
 enum browser_state : int {
@@ -41,7 +44,16 @@ struct PluginBrowser {
   std::atomic<int> state{state_new};
   plugin_host* host = nullptr;
   std::shared_ptr<PlugRunListener> listener;
+  // Input of the embedder: registered with the input hook library while the
+  // browser is in service.
+  std::shared_ptr<PlugRunHookListener> hookListener;
+  // The host's embedder widget (null without a display) and the main
+  // program's view (an X window id), against which panning clamps.
+  _GtkWidget* embedder = nullptr;
+  std::uint32_t guiView = 0;
   plugin_api::PluginApi api{};
+  // Last value given to EnableBrowserFocus through the hook listener.
+  std::atomic<bool> focused{false};
 
   // Geometry, under geometryLock.
   std::mutex geometryLock;

@@ -94,6 +94,11 @@ class plugin_host {
 
   bool quitting() const { return quit_; }
 
+  // The channel, for requests sent from input handling (pan origins).
+  const tools::ipc::channel_manager& channel() const { return channel_; }
+  // Locked access to the plugin data, for input handling on any thread.
+  tools::exclusive_accessor<PluginData> plugin_data() const { return data_.access(); }
+
  private:
   using data_access = tools::exclusive_accessor<PluginData>;
 

@@ -24,7 +24,9 @@
 #include <thread>
 
 #include "pluginhost/answer_sinks.h"
+#include "pluginhost/input_test_command.h"
 #include "pluginhost/plugin_host.h"
+#include "pluginhost/plugrun_hook_listener.h"
 #include "pluginhost/plugrun_listener.h"
 
 namespace pluginhost {
@@ -203,7 +205,9 @@ void plugin_host::on_message(const tools::ipc::imessage& message) {
       reply(message, tools::ipc::omessage());
       return;
     case request::set_2d_scrolling_state: {
-      read<qvengine::set_2d_scrolling_state_request>(message);  // pan mode: the browser's input handling
+      const auto r = read<qvengine::set_2d_scrolling_state_request>(message);
+      browser_ptr b = find_browser(data, r.browser_id);
+      if (b && b->hookListener) b->hookListener->set_2d_scrolling_state(r.on);
       return;
     }
     case request::ping:
@@ -249,6 +253,9 @@ bool plugin_host::create_browser(const qvengine::create_browser_record& request,
   browser->host = this;
   browser->id = request.browser_id;
   browser->listener = std::make_shared<PlugRunListener>(*browser);
+  browser->hookListener = std::make_shared<PlugRunHookListener>(data->hookClick, browser, data->mobile,
+                                                                make_input_window_ops(hasDisplay_));
+  browser->guiView = static_cast<std::uint32_t>(request.gui_view_window);
   browser->api = data->api;
   browser->state = state_created;
   data->browsers.emplace(browser->id, browser);
@@ -384,6 +391,8 @@ void plugin_host::test_command(const imessage& in, data_access& data) {
     const bool focus = in.read<bool>();
     browser_ptr b = find_browser(data, id);
     if (b && data->api.EnableBrowserFocus) data->api.EnableBrowserFocus(b->handle, focus);
+  } else if (command == u"input") {
+    input_test_command(in, find_browser(data, in.read<std::int32_t>()));
   }
 }
 

@@ -67,6 +67,7 @@ class host_driver {
     channel_.set_message_handler([this](tools::ipc::imessage message) {
       bytes copy(message.data(), message.data() + message.size());
       std::lock_guard<std::mutex> guard(lock_);
+      if (message.get_responder()) requests_.push_back(message.get_responder());
       events_.push_back(event{message.read<std::int32_t>(), std::move(copy)});
       arrived_.push_back(events_.back().kind);
       changed_.notify_all();
@@ -155,6 +156,24 @@ class host_driver {
 
   void send(const tools::ipc::omessage& message) { channel_.send(message); }
 
+  // Events that came as requests and are not answered yet.
+  std::size_t unanswered() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_.size();
+  }
+  // Answers the oldest such event with an empty reply; false when none waits.
+  bool answer_oldest() {
+    tools::ipc::responder oldest;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (requests_.empty()) return false;
+      oldest = requests_.front();
+      requests_.pop_front();
+    }
+    oldest.respond(tools::ipc::omessage());
+    return true;
+  }
+
   // A request and its reply; empty after the bound.
   std::optional<bytes> request(const tools::ipc::omessage& message,
                                std::chrono::milliseconds bound = std::chrono::seconds(10)) {
@@ -218,6 +237,7 @@ class host_driver {
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<event> events_;
+  std::deque<tools::ipc::responder> requests_;
   std::vector<std::int32_t> arrived_;
   std::atomic<bool> stop_{false};
   std::thread receiver_;
