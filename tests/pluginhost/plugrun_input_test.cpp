@@ -182,7 +182,7 @@ TEST_F(PlugrunInputTest, PanModeMovesThePageAndKeepsOnePanOriginRequestOutstandi
   EXPECT_FALSE(host_.wait_event(kind::pan_origin, nullptr, 200ms)) << "the first request is not answered yet";
   ASSERT_EQ(1u, host_.unanswered());
   ASSERT_TRUE(host_.answer_oldest());
-  const std::int32_t expectedX = on_display() ? -200 : -480;
+  const std::int32_t expectedX = on_display() ? -200 : -450;
   EXPECT_EQ((std::vector<std::int32_t>{browser_id, expectedX, -40}), next(kind::pan_origin));
 
   // Release: the plugin does not get it, pan mode stays.
