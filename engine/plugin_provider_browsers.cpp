@@ -20,6 +20,7 @@
 #include "engine/browser_content.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
+#include "engine/plugin_process.h"
 #include "engine/plugin_provider.h"
 #include "engine/statistics/statistics_value.h"
 
@@ -55,8 +56,10 @@ GtkWidget* resolve_widget(const std::shared_ptr<void>& ref) {
 
 }  // namespace
 
+// A host known gone reads nothing more: a request to it counts as not sent.
 bool PluginProvider::channel_open() const {
-  return channel_ != nullptr && static_cast<bool>(*channel_);
+  return channel_ != nullptr && static_cast<bool>(*channel_) && process_ &&
+         !process_status::is_process_gone(process_->status());
 }
 
 std::shared_ptr<PluginListener> PluginProvider::listener_of(int id) const {
