@@ -14,6 +14,8 @@ packages=(
   libcurl4-openssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the page script's tests
+  nodejs
   # a display for the window tests, and screenshots of it
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
 )
