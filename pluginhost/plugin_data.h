@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin_api/hook_listener.h"
 #include "plugin_api/plugin_interface.h"
 #include "tools/ipc/responder.h"
 #include "tools/module_string.h"
@@ -44,14 +45,15 @@ struct PluginBrowser {
   std::atomic<int> state{state_new};
   plugin_host* host = nullptr;
   std::shared_ptr<PlugRunListener> listener;
-  // Input of the embedder: registered with the input hook library while the
-  // browser is in service.
-  std::shared_ptr<PlugRunHookListener> hookListener;
-  // The host's embedder widget (null without a display) and the main
-  // program's view (an X window id), against which panning clamps.
-  _GtkWidget* embedder = nullptr;
-  std::uint32_t guiView = 0;
   plugin_api::PluginApi api{};
+  // The embedder (a GtkPlug in the engine's socket, with our reference);
+  // null without a display. Its hook listener, and whether it is registered
+  // with the input hook library (browser_embedding.h).
+  struct _GtkWidget* embedder = nullptr;
+  std::shared_ptr<PlugRunHookListener> hookListener;
+  bool registered = false;
+  // The main program's view (an X window id), against which panning clamps.
+  std::uint32_t guiView = 0;
   // Last value given to EnableBrowserFocus through the hook listener.
   std::atomic<bool> focused{false};
 

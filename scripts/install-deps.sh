@@ -18,6 +18,8 @@ packages=(
   # /usr/share/man/<lang>/, compressed with gzip)
   zlib1g-dev manpages-de manpages-fr manpages-es manpages-it manpages-nl manpages-pl manpages-cs
   manpages-hu manpages-ru manpages-uk manpages-el manpages-tr manpages-ja manpages-zh
+  # the page script's tests
+  nodejs
   # a display for the window tests, and screenshots of it
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
 )
