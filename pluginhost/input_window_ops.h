@@ -38,6 +38,9 @@ class input_window_ops {
   // Takes the keyboard focus away from the widgets inside embedder, so that
   // the plugin no longer holds it.
   virtual void drop_keyboard(_GtkWidget* embedder) = 0;
+  // Makes embedder receive every kind of input the hook reports (moves,
+  // wheel, leaving), whatever the plugin's widgets ask for themselves.
+  virtual void watch_input(_GtkWidget* embedder) = 0;
   // Runs task on the GTK main context, later, in posting order.
   virtual void post(std::function<void()> task) = 0;
 };

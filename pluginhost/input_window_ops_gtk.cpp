@@ -16,6 +16,7 @@ class no_window_ops final : public input_window_ops {
   void deliver_click(_GtkWidget*, _GdkEvent*) override {}
   void redraw(_GtkWidget*) override {}
   void drop_keyboard(_GtkWidget*) override {}
+  void watch_input(_GtkWidget*) override {}
   // Without a display nothing iterates the GTK main context.
   void post(std::function<void()> task) override { task(); }
 };
@@ -70,6 +71,13 @@ class gtk_window_ops final : public input_window_ops {
     if (embedder == nullptr) return;
     GtkWidget* toplevel = gtk_widget_get_toplevel(embedder);
     if (GTK_IS_WINDOW(toplevel)) gtk_window_set_focus(GTK_WINDOW(toplevel), nullptr);
+  }
+
+  void watch_input(GtkWidget* embedder) override {
+    if (embedder == nullptr) return;
+    gtk_widget_add_events(embedder, GDK_POINTER_MOTION_MASK | GDK_BUTTON_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                        GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
+                                        GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
   }
 
   void post(std::function<void()> task) override {

@@ -254,8 +254,9 @@ bool plugin_host::create_browser(const qvengine::create_browser_record& request,
   browser->host = this;
   browser->id = request.browser_id;
   browser->listener = std::make_shared<PlugRunListener>(*browser);
-  browser->hookListener = std::make_shared<PlugRunHookListener>(data->hookClick, browser, data->mobile,
-                                                                make_input_window_ops(hasDisplay_));
+  std::shared_ptr<input_window_ops> inputOps = make_input_window_ops(hasDisplay_);
+  browser->hookListener =
+      std::make_shared<PlugRunHookListener>(data->hookClick, browser, data->mobile, inputOps);
   browser->guiView = static_cast<std::uint32_t>(request.gui_view_window);
   browser->api = data->api;
   browser->state = state_created;
@@ -264,6 +265,7 @@ bool plugin_host::create_browser(const qvengine::create_browser_record& request,
   if (hasDisplay_)
     browser->embedder = make_embedder(static_cast<std::uint32_t>(request.embedding_window), request.width,
                                       request.height);
+  inputOps->watch_input(browser->embedder);
   register_embedder(*browser, hook_);
   data->browsers.emplace(browser->id, browser);
   PlugRunListener* listener = browser->listener.get();

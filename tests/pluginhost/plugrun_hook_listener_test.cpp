@@ -59,6 +59,7 @@ class recording_ops final : public pluginhost::input_window_ops {
   void deliver_click(_GtkWidget*, _GdkEvent*) override { calls.push_back("click"); }
   void redraw(_GtkWidget*) override { ++redraws; }
   void drop_keyboard(_GtkWidget*) override { calls.push_back("drop keyboard"); }
+  void watch_input(_GtkWidget*) override {}
   void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
 
   void run_tasks() {
