@@ -143,8 +143,10 @@ CssEntityPtr CssEntityContainer::erase(const CssEntity* child) {
 void CssEntityContainer::write_children(std::u16string& out, bool keep_disabled) const {
   for (auto it = m_children.begin(); it != m_children.end(); ++it) {
     const CssEntity& child = **it;
+    // Switched-off declarations are left out; other entities always stand
+    // (their switched-off declarations are left out inside them).
     bool effective = child.is_effective();
-    if (!keep_disabled && !effective) continue;
+    if (!keep_disabled && !effective && child.type() == CssEntityType::property) continue;
     out += child.leading_text();
     const CssProperty* property = child.as_property();
     if (property && effective && !property->is_terminated()) {

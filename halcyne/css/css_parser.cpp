@@ -321,11 +321,17 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
     property->m_name = slice(offset(name_begin), offset(name_end));
     property->m_separator = slice(offset(name_end), offset(value_begin));
     property->m_value = slice(offset(value_begin), offset(value_end));
-    property->m_tail = slice(offset(value_end), offset(stop));
     property->m_terminated = m_tokens[stop].type == CssTokenType::semicolon;
-    i = property->m_terminated ? stop + 1 : stop;
+    if (property->m_terminated) {
+      property->m_tail = slice(offset(value_end), offset(stop));
+      i = stop + 1;
+      trivia = offset(i);
+    } else {
+      // The white space before the block's end belongs to the block.
+      i = stop;
+      trivia = offset(value_end);
+    }
     adopt(container, property);
-    trivia = offset(i);
   }
   container.set_trailing_text(slice(trivia, offset(i)));
 }

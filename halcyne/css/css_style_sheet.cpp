@@ -55,7 +55,6 @@ void CssStyleSheet::write(std::u16string& out, bool keep_disabled) const {
   for (int pass = 0; pass < 2; ++pass) {
     for (const CssEntityPtr& child : children()) {
       if (heads(*child) != (pass == 0)) continue;
-      if (!keep_disabled && !child->is_effective()) continue;
       out += child->leading_text();
       child->write(out, keep_disabled);
     }

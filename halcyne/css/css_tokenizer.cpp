@@ -101,7 +101,6 @@ void decode_name(Reader& r, std::u16string& out) {
 CssTokenizer::CssTokenizer(const char16_t* begin, const char16_t* end, std::uint32_t first_line)
     : m_begin(begin), m_pos(begin), m_end(end), m_line(first_line) {}
 
-char16_t CssTokenizer::at(std::size_t ahead) const { return m_pos + ahead < m_end ? m_pos[ahead] : 0xFFFF; }
 
 bool CssTokenizer::valid_escape(std::size_t ahead) const {
   return m_pos + ahead < m_end && m_pos[ahead] == u'\\' &&
@@ -314,10 +313,11 @@ void CssTokenizer::consume_ident_like(CssToken& token) {
   if (m_pos < m_end && *m_pos == u'(') {
     ++m_pos;
     if (is_url) {
-      while (m_pos + 1 < m_end && is_css_whitespace(m_pos[0]) && is_css_whitespace(m_pos[1])) ++m_pos;
-      char16_t c0 = at(0);
-      char16_t c1 = at(1);
-      if (c0 == u'"' || c0 == u'\'' || (is_css_whitespace(c0) && m_pos < m_end && (c1 == u'"' || c1 == u'\''))) {
+      // url( followed by a quoted string is a function; the white space before
+      // the string stays a token of its own.
+      const char16_t* p = m_pos;
+      while (p < m_end && is_css_whitespace(*p)) ++p;
+      if (p < m_end && (*p == u'"' || *p == u'\'')) {
         token.type = CssTokenType::function;
         return;
       }

@@ -84,7 +84,6 @@ class HALCYNE_API CssTokenizer {
   std::uint32_t line() const { return m_line; }
 
  private:
-  char16_t at(std::size_t ahead) const;
   bool starts_ident(std::size_t ahead) const;
   bool starts_number(std::size_t ahead) const;
   bool valid_escape(std::size_t ahead) const;
@@ -120,8 +119,18 @@ HALCYNE_API const char* token_type_name(CssTokenType type);
 // Character classes of the syntax rules.
 inline bool is_css_newline(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\f'; }
 inline bool is_css_whitespace(char16_t c) { return c == u' ' || c == u'\t' || is_css_newline(c); }
+// Non-ASCII characters that may stand in names. NUL and lone surrogates count
+// as the replacement character (which may), and a surrogate pair stands for a
+// character beyond U+FFFF (which may too).
+inline bool is_css_non_ascii_name(char16_t c) {
+  return c == 0xB7 || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || c == 0x203F || c == 0x2040 ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xDFFF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+}
 inline bool is_css_name_start(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80 || c == 0;
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == 0 ||
+         (c >= 0x80 && is_css_non_ascii_name(c));
 }
 inline bool is_css_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool is_css_name(char16_t c) { return is_css_name_start(c) || is_css_digit(c) || c == u'-'; }
