@@ -84,6 +84,12 @@ std::shared_ptr<CssInlineStyle> CssInlineStyle::create(const tools::module_wstri
   return style;
 }
 
+bool remove_inline_style_from_html(CssRule* rule) {
+  if (!rule || !rule->is_inline_style()) return false;
+  auto* style = static_cast<CssInlineStyle*>(rule);
+  return style->owner() && style->owner()->remove_inline_style(style);
+}
+
 void CssInlineStyle::write(std::u16string& out, bool keep_disabled) const {
   write_children(out, keep_disabled);
   out += trailing_text();

@@ -55,6 +55,18 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
   bool m_closed = true;
 };
 
+class CssInlineStyle;
+
+// Whoever keeps the inline styles of a document's elements (the document's
+// CSS side); css::remove_inline_style_from_html asks it to drop one.
+class HALCYNE_API CssInlineStyleOwner {
+ public:
+  virtual bool remove_inline_style(CssInlineStyle* style) = 0;
+
+ protected:
+  ~CssInlineStyleOwner() = default;
+};
+
 // The declarations of an element's style attribute. Its text is the
 // declarations alone, as the attribute holds them.
 class HALCYNE_API CssInlineStyle : public CssRule {
@@ -67,11 +79,21 @@ class HALCYNE_API CssInlineStyle : public CssRule {
   // The element whose style attribute this is.
   const html::HtmlNode* element() const { return m_element; }
   void set_element(const html::HtmlNode* element) { m_element = element; }
+  CssInlineStyleOwner* owner() const { return m_owner; }
+  void set_owner(CssInlineStyleOwner* owner) { m_owner = owner; }
 
   void write(std::u16string& out, bool keep_disabled) const override;
 
  private:
   const html::HtmlNode* m_element = nullptr;
+  CssInlineStyleOwner* m_owner = nullptr;
 };
+
+// Takes an element's inline style out of its document: the element then has
+// no style attribute for the document's CSS side (an inline style asked for
+// later starts empty). rule must be an inline style; returns false for any
+// other rule and for a style that no document holds. The rule is destroyed
+// unless the caller keeps a shared pointer to it.
+HALCYNE_API bool remove_inline_style_from_html(CssRule* rule);
 
 }  // namespace css
