@@ -104,7 +104,19 @@ CssEntityIterator CssEntityContainer::insert(const CssEntityIterator& position, 
                                              bool fit_format) {
   if (!entity) return get_iterator();
   if (entity->m_parent) erase_from_parent(entity.get());
-  auto it = place(position.base(), entity, fit_format);
+  CssEntityList::iterator where = position.base();
+  if (where == CssEntityList::iterator()) {
+    // An iterator that stands nowhere: append.
+    where = m_children.end();
+  } else if (position.at_end() ? where != m_children.end() : (*where)->m_parent != m_owner) {
+    // A position in another container (a rule of a nested block, reached by
+    // the iterator of its neighbour): the entity goes there, next to it.
+    CssEntity* other_owner = position.at_end() ? (*std::prev(where))->m_parent : (*where)->m_parent;
+    CssEntityContainer* other = other_owner ? other_owner->as_container() : nullptr;
+    if (other && other != this) return other->insert(position, entity, fit_format);
+    where = m_children.end();
+  }
+  auto it = place(where, entity, fit_format);
   return CssEntityIterator(it, m_children.end(), mask_filter(CssEntityType::all));
 }
 

@@ -144,7 +144,8 @@ class HALCYNE_API CssEntityContainer {
 
   // The children the type mask selects, from the first.
   CssEntityIterator get_iterator(std::uint32_t type_mask = CssEntityType::all);
-  // Inserts before position (at the end when position is at its end). With
+  // Inserts before position (at the end when position is at its end). A
+  // position in another container's list inserts there, next to it. With
   // fit_format, an entity without leading text gets the white space of its
   // neighbours, so that the text stays readable. Returns the new position.
   CssEntityIterator insert(const CssEntityIterator& position, const CssEntityPtr& entity, bool fit_format);

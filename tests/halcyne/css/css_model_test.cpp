@@ -99,6 +99,24 @@ TEST(CssModelTest, IteratorsInsertAndEraseKeepPositions) {
   EXPECT_EQ(sheet->size(), 3u);
 }
 
+// Restoring a rule after a neighbour that lives in a nested block puts it
+// into that block, next to the neighbour.
+TEST(CssModelTest, InsertAtAPositionOfANestedBlockGoesIntoThatBlock) {
+  auto sheet = parse(u"@media print {\n  a{}\n  b{}\n}\nc{}");
+  css::CssEntity* media = sheet->children().front().get();
+  css::CssEntity* b = media->as_container()->children().back().get();
+  css::CssEntity* a = media->as_container()->children().front().get();
+  auto after_b = css::iterator_of(b, 0xFFFFFFFF);
+  ++after_b;
+  sheet->insert(after_b, css::CssRule::create(u"x"), true);
+  auto after_a = css::iterator_of(a, 0xFFFFFFFF);
+  ++after_a;
+  sheet->insert(after_a, css::CssRule::create(u"y"), true);
+  sheet->insert(css::iterator_of(nullptr, 0xFFFFFFFF), css::CssRule::create(u"z"), true);
+  EXPECT_EQ(su(sheet->content_as_string(true)), u"@media print {\n  a{}\n  y { }\n  b{}\n  x { }\n}\nc{}\nz { }");
+  EXPECT_EQ(media->as_container()->size(), 4u);
+}
+
 TEST(CssModelTest, IteratorWithoutFilterRaisesTheFunctionError) {
   css::CssEntityList list{css::CssRule::create(u"a")};
   try {
