@@ -103,8 +103,9 @@ class HALCYNE_API CssEntity : public CssLineInfo {
   bool is_effective() const;
 
   // The entity's text. With keep_disabled true, switched-off declarations stay
-  // in the text as comments of the form "/*qv:off name: value; */" (any "*/"
-  // inside written as "*\/"), which the parser and create_and_build read back
+  // in the text as comments of the form "/*qv:off name: value; */" (a "*"
+  // before "/" or a backslash gets a backslash after it, so that no "*/"
+  // stands inside), which the parser and create_and_build read back
   // as switched-off declarations, in order. With false the text is what the
   // engines receive: switched-off declarations are left out. A sheet gives its
   // whole text, a rule its selector and block, an element's inline style its

@@ -218,8 +218,16 @@ void CssParser::add_switched_off(const CssToken& comment, const std::u16string& 
                                  CssEntityContainer& container, bool inline_style) {
   std::u16string inner = m_text.substr(comment.start + kOffOpenLength,
                                        comment.end - comment.start - kOffOpenLength - kOffCloseLength);
-  for (std::size_t p = inner.find(u"*\\/"); p != std::u16string::npos; p = inner.find(u"*\\/", p + 1))
-    inner.replace(p, 3, u"*/");
+  // "*\\X" stands for "*X" (X is "/" or a backslash).
+  std::u16string decoded;
+  decoded.reserve(inner.size());
+  for (std::size_t p = 0; p < inner.size(); ++p) {
+    decoded += inner[p];
+    if (inner[p] == u'*' && p + 2 < inner.size() && inner[p + 1] == u'\\' &&
+        (inner[p + 2] == u'/' || inner[p + 2] == u'\\'))
+      ++p;
+  }
+  inner.swap(decoded);
   CssRule scratch;
   CssParser sub(inner, static_cast<int>(comment.line));
   sub.parse_declarations(scratch, inline_style);
@@ -337,14 +345,15 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
 }
 
 void CssParser::write_switched_off(std::u16string& out, const std::u16string& declaration) {
+  // No "*/" may appear inside: a "*" before "/" or a backslash gets a
+  // backslash after it, which reading takes away again.
   out += kOffOpen;
-  std::size_t from = 0;
-  for (std::size_t p = declaration.find(u"*/"); p != std::u16string::npos; p = declaration.find(u"*/", from)) {
-    out.append(declaration, from, p - from);
-    out += u"*\\/";
-    from = p + 2;
+  for (std::size_t p = 0; p < declaration.size(); ++p) {
+    out += declaration[p];
+    if (declaration[p] == u'*' && p + 1 < declaration.size() &&
+        (declaration[p + 1] == u'/' || declaration[p + 1] == u'\\'))
+      out += u'\\';
   }
-  out.append(declaration, from, std::u16string::npos);
   out += kOffClose;
 }
 

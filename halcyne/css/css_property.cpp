@@ -50,7 +50,7 @@ void CssProperty::write(std::u16string& out, bool keep_disabled) const {
     write_declaration(out, m_terminated);
   } else if (keep_disabled) {
     std::u16string declaration;
-    write_declaration(declaration, true);
+    write_declaration(declaration, m_terminated);
     detail::CssParser::write_switched_off(out, declaration);
   }
 }

@@ -183,7 +183,7 @@ TEST(CssModelTest, InlineStylesWriteTheirDeclarationsOnly) {
   EXPECT_EQ(su(style->content_as_string(false)), u"margin:0; top: 1px;");
   style->set_enabled(false);
   EXPECT_EQ(su(style->content_as_string(false)), u"");
-  EXPECT_EQ(su(style->content_as_string(true)), u"/*qv:off color: red; *//*qv:off margin:0; */ /*qv:off top: 1px; */");
+  EXPECT_EQ(su(style->content_as_string(true)), u"/*qv:off color: red; *//*qv:off margin:0 */ /*qv:off top: 1px; */");
 
   auto fresh = css::CssInlineStyle::create(u"", nullptr);
   fresh->push_back(css::CssProperty::create(u"a", u"1", true), true);

@@ -144,12 +144,13 @@ TEST(CssEditTest, SwitchedOffDeclarationsAreKeptAsCommentsOrLeftOut) {
   find_property(*p, u"margin")->set_enabled(false);
 
   const std::u16string kept =
-      u"p {\n  color: red;\n  /*qv:off background: url(x.png) /* note *\\/; */\n  /*qv:off margin: 0; */\n}\n";
+      u"p {\n  color: red;\n  /*qv:off background: url(x.png) /* note *\\/; */\n  /*qv:off margin: 0 */\n}\n";
   EXPECT_EQ(su(sheet->content_as_string(true)), kept);
   EXPECT_EQ(su(sheet->content_as_string(false)), u"p {\n  color: red;\n}\n");
   EXPECT_EQ(su(p->content_as_string(false)), u"p {\n  color: red;\n}");
   EXPECT_EQ(su(find_property(*p, u"margin")->content_as_string(false)), u"");
-  EXPECT_EQ(su(find_property(*p, u"margin")->content_as_string(true)), u"/*qv:off margin: 0; */");
+  EXPECT_EQ(su(find_property(*p, u"margin")->content_as_string(true)), u"/*qv:off margin: 0 */");
+  EXPECT_EQ(su(find_property(*p, u"color")->content_as_string(true)), u"color: red;");
 
   // Read back: the same declarations, switched off, in the same order.
   auto again = parse(kept);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
 #include "halcyne/css/css_tokenizer.h"
 
 namespace {
@@ -231,16 +233,20 @@ std::string compare_token(const std::u16string& css, const css::CssToken& t, con
   return diff.str();
 }
 
-TEST(CssTokenizerTest, PassesThePublicTokenizerCorpus) {
+Json load_corpus() {
   std::ifstream file(std::string(QV_CSS_CORPUS_DIR) + "/index.cjs", std::ios::binary);
-  ASSERT_TRUE(file) << "the tokenizer corpus is missing: run scripts/install-deps.sh";
+  if (!file) return Json();
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::size_t open = text.find("testCorpus:");
-  ASSERT_NE(open, std::string::npos);
+  if (open == std::string::npos) return Json();
   std::string body = text.substr(open + 11);
   JsonReader reader(body);
-  Json corpus = reader.read();
-  ASSERT_EQ(corpus.kind, Json::object);
+  return reader.read();
+}
+
+TEST(CssTokenizerTest, PassesThePublicTokenizerCorpus) {
+  Json corpus = load_corpus();
+  ASSERT_EQ(corpus.kind, Json::object) << "the tokenizer corpus is missing: run scripts/install-deps.sh";
   ASSERT_FALSE(corpus.members.empty());
 
   std::size_t passed = 0;
@@ -266,6 +272,40 @@ TEST(CssTokenizerTest, PassesThePublicTokenizerCorpus) {
   double rate = 100.0 * passed / corpus.members.size();
   std::printf("tokenizer corpus: %zu of %zu cases pass (%.1f%%)\n", passed, corpus.members.size(), rate);
   for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+// Whatever the text, reading it as a sheet or as a style attribute and
+// writing it back gives the same text, and switched-off declarations survive
+// a second reading.
+void expect_lossless(const std::u16string& text) {
+  tools::module_wstring source(text.data(), text.size());
+  auto sheet = css::CssStyleSheet::create(css::CssStyleSheetAddress(), source);
+  ASSERT_EQ(sheet->content_as_string(true), source) << narrow(text);
+  auto style = css::CssInlineStyle::create(source, nullptr);
+  ASSERT_EQ(style->content_as_string(true), source) << narrow(text);
+  for (auto it = style->get_iterator(); !it.at_end(); ++it) (*it)->set_enabled(false);
+  tools::module_wstring kept = style->content_as_string(true);
+  auto again = css::CssInlineStyle::create(kept, nullptr);
+  ASSERT_EQ(again->size(), style->size()) << narrow(text);
+  ASSERT_EQ(again->content_as_string(true), kept) << narrow(text);
+}
+
+TEST(CssTokenizerTest, EveryCorpusTextAndNoiseRoundTripsThroughTheModel) {
+  Json corpus = load_corpus();
+  for (const auto& test : corpus.members) expect_lossless(test.second.find(u"css")->text);
+  // Seeded noise from the characters that steer the parser.
+  const std::u16string alphabet = u"{}()[];:@\"'\\/*!-_#.,+%<>= \n\r\tau0l9\u00e9*/";
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 3000; ++n) {
+    std::u16string text;
+    int length = n % 40;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += alphabet[(seed >> 16) % alphabet.size()];
+    }
+    expect_lossless(text);
+    expect_lossless(u"a { b: c; " + text + u" d: e }");
+  }
 }
 
 TEST(CssTokenizerTest, TokensCoverTheTextWithoutGapsAndCountLines) {
