@@ -1,5 +1,6 @@
 qv_add_benchmark(bench_utf8 SOURCES utf8_bench.cpp LINKS qv_tools PkgConfig::ICU)
 
 # Task queues and fibers.
+qv_add_benchmark(bench_task_queue SOURCES task_queue_bench.cpp LINKS qv_tools)
 
 # Message layer.
