@@ -13,7 +13,8 @@ std::u16string CssAtRule::import_href() const {
     if (t.type == CssTokenType::string || t.type == CssTokenType::url) return token_value(m_text.data(), t);
     if (t.type == CssTokenType::function) {
       std::u16string name = token_value(m_text.data(), t);
-      if (name.size() == 3 && (name[0] | 0x20) == u'u' && (name[1] | 0x20) == u'r' && (name[2] | 0x20) == u'l') {
+      if (name.size() == 3 && (name[0] | 0x20) == u'u' && (name[1] | 0x20) == u'r' &&
+          (name[2] | 0x20) == u'l') {
         for (CssToken a = tokenizer.next(); a.type != CssTokenType::eof; a = tokenizer.next())
           if (a.type == CssTokenType::string) return token_value(m_text.data(), a);
       }
@@ -23,7 +24,9 @@ std::u16string CssAtRule::import_href() const {
   return std::u16string();
 }
 
-void CssAtRule::write(std::u16string& out, bool) const { out += m_text; }
+void CssAtRule::write(std::u16string& out, bool) const {
+  out += m_text;
+}
 
 void CssGroupingRule::write(std::u16string& out, bool keep_disabled) const {
   out += m_prelude;

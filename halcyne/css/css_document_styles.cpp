@@ -9,7 +9,9 @@ namespace css {
 
 namespace {
 
-tools::module_wstring to_module(const std::u16string& text) { return tools::module_wstring(text.data(), text.size()); }
+tools::module_wstring to_module(const std::u16string& text) {
+  return tools::module_wstring(text.data(), text.size());
+}
 
 tools::module_wstring block_title(const tools::module_wstring& page, int index) {
   std::string number = std::to_string(index + 1);
@@ -24,7 +26,8 @@ tools::module_wstring block_title(const tools::module_wstring& page, int index) 
 
 CssManipulator::~CssManipulator() = default;
 
-CssDocumentStyles::CssDocumentStyles(const tools::module_wstring& document_uri) : m_document_uri(document_uri) {}
+CssDocumentStyles::CssDocumentStyles(const tools::module_wstring& document_uri)
+    : m_document_uri(document_uri) {}
 
 CssDocumentStyles::~CssDocumentStyles() {
   for (auto& entry : m_inline) entry.second->set_owner(nullptr);
@@ -33,8 +36,10 @@ CssDocumentStyles::~CssDocumentStyles() {
 
 std::shared_ptr<CssStyleSheet> CssDocumentStyles::make_sheet(const CssStyleSheetAddress& address,
                                                              const tools::module_wstring& title,
-                                                             const FetchedStyleSheet& fetched, int first_line) {
-  auto sheet = CssStyleSheet::create(address, fetched.readable ? fetched.text : tools::module_wstring(), first_line);
+                                                             const FetchedStyleSheet& fetched,
+                                                             int first_line) {
+  auto sheet =
+      CssStyleSheet::create(address, fetched.readable ? fetched.text : tools::module_wstring(), first_line);
   sheet->set_title(title);
   sheet->set_readable(fetched.readable);
   if (!fetched.charset.empty() && sheet->declared_charset().empty()) sheet->set_charset(fetched.charset);
@@ -77,7 +82,8 @@ std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_linked_sheet(const tools::
   return sheet;
 }
 
-std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_style_block(const tools::module_wstring& text, int first_line) {
+std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_style_block(const tools::module_wstring& text,
+                                                                  int first_line) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   int index = m_blocks++;
   FetchedStyleSheet fetched{true, text, {}};

@@ -50,7 +50,8 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   void set_css_changed_callback(std::function<void()> callback) { m_css_changed = std::move(callback); }
 
   // A <link rel="stylesheet">: href is absolute.
-  std::shared_ptr<CssStyleSheet> add_linked_sheet(const tools::module_wstring& href, const FetchedStyleSheet& fetched);
+  std::shared_ptr<CssStyleSheet> add_linked_sheet(const tools::module_wstring& href,
+                                                  const FetchedStyleSheet& fetched);
   // The next <style> block of the page; first_line is the page line on which
   // its text starts.
   std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line);
@@ -62,7 +63,8 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   bool remove_inline_style(CssInlineStyle* style) override;
 
  private:
-  std::shared_ptr<CssStyleSheet> make_sheet(const CssStyleSheetAddress& address, const tools::module_wstring& title,
+  std::shared_ptr<CssStyleSheet> make_sheet(const CssStyleSheetAddress& address,
+                                            const tools::module_wstring& title,
                                             const FetchedStyleSheet& fetched, int first_line);
   void add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
                    std::set<tools::module_wstring>& chain);

@@ -17,7 +17,9 @@ bool whitespace_only(const std::u16string& text) {
   return true;
 }
 
-bool usable_leading(const std::u16string& text) { return !text.empty() && whitespace_only(text); }
+bool usable_leading(const std::u16string& text) {
+  return !text.empty() && whitespace_only(text);
+}
 
 CssEntityIterator::filter_type mask_filter(std::uint32_t mask) {
   return [mask](const CssEntityPtr& entity) { return type_matches(entity->type(), mask); };
@@ -33,7 +35,9 @@ CssEntity* CssEntity::parent(std::uint32_t type_mask) const {
   return nullptr;
 }
 
-CssRule* CssEntity::as_rule() { return m_type == CssEntityType::rule ? static_cast<CssRule*>(this) : nullptr; }
+CssRule* CssEntity::as_rule() {
+  return m_type == CssEntityType::rule ? static_cast<CssRule*>(this) : nullptr;
+}
 const CssRule* CssEntity::as_rule() const {
   return m_type == CssEntityType::rule ? static_cast<const CssRule*>(this) : nullptr;
 }
@@ -78,7 +82,8 @@ CssEntityIterator CssEntityContainer::iterator_at(const CssEntity* child, std::u
   return CssEntityIterator(m_children.end(), m_children.end(), mask_filter(type_mask));
 }
 
-std::u16string CssEntityContainer::default_leading(const CssEntityList::iterator& position, const CssEntity&) const {
+std::u16string CssEntityContainer::default_leading(const CssEntityList::iterator& position,
+                                                   const CssEntity&) const {
   auto it = position;
   if (it != m_children.end() && usable_leading((*it)->leading_text())) return (*it)->leading_text();
   if (it != m_children.begin() && usable_leading((*std::prev(it))->leading_text()))
@@ -86,15 +91,16 @@ std::u16string CssEntityContainer::default_leading(const CssEntityList::iterator
   return u"\n";
 }
 
-CssEntityList::iterator CssEntityContainer::place(const CssEntityList::iterator& where, const CssEntityPtr& entity,
-                                                  bool fit) {
+CssEntityList::iterator CssEntityContainer::place(const CssEntityList::iterator& where,
+                                                  const CssEntityPtr& entity, bool fit) {
   if (fit && entity->m_leading.empty()) entity->m_leading = default_leading(where, *entity);
   auto it = m_children.insert(where, entity);
   entity->m_parent = m_owner;
   if (fit) {
     auto next = std::next(it);
     // A leaf that heads its sheet keeps its place at the very start.
-    if (next != m_children.end() && (*next)->m_leading.empty() && (*next)->type() != CssEntityType::leaf_at_rule)
+    if (next != m_children.end() && (*next)->m_leading.empty() &&
+        (*next)->type() != CssEntityType::leaf_at_rule)
       (*next)->m_leading = entity->type() == CssEntityType::property ? u" " : u"\n";
   }
   return it;

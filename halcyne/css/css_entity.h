@@ -54,7 +54,9 @@ struct CssEntityType {
 };
 
 // True when the mask selects an entity of the given type.
-inline bool type_matches(std::uint32_t type, std::uint32_t mask) { return (type & mask) == type; }
+inline bool type_matches(std::uint32_t type, std::uint32_t mask) {
+  return (type & mask) == type;
+}
 
 class CssEntity;
 class CssRule;
@@ -169,7 +171,8 @@ class HALCYNE_API CssEntityContainer {
   // Writes the children in order, each with its leading text.
   void write_children(std::u16string& out, bool keep_disabled) const;
   // The leading text a new child gets when none was given.
-  virtual std::u16string default_leading(const CssEntityList::iterator& position, const CssEntity& child) const;
+  virtual std::u16string default_leading(const CssEntityList::iterator& position,
+                                         const CssEntity& child) const;
 
  private:
   friend class CssParser;

@@ -20,7 +20,9 @@ bool one_of(const std::u16string& name, std::initializer_list<const char16_t*> n
   return false;
 }
 
-bool is_leaf_at_rule(const std::u16string& name) { return one_of(name, {u"charset", u"import", u"namespace", u"layer"}); }
+bool is_leaf_at_rule(const std::u16string& name) {
+  return one_of(name, {u"charset", u"import", u"namespace", u"layer"});
+}
 
 bool is_grouping_at_rule(const std::u16string& name) {
   return one_of(name, {u"media", u"supports", u"layer", u"document", u"-moz-document", u"container", u"scope",
@@ -28,12 +30,13 @@ bool is_grouping_at_rule(const std::u16string& name) {
 }
 
 bool is_keyframes_at_rule(const std::u16string& name) {
-  return one_of(name, {u"keyframes", u"-webkit-keyframes", u"-moz-keyframes", u"-o-keyframes", u"-ms-keyframes"});
+  return one_of(name,
+                {u"keyframes", u"-webkit-keyframes", u"-moz-keyframes", u"-o-keyframes", u"-ms-keyframes"});
 }
 
 bool is_declaration_at_rule(const std::u16string& name) {
-  return one_of(name, {u"font-face", u"page", u"viewport", u"-ms-viewport", u"-webkit-viewport", u"-o-viewport",
-                       u"counter-style", u"property", u"font-palette-values"});
+  return one_of(name, {u"font-face", u"page", u"viewport", u"-ms-viewport", u"-webkit-viewport",
+                       u"-o-viewport", u"counter-style", u"property", u"font-palette-values"});
 }
 
 }  // namespace
@@ -61,7 +64,8 @@ std::u16string CssParser::lower_name(std::size_t i) const {
   return name;
 }
 
-std::size_t CssParser::skip_to(std::size_t i, bool stop_semicolon, bool stop_open_brace, bool stop_close_brace) const {
+std::size_t CssParser::skip_to(std::size_t i, bool stop_semicolon, bool stop_open_brace,
+                               bool stop_close_brace) const {
   int depth = 0;
   for (; !at_eof(i); ++i) {
     switch (m_tokens[i].type) {
@@ -148,7 +152,8 @@ CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
   if (stop_type != CssTokenType::left_brace) {
     std::size_t end = stop_type == CssTokenType::semicolon ? stop + 1 : stop;
     i = end;
-    CssEntityType::E kind = is_leaf_at_rule(name) ? CssEntityType::leaf_at_rule : CssEntityType::unknown_at_rule;
+    CssEntityType::E kind =
+        is_leaf_at_rule(name) ? CssEntityType::leaf_at_rule : CssEntityType::unknown_at_rule;
     return std::make_shared<CssAtRule>(kind, name, slice(offset(begin), offset(end)));
   }
   if (is_grouping_at_rule(name) || is_keyframes_at_rule(name)) {
@@ -286,8 +291,8 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
     std::size_t name_end = i;
     if (t.type == CssTokenType::ident) {
       name_end = i + 1;
-    } else if (t.type == CssTokenType::delim && m_text[t.start] == u'*' && m_tokens[i + 1].type == CssTokenType::ident &&
-               m_tokens[i + 1].start == t.end) {
+    } else if (t.type == CssTokenType::delim && m_text[t.start] == u'*' &&
+               m_tokens[i + 1].type == CssTokenType::ident && m_tokens[i + 1].start == t.end) {
       name_end = i + 2;
     }
     std::size_t k = name_end;
@@ -309,7 +314,8 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
           j = skip_block(j);
           break;
         }
-        if (type == CssTokenType::left_paren || type == CssTokenType::left_bracket || type == CssTokenType::function)
+        if (type == CssTokenType::left_paren || type == CssTokenType::left_bracket ||
+            type == CssTokenType::function)
           ++depth;
         if ((type == CssTokenType::right_paren || type == CssTokenType::right_bracket) && depth > 0) --depth;
       }

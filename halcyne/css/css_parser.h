@@ -31,7 +31,9 @@ class CssParser {
   static void write_switched_off(std::u16string& out, const std::u16string& declaration);
 
  private:
-  std::u16string slice(std::uint32_t begin, std::uint32_t end) const { return m_text.substr(begin, end - begin); }
+  std::u16string slice(std::uint32_t begin, std::uint32_t end) const {
+    return m_text.substr(begin, end - begin);
+  }
   std::uint32_t offset(std::size_t i) const { return m_tokens[i].start; }
   bool at_eof(std::size_t i) const { return m_tokens[i].type == CssTokenType::eof; }
   bool is_trivia(std::size_t i) const {

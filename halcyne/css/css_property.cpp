@@ -6,19 +6,24 @@
 namespace css {
 
 namespace {
-std::u16string to_u16(const tools::module_wstring& text) { return std::u16string(text.data(), text.size()); }
-tools::module_wstring to_module(const std::u16string& text) { return tools::module_wstring(text.data(), text.size()); }
+std::u16string to_u16(const tools::module_wstring& text) {
+  return std::u16string(text.data(), text.size());
+}
+tools::module_wstring to_module(const std::u16string& text) {
+  return tools::module_wstring(text.data(), text.size());
+}
 }  // namespace
 
-std::shared_ptr<CssProperty> CssProperty::create(const tools::module_wstring& name, const tools::module_wstring& value,
-                                                 bool inline_style) {
+std::shared_ptr<CssProperty> CssProperty::create(const tools::module_wstring& name,
+                                                 const tools::module_wstring& value, bool inline_style) {
   auto property = std::make_shared<CssProperty>(inline_style);
   property->set_name(name);
   property->set_value(value);
   return property;
 }
 
-std::shared_ptr<CssProperty> CssProperty::create_and_build(const tools::module_wstring& text, bool inline_style) {
+std::shared_ptr<CssProperty> CssProperty::create_and_build(const tools::module_wstring& text,
+                                                           bool inline_style) {
   CssRule scratch;
   std::u16string source = to_u16(text);
   detail::CssParser parser(source, 0);
@@ -32,10 +37,18 @@ std::shared_ptr<CssProperty> CssProperty::create_and_build(const tools::module_w
   return property;
 }
 
-tools::module_wstring CssProperty::name() const { return to_module(m_name); }
-tools::module_wstring CssProperty::value() const { return to_module(m_value); }
-void CssProperty::set_name(const tools::module_wstring& name) { m_name = trim_css(to_u16(name)); }
-void CssProperty::set_value(const tools::module_wstring& value) { m_value = trim_css(to_u16(value)); }
+tools::module_wstring CssProperty::name() const {
+  return to_module(m_name);
+}
+tools::module_wstring CssProperty::value() const {
+  return to_module(m_value);
+}
+void CssProperty::set_name(const tools::module_wstring& name) {
+  m_name = trim_css(to_u16(name));
+}
+void CssProperty::set_value(const tools::module_wstring& value) {
+  m_value = trim_css(to_u16(value));
+}
 
 void CssProperty::write_declaration(std::u16string& out, bool terminate) const {
   out += m_name;

@@ -12,8 +12,8 @@ class HALCYNE_API CssProperty : public CssEntity {
   // A new declaration; name and value are stored without surrounding white
   // space. inline_style: the declaration belongs to an element's style
   // attribute (it is then laid out on one line with its neighbours).
-  static std::shared_ptr<CssProperty> create(const tools::module_wstring& name, const tools::module_wstring& value,
-                                             bool inline_style);
+  static std::shared_ptr<CssProperty> create(const tools::module_wstring& name,
+                                             const tools::module_wstring& value, bool inline_style);
   // Reads one declaration from text (as content_as_string gives it, a
   // switched-off one included). A text without a declaration gives a property
   // with empty name and value.

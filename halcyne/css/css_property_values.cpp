@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "halcyne/css/css_entity.h"
@@ -21,8 +21,8 @@ const Table& keyword_table() {
     const std::vector<std::u16string> overflow = {u"visible", u"hidden", u"scroll", u"auto"};
     const std::vector<std::u16string> border_style = {u"none",   u"hidden", u"dotted", u"dashed", u"solid",
                                                       u"double", u"groove", u"ridge",  u"inset",  u"outset"};
-    t[u"display"] = {u"none",       u"inline",     u"block",      u"inline-block", u"flex",      u"inline-flex",
-                     u"grid",       u"inline-grid", u"table",     u"table-row",    u"table-cell", u"list-item"};
+    t[u"display"] = {u"none", u"inline",      u"block", u"inline-block", u"flex",       u"inline-flex",
+                     u"grid", u"inline-grid", u"table", u"table-row",    u"table-cell", u"list-item"};
     t[u"position"] = {u"static", u"relative", u"absolute", u"fixed", u"sticky"};
     t[u"float"] = {u"none", u"left", u"right"};
     t[u"clear"] = {u"none", u"left", u"right", u"both"};
@@ -36,7 +36,8 @@ const Table& keyword_table() {
     t[u"text-decoration"] = {u"none", u"underline", u"overline", u"line-through"};
     t[u"text-transform"] = {u"none", u"capitalize", u"uppercase", u"lowercase"};
     t[u"white-space"] = {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line"};
-    t[u"vertical-align"] = {u"baseline", u"sub", u"super", u"top", u"text-top", u"middle", u"bottom", u"text-bottom"};
+    t[u"vertical-align"] = {u"baseline", u"sub",    u"super",  u"top",
+                            u"text-top", u"middle", u"bottom", u"text-bottom"};
     t[u"box-sizing"] = {u"content-box", u"border-box"};
     t[u"border-style"] = border_style;
     t[u"border-top-style"] = border_style;
@@ -44,15 +45,16 @@ const Table& keyword_table() {
     t[u"border-bottom-style"] = border_style;
     t[u"border-left-style"] = border_style;
     t[u"outline-style"] = border_style;
-    t[u"cursor"] = {u"auto", u"default", u"pointer", u"text", u"move", u"wait", u"help", u"crosshair", u"not-allowed"};
-    t[u"list-style-type"] = {u"none", u"disc", u"circle", u"square", u"decimal", u"lower-alpha", u"upper-alpha",
-                             u"lower-roman", u"upper-roman"};
+    t[u"cursor"] = {u"auto", u"default", u"pointer",   u"text",       u"move",
+                    u"wait", u"help",    u"crosshair", u"not-allowed"};
+    t[u"list-style-type"] = {u"none",        u"disc",        u"circle",      u"square",     u"decimal",
+                             u"lower-alpha", u"upper-alpha", u"lower-roman", u"upper-roman"};
     t[u"background-repeat"] = {u"repeat", u"repeat-x", u"repeat-y", u"no-repeat"};
     t[u"background-attachment"] = {u"scroll", u"fixed", u"local"};
     t[u"flex-direction"] = {u"row", u"row-reverse", u"column", u"column-reverse"};
     t[u"flex-wrap"] = {u"nowrap", u"wrap", u"wrap-reverse"};
-    t[u"justify-content"] = {u"flex-start", u"flex-end", u"center", u"space-between", u"space-around",
-                             u"space-evenly"};
+    t[u"justify-content"] = {u"flex-start",    u"flex-end",     u"center",
+                             u"space-between", u"space-around", u"space-evenly"};
     t[u"align-items"] = {u"stretch", u"flex-start", u"flex-end", u"center", u"baseline"};
     t[u"table-layout"] = {u"auto", u"fixed"};
     t[u"border-collapse"] = {u"separate", u"collapse"};
@@ -83,7 +85,8 @@ tools::module_wstring CssPropertyValues::step_up(const tools::module_wstring& va
   return step(value, caret_offset, +1);
 }
 
-tools::module_wstring CssPropertyValues::step_down(const tools::module_wstring& value, int caret_offset) const {
+tools::module_wstring CssPropertyValues::step_down(const tools::module_wstring& value,
+                                                   int caret_offset) const {
   return step(value, caret_offset, -1);
 }
 
@@ -102,7 +105,8 @@ tools::module_wstring CssPropertyValues::step(const tools::module_wstring& value
   CssToken chosen;
   bool found = false;
   for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
-    if (t.type != CssTokenType::number && t.type != CssTokenType::dimension && t.type != CssTokenType::percentage)
+    if (t.type != CssTokenType::number && t.type != CssTokenType::dimension &&
+        t.type != CssTokenType::percentage)
       continue;
     if (!found || static_cast<int>(t.start) <= caret_offset) {
       chosen = t;
@@ -125,7 +129,8 @@ tools::module_wstring CssPropertyValues::step(const tools::module_wstring& value
     double step_size = decimals > 0 ? 0.1 : 1.0;
     double number = token_number(text.data(), chosen) + direction * step_size;
     std::u16string replaced = format_number(number, decimals);
-    if ((chosen.flags & token_flag_signed) && text[chosen.start] == u'+' && number >= 0) replaced = u"+" + replaced;
+    if ((chosen.flags & token_flag_signed) && text[chosen.start] == u'+' && number >= 0)
+      replaced = u"+" + replaced;
     text.replace(chosen.start, number_end - chosen.start, replaced);
     return tools::module_wstring(text.data(), text.size());
   }

@@ -9,7 +9,9 @@ namespace css {
 
 namespace {
 
-std::u16string to_u16(const tools::module_wstring& text) { return std::u16string(text.data(), text.size()); }
+std::u16string to_u16(const tools::module_wstring& text) {
+  return std::u16string(text.data(), text.size());
+}
 
 bool usable(const std::u16string& text) {
   if (text.empty()) return false;

@@ -45,7 +45,8 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
   CssRule() : CssEntity(CssEntityType::rule), CssEntityContainer(this) {}
 
  protected:
-  std::u16string default_leading(const CssEntityList::iterator& position, const CssEntity& child) const override;
+  std::u16string default_leading(const CssEntityList::iterator& position,
+                                 const CssEntity& child) const override;
 
  private:
   friend class detail::CssParser;

@@ -62,7 +62,8 @@ void CssStyleSheet::write(std::u16string& out, bool keep_disabled) const {
   out += trailing_text();
 }
 
-std::u16string CssStyleSheet::default_leading(const CssEntityList::iterator& position, const CssEntity& child) const {
+std::u16string CssStyleSheet::default_leading(const CssEntityList::iterator& position,
+                                              const CssEntity& child) const {
   if (position == children().begin() && position != children().end() && (*position)->leading_text().empty())
     return heads(**position) ? std::u16string(u"\n") : std::u16string();
   return CssEntityContainer::default_leading(position, child);

@@ -36,7 +36,9 @@ class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityCont
   // the CSS tools are keyed by it), its address, title and first line, then
   // calls the rebuild listener (the document's "CSS changed").
   void rebuild_from_text(const tools::module_wstring& text);
-  void set_rebuild_listener(std::function<void(CssStyleSheet&)> listener) { m_listener = std::move(listener); }
+  void set_rebuild_listener(std::function<void(CssStyleSheet&)> listener) {
+    m_listener = std::move(listener);
+  }
 
   // The @charset of the text, or empty.
   std::u16string declared_charset() const;
@@ -47,7 +49,8 @@ class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityCont
   CssStyleSheet() : CssEntity(CssEntityType::style_sheet), CssEntityContainer(this) {}
 
  protected:
-  std::u16string default_leading(const CssEntityList::iterator& position, const CssEntity& child) const override;
+  std::u16string default_leading(const CssEntityList::iterator& position,
+                                 const CssEntity& child) const override;
 
  private:
   CssStyleSheetAddress m_address;

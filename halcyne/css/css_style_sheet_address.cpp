@@ -2,7 +2,8 @@
 
 namespace css {
 
-CssStyleSheetAddress CssStyleSheetAddress::inline_page_style(const tools::module_wstring& page_uri, int index) {
+CssStyleSheetAddress CssStyleSheetAddress::inline_page_style(const tools::module_wstring& page_uri,
+                                                             int index) {
   CssStyleSheetAddress address(page_uri);
   address.m_inline = true;
   address.m_index = index;

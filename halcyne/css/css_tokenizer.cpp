@@ -8,11 +8,21 @@ namespace {
 
 constexpr int kEof = -1;
 
-bool newline(int c) { return c == '\n' || c == '\r' || c == '\f'; }
-bool whitespace(int c) { return c == ' ' || c == '\t' || newline(c); }
-bool name_char(int c) { return c >= 0 && is_css_name(static_cast<char16_t>(c)); }
-bool hex(int c) { return c >= 0 && is_css_hex(static_cast<char16_t>(c)); }
-bool non_printable(int c) { return (c >= 1 && c <= 8) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F; }
+bool newline(int c) {
+  return c == '\n' || c == '\r' || c == '\f';
+}
+bool whitespace(int c) {
+  return c == ' ' || c == '\t' || newline(c);
+}
+bool name_char(int c) {
+  return c >= 0 && is_css_name(static_cast<char16_t>(c));
+}
+bool hex(int c) {
+  return c >= 0 && is_css_hex(static_cast<char16_t>(c));
+}
+bool non_printable(int c) {
+  return (c >= 1 && c <= 8) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F;
+}
 
 int hex_value(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -100,7 +110,6 @@ void decode_name(Reader& r, std::u16string& out) {
 
 CssTokenizer::CssTokenizer(const char16_t* begin, const char16_t* end, std::uint32_t first_line)
     : m_begin(begin), m_pos(begin), m_end(end), m_line(first_line) {}
-
 
 bool CssTokenizer::valid_escape(std::size_t ahead) const {
   return m_pos + ahead < m_end && m_pos[ahead] == u'\\' &&
@@ -299,7 +308,8 @@ void CssTokenizer::consume_ident_like(CssToken& token) {
   bool is_url = false;
   std::size_t length = m_pos - name_begin;
   if (length == 3) {
-    is_url = (name_begin[0] | 0x20) == u'u' && (name_begin[1] | 0x20) == u'r' && (name_begin[2] | 0x20) == u'l';
+    is_url =
+        (name_begin[0] | 0x20) == u'u' && (name_begin[1] | 0x20) == u'r' && (name_begin[2] | 0x20) == u'l';
   } else if (length > 3) {
     bool escaped = false;
     for (const char16_t* p = name_begin; p < m_pos; ++p) escaped = escaped || *p == u'\\';
@@ -307,7 +317,8 @@ void CssTokenizer::consume_ident_like(CssToken& token) {
       Reader r{name_begin, m_pos};
       std::u16string value;
       decode_name(r, value);
-      is_url = value.size() == 3 && (value[0] | 0x20) == u'u' && (value[1] | 0x20) == u'r' && (value[2] | 0x20) == u'l';
+      is_url = value.size() == 3 && (value[0] | 0x20) == u'u' && (value[1] | 0x20) == u'r' &&
+               (value[2] | 0x20) == u'l';
     }
   }
   if (m_pos < m_end && *m_pos == u'(') {
@@ -374,15 +385,42 @@ CssToken CssTokenizer::next() {
         token.type = CssTokenType::delim;
       }
       break;
-    case u'(': ++m_pos; token.type = CssTokenType::left_paren; break;
-    case u')': ++m_pos; token.type = CssTokenType::right_paren; break;
-    case u'[': ++m_pos; token.type = CssTokenType::left_bracket; break;
-    case u']': ++m_pos; token.type = CssTokenType::right_bracket; break;
-    case u'{': ++m_pos; token.type = CssTokenType::left_brace; break;
-    case u'}': ++m_pos; token.type = CssTokenType::right_brace; break;
-    case u',': ++m_pos; token.type = CssTokenType::comma; break;
-    case u':': ++m_pos; token.type = CssTokenType::colon; break;
-    case u';': ++m_pos; token.type = CssTokenType::semicolon; break;
+    case u'(':
+      ++m_pos;
+      token.type = CssTokenType::left_paren;
+      break;
+    case u')':
+      ++m_pos;
+      token.type = CssTokenType::right_paren;
+      break;
+    case u'[':
+      ++m_pos;
+      token.type = CssTokenType::left_bracket;
+      break;
+    case u']':
+      ++m_pos;
+      token.type = CssTokenType::right_bracket;
+      break;
+    case u'{':
+      ++m_pos;
+      token.type = CssTokenType::left_brace;
+      break;
+    case u'}':
+      ++m_pos;
+      token.type = CssTokenType::right_brace;
+      break;
+    case u',':
+      ++m_pos;
+      token.type = CssTokenType::comma;
+      break;
+    case u':':
+      ++m_pos;
+      token.type = CssTokenType::colon;
+      break;
+    case u';':
+      ++m_pos;
+      token.type = CssTokenType::semicolon;
+      break;
     case u'+':
     case u'.':
       if (starts_number(0)) {
@@ -536,32 +574,58 @@ double token_number(const char16_t* text, const CssToken& token) {
 
 const char* token_type_name(CssTokenType type) {
   switch (type) {
-    case CssTokenType::eof: return "EOF-token";
-    case CssTokenType::ident: return "ident-token";
-    case CssTokenType::function: return "function-token";
-    case CssTokenType::at_keyword: return "at-keyword-token";
-    case CssTokenType::hash: return "hash-token";
-    case CssTokenType::string: return "string-token";
-    case CssTokenType::bad_string: return "bad-string-token";
-    case CssTokenType::url: return "url-token";
-    case CssTokenType::bad_url: return "bad-url-token";
-    case CssTokenType::delim: return "delim-token";
-    case CssTokenType::number: return "number-token";
-    case CssTokenType::percentage: return "percentage-token";
-    case CssTokenType::dimension: return "dimension-token";
-    case CssTokenType::whitespace: return "whitespace-token";
-    case CssTokenType::cdo: return "CDO-token";
-    case CssTokenType::cdc: return "CDC-token";
-    case CssTokenType::colon: return "colon-token";
-    case CssTokenType::semicolon: return "semicolon-token";
-    case CssTokenType::comma: return "comma-token";
-    case CssTokenType::left_bracket: return "[-token";
-    case CssTokenType::right_bracket: return "]-token";
-    case CssTokenType::left_paren: return "(-token";
-    case CssTokenType::right_paren: return ")-token";
-    case CssTokenType::left_brace: return "{-token";
-    case CssTokenType::right_brace: return "}-token";
-    case CssTokenType::comment: return "comment";
+    case CssTokenType::eof:
+      return "EOF-token";
+    case CssTokenType::ident:
+      return "ident-token";
+    case CssTokenType::function:
+      return "function-token";
+    case CssTokenType::at_keyword:
+      return "at-keyword-token";
+    case CssTokenType::hash:
+      return "hash-token";
+    case CssTokenType::string:
+      return "string-token";
+    case CssTokenType::bad_string:
+      return "bad-string-token";
+    case CssTokenType::url:
+      return "url-token";
+    case CssTokenType::bad_url:
+      return "bad-url-token";
+    case CssTokenType::delim:
+      return "delim-token";
+    case CssTokenType::number:
+      return "number-token";
+    case CssTokenType::percentage:
+      return "percentage-token";
+    case CssTokenType::dimension:
+      return "dimension-token";
+    case CssTokenType::whitespace:
+      return "whitespace-token";
+    case CssTokenType::cdo:
+      return "CDO-token";
+    case CssTokenType::cdc:
+      return "CDC-token";
+    case CssTokenType::colon:
+      return "colon-token";
+    case CssTokenType::semicolon:
+      return "semicolon-token";
+    case CssTokenType::comma:
+      return "comma-token";
+    case CssTokenType::left_bracket:
+      return "[-token";
+    case CssTokenType::right_bracket:
+      return "]-token";
+    case CssTokenType::left_paren:
+      return "(-token";
+    case CssTokenType::right_paren:
+      return ")-token";
+    case CssTokenType::left_brace:
+      return "{-token";
+    case CssTokenType::right_brace:
+      return "}-token";
+    case CssTokenType::comment:
+      return "comment";
   }
   return "";
 }

@@ -117,8 +117,12 @@ HALCYNE_API double token_number(const char16_t* text, const CssToken& token);
 HALCYNE_API const char* token_type_name(CssTokenType type);
 
 // Character classes of the syntax rules.
-inline bool is_css_newline(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\f'; }
-inline bool is_css_whitespace(char16_t c) { return c == u' ' || c == u'\t' || is_css_newline(c); }
+inline bool is_css_newline(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == u'\f';
+}
+inline bool is_css_whitespace(char16_t c) {
+  return c == u' ' || c == u'\t' || is_css_newline(c);
+}
 // Non-ASCII characters that may stand in names. NUL and lone surrogates count
 // as the replacement character (which may), and a surrogate pair stands for a
 // character beyond U+FFFF (which may too).
@@ -132,8 +136,12 @@ inline bool is_css_name_start(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == 0 ||
          (c >= 0x80 && is_css_non_ascii_name(c));
 }
-inline bool is_css_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool is_css_name(char16_t c) { return is_css_name_start(c) || is_css_digit(c) || c == u'-'; }
+inline bool is_css_digit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+inline bool is_css_name(char16_t c) {
+  return is_css_name_start(c) || is_css_digit(c) || c == u'-';
+}
 inline bool is_css_hex(char16_t c) {
   return is_css_digit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }

@@ -8,7 +8,9 @@ namespace halcyne {
 
 namespace {
 
-bool is_alpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool is_alpha(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 // Length of "scheme:" at the start, or 0.
 std::size_t scheme_length(const std::u16string& text) {
@@ -138,7 +140,7 @@ std::u16string resolve_uri(const std::u16string& base, const std::u16string& ref
   } else {
     std::size_t slash = base_path.rfind(u'/');
     merged = (slash == std::u16string::npos ? std::u16string(prefix.size() > scheme ? u"/" : u"")
-                                             : base_path.substr(0, slash + 1)) +
+                                            : base_path.substr(0, slash + 1)) +
              ref_path;
   }
   return prefix + remove_dot_segments(merged) + ref_rest;
@@ -168,7 +170,8 @@ void make_all_uri_absolute2(tools::module_wstring& text, const tools::module_wst
     replace(t, quote + escape_string(resolve_uri(base, value), quote) + quote);
   };
   auto next_significant = [&](std::size_t i) {
-    while (tokens[i].type == css::CssTokenType::whitespace || tokens[i].type == css::CssTokenType::comment) ++i;
+    while (tokens[i].type == css::CssTokenType::whitespace || tokens[i].type == css::CssTokenType::comment)
+      ++i;
     return i;
   };
   int image_set_depth = 0;  // nesting inside image-set(), whose strings are addresses
@@ -179,7 +182,8 @@ void make_all_uri_absolute2(tools::module_wstring& text, const tools::module_wst
         std::u16string value = css::token_value(source.data(), t);
         if (!needs_rewrite(value)) break;
         std::size_t open = source.find(u'(', t.start);
-        replace(t, source.substr(t.start, open + 1 - t.start) + escape_unquoted(resolve_uri(base, value)) + u")");
+        replace(
+            t, source.substr(t.start, open + 1 - t.start) + escape_unquoted(resolve_uri(base, value)) + u")");
         break;
       }
       case css::CssTokenType::function: {

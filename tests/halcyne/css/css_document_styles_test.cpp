@@ -46,14 +46,16 @@ TEST_F(CssDocumentStylesTest, ListsSheetsInDocumentOrderEachFollowedByItsImports
   files[u"http://site.test/css/a.css"] = u"@import \"sub/b.css\";\n@import url(/c.css);\na{}";
   files[u"http://site.test/css/sub/b.css"] = u"b{}";
   files[u"http://site.test/c.css"] = u"@import \"css/a.css\";";  // a cycle back to a.css
-  styles.add_linked_sheet(u"http://site.test/css/a.css", {true, mw(files[u"http://site.test/css/a.css"]), {}});
+  styles.add_linked_sheet(u"http://site.test/css/a.css",
+                          {true, mw(files[u"http://site.test/css/a.css"]), {}});
   styles.add_style_block(u"\n@import 'css/sub/b.css';\np { color: red }\n", 9);
   styles.add_linked_sheet(u"http://other.test/refused.css", {});
 
-  EXPECT_EQ(titles(), (std::vector<std::u16string>{
-                          u"http://site.test/css/a.css", u"http://site.test/css/sub/b.css", u"http://site.test/c.css",
-                          u"http://site.test/css/a.css", u"<style> 1 - http://site.test/dir/page.html",
-                          u"http://site.test/dir/css/sub/b.css", u"http://other.test/refused.css"}));
+  EXPECT_EQ(titles(),
+            (std::vector<std::u16string>{
+                u"http://site.test/css/a.css", u"http://site.test/css/sub/b.css", u"http://site.test/c.css",
+                u"http://site.test/css/a.css", u"<style> 1 - http://site.test/dir/page.html",
+                u"http://site.test/dir/css/sub/b.css", u"http://other.test/refused.css"}));
   css::CssStyleSheetList sheets = styles.get_style_sheets();
   // The import that closes the cycle is listed but not fetched again.
   EXPECT_FALSE(sheets[3]->is_readable());

@@ -1,8 +1,8 @@
 // The entity model: type codes and masks, parents, containers and
 // iterators, creation, inline styles, sheet rebuilds and sheet addresses.
 
-#include <boost/function.hpp>
 #include <gtest/gtest.h>
+#include <boost/function.hpp>
 
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_property.h"
@@ -34,16 +34,16 @@ TEST(CssModelTest, TypeCodesAndTheTreeMaskSelectWhatTheCssTreeShows) {
   auto sheet = parse(read_fixture("hacks.css"));
   EXPECT_EQ(sheet->type(), 0x60000040u);
   EXPECT_EQ(child_types(*sheet, css::CssEntityType::all),
-            (std::vector<std::uint32_t>{0x40000010, 0x40000010, 0x40000010, 0x40000010, 0x40000001, 0x60000002,
-                                        0x40000001, 0x60000020, 0x60000002, 0x40000008, 0x40000001, 0x40000001,
-                                        0x40000001}));
+            (std::vector<std::uint32_t>{0x40000010, 0x40000010, 0x40000010, 0x40000010, 0x40000001,
+                                        0x60000002, 0x40000001, 0x60000020, 0x60000002, 0x40000008,
+                                        0x40000001, 0x40000001, 0x40000001}));
   // The unknown at-rule is not selected by the tree's mask.
   EXPECT_EQ(child_types(*sheet, 0x60000073).size(), 12u);
   std::vector<std::u16string> rules;
   flat_rules(*sheet, rules);
-  EXPECT_EQ(rules, (std::vector<std::u16string>{u".clearfix", u".a, .b > .c", u".grid", u"@font-face", u"from",
-                                                u"50%", u"to", u".ff", u"@page :first", u"html>/**/body .x",
-                                                u".unterminated"}));
+  EXPECT_EQ(rules, (std::vector<std::u16string>{u".clearfix", u".a, .b > .c", u".grid", u"@font-face",
+                                                u"from", u"50%", u"to", u".ff", u"@page :first",
+                                                u"html>/**/body .x", u".unterminated"}));
   // Properties are selected only by a mask with their bit.
   css::CssRule* clearfix = sheet->get_iterator(0x40000001)->get()->as_rule();
   EXPECT_TRUE(child_types(*clearfix, 0x60000073).empty());
@@ -113,7 +113,8 @@ TEST(CssModelTest, InsertAtAPositionOfANestedBlockGoesIntoThatBlock) {
   ++after_a;
   sheet->insert(after_a, css::CssRule::create(u"y"), true);
   sheet->insert(css::iterator_of(nullptr, 0xFFFFFFFF), css::CssRule::create(u"z"), true);
-  EXPECT_EQ(su(sheet->content_as_string(true)), u"@media print {\n  a{}\n  y { }\n  b{}\n  x { }\n}\nc{}\nz { }");
+  EXPECT_EQ(su(sheet->content_as_string(true)),
+            u"@media print {\n  a{}\n  y { }\n  b{}\n  x { }\n}\nc{}\nz { }");
   EXPECT_EQ(media->as_container()->size(), 4u);
 }
 
@@ -183,7 +184,8 @@ TEST(CssModelTest, InlineStylesWriteTheirDeclarationsOnly) {
   EXPECT_EQ(su(style->content_as_string(false)), u"margin:0; top: 1px;");
   style->set_enabled(false);
   EXPECT_EQ(su(style->content_as_string(false)), u"");
-  EXPECT_EQ(su(style->content_as_string(true)), u"/*qv:off color: red; *//*qv:off margin:0 */ /*qv:off top: 1px; */");
+  EXPECT_EQ(su(style->content_as_string(true)),
+            u"/*qv:off color: red; *//*qv:off margin:0 */ /*qv:off top: 1px; */");
 
   auto fresh = css::CssInlineStyle::create(u"", nullptr);
   fresh->push_back(css::CssProperty::create(u"a", u"1", true), true);

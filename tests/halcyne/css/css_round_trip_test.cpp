@@ -40,30 +40,31 @@ TEST_P(CssRoundTripTest, LinesOfRulesAndPropertiesPointAtTheirText) {
   }
   auto sheet = parse(text);
   int checked = 0;
-  std::function<void(css::detail::CssEntityContainer&)> walk = [&](css::detail::CssEntityContainer& container) {
-    for (auto it = container.get_iterator(css::CssEntityType::all); !it.at_end(); ++it) {
-      css::CssEntity& entity = **it;
-      ASSERT_TRUE(entity.line_info_is_valid());
-      ASSERT_LT(static_cast<std::size_t>(entity.line()), lines.size());
-      const std::u16string& line = lines[entity.line()];
-      if (css::CssRule* rule = entity.as_rule()) {
-        std::u16string head = rule->selector().raw().substr(0, rule->selector().raw().find(u'\n'));
-        EXPECT_NE(line.find(head), std::u16string::npos) << narrow(head);
-        ++checked;
-      } else if (css::CssProperty* property = entity.as_property()) {
-        EXPECT_NE(line.find(property->raw_name()), std::u16string::npos) << narrow(property->raw_name());
-        ++checked;
-      }
-      if (entity.as_container()) walk(*entity.as_container());
-    }
-  };
+  std::function<void(css::detail::CssEntityContainer&)> walk =
+      [&](css::detail::CssEntityContainer& container) {
+        for (auto it = container.get_iterator(css::CssEntityType::all); !it.at_end(); ++it) {
+          css::CssEntity& entity = **it;
+          ASSERT_TRUE(entity.line_info_is_valid());
+          ASSERT_LT(static_cast<std::size_t>(entity.line()), lines.size());
+          const std::u16string& line = lines[entity.line()];
+          if (css::CssRule* rule = entity.as_rule()) {
+            std::u16string head = rule->selector().raw().substr(0, rule->selector().raw().find(u'\n'));
+            EXPECT_NE(line.find(head), std::u16string::npos) << narrow(head);
+            ++checked;
+          } else if (css::CssProperty* property = entity.as_property()) {
+            EXPECT_NE(line.find(property->raw_name()), std::u16string::npos) << narrow(property->raw_name());
+            ++checked;
+          }
+          if (entity.as_container()) walk(*entity.as_container());
+        }
+      };
   walk(*sheet);
   EXPECT_GT(checked, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CssRoundTripTest,
-                         ::testing::Values("hacks.css", "bootstrap.css", "bootstrap.min.css", "bootstrap-theme.css",
-                                           "jquery-ui.css", "theme.css"),
+                         ::testing::Values("hacks.css", "bootstrap.css", "bootstrap.min.css",
+                                           "bootstrap-theme.css", "jquery-ui.css", "theme.css"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -93,11 +94,13 @@ TEST(CssEditTest, HacksCommentsAndUnreadableTextAreKept) {
   css::CssRule* clearfix = find_rule(*sheet, u".clearfix");
   ASSERT_TRUE(clearfix);
   std::vector<std::u16string> names;
-  for (auto it = clearfix->get_iterator(); !it.at_end(); ++it) names.push_back((*it)->as_property()->raw_name());
+  for (auto it = clearfix->get_iterator(); !it.at_end(); ++it)
+    names.push_back((*it)->as_property()->raw_name());
   EXPECT_EQ(names, (std::vector<std::u16string>{u"*zoom", u"_height", u"filter", u"margin", u"-ms-filter",
                                                 u"background"}));
-  EXPECT_EQ(su(find_property(*clearfix, u"filter")->value()),
-            u"progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000', endColorstr='#80000000')");
+  EXPECT_EQ(
+      su(find_property(*clearfix, u"filter")->value()),
+      u"progid:DXImageTransform.Microsoft.gradient(startColorstr='#80000000', endColorstr='#80000000')");
   EXPECT_EQ(su(find_property(*clearfix, u"margin")->value()), u"0 auto !important");
   // "color red;" is no declaration; it stays in the text before "margin".
   EXPECT_NE(find_property(*clearfix, u"margin")->leading_text().find(u"color red;"), std::u16string::npos);
@@ -134,7 +137,8 @@ TEST(CssEditTest, AppendedDeclarationsFollowTheLayoutAndTerminateTheirPredecesso
   css::CssRule* b = find_rule(*sheet, u"b");
   b->push_front(css::CssProperty::create(u"left", u"0", false), true);
   EXPECT_EQ(su(sheet->content_as_string(true)),
-            u"a {\n  color: red;\n  margin: 0;\n  padding: 2px;\n}\nb{ left: 0; top:0}\n.u { color: green; top: 1px;");
+            u"a {\n  color: red;\n  margin: 0;\n  padding: 2px;\n}\nb{ left: 0; top:0}\n.u { color: green; "
+            u"top: 1px;");
 }
 
 TEST(CssEditTest, SwitchedOffDeclarationsAreKeptAsCommentsOrLeftOut) {

@@ -19,8 +19,12 @@ inline std::u16string read_fixture(const std::string& name) {
   return std::u16string(text.data(), text.size());
 }
 
-inline tools::module_wstring mw(const std::u16string& text) { return tools::module_wstring(text.data(), text.size()); }
-inline std::u16string su(const tools::module_wstring& text) { return std::u16string(text.data(), text.size()); }
+inline tools::module_wstring mw(const std::u16string& text) {
+  return tools::module_wstring(text.data(), text.size());
+}
+inline std::u16string su(const tools::module_wstring& text) {
+  return std::u16string(text.data(), text.size());
+}
 
 inline std::string narrow(const std::u16string& text) {
   tools::module_string bytes = tools::windows::utf16_to_utf8(mw(text));
@@ -33,7 +37,8 @@ inline std::shared_ptr<css::CssStyleSheet> parse(const std::u16string& text, int
 }
 
 // Replaces the only occurrence of what in text; fails the test when it is not unique.
-inline std::u16string replace_once(std::u16string text, const std::u16string& what, const std::u16string& with) {
+inline std::u16string replace_once(std::u16string text, const std::u16string& what,
+                                   const std::u16string& with) {
   std::size_t at = text.find(what);
   if (at == std::u16string::npos || text.find(what, at + 1) != std::u16string::npos) return u"<not unique>";
   return text.replace(at, what.size(), with);

@@ -135,13 +135,27 @@ class JsonReader {
       if (c == '\\') {
         char e = m_text.at(m_pos++);
         switch (e) {
-          case 'n': out += u'\n'; break;
-          case 't': out += u'\t'; break;
-          case 'r': out += u'\r'; break;
-          case 'f': out += u'\f'; break;
-          case 'b': out += u'\b'; break;
-          case 'u': out += static_cast<char16_t>(hex4()); break;
-          default: out += static_cast<char16_t>(e); break;
+          case 'n':
+            out += u'\n';
+            break;
+          case 't':
+            out += u'\t';
+            break;
+          case 'r':
+            out += u'\r';
+            break;
+          case 'f':
+            out += u'\f';
+            break;
+          case 'b':
+            out += u'\b';
+            break;
+          case 'u':
+            out += static_cast<char16_t>(hex4());
+            break;
+          default:
+            out += static_cast<char16_t>(e);
+            break;
         }
         continue;
       }
@@ -190,7 +204,8 @@ std::string narrow(const std::u16string& text) {
 std::vector<css::CssToken> tokenize(const std::u16string& text, std::uint32_t first_line = 0) {
   css::CssTokenizer tokenizer(text.data(), text.data() + text.size(), first_line);
   std::vector<css::CssToken> tokens;
-  for (css::CssToken t = tokenizer.next(); t.type != css::CssTokenType::eof; t = tokenizer.next()) tokens.push_back(t);
+  for (css::CssToken t = tokenizer.next(); t.type != css::CssTokenType::eof; t = tokenizer.next())
+    tokens.push_back(t);
   return tokens;
 }
 
@@ -199,7 +214,8 @@ std::vector<css::CssToken> tokenize(const std::u16string& text, std::uint32_t fi
 std::string compare_token(const std::u16string& css, const css::CssToken& t, const Json& expected) {
   std::ostringstream diff;
   std::string type = narrow(expected.find(u"type")->text);
-  if (type != css::token_type_name(t.type)) diff << "type " << css::token_type_name(t.type) << " != " << type << "; ";
+  if (type != css::token_type_name(t.type))
+    diff << "type " << css::token_type_name(t.type) << " != " << type << "; ";
   if (t.start != expected.find(u"startIndex")->value || t.end != expected.find(u"endIndex")->value)
     diff << "range " << t.start << ".." << t.end << "; ";
   std::u16string raw = css.substr(t.start, t.end - t.start);
@@ -337,12 +353,9 @@ TEST(CssTokenizerTest, DecodesValuesOfEscapedAndSpecialTokens) {
     const char16_t* value;
   };
   const Case cases[] = {
-      {u"\\31 23", css::CssTokenType::ident, u"123"},
-      {u"u\\72l(a b)", css::CssTokenType::bad_url, u""},
-      {u"url(  a\\)b  )", css::CssTokenType::url, u"a)b"},
-      {u"'a\\\nb'", css::CssTokenType::string, u"ab"},
-      {u"#\\30 x", css::CssTokenType::hash, u"0x"},
-      {u"12\\70 x", css::CssTokenType::dimension, u"px"},
+      {u"\\31 23", css::CssTokenType::ident, u"123"},      {u"u\\72l(a b)", css::CssTokenType::bad_url, u""},
+      {u"url(  a\\)b  )", css::CssTokenType::url, u"a)b"}, {u"'a\\\nb'", css::CssTokenType::string, u"ab"},
+      {u"#\\30 x", css::CssTokenType::hash, u"0x"},        {u"12\\70 x", css::CssTokenType::dimension, u"px"},
       {u"\\0", css::CssTokenType::ident, u"\uFFFD"},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,8 @@ TEST(UriAbsoluteTest, RewritesEveryAddressFormAgainstTheSheetAddress) {
     const char16_t* out;
   };
   const Case cases[] = {
-      {u"unquoted relative", u"a{background:url(img/a.png)}", u"a{background:url(http://example.test/css/img/a.png)}"},
+      {u"unquoted relative", u"a{background:url(img/a.png)}",
+       u"a{background:url(http://example.test/css/img/a.png)}"},
       {u"unquoted with spaces", u"a{b:url(  ../a.png  )}", u"a{b:url(http://example.test/a.png)}"},
       {u"double quoted", u"a{b:url(\"x y.png\")}", u"a{b:url(\"http://example.test/css/x y.png\")}"},
       {u"single quoted", u"a{b:url( 'x.png' )}", u"a{b:url( 'http://example.test/css/x.png' )}"},
@@ -26,10 +27,12 @@ TEST(UriAbsoluteTest, RewritesEveryAddressFormAgainstTheSheetAddress) {
       {u"absolute untouched", u"a{b:url(https://o.test/a.png)}", u"a{b:url(https://o.test/a.png)}"},
       {u"data untouched", u"a{b:url(data:image/png;base64,AAAA)}", u"a{b:url(data:image/png;base64,AAAA)}"},
       {u"fragment untouched", u"a{filter:url(#blur)}", u"a{filter:url(#blur)}"},
-      {u"import string", u"@import \"print.css\" print;", u"@import \"http://example.test/css/print.css\" print;"},
+      {u"import string", u"@import \"print.css\" print;",
+       u"@import \"http://example.test/css/print.css\" print;"},
       {u"import url", u"@import url(a/b.css);", u"@import url(http://example.test/css/a/b.css);"},
       {u"font-face src list",
-       u"@font-face{src:url(f.eot?#iefix) format('embedded-opentype'),url('f.woff') format('woff'),local(\"F\")}",
+       u"@font-face{src:url(f.eot?#iefix) format('embedded-opentype'),url('f.woff') "
+       u"format('woff'),local(\"F\")}",
        u"@font-face{src:url(http://example.test/css/f.eot?#iefix) format('embedded-opentype'),"
        u"url('http://example.test/css/f.woff') format('woff'),local(\"F\")}"},
       {u"escaped unquoted", u"a{b:url(a\\(1\\).png)}", u"a{b:url(http://example.test/css/a\\(1\\).png)}"},
