@@ -49,7 +49,7 @@ static void adopt(CssEntityContainer& container, const CssEntityPtr& entity) {
 CssParser::CssParser(const std::u16string& text, int first_line) : m_text(text), m_first_line(first_line) {
   CssTokenizer tokenizer(text.data(), text.data() + text.size(),
                          static_cast<std::uint32_t>(first_line < 0 ? 0 : first_line));
-  m_tokens.reserve(text.size() / 4 + 4);
+  m_tokens.reserve(text.size() / 2 + 4);
   for (;;) {
     CssToken t = tokenizer.next();
     m_tokens.push_back(t);
