@@ -1,0 +1,45 @@
+#pragma once
+
+// A copyable handle that keeps one published element tree alive, together
+// with the trees of the same page for the other condition targets.
+//
+//   html::MetaTree keep = node->meta_tree();   // node stays valid while keep lives
+//   ...
+//   keep.clear();
+//
+// Handles are compared by the tree they hold. Copies may be used and released
+// on any thread.
+
+#include <memory>
+
+#include "halcyne/halcyne_export.h"
+
+namespace html {
+
+class HtmlNode;
+
+namespace detail {
+struct Tree;
+struct TreeSet;
+}  // namespace detail
+
+class HALCYNE_API MetaTree {
+ public:
+  MetaTree() = default;
+  MetaTree(std::shared_ptr<const detail::TreeSet> set, const detail::Tree* tree);
+
+  bool valid() const { return tree_ != nullptr; }
+  bool operator==(const MetaTree& other) const { return tree_ == other.tree_; }
+  bool operator!=(const MetaTree& other) const { return tree_ != other.tree_; }
+  // Releases the tree; the handle becomes not valid.
+  void clear();
+
+  // The document node of the tree, or null when not valid.
+  const HtmlNode* root() const;
+
+ private:
+  std::shared_ptr<const detail::TreeSet> set_;
+  const detail::Tree* tree_ = nullptr;
+};
+
+}  // namespace html
