@@ -1,0 +1,255 @@
+#include "engine/plugin_manager.h"
+
+#include <atomic>
+#include <cwctype>
+#include <mutex>
+
+#include <boost/filesystem.hpp>
+#include <boost/thread/thread.hpp>
+
+#include "engine/application_settings.h"
+#include "engine/child_process.h"
+#include "engine/document_engine_services.h"
+#include "engine/gtk_thread.h"
+#include "engine/path_text.h"
+#include "engine/plugin_process_registry.h"
+#include "tools/task_queue.h"
+#include "tools/windows_helpers.h"
+#include "tools/windows_task_queue.h"
+#include "tools/work_block.h"
+
+namespace qvengine {
+
+struct IpPluginManager::Impl {
+  explicit Impl(plugin_manager_environment env) : environment(std::move(env)), registry(environment.watch) {}
+
+  void run_notifications() {
+    // Runs until the process ends; tasks catch their own errors.
+    for (;;) {
+      try {
+        notification_queue.serve();
+      } catch (const boost::thread_interrupted&) {
+        return;
+      } catch (...) {
+        // A task let an error escape: the next task runs anyway.
+      }
+    }
+  }
+
+  plugin_manager_environment environment;
+  IpPluginsContainerPrivate<std::shared_ptr<BasicIpcPlugin>> plugins;
+  IpPluginsContainerPrivate<std::shared_ptr<PluginProvider>> browser_plugins;
+  tools::work_block startup_work;
+  plugin_process_registry registry;
+  tools::windows::windows_task_queue window_queue;
+  tools::task_queue notification_queue;
+  boost::thread notification_thread;
+};
+
+namespace {
+
+std::u16string upper_ascii(const tools::module_wstring& text) {
+  std::u16string out(text.begin(), text.end());
+  for (char16_t& c : out)
+    if (c < 0x80) c = static_cast<char16_t>(std::towupper(c));
+  return out;
+}
+
+// The part of the file name from its last dot on, compared without letter case.
+bool has_extension(const boost::filesystem::path& file, const char16_t* extension) {
+  const std::string name = file.filename().string();
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const tools::module_wstring ext = tools::windows::utf8_to_utf16(name.substr(dot));
+  return upper_ascii(ext) == upper_ascii(tools::module_wstring(extension));
+}
+
+tools::module_wstring to_module(const boost::filesystem::path& path) {
+  return tools::windows::utf8_to_utf16(path.string());
+}
+
+boost::filesystem::path to_path(const tools::module_wstring& text) {
+  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
+  return boost::filesystem::path(std::string(bytes.c_str(), bytes.size()));
+}
+
+}  // namespace
+
+IpPluginManager::IpPluginManager() : IpPluginManager(plugin_manager_environment()) {}
+
+IpPluginManager::IpPluginManager(plugin_manager_environment environment) {
+  gtk_thread::adopt_current_thread();
+  // The watchdog thread goes to the document engine's sink at release.
+  if (environment.watch.release_sink == nullptr)
+    environment.watch.release_sink = &document_engine::thread_sink();
+  if (environment.host_folder.empty()) {
+    const tools::module_std_wstring folder = tools::windows::module_folder();
+    environment.host_folder.assign(folder.begin(), folder.end());
+  }
+  impl_ = std::make_shared<Impl>(std::move(environment));
+  impl_->window_queue.post([] {});
+  impl_->window_queue.start();
+  std::shared_ptr<Impl> impl = impl_;
+  impl_->notification_thread = boost::thread([impl] { impl->run_notifications(); });
+}
+
+IpPluginManager::~IpPluginManager() {
+  impl_->window_queue.stop();
+  impl_->registry.release_all();
+  impl_->browser_plugins.items.clear();
+  impl_->plugins.items.clear();
+  detail::reap_adopted();
+  // The notification thread keeps the emptied state until the process ends.
+  impl_->notification_thread.detach();
+  impl_.reset();
+}
+
+bool IpPluginManager::LoadAllAvaiblePluginNames(tools::module_vector<tools::module_wstring>& out) const {
+  namespace fs = boost::filesystem;
+  tools::module_wstring folder_text = get_global_application_settings().install_folder;
+  folder_text += u"/plugins";
+  const fs::path folder = to_path(folder_text);
+  if (!fs::exists(folder)) return false;
+
+  for (fs::directory_iterator it(folder), end; it != end; ++it) {
+    if (!fs::is_directory(it->status()) && has_extension(it->path(), u".so"))
+      out.push_back(to_module(it->path()));
+  }
+  for (fs::directory_iterator it(folder), end; it != end; ++it) {
+    if (!fs::is_directory(it->status())) continue;
+    for (fs::directory_iterator sub(it->path()), sub_end; sub != sub_end; ++sub) {
+      if (!fs::is_directory(sub->status()) && has_extension(sub->path(), u".qvplugin"))
+        out.push_back(to_module(sub->path()));
+    }
+  }
+  return true;
+}
+
+void IpPluginManager::LoadPlugins(const tools::module_vector<tools::module_wstring>& disabled,
+                                  unsigned* invalid_count, unsigned long gui_thread_id) {
+  tools::module_vector<tools::module_wstring> paths;
+  if (!LoadAllAvaiblePluginNames(paths)) return;
+
+  for (const tools::module_wstring& path : paths) {
+    const tools::module_wstring name = detail::file_name_of(path);
+    bool enabled = true;
+    for (const tools::module_wstring& off : disabled) {
+      if (off == path || off == name) enabled = false;
+    }
+    LoadPlugin(path, enabled, gui_thread_id);
+  }
+
+  impl_->startup_work.wait();
+
+  auto& providers = impl_->browser_plugins.items;
+  for (std::size_t i = 0; i < providers.size();) {
+    if (providers[i]->ready()) {
+      ++i;
+      continue;
+    }
+    providers.erase(providers.begin() + static_cast<std::ptrdiff_t>(i));
+    if (invalid_count != nullptr) ++*invalid_count;
+    i = 0;
+  }
+}
+
+bool IpPluginManager::LoadPlugin(const tools::module_wstring& path, bool enabled,
+                                 unsigned long gui_thread_id) {
+  try {
+    std::shared_ptr<BasicIpcPlugin> plugin;
+    for (const auto& known : impl_->plugins.items) {
+      if (known->file_info().path == path) plugin = known;
+    }
+    if (!plugin) {
+      auto made = std::make_shared<BasicIpcPlugin>(path);
+      if (made->info().loaded == 0) return true;
+      impl_->plugins.items.push_back(made);
+      plugin = made;
+    }
+    if (!enabled) return true;
+    plugin->info().enabled = true;
+
+    const plugin_info& info = plugin->info();
+    const bool one_by_one = info.process_per_browser && info.browsers.size() > 1;
+    for (const browser_entry& entry : info.browsers) {
+      provider_start start;
+      start.entry = entry;
+      start.registry = &impl_->registry;
+      start.plugin_path = path;
+      start.plugin_name = info.name;
+      start.folder_mode = info.folder_mode;
+      start.gui_thread_id = gui_thread_id;
+      start.window_queue = &impl_->window_queue;
+      start.notification_queue = &impl_->notification_queue;
+      start.plugin = plugin;
+      start.host_folder = impl_->environment.host_folder;
+      start.query_wait_microseconds = impl_->environment.query_wait_microseconds;
+      start.after_version_summary = impl_->environment.after_version_summary;
+      start.on_startup_send = impl_->environment.on_startup_send;
+      if (one_by_one) {
+        tools::work_block local;
+        start.startup_work = local.add();
+        impl_->browser_plugins.items.push_back(std::make_shared<PluginProvider>(std::move(start)));
+        local.wait();
+      } else {
+        start.startup_work = impl_->startup_work.add();
+        impl_->browser_plugins.items.push_back(std::make_shared<PluginProvider>(std::move(start)));
+      }
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void IpPluginManager::ReleasePlugins() {
+  impl_->registry.release_all();
+  impl_->browser_plugins.items.clear();
+  impl_->plugins.items.clear();
+  detail::reap_adopted();
+}
+
+const IpPluginsContainer<std::shared_ptr<BasicIpcPlugin>>& IpPluginManager::plugins() const {
+  return impl_->plugins;
+}
+
+IpPluginsContainer<std::shared_ptr<PluginProvider>>& IpPluginManager::browser_plugins() {
+  return impl_->browser_plugins;
+}
+
+plugin_process_registry& IpPluginManager::registry() {
+  return impl_->registry;
+}
+
+namespace {
+
+// Counts the providers still to answer; done runs once, when the count and
+// the asking are both over.
+struct lose_focus_round {
+  explicit lose_focus_round(boost::function<void()> d) : done(std::move(d)) {}
+  void release() {
+    if (--outstanding == 0) done();
+  }
+  boost::function<void()> done;
+  // One share for every provider asked, and one for the asking itself.
+  std::atomic<int> outstanding{1};
+};
+
+}  // namespace
+
+void IpPluginManager::GlobalLoseFocus(boost::function<void()> done) {
+  if (detail::ui_has_focus_window()) {
+    done();
+    return;
+  }
+  auto round = std::make_shared<lose_focus_round>(std::move(done));
+  auto& providers = impl_->browser_plugins.items;
+  for (std::size_t i = 0; i < providers.size(); ++i) {
+    ++round->outstanding;
+    providers[i]->GlobalLoseFocus([round] { round->release(); });
+  }
+  // The asking is over: with no provider, or every answer in, done runs now.
+  round->release();
+}
+
+}  // namespace qvengine

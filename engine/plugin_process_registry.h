@@ -1,0 +1,74 @@
+#pragma once
+
+// The plugin manager's list of plugin host processes, the names of their
+// channels and the one fiber host that runs every watchdog.
+//
+//   qvengine::plugin_process_registry registry;   // starts the watchdog thread
+//   auto process = registry.start(host_path);
+//   ...
+//   registry.release_all();   // drops the list; no watchdog runs afterwards
+//
+// Channel names are the decimal digits of an unsigned 32-bit value made
+// unique by construction: (pid << 10) + a counter of this process, so two
+// programs never draw the same name, even when started in the same second.
+// A name whose queues already exist (left by an ended program that had the
+// same pid) is passed over for the next value.
+//
+// Threads: start and release_all run on the user-interface thread; the list
+// has no lock of its own. The fiber host's thread runs the watchdog rounds.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/plugin_process.h"
+#include "engine/process_watch_settings.h"
+#include "tools/fiber_host.h"
+#include "tools/module_string.h"
+
+namespace qvengine {
+
+class plugin_process_registry {
+ public:
+  // Starts the fiber host and returns once its thread runs.
+  explicit plugin_process_registry(process_watch_settings settings = process_watch_settings());
+  plugin_process_registry(const plugin_process_registry&) = delete;
+  plugin_process_registry& operator=(const plugin_process_registry&) = delete;
+  // release_all.
+  ~plugin_process_registry();
+
+  // A new process for the host program at host_path, appended to the list.
+  // Never empty; the caller checks for process_status::start_failed.
+  std::shared_ptr<plugin_process> start(const tools::module_wstring& host_path);
+
+  // Drops every process of the list (a process that a provider still holds
+  // lives on until the provider lets go) and ends the watchdog thread: it is
+  // asked to stop and handed to the document engine's thread sink (or the
+  // settings' own sink), which joins it later. No watchdog round runs
+  // afterwards.
+  void release_all();
+
+  tools::fiber_host& fiber_host() { return fiber_host_; }
+  const tools::module_vector<std::shared_ptr<plugin_process>>& processes() const { return processes_; }
+  const process_watch_settings& settings() const { return *settings_; }
+
+ private:
+  std::shared_ptr<const process_watch_settings> settings_;
+  tools::module_vector<std::shared_ptr<plugin_process>> processes_;
+  tools::fiber_host fiber_host_;
+  tools::fiber_handle reaper_;
+};
+
+namespace detail {
+
+// The decimal digits of value, with no sign and no separators.
+std::string channel_name_of(std::uint32_t value);
+
+// The next channel name of this process whose queues do not exist yet.
+std::string next_channel_name();
+
+// Whether a named queue of the message layer exists (whoever made it).
+bool channel_queue_exists(const std::string& queue_name);
+
+}  // namespace detail
+}  // namespace qvengine

@@ -1,0 +1,91 @@
+#pragma once
+
+// The plugin host's records: PluginData, the one central record (reached only
+// through the exclusive accessor of its recursive lock), and PluginBrowser,
+// one per browser of the host.
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "plugin_api/plugin_interface.h"
+#include "tools/ipc/responder.h"
+#include "tools/module_string.h"
+
+namespace pluginhost {
+
+class answer_state;
+class plugin_host;
+class PlugRunListener;
+
+// Browser states.
+enum browser_state : int {
+  state_created = 1,
+  state_ready = 2,
+  state_closing = 3,
+  state_destroyed = 4,
+  state_new = 5
+};
+
+// One browser. Owned (shared) by the browser map, then by the waiting list,
+// then by the due list of PluginData. handle and state are written by the
+// plugin's threads through the listener, so they are atomic; state moves by
+// compare-and-exchange so that a report of the plugin is never overwritten.
+struct PluginBrowser {
+  std::atomic<int> handle{-1};
+  int id = -1;
+  std::atomic<int> state{state_new};
+  plugin_host* host = nullptr;
+  std::shared_ptr<PlugRunListener> listener;
+  plugin_api::PluginApi api{};
+
+  // Geometry, under geometryLock.
+  std::mutex geometryLock;
+  int x = 0, y = 0, width = 0, height = 0;
+  int baseX = 0, baseY = 0;
+  int docLimitWidth = 0, docLimitHeight = 0;
+
+  // Answers still owed when the browser ends (under the plugin data lock):
+  // request 10 replies, sent once the browser is destroyed, and the script
+  // and page-size answers the plugin has not given, answered empty.
+  std::vector<tools::ipc::responder> destroyReplies;
+  std::vector<std::weak_ptr<answer_state>> pendingAnswers;
+
+  // Keeps an answer the plugin still owes (dropping those already given).
+  void owe_answer(const std::shared_ptr<answer_state>& answer) {
+    for (auto it = pendingAnswers.begin(); it != pendingAnswers.end();) {
+      it = it->expired() ? pendingAnswers.erase(it) : it + 1;
+    }
+    pendingAnswers.push_back(answer);
+  }
+
+  // Moves the state from expected to desired; false when it was not expected.
+  bool move_state(int expected, int desired) { return state.compare_exchange_strong(expected, desired); }
+};
+
+using browser_ptr = std::shared_ptr<PluginBrowser>;
+
+struct PluginData {
+  plugin_api::ApplicationSettings settings;
+  tools::module_wstring pluginPath;
+  tools::module_string initParameters;
+  tools::module_wstring pluginFolder;
+  // The plugin library (never closed, see plugin_binding.h); null until a
+  // library was loaded.
+  void* pluginModule = nullptr;
+  bool mobile = false;
+  bool hookClick = true;
+  std::uint32_t guiThreadId = 0;
+  plugin_api::PluginApi api{};
+  // A request 6 has succeeded: entry points may be called.
+  bool loaded = false;
+  std::map<int, browser_ptr> browsers;
+  std::list<browser_ptr> waiting;
+  std::list<browser_ptr> due;
+};
+
+}  // namespace pluginhost

@@ -1,0 +1,126 @@
+#include "plugins/webkit/script_protocol.h"
+
+#include <glib.h>
+
+#include <cstdlib>
+
+namespace webkit_plugin {
+
+statement classify(const std::u16string& text) {
+  statement s;
+  s.as_function_body = text.compare(0, 7, u"return ") == 0;
+  return s;
+}
+
+std::u16string function_call_text(const std::u16string& body) {
+  return u"(function () {\n" + body + u"\n}).call(window)";
+}
+
+const char* console_capture_script() {
+  // The handler is taken once, at document start, so that a page replacing
+  // window.webkit later cannot silence the capture.
+  return R"JS((function () {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers.qvConsole;
+  if (!channel || window.__qvConsoleForwarded) return;
+  Object.defineProperty(window, "__qvConsoleForwarded", { value: true, enumerable: false });
+  var post = channel.postMessage.bind(channel);
+  function text(value) {
+    if (typeof value === "string") return value;
+    if (value !== null && typeof value === "object" && !(value instanceof Error)) {
+      try {
+        var json = JSON.stringify(value);
+        if (typeof json === "string") return json;
+      } catch (e) {}
+    }
+    try { return String(value); } catch (e) { return Object.prototype.toString.call(value); }
+  }
+  ["log", "info", "warn", "error", "debug"].forEach(function (level) {
+    var original = console[level];
+    console[level] = function () {
+      try {
+        var parts = [];
+        for (var i = 0; i < arguments.length; ++i) parts.push(text(arguments[i]));
+        post(parts.join(" "));
+      } catch (e) {}
+      if (typeof original === "function") return original.apply(console, arguments);
+    };
+  });
+})();)JS";
+}
+
+const char* page_size_script() {
+  return R"JS(var root = document.documentElement, body = document.body;
+var width = Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
+var height = Math.max(root ? root.scrollHeight : 0, body ? body.scrollHeight : 0);
+return width + "," + height;)JS";
+}
+
+bool parse_page_size(const std::string& text, int& width, int& height) {
+  width = height = 0;
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size()) return false;
+  char* end = nullptr;
+  const std::string first = text.substr(0, comma), second = text.substr(comma + 1);
+  const long w = std::strtol(first.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  const long h = std::strtol(second.c_str(), &end, 10);
+  if (*end != '\0' || w < 0 || h < 0 || w > 1000000 || h > 1000000) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+std::u16string to_utf16(const char* utf8) {
+  if (utf8 == nullptr) return std::u16string();
+  glong written = 0;
+  gunichar2* units = g_utf8_to_utf16(utf8, -1, nullptr, &written, nullptr);
+  if (units == nullptr) return std::u16string();
+  std::u16string out(reinterpret_cast<const char16_t*>(units), static_cast<std::size_t>(written));
+  g_free(units);
+  return out;
+}
+
+std::string to_utf8(const std::u16string& utf16) {
+  glong written = 0;
+  gchar* bytes = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(utf16.data()),
+                                 static_cast<glong>(utf16.size()), nullptr, &written, nullptr);
+  if (bytes == nullptr) return std::string();
+  std::string out(bytes, static_cast<std::size_t>(written));
+  g_free(bytes);
+  return out;
+}
+
+// 1001 not an old desktop engine's version; 1002 no conditional comments;
+// 1003 false: navigation is reported when the new document is committed,
+// so the page script may be injected at once; 1004 false; 1006 true: page
+// sizes are measured (QueryPageSize); 1007 true: the host's input hook
+// reports mouse buttons, the plugin does not; 1008 60 missed pings: the
+// plugin never blocks the host's main thread on a page.
+bool query_bool(unsigned key, bool* ok) {
+  *ok = true;
+  switch (key) {
+    case 1002:
+    case 1003:
+    case 1004:
+      return false;
+    case 1006:
+    case 1007:
+      return true;
+    default:
+      *ok = false;
+      return false;
+  }
+}
+
+int query_int(unsigned key, bool* ok) {
+  *ok = key == 1008;
+  return *ok ? 60 : 0;
+}
+
+float query_float(unsigned key, bool* ok) {
+  *ok = key == 1001 || key == 1002;
+  return 0.0f;
+}
+
+}  // namespace webkit_plugin

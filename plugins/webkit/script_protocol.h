@@ -1,0 +1,76 @@
+#pragma once
+
+// What the WebKit plugin says to its pages and to the host, free of WebKit
+// and GTK so that it can be checked on its own.
+//
+//   webkit_plugin::statement s = webkit_plugin::classify(u"return 6 * 7;");
+//   // s.as_function_body is true: run "return 6 * 7;" as a function body
+//
+// Statements (RunJavaScript): one that starts with "return " runs as the body
+// of a function called at once (function_call_text) and answers the
+// returned value; any other runs as a script and answers its completion
+// value. Both run as scripts of the page, so a dialog the statement opens is
+// answered like any other and the statement carries on. undefined, null and
+// a thrown exception answer the empty text; any other value answers
+// String(value) (a returned promise is not awaited).
+//
+// Console lines: a script installed at the start of every top-level
+// document replaces console.log, info, warn, error and debug with wrappers
+// that first post the line to the handler named console_handler_name and
+// then call the original. A line is the call's arguments, each written as a
+// string (strings as they are; objects and arrays as JSON when they can be
+// written so, otherwise String(value)), joined by one space. The script also
+// defines window.__qvConsoleForwarded (true, read-only, not enumerable): a
+// page script that finds it leaves console capture to the plugin, so that
+// each line reaches the engine once.
+//
+// Page size: the document's scroll size in CSS pixels, the larger of the
+// root element's and the body's scrollWidth and scrollHeight, measured in an
+// isolated script world so that the page cannot change the measurement.
+// Zoom does not scale it: at zoom z the page covers z times as many screen
+// pixels. A viewport wider or taller than the content gives the viewport's
+// size in CSS pixels (the browser's size divided by the zoom).
+
+#include <string>
+
+#include "tools/module_string.h"
+
+namespace webkit_plugin {
+
+struct statement {
+  bool as_function_body = false;
+};
+
+statement classify(const std::u16string& text);
+
+// The script that runs body as the body of a function and gives its result:
+// the body on lines of its own, so that a trailing line comment in it ends
+// before the call.
+std::u16string function_call_text(const std::u16string& body);
+
+// Name of the script message handler that receives console lines.
+constexpr const char* console_handler_name = "qvConsole";
+
+// Name of the isolated script world of the plugin's own measurements.
+constexpr const char* plugin_world_name = "quenvar-plugin";
+
+// The document-start script that forwards console calls.
+const char* console_capture_script();
+
+// The function body that answers "width,height" in CSS pixels.
+const char* page_size_script();
+
+// Reads "width,height"; false (and 0, 0) when the text is not of that form.
+bool parse_page_size(const std::string& text, int& width, int& height);
+
+// UTF-8 <-> UTF-16; invalid input gives the empty text.
+std::u16string to_utf16(const char* utf8);
+std::string to_utf8(const std::u16string& utf16);
+
+// Answers to the query keys (1001 to 1008). Each sets ok to whether the key
+// is answered in that type.
+bool query_bool(unsigned key, bool* ok);
+int query_int(unsigned key, bool* ok);
+float query_float(unsigned key, bool* ok);
+
+}  // namespace webkit_plugin

@@ -1,0 +1,367 @@
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "plugins/webkit/script_protocol.h"
+#include "plugins/webkit/webkit_browser.h"
+
+namespace webkit_plugin {
+
+struct webkit_browser::parts {
+  plugin_api::IPluginListenerApi* listener = nullptr;
+  GtkWidget* window = nullptr;  // own window, when there is no embedder
+  GtkWidget* layout = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  GCancellable* cancellable = nullptr;
+  guint readySource = 0;
+  bool ending = false;
+  unsigned nextRequest = 1;
+  std::map<unsigned, plugin_api::ScriptResultCallback> scripts;
+  std::map<unsigned, plugin_api::PageSizeCallback> sizes;
+
+  // What is owed is answered empty (document replaced or browser ending).
+  void answer_owed_empty() {
+    std::map<unsigned, plugin_api::ScriptResultCallback> owedScripts;
+    std::map<unsigned, plugin_api::PageSizeCallback> owedSizes;
+    owedScripts.swap(scripts);
+    owedSizes.swap(sizes);
+    for (auto& entry : owedScripts) entry.second(u"");
+    for (auto& entry : owedSizes) entry.second(0, 0);
+  }
+};
+
+namespace {
+
+using parts = webkit_browser::parts;
+
+// One asynchronous WebKit call that owes an answer. Holds its own copy of
+// the callback, so it can answer even after the browser is gone (the host's
+// answer object lets only the first answer through).
+template <class Callback>
+struct pending_call {
+  std::weak_ptr<parts> owner;
+  unsigned id;
+  Callback callback;
+};
+
+std::u16string value_text(JSCValue* value) {
+  if (value == nullptr || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return std::u16string();
+  gchar* text = jsc_value_to_string(value);
+  std::u16string out = to_utf16(text);
+  g_free(text);
+  return out;
+}
+
+void finish_script(std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call,
+                   const std::u16string& answer) {
+  if (auto owner = call->owner.lock()) owner->scripts.erase(call->id);
+  call->callback(answer.c_str());
+}
+
+void on_script_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call(
+      static_cast<pending_call<plugin_api::ScriptResultCallback>*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  std::u16string answer = error ? std::u16string() : value_text(value);
+  if (error) g_error_free(error);
+  if (value) g_object_unref(value);
+  finish_script(std::move(call), answer);
+}
+
+void on_page_measured(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<pending_call<plugin_api::PageSizeCallback>> call(
+      static_cast<pending_call<plugin_api::PageSizeCallback>*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  int width = 0, height = 0;
+  if (!error && value && jsc_value_is_string(value)) {
+    gchar* text = jsc_value_to_string(value);
+    parse_page_size(text ? text : "", width, height);
+    g_free(text);
+  }
+  if (error) g_error_free(error);
+  if (value) g_object_unref(value);
+  if (auto owner = call->owner.lock()) owner->sizes.erase(call->id);
+  call->callback(width, height);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* p = static_cast<parts*>(data);
+  if (p->ending) return;
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // Whatever the old document still owed can no longer be answered by it.
+    p->answer_owed_empty();
+    const std::u16string url = to_utf16(webkit_web_view_get_uri(view));
+    p->listener->OnNavigate(url.c_str());
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    p->listener->OnDocumentComplete();
+  }
+}
+
+void on_console_line(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* p = static_cast<parts*>(data);
+  if (p->ending) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  const std::u16string line = to_utf16(text);
+  g_free(text);
+  p->listener->OnConsoleMessage(line.c_str());
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      break;
+    default:  // alert: dismissed; prompt: no text set, so it answers null
+      break;
+  }
+  return TRUE;  // handled; the dialog closes when this returns
+}
+
+gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+  webkit_authentication_request_cancel(request);
+  return TRUE;
+}
+
+gboolean on_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+  webkit_file_chooser_request_cancel(request);
+  return TRUE;
+}
+
+gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) {
+  return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri && *uri) webkit_web_view_load_uri(view, uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // new windows are loaded in this browser (on_decide_policy)
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  // Nothing of the page can answer any more.
+  auto* p = static_cast<parts*>(data);
+  if (!p->ending) p->answer_owed_empty();
+}
+
+void place(parts& p, plugin_api::browser_rect rect) {
+  const int width = std::max(rect.width, 1), height = std::max(rect.height, 1);
+  if (p.window) {
+    gtk_window_move(GTK_WINDOW(p.window), rect.x, rect.y);
+    gtk_window_resize(GTK_WINDOW(p.window), width, height);
+    gtk_layout_move(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), 0, 0);
+  } else {
+    gtk_layout_move(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), rect.x, rect.y);
+  }
+  gtk_widget_set_size_request(GTK_WIDGET(p.view), width, height);
+}
+
+}  // namespace
+
+webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect rect,
+                               plugin_api::IPluginListenerApi* listener, _WebKitWebContext* context)
+    : parts_(std::make_shared<parts>()) {
+  parts& p = *parts_;
+  p.listener = listener;
+  p.cancellable = g_cancellable_new();
+  p.content = webkit_user_content_manager_new();
+  g_signal_connect(p.content, "script-message-received::qvConsole", G_CALLBACK(on_console_line), &p);
+  webkit_user_content_manager_register_script_message_handler(p.content, console_handler_name);
+  WebKitUserScript* capture =
+      webkit_user_script_new(console_capture_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(p.content, capture);
+  webkit_user_script_unref(capture);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  p.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        p.content, "settings", settings, nullptr));
+  g_object_unref(settings);
+  g_object_ref_sink(p.view);
+
+  g_signal_connect(p.view, "load-changed", G_CALLBACK(on_load_changed), &p);
+  g_signal_connect(p.view, "script-dialog", G_CALLBACK(on_script_dialog), &p);
+  g_signal_connect(p.view, "authenticate", G_CALLBACK(on_authenticate), &p);
+  g_signal_connect(p.view, "run-file-chooser", G_CALLBACK(on_file_chooser), &p);
+  g_signal_connect(p.view, "permission-request", G_CALLBACK(on_permission), &p);
+  g_signal_connect(p.view, "print", G_CALLBACK(on_print), &p);
+  g_signal_connect(p.view, "decide-policy", G_CALLBACK(on_decide_policy), &p);
+  g_signal_connect(p.view, "create", G_CALLBACK(on_create), &p);
+  g_signal_connect(p.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &p);
+
+  p.layout = gtk_layout_new(nullptr, nullptr);
+  g_object_ref_sink(p.layout);
+  gtk_layout_put(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), 0, 0);
+  if (embedder && GTK_IS_CONTAINER(embedder)) {
+    gtk_container_add(GTK_CONTAINER(embedder), p.layout);
+  } else {
+    p.window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_decorated(GTK_WINDOW(p.window), FALSE);
+    gtk_container_add(GTK_CONTAINER(p.window), p.layout);
+  }
+  place(p, rect);
+  gtk_widget_show_all(p.layout);
+  if (p.window) gtk_widget_show_all(p.window);
+}
+
+webkit_browser::~webkit_browser() {
+  parts& p = *parts_;
+  p.ending = true;
+  if (p.readySource) g_source_remove(p.readySource);
+  g_cancellable_cancel(p.cancellable);
+  p.answer_owed_empty();
+  g_signal_handlers_disconnect_by_data(p.view, &p);
+  g_signal_handlers_disconnect_by_data(p.content, &p);
+  webkit_user_content_manager_unregister_script_message_handler(p.content, console_handler_name);
+  if (p.window) {
+    gtk_widget_destroy(p.window);
+  } else {
+    gtk_widget_destroy(p.layout);
+  }
+  g_object_unref(p.layout);
+  g_object_unref(p.view);
+  g_object_unref(p.content);
+  g_object_unref(p.cancellable);
+}
+
+void webkit_browser::report_ready_soon() {
+  parts& p = *parts_;
+  if (p.readySource) return;
+  p.readySource = g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<webkit_browser*>(data);
+        self->parts_->readySource = 0;
+        self->parts_->listener->OnBrowserReady(self->window_id());
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void webkit_browser::load_uri(const std::u16string& url) {
+  const std::string address = to_utf8(url);
+  webkit_web_view_load_uri(parts_->view, address.empty() ? "about:blank" : address.c_str());
+}
+
+void webkit_browser::reload(bool useCache) {
+  if (useCache) {
+    webkit_web_view_reload(parts_->view);
+  } else {
+    webkit_web_view_reload_bypass_cache(parts_->view);
+  }
+}
+
+void webkit_browser::stop() {
+  webkit_web_view_stop_loading(parts_->view);
+}
+
+void webkit_browser::set_position_and_size(plugin_api::browser_rect rect) {
+  place(*parts_, rect);
+}
+
+void webkit_browser::redraw() {
+  gtk_widget_queue_draw(GTK_WIDGET(parts_->view));
+}
+
+void webkit_browser::set_zoom(float zoom) {
+  if (std::isfinite(zoom) && zoom > 0.0f) webkit_web_view_set_zoom_level(parts_->view, zoom);
+}
+
+void webkit_browser::run_script(const std::u16string& text,
+                                const plugin_api::ScriptResultCallback& callback) {
+  parts& p = *parts_;
+  auto* call = new pending_call<plugin_api::ScriptResultCallback>{parts_, 0, callback};
+  if (callback.wantResult) {
+    call->id = p.nextRequest++;
+    p.scripts.emplace(call->id, callback);
+  }
+  const std::string source = to_utf8(classify(text).as_function_body ? function_call_text(text) : text);
+  webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, nullptr, p.cancellable,
+                                      on_script_evaluated, call);
+}
+
+void webkit_browser::clipboard(int action) {
+  const char* command = nullptr;
+  switch (action) {
+    case plugin_api::clipboard_action::copy:
+      command = WEBKIT_EDITING_COMMAND_COPY;
+      break;
+    case plugin_api::clipboard_action::paste:
+      command = WEBKIT_EDITING_COMMAND_PASTE;
+      break;
+    case plugin_api::clipboard_action::cut:
+      command = WEBKIT_EDITING_COMMAND_CUT;
+      break;
+    default:
+      return;
+  }
+  webkit_web_view_execute_editing_command(parts_->view, command);
+}
+
+int webkit_browser::load_progress() const {
+  return static_cast<int>(std::lround(webkit_web_view_get_estimated_load_progress(parts_->view) * 100.0));
+}
+
+void webkit_browser::query_page_size(const plugin_api::PageSizeCallback& callback) {
+  parts& p = *parts_;
+  auto* call = new pending_call<plugin_api::PageSizeCallback>{parts_, p.nextRequest++, callback};
+  p.sizes.emplace(call->id, callback);
+  webkit_web_view_call_async_javascript_function(p.view, page_size_script(), -1, nullptr, plugin_world_name,
+                                                 nullptr, p.cancellable, on_page_measured, call);
+}
+
+void webkit_browser::enable_focus(bool enable) {
+  GtkWidget* view = GTK_WIDGET(parts_->view);
+  const bool focused = gtk_widget_is_focus(view);
+  if (enable == focused) return;
+  if (enable) {
+    gtk_widget_grab_focus(view);
+  } else if (GtkWidget* top = gtk_widget_get_toplevel(view); GTK_IS_WINDOW(top)) {
+    gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+  }
+}
+
+int webkit_browser::window_id() const {
+  // The toplevel's window (the host's plug, or the browser's own window):
+  // asking GDK for the X id of the view's own window would make that window
+  // native, and WebKit would no longer paint into it.
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(parts_->view));
+  if (top == nullptr || !gtk_widget_is_toplevel(top)) return 0;
+  GdkWindow* window = gtk_widget_get_window(top);
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return 0;
+  return static_cast<int>(gdk_x11_window_get_xid(window));
+}
+
+plugin_api::IPluginListenerApi* webkit_browser::listener() const {
+  return parts_->listener;
+}
+
+}  // namespace webkit_plugin

@@ -1,0 +1,437 @@
+// Plugin host processes and their watchdog, against a fake host program that
+// speaks the catalogue: the statuses a host goes through, crashes counted
+// once, hosts of the same program kept apart, and channels that leave
+// nothing behind. Intervals are scaled down from the real one-second rounds.
+#include "engine/plugin_process_registry.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <boost/interprocess/ipc/message_queue.hpp>
+#include <boost/thread/thread.hpp>
+#include <boost/thread/thread_time.hpp>
+
+#include "engine/catalogue/catalogue_messages.h"
+#include "engine/child_process.h"
+#include "engine/statistics/statistics_manager.h"
+#include "engine/statistics/statistics_value.h"
+#include "tests/support/temp_dir.h"
+#include "tools/ipc/binary_message_queue.h"
+#include "tools/thread_sink.h"
+#include "tools/windows_helpers.h"
+
+namespace {
+
+using qvengine::plugin_process;
+using qvengine::plugin_process_registry;
+namespace status = qvengine::process_status;
+using status_list = std::vector<status::E>;
+
+const std::chrono::seconds kBound(20);
+
+// The usage statistics run for the whole program, in a private folder and
+// without uploads.
+class statistics_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    qvengine::statistics_manager::instance().start(tools::windows::utf8_to_utf16(folder_.path().string()),
+                                                   tools::module_wstring());
+  }
+  void TearDown() override { qvengine::statistics_manager::instance().stop(); }
+
+ private:
+  qv_test::temp_dir folder_;
+};
+const auto* const statistics = ::testing::AddGlobalTestEnvironment(new statistics_environment);
+
+std::string crash_count(const char16_t* statistics_name) {
+  const tools::module_wstring value =
+      qvengine::get_statistics_value(u"plugin_" + tools::module_wstring(statistics_name) + u"_crashes_n");
+  return tools::windows::utf16_to_utf8(value.data(), value.size());
+}
+
+// Every status change of every process, and the watchdog rounds.
+class watch_log {
+ public:
+  void changed(const plugin_process& process, status::E now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    history_[&process].push_back(now);
+    changed_.notify_all();
+  }
+  void round() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++rounds_;
+    changed_.notify_all();
+  }
+
+  // Waits until the process's status is wanted.
+  bool wait_for(const plugin_process& process, status::E wanted) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return process.status() == wanted; });
+  }
+  // Waits until the watchdog has run count more rounds.
+  bool wait_rounds(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const long target = rounds_ + count;
+    return changed_.wait_for(lock, kBound, [&] { return rounds_ >= target; });
+  }
+  status_list history(const plugin_process& process) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return history_[&process];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<const plugin_process*, status_list> history_;
+  long rounds_ = 0;
+};
+
+// Receives on the owner side of a process's channel, as a provider does, and
+// keeps the kinds of the host's messages.
+class receiver {
+ public:
+  explicit receiver(tools::ipc::channel_manager channel) : channel_(channel) {
+    channel_.set_message_handler([this](tools::ipc::imessage message) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      kinds_.push_back(message.read<std::int32_t>());
+      arrived_.notify_all();
+    });
+    thread_ = boost::thread([channel] {
+      for (;;) {
+        channel.receive(boost::get_system_time() + boost::posix_time::milliseconds(50));
+        boost::this_thread::interruption_point();
+      }
+    });
+  }
+  ~receiver() {
+    thread_.interrupt();
+    thread_.join();
+  }
+  bool wait_for_kind(std::int32_t kind) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, kBound,
+                             [&] { return std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end(); });
+  }
+
+ private:
+  tools::ipc::channel_manager channel_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::int32_t> kinds_;
+  boost::thread thread_;
+};
+
+bool send_command(plugin_process& process, const char16_t* command) {
+  qvengine::test_command_request request;
+  request.command = command;
+  return process.channel().send(qvengine::make_message(request));
+}
+
+bool send_exit(plugin_process& process, std::int32_t code) {
+  qvengine::test_command_request request;
+  request.command = u"exit";
+  tools::ipc::omessage message = qvengine::make_message(request);
+  message.append<std::int32_t>(code);
+  return process.channel().send(message);
+}
+
+bool queues_exist(const std::string& channel_name) {
+  using tools::ipc::binary_message_queue;
+  return qvengine::detail::channel_queue_exists(binary_message_queue::owner_to_user_name(channel_name)) ||
+         qvengine::detail::channel_queue_exists(binary_message_queue::user_to_owner_name(channel_name));
+}
+
+// Whether the pid is still a child of ours that has not been reaped.
+bool unreaped(pid_t pid) {
+  siginfo_t info = {};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+class PluginProcessTest : public ::testing::Test {
+ protected:
+  // Rounds of 40 ms; a running host is not responding after 8 missed pings,
+  // a starting one after more than 10; a ready host is killed after more than
+  // 12 (its limit), one that is not ready after more than 1.5 x 10.
+  qvengine::process_watch_settings scaled() {
+    qvengine::process_watch_settings settings;
+    settings.period = boost::posix_time::milliseconds(40);
+    settings.not_responding_misses = 8;
+    settings.starting_misses = 10;
+    settings.initial_ping_miss_limit = 10;
+    settings.is_being_debugged = [this](pid_t) { return debugged_.load(); };
+    settings.on_status = [this](const plugin_process& p, status::E s) { log_.changed(p, s); };
+    return settings;
+  }
+
+  void make_registry() {
+    registry_ = std::make_unique<plugin_process_registry>(scaled());
+    rounds_ = registry_->fiber_host().start_fiber([this] { log_.round(); });
+  }
+
+  void TearDown() override { release(); }
+
+  void release() {
+    if (!registry_) return;
+    tools::fiber_host::cancel(rounds_);
+    tools::fiber_host::wait(rounds_);
+    registry_.reset();
+  }
+
+  std::shared_ptr<plugin_process> start_fake_host(const char16_t* statistics_name) {
+    auto process = registry_->start(tools::windows::utf8_to_utf16(std::string(QV_TEST_FAKE_PLUGIN_HOST)));
+    process->set_statistics_name(statistics_name);
+    return process;
+  }
+
+  std::atomic<bool> debugged_{false};
+  watch_log log_;
+  std::unique_ptr<plugin_process_registry> registry_;
+  tools::fiber_handle rounds_;
+};
+
+// Starting, running, not responding and back, then the host hangs: killed
+// after the limit, counted once.
+TEST_F(PluginProcessTest, AHostThatHangsIsKilledAndCountedOnce) {
+  make_registry();
+  auto process = start_fake_host(u"hangs");
+  receiver messages(process->channel());
+  ASSERT_EQ(process->status(), status::starting);
+  ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+  process->checker().mark_ready(12);
+  EXPECT_EQ(process->status(), status::running);
+
+  ASSERT_TRUE(send_command(*process, u"stop_reading"));
+  ASSERT_TRUE(log_.wait_for(*process, status::not_responding));
+  // Sends fail at once now instead of waiting for queue space.
+  EXPECT_FALSE(send_command(*process, u"nothing"));
+
+  ::kill(process->pid(), SIGUSR1);
+  ASSERT_TRUE(log_.wait_for(*process, status::running));
+  ASSERT_TRUE(send_command(*process, u"hang"));
+  ASSERT_TRUE(log_.wait_for(*process, status::hung_terminated));
+
+  ASSERT_TRUE(log_.wait_rounds(4));
+  EXPECT_EQ(process->status(), status::hung_terminated);
+  EXPECT_EQ(log_.history(*process),
+            (status_list{status::starting, status::running, status::not_responding, status::running,
+                         status::not_responding, status::hung_terminated}));
+  EXPECT_EQ(crash_count(u"hangs"), "1");
+  // Killed in the round whose misses first passed the limit of 12.
+  const auto misses = process->checker().misses();
+  EXPECT_EQ(misses.first + misses.second, 13);
+  // Killed and reaped.
+  EXPECT_FALSE(unreaped(process->pid()));
+  EXPECT_EQ(::kill(process->pid(), 0), -1);
+}
+
+// Starting, running, not responding and back, then the host exits: crashed,
+// counted once, the channel closed both ways.
+TEST_F(PluginProcessTest, AHostThatExitsHasCrashedAndIsCountedOnce) {
+  make_registry();
+  auto process = start_fake_host(u"exits");
+  receiver messages(process->channel());
+  ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+  process->checker().mark_ready(12);
+
+  ASSERT_TRUE(send_command(*process, u"stop_reading"));
+  ASSERT_TRUE(log_.wait_for(*process, status::not_responding));
+  ::kill(process->pid(), SIGUSR1);
+  ASSERT_TRUE(log_.wait_for(*process, status::running));
+  ASSERT_TRUE(send_exit(*process, 3));
+  ASSERT_TRUE(log_.wait_for(*process, status::crashed));
+
+  ASSERT_TRUE(log_.wait_rounds(4));
+  EXPECT_EQ(log_.history(*process), (status_list{status::starting, status::running, status::not_responding,
+                                                 status::running, status::crashed}));
+  EXPECT_EQ(crash_count(u"exits"), "1");
+  EXPECT_EQ(process->channel().queue().closed_flags(), 3u);
+  EXPECT_FALSE(unreaped(process->pid()));
+}
+
+TEST_F(PluginProcessTest, AHostThatEndsAtOnceHasCrashed) {
+  make_registry();
+  auto process = registry_->start(u"/bin/true");
+  process->set_statistics_name(u"ends_at_once");
+  ASSERT_TRUE(log_.wait_for(*process, status::crashed));
+  ASSERT_TRUE(log_.wait_rounds(4));
+  EXPECT_EQ(log_.history(*process), (status_list{status::starting, status::crashed}));
+  EXPECT_EQ(crash_count(u"ends_at_once"), "1");
+}
+
+TEST_F(PluginProcessTest, AHostThatNeverAnswersIsKilledAfterTheStartingLimit) {
+  make_registry();
+  // The sleeper never opens its channel.
+  auto process = registry_->start(tools::windows::utf8_to_utf16(std::string(QV_TEST_SLEEPER)));
+  process->set_statistics_name(u"never_answers");
+  ASSERT_TRUE(log_.wait_for(*process, status::hung_terminated));
+  ASSERT_TRUE(log_.wait_rounds(2));
+  EXPECT_EQ(log_.history(*process),
+            (status_list{status::starting, status::not_responding, status::hung_terminated}));
+  EXPECT_EQ(crash_count(u"never_answers"), "1");
+  const auto misses = process->checker().misses();
+  // Killed in the round whose misses first passed 1.5 x 10.
+  EXPECT_EQ(misses.first + misses.second, 16);
+}
+
+TEST_F(PluginProcessTest, AHostInADebuggerIsNeverCountedAsMissingPings) {
+  make_registry();
+  auto process = start_fake_host(u"debugged");
+  receiver messages(process->channel());
+  ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+  process->checker().mark_ready(12);
+
+  debugged_ = true;
+  ASSERT_TRUE(send_command(*process, u"stop_reading"));
+  ASSERT_TRUE(log_.wait_rounds(16));  // twice the misses that would make it not responding
+  EXPECT_EQ(process->status(), status::running);
+  EXPECT_EQ(process->checker().misses(), std::make_pair(0, 0));
+
+  debugged_ = false;
+  ASSERT_TRUE(log_.wait_for(*process, status::not_responding));
+  ::kill(process->pid(), SIGUSR1);
+  ASSERT_TRUE(log_.wait_for(*process, status::running));
+  EXPECT_EQ(crash_count(u"debugged"), "");
+}
+
+TEST_F(PluginProcessTest, TwoHostsOfTheSameProgramNeverAffectEachOther) {
+  make_registry();
+  auto first = start_fake_host(u"first_of_two");
+  auto second = start_fake_host(u"second_of_two");
+  receiver first_messages(first->channel());
+  receiver second_messages(second->channel());
+  ASSERT_TRUE(first_messages.wait_for_kind(qvengine::plugin_event::host_started));
+  ASSERT_TRUE(second_messages.wait_for_kind(qvengine::plugin_event::host_started));
+  EXPECT_NE(first->channel_name(), second->channel_name());
+  EXPECT_NE(first->pid(), second->pid());
+  first->checker().mark_ready(12);
+  second->checker().mark_ready(12);
+
+  // The first hangs and is killed: only its own pid.
+  ASSERT_TRUE(send_command(*first, u"hang"));
+  ASSERT_TRUE(log_.wait_for(*first, status::hung_terminated));
+  EXPECT_EQ(::kill(second->pid(), 0), 0);
+
+  // The second exits later: its own crash, seen although the first is gone.
+  ASSERT_TRUE(log_.wait_rounds(3));
+  EXPECT_EQ(log_.history(*second), (status_list{status::starting, status::running}));
+  ASSERT_TRUE(send_exit(*second, 0));
+  ASSERT_TRUE(log_.wait_for(*second, status::crashed));
+  ASSERT_TRUE(log_.wait_rounds(2));
+  EXPECT_EQ(first->status(), status::hung_terminated);
+  EXPECT_EQ(crash_count(u"first_of_two"), "1");
+  EXPECT_EQ(crash_count(u"second_of_two"), "1");
+}
+
+TEST_F(PluginProcessTest, AHostThatShutsDownLeavesNothingBehind) {
+  make_registry();
+  auto process = start_fake_host(u"orderly");
+  const std::string name = process->channel_name();
+  const pid_t pid = process->pid();
+  const plugin_process* watched = process.get();
+  {
+    receiver messages(process->channel());
+    ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+    EXPECT_TRUE(queues_exist(name));
+    // As the plugin manager releases its plugins: the shut-down request, the
+    // process goes, then the registry lets go of every process.
+    ASSERT_TRUE(process->channel().send(qvengine::make_message(qvengine::shutdown_request())));
+    process.reset();
+    registry_->release_all();
+    ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_exiting));
+  }
+  // Nothing reaps now but the registry's release, which may have found the
+  // host ended already; otherwise wait for its end.
+  if (unreaped(pid)) {
+    siginfo_t info = {};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_status, 0);
+  }
+  release();
+  // The registry reaped the host it had adopted; the queues are gone.
+  EXPECT_FALSE(unreaped(pid));
+  EXPECT_FALSE(queues_exist(name));
+  EXPECT_EQ(log_.history(*watched), status_list{status::starting});
+  EXPECT_EQ(crash_count(u"orderly"), "");
+}
+
+TEST_F(PluginProcessTest, AHostProgramThatCannotStartFailsAndLeavesNothingBehind) {
+  make_registry();
+  auto process = registry_->start(u"/nonexistent/plugrun");
+  EXPECT_EQ(process->status(), status::start_failed);
+  EXPECT_EQ(process->pid(), -1);
+  EXPECT_EQ(log_.history(*process), status_list{status::start_failed});
+  const std::string name = process->channel_name();
+  EXPECT_TRUE(queues_exist(name));
+  ASSERT_TRUE(log_.wait_rounds(2));
+  EXPECT_EQ(process->status(), status::start_failed);
+  process.reset();
+  release();
+  EXPECT_FALSE(queues_exist(name));
+}
+
+TEST_F(PluginProcessTest, AProcessHeldPastReleaseIsNoLongerWatched) {
+  make_registry();
+  auto process = start_fake_host(u"held");
+  receiver messages(process->channel());
+  ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+  const std::string name = process->channel_name();
+  registry_->release_all();
+  EXPECT_TRUE(registry_->processes().empty());
+  EXPECT_FALSE(registry_->fiber_host().has_thread());
+  // The host ends, but no round runs to see it.
+  ASSERT_TRUE(send_exit(*process, 0));
+  siginfo_t info = {};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(process->pid()), &info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(process->status(), status::starting);
+  EXPECT_TRUE(queues_exist(name));
+}
+
+TEST(PluginProcessRegistryTest, ReleaseHandsTheWatchdogThreadToTheSink) {
+  tools::thread_sink sink;
+  qvengine::process_watch_settings settings;
+  settings.period = boost::posix_time::milliseconds(10);
+  settings.release_sink = &sink;
+  plugin_process_registry registry(settings);
+  EXPECT_TRUE(registry.fiber_host().has_thread());
+  registry.release_all();
+  EXPECT_FALSE(registry.fiber_host().has_thread());
+  EXPECT_EQ(sink.size(), 1u);
+  sink.join_all();
+  EXPECT_EQ(sink.size(), 0u);
+}
+
+TEST(ChannelNameTest, IsTheUnsignedDecimalValue) {
+  EXPECT_EQ(qvengine::detail::channel_name_of(0u), "0");
+  EXPECT_EQ(qvengine::detail::channel_name_of(static_cast<std::uint32_t>(-50)), "4294967246");
+  EXPECT_EQ(qvengine::detail::channel_name_of(0xffffffffu), "4294967295");
+}
+
+TEST(ChannelNameTest, NamesCarryThePidAndPassOverExistingQueues) {
+  const std::string first = qvengine::detail::next_channel_name();
+  const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(first));
+  EXPECT_EQ(value >> 10, static_cast<std::uint32_t>(::getpid()));
+
+  // Queues of the next name exist already (left by an ended program).
+  const std::string taken = qvengine::detail::channel_name_of(value + 1);
+  const std::string queue_name = tools::ipc::binary_message_queue::user_to_owner_name(taken);
+  boost::interprocess::message_queue::remove(queue_name.c_str());
+  { boost::interprocess::message_queue stale(boost::interprocess::create_only, queue_name.c_str(), 1, 4); }
+  ASSERT_TRUE(qvengine::detail::channel_queue_exists(queue_name));
+  EXPECT_EQ(qvengine::detail::next_channel_name(), qvengine::detail::channel_name_of(value + 2));
+  ASSERT_TRUE(qvengine::detail::channel_queue_exists(queue_name));  // left alone
+  boost::interprocess::message_queue::remove(queue_name.c_str());
+  EXPECT_FALSE(qvengine::detail::channel_queue_exists(queue_name));
+}
+
+}  // namespace

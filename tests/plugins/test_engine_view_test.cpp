@@ -1,0 +1,86 @@
+// The test engine's picture of its page, inside a widget of the host, on a
+// display.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <sstream>
+#include <string>
+
+#include "plugin_api/plugin_interface.h"
+
+namespace {
+
+struct quiet_listener : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener {
+  void OnNavigate(const char16_t*) override {}
+  void OnDocumentComplete() override {}
+  void OnMouseButton(int, int, int, int) override {}
+  void OnBrowserReady(int) override {}
+  void OnBrowserDestroyed() override { destroyed = true; }
+  void OnConsoleMessage(const char16_t*) override {}
+  void set_instance_id(int h) override { handle = h; }
+  int handle = -1;
+  bool destroyed = false;
+};
+
+GtkWidget* only_child(GtkWidget* container) {
+  GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+  GtkWidget* child = children ? GTK_WIDGET(children->data) : nullptr;
+  g_list_free(children);
+  return child;
+}
+
+TEST(TestEngineViewTest, DrawsItsPageInsideTheEmbedderAndLeavesWithTheBrowser) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  void* module = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  plugin_api::PluginApi api{};
+  void** slots = reinterpret_cast<void**>(&api);
+  for (int i = 0; i < plugin_api::plugin_entry_count; ++i)
+    slots[i] = dlsym(module, plugin_api::plugin_entry_names[i]);
+
+  std::istringstream parameters("");
+  tools::module_wstring error;
+  ASSERT_TRUE(api.InitializePlugin(parameters, error));
+
+  GtkWidget* embedder = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_realize(embedder);
+  quiet_listener listener;
+  ASSERT_TRUE(api.CreateBrowser(embedder, {0, 0, 320, 240}, &listener, &listener));
+  GtkWidget* view = only_child(embedder);
+  ASSERT_NE(view, nullptr);
+  GtkWidget* area = only_child(view);
+  ASSERT_TRUE(GTK_IS_DRAWING_AREA(area));
+  api.SetPositionAndSize(listener.handle, {10, 20, 200, 100}, 0);
+  int width = 0, height = 0;
+  gtk_widget_get_size_request(area, &width, &height);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+
+  api.LoadUri(listener.handle, u"http://a.test/");
+  GtkAllocation allocation{0, 0, 200, 100};
+  gtk_widget_size_allocate(area, &allocation);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+  cairo_t* cr = cairo_create(surface);
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(area, "draw", cr, &handled);  // draws without mapping the window
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto pixel = [&](int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(190, 90), 0xFFFFFFu);  // the page
+  EXPECT_EQ(pixel(190, 5), 0xD9D9D9u);   // the header bar
+  cairo_surface_destroy(surface);
+
+  api.DestroyBrowser(listener.handle);
+  EXPECT_TRUE(listener.destroyed);
+  EXPECT_EQ(only_child(embedder), nullptr);
+  gtk_widget_destroy(embedder);
+  api.DeinitializePlugin();
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for the WebKit plugin's tests: serves
+// fixed pages by path, one thread per connection, "Connection: close".
+//
+//   qv_test::page_server server({{"/a", "<p>a</p>"}});
+//   std::string url = server.url("/a");     // http://127.0.0.1:<port>/a
+//
+// A page whose path starts with "/slow" is answered only after slow_delay,
+// or at once when the server stops. Unknown paths get 404.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv_test {
+
+class page_server {
+ public:
+  explicit page_server(std::map<std::string, std::string> pages,
+                       std::chrono::milliseconds slowDelay = std::chrono::seconds(5))
+      : pages_(std::move(pages)), slowDelay_(slowDelay) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 16);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { accept_loop(); });
+  }
+
+  ~page_server() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+      changed_.notify_all();
+    }
+    acceptor_.join();
+    for (std::thread& t : connections_) t.join();
+    close(listener_);
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  // A port on 127.0.0.1 where nothing listens.
+  static int closed_port() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+  }
+
+ private:
+  void accept_loop() {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stop_) return;
+      }
+      pollfd waiting{listener_, POLLIN, 0};
+      if (poll(&waiting, 1, 20) <= 0) continue;
+      int client = accept(listener_, nullptr, nullptr);
+      if (client < 0) continue;
+      std::lock_guard<std::mutex> guard(lock_);
+      connections_.emplace_back([this, client] { serve(client); });
+    }
+  }
+
+  void serve(int client) {
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      pollfd waiting{client, POLLIN, 0};
+      if (poll(&waiting, 1, 5000) <= 0) break;
+      ssize_t got = read(client, buffer, sizeof buffer);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t start = request.find(' ');
+    const std::size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
+    const std::string path = end == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
+    if (path.rfind("/slow", 0) == 0) {
+      std::unique_lock<std::mutex> guard(lock_);
+      changed_.wait_for(guard, slowDelay_, [this] { return stop_; });
+    }
+    auto found = pages_.find(path);
+    const std::string body = found == pages_.end() ? "not found" : found->second;
+    const std::string head =
+        std::string(found == pages_.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+        "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+    const std::string answer = head + body;
+    std::size_t sent = 0;
+    while (sent < answer.size()) {
+      ssize_t put = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+      if (put <= 0) break;
+      sent += static_cast<std::size_t>(put);
+    }
+    close(client);
+  }
+
+  std::map<std::string, std::string> pages_;
+  std::chrono::milliseconds slowDelay_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;
+};
+
+}  // namespace qv_test

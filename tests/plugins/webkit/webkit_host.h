@@ -1,0 +1,228 @@
+#pragma once
+
+// A real plugrun with the WebKit plugin loaded and one browser (id 1)
+// created, driven over a real channel (tests/pluginhost/host_driver.h).
+//
+//   qv_test::webkit_host host;                 // started, browser ready
+//   host.load(server.url("/a"));               // 1003 for that url, then 1004
+//   EXPECT_EQ(host.script(u"return 6 * 7;"), u"42");
+//
+// Every wait has a generous bound; a failed wait fails the test.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/pluginhost/host_driver.h"
+
+namespace qv_test {
+
+namespace event = qvengine::plugin_event;
+using namespace std::chrono_literals;
+
+inline tools::module_wstring wide(const std::string& text) {
+  return tools::module_wstring(text.begin(), text.end());
+}
+
+class webkit_host {
+ public:
+  static constexpr int browser_id = 1;
+  static constexpr int width = 400;
+  static constexpr int height = 300;
+
+  webkit_host() {
+    // Saves about 90 MiB per page process under Xvfb.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    driver_ = std::make_unique<host_driver>("direct", true);
+    EXPECT_TRUE(driver_->wait_event(event::host_started));
+    qvengine::application_settings_request settings;
+    settings.settings.install_folder = u"" QV_OUTPUT_DIR;
+    driver_->send(qvengine::make_message(settings));
+    qvengine::load_plugin_record load;
+    load.plugin_path = u"" QV_OUTPUT_DIR "/plugins/webkit.so";
+    load.plugin_folder = u"" QV_OUTPUT_DIR "/plugins";
+    auto loaded = driver_->request(qvengine::make_message(load), 30s);
+    EXPECT_TRUE(loaded);
+    qvengine::load_plugin_reply reply;
+    if (loaded) qvengine::read_load_plugin_reply(as_message(*loaded), reply);
+    EXPECT_TRUE(reply.ok) << narrow(reply.error_text);
+    qvengine::create_browser_record create;
+    create.browser_id = browser_id;
+    create.width = width;
+    create.height = height;
+    auto created = driver_->request(qvengine::make_message(create), 30s);
+    EXPECT_TRUE(created && !created->empty() && (*created)[0] == 1);
+    bytes ready;
+    EXPECT_TRUE(driver_->wait_event(event::browser_ready, &ready, 30s));
+    qvengine::browser_ready_event readyEvent;
+    if (!ready.empty()) {
+      auto in = as_message(ready);
+      in.read<std::int32_t>();
+      qvengine::read_fields(in, readyEvent);
+    }
+    window_ = readyEvent.window;
+  }
+
+  host_driver& driver() { return *driver_; }
+  int window() const { return window_; }
+
+  // Takes the first event of that kind not yet taken, counting what was
+  // taken; false after the bound. Every take of 1003 and 1004 goes through
+  // here, so that completions of earlier loads can be told apart.
+  bool take(std::int32_t kind, bytes* payload = nullptr, std::chrono::milliseconds bound = 20s) {
+    if (!driver_->wait_event(kind, payload, bound)) return false;
+    ++taken_[kind];
+    return true;
+  }
+
+  // Drops the events of loads before this point.
+  void forget_events() {
+    for (std::int32_t kind : {event::navigate, event::document_complete, event::console_message}) {
+      while (take(kind, nullptr, 0ms)) {
+      }
+    }
+  }
+
+  // Waits for a navigation event to url; false after the bound. Completions
+  // that arrived before it (of loads it replaced) are dropped, so the next
+  // take of 1004 is this load's.
+  bool wait_navigation(const std::string& url, std::chrono::milliseconds bound = 20s) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      bytes payload;
+      if (left.count() <= 0 || !take(event::navigate, &payload, left)) return false;
+      if (navigated_url(payload) != url) continue;
+      int navigations = 0, completions = 0;
+      for (std::int32_t kind : driver_->event_kinds()) {
+        if (kind == event::navigate && ++navigations == taken_[event::navigate]) break;
+        if (kind == event::document_complete) ++completions;
+      }
+      while (taken_[event::document_complete] < completions && take(event::document_complete, nullptr, 0ms)) {
+      }
+      return true;
+    }
+  }
+
+  static std::string navigated_url(const bytes& payload) {
+    auto in = as_message(payload);
+    in.read<std::int32_t>();
+    qvengine::navigate_event e;
+    qvengine::read_fields(in, e);
+    return narrow(e.text);
+  }
+
+  void send_load(const std::string& url) {
+    qvengine::load_uri_request request;
+    request.browser_id = browser_id;
+    request.url = wide(url);
+    driver_->send(qvengine::make_message(request));
+  }
+
+  // Loads url: its navigation event, then its completion.
+  void load(const std::string& url) {
+    forget_events();
+    send_load(url);
+    ASSERT_TRUE(wait_navigation(url)) << url;
+    ASSERT_TRUE(take(event::document_complete)) << url;
+  }
+
+  tools::ipc::omessage script_message(const std::u16string& text) const {
+    qvengine::run_javascript_request request;
+    request.browser_id = browser_id;
+    request.script.assign(text.begin(), text.end());
+    return qvengine::make_message(request);
+  }
+
+  static std::u16string answer_text(const bytes& payload) {
+    qvengine::script_result_reply reply;
+    qvengine::read_fields(as_message(payload), reply);
+    return std::u16string(reply.result.begin(), reply.result.end());
+  }
+
+  // A script's answer; "<no answer>" after the bound.
+  std::u16string script(const std::u16string& text) {
+    auto answer = driver_->request(script_message(text), 20s);
+    return answer ? answer_text(*answer) : u"<no answer>";
+  }
+
+  // The page size answer of request 21; (-1, -1) without an answer.
+  std::pair<int, int> page_size() {
+    qvengine::query_page_size_request request;
+    request.browser_id = browser_id;
+    auto answer = driver_->request(qvengine::make_message(request), 20s);
+    if (!answer) return {-1, -1};
+    qvengine::page_size_reply reply;
+    qvengine::read_fields(as_message(*answer), reply);
+    return {reply.width, reply.height};
+  }
+
+  template <class Record>
+  void send(const Record& record) {
+    driver_->send(qvengine::make_message(record));
+  }
+
+ private:
+  std::unique_ptr<host_driver> driver_;
+  int window_ = 0;
+  std::map<std::int32_t, int> taken_;
+};
+
+// Processes below pid (children, their children, ...), with their names.
+inline std::map<pid_t, std::string> descendants(pid_t root) {
+  std::map<pid_t, pid_t> parents;
+  std::map<pid_t, std::string> names;
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      const std::size_t open = line.find('('), close = line.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state = 0;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      parents[pid] = parent;
+      names[pid] = line.substr(open + 1, close - open - 1);
+    }
+    closedir(proc);
+  }
+  std::map<pid_t, std::string> found;
+  std::set<pid_t> frontier{root};
+  while (!frontier.empty()) {
+    std::set<pid_t> next;
+    for (const auto& [pid, parent] : parents) {
+      if (frontier.count(parent) && !found.count(pid)) {
+        found[pid] = names[pid];
+        next.insert(pid);
+      }
+    }
+    frontier.swap(next);
+  }
+  return found;
+}
+
+// True when the process has ended (gone, or a zombie nobody reaped yet).
+inline bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return true;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
+}  // namespace qv_test

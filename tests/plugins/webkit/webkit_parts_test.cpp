@@ -1,0 +1,164 @@
+// The WebKit plugin's parts that need no display: the statement and answer
+// rules, the query table, and the library's description, version summary and
+// icons through its exports.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "plugin_api/plugin_description.h"
+#include "plugin_api/plugin_interface.h"
+#include "plugins/webkit/script_protocol.h"
+
+namespace {
+
+using namespace webkit_plugin;
+
+TEST(WebKitScriptProtocolTest, OnlyStatementsStartingWithReturnAndASpaceRunAsFunctionBodies) {
+  const std::pair<const char16_t*, bool> rows[] = {
+      {u"return 1;", true},     {u"return (1);", true}, {u"return;", false}, {u" return 1;", false},
+      {u"returned = 1", false}, {u"Return 1;", false},  {u"", false},        {u"1 + 2", false},
+  };
+  for (const auto& [text, body] : rows) {
+    SCOPED_TRACE(std::string(text, text + std::char_traits<char16_t>::length(text)));
+    EXPECT_EQ(classify(text).as_function_body, body);
+  }
+}
+
+TEST(WebKitScriptProtocolTest, PageSizeAnswersAreReadStrictly) {
+  struct row {
+    const char* text;
+    bool ok;
+    int width, height;
+  };
+  const row rows[] = {
+      {"1234,2345", true, 1234, 2345},
+      {"0,0", true, 0, 0},
+      {"1234", false, 0, 0},
+      {",5", false, 0, 0},
+      {"5,", false, 0, 0},
+      {"5,6,7", false, 0, 0},
+      {"-5,6", false, 0, 0},
+      {"5 ,6", false, 0, 0},
+      {"a,b", false, 0, 0},
+      {"", false, 0, 0},
+      {"99999999,1", false, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    int width = -1, height = -1;
+    EXPECT_EQ(parse_page_size(r.text, width, height), r.ok);
+    EXPECT_EQ(width, r.width);
+    EXPECT_EQ(height, r.height);
+  }
+}
+
+TEST(WebKitScriptProtocolTest, TextsConvertBetweenUtf8AndUtf16) {
+  const std::u16string text = u"a\u00e9\u4e2d\U0001F600";
+  EXPECT_EQ(to_utf8(text), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(to_utf16(to_utf8(text).c_str()), text);
+  EXPECT_EQ(to_utf16(nullptr), u"");
+  EXPECT_EQ(to_utf16("\xFF\xFE"), u"");  // not UTF-8
+}
+
+TEST(WebKitScriptProtocolTest, ConsoleCaptureUsesTheRegisteredHandlerAndSetsTheMarker) {
+  const std::string script = console_capture_script();
+  EXPECT_NE(script.find(std::string("handlers.") + console_handler_name), std::string::npos);
+  EXPECT_NE(script.find("__qvConsoleForwarded"), std::string::npos);
+}
+
+// The library through its exports, as the engine library and plugrun use it.
+class WebKitLibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    unsetenv("DISPLAY");  // InitializePlugin must find no display
+    library_ = dlopen(QV_OUTPUT_DIR "/plugins/webkit.so", RTLD_NOW | RTLD_LOCAL);
+  }
+  template <class Fn>
+  static Fn entry(const char* name) {
+    return reinterpret_cast<Fn>(library_ ? dlsym(library_, name) : nullptr);
+  }
+  static void* library_;
+};
+void* WebKitLibraryTest::library_ = nullptr;
+
+TEST_F(WebKitLibraryTest, ExportsEveryEntryPoint) {
+  ASSERT_NE(library_, nullptr) << dlerror();
+  for (const char* name : plugin_api::plugin_entry_names) EXPECT_NE(dlsym(library_, name), nullptr) << name;
+  EXPECT_NE(dlsym(library_, plugin_api::load_plugin_ipc_info_name), nullptr);
+}
+
+TEST_F(WebKitLibraryTest, DescribesOneBrowserEntry) {
+  auto describe = entry<plugin_api::LoadPluginIpcInfo_fn>(plugin_api::load_plugin_ipc_info_name);
+  ASSERT_NE(describe, nullptr);
+  plugin_api::plugin_ipc_info info;
+  describe(&info);
+  EXPECT_EQ(std::u16string(info.name.begin(), info.name.end()), u"WebKit");
+  EXPECT_NE(info.description, u"UNINITIALIZED");
+  EXPECT_FALSE(info.process_per_browser);
+  EXPECT_EQ(info.folder_mode, 1);
+  ASSERT_EQ(info.browsers.size(), 1u);
+  EXPECT_TRUE(info.browsers[0].init_parameters.empty());
+  EXPECT_TRUE(info.browsers[0].host_suffix.empty());
+}
+
+TEST_F(WebKitLibraryTest, VersionSummaryNamesTheEngineAndItsIconsLieBesideIt) {
+  auto load = entry<plugin_api::LoadPluginVersionSummary_fn>("LoadPluginVersionSummary");
+  ASSERT_NE(load, nullptr);
+  plugin_api::PluginVersionSummary summary;
+  summary.browser_name = u"INVALID";
+  load(&summary);
+  const std::string name(summary.browser_name.begin(), summary.browser_name.end());
+  EXPECT_EQ(name.rfind("WebKit 2.", 0), 0u) << name;
+  EXPECT_EQ(std::u16string(summary.short_browser_name.begin(), summary.short_browser_name.end()), u"WebKit");
+  EXPECT_EQ(std::u16string(summary.statistics_name.begin(), summary.statistics_name.end()), u"webkit");
+  EXPECT_FALSE(summary.mobile);
+  for (int id : {summary.icon_id_16, summary.icon_id_32}) {
+    SCOPED_TRACE(id);
+    std::ifstream icon(QV_OUTPUT_DIR "/plugins/" + std::to_string(id) + ".png", std::ios::binary);
+    std::string head(8, '\0');
+    ASSERT_TRUE(icon.read(&head[0], 8));
+    EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
+  }
+}
+
+TEST_F(WebKitLibraryTest, InitialisationWithoutADisplayFailsWithItsReason) {
+  auto init = entry<plugin_api::InitializePlugin_fn>("InitializePlugin");
+  ASSERT_NE(init, nullptr);
+  std::istringstream parameters("");
+  tools::module_wstring error;
+  EXPECT_FALSE(init(parameters, error));
+  EXPECT_EQ(std::u16string(error.begin(), error.end()), u"WebKit needs an X display");
+}
+
+TEST_F(WebKitLibraryTest, QueriesAnswerTheCatalogueKeysInTheirTypes) {
+  auto getBool = entry<plugin_api::QGetBool_fn>("QGetBool");
+  auto getInt = entry<plugin_api::QGetInt_fn>("QGetInt");
+  auto getFloat = entry<plugin_api::QGetFloat_fn>("QGetFloat");
+  auto getString = entry<plugin_api::QGetString_fn>("QGetString");
+  auto setBool = entry<plugin_api::QSetBool_fn>("QSetBool");
+  ASSERT_TRUE(getBool && getInt && getFloat && getString && setBool);
+  bool ok = false;
+  EXPECT_TRUE(getBool(1007, &ok));
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(getBool(1006, &ok));
+  EXPECT_FALSE(getBool(1003, &ok));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(getInt(1008, &ok), 60);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(getFloat(1001, &ok), 0.0f);
+  EXPECT_TRUE(ok);
+  getBool(1005, &ok);
+  EXPECT_FALSE(ok);
+  getString(1001, &ok);
+  EXPECT_FALSE(ok);
+  ok = true;
+  setBool(1007, false, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(getBool(1007, &ok));  // unchanged
+}
+
+}  // namespace
