@@ -14,6 +14,7 @@
 // thread at a time.
 
 #include <cstddef>
+#include <utility>
 
 namespace tools {
 
@@ -73,6 +74,19 @@ class U16InputStream {
   void skipSpace() noexcept {
     while (pos_ != end_ && isWideSpace(*pos_)) ++pos_;
   }
+
+  // Takes the units before the first one for which stop(unit) is true, or
+  // up to the end, and returns them as the range [first, second).
+  template <class Stop>
+  std::pair<const char16_t*, const char16_t*> takeUntil(Stop stop) noexcept(noexcept(stop(char16_t()))) {
+    const char16_t* first = pos_;
+    while (pos_ != end_ && !stop(*pos_)) ++pos_;
+    return {first, pos_};
+  }
+
+  // Takes the rest of the text at once (a reader that has what it needs
+  // lets its parser run out of input).
+  void skipRest() noexcept { pos_ = end_; }
 
   // Units taken so far.
   std::size_t position() const noexcept { return static_cast<std::size_t>(pos_ - begin_); }

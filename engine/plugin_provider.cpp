@@ -127,6 +127,7 @@ PluginProvider::PluginProvider(provider_start start)
   plugin_ = std::move(start.plugin);
   plugin_path_ = start.plugin_path;
 
+  registry_ = start.registry;
   // 3.
   host_path_ = detail::host_program_path(start.host_folder, start.entry.host_suffix);
 
@@ -139,7 +140,7 @@ PluginProvider::PluginProvider(provider_start start)
 
 void PluginProvider::start_up(provider_start& start) {
   // 4. No host program: never ready.
-  if (::access(narrow_path(host_path_).c_str(), X_OK) != 0) {
+  if (::access(narrow_path(host_path_).c_str(), F_OK) != 0) {
     tools::module_wstring text = u"Plugrun at \"";
     text += host_path_;
     text += u"\" is missing.";
@@ -272,13 +273,18 @@ void PluginProvider::receive_loop() {
   try {
     for (;;) {
       boost::this_thread::interruption_point();
-      if (!channel_->receive(boost::get_system_time() + boost::posix_time::hours(48)))
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
+      bool received = false;
+      try {
+        received = channel_->receive(boost::get_system_time() + boost::posix_time::hours(48));
+      } catch (const boost::thread_interrupted&) {
+        throw;
+      } catch (...) {
+        // A handler let an error escape: the message is lost, the loop goes on.
+      }
+      if (!received) boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
     }
   } catch (const boost::thread_interrupted&) {
     // The provider ends.
-  } catch (...) {
-    // A handler let an error escape; nothing more is received.
   }
 }
 
@@ -364,8 +370,7 @@ bool PluginProvider::is_process_running() const {
 }
 
 tools::fiber_host& PluginProvider::fiber_host() const {
-  if (!process_ || process_->registry() == nullptr) throw std::runtime_error("IPC channel is not available");
-  return process_->registry()->fiber_host();
+  return registry_->fiber_host();
 }
 
 tools::ipc::channel_manager& PluginProvider::ipc_channel() const {

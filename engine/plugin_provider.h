@@ -174,7 +174,8 @@ class QVENGINE_API PluginProvider {
 
   process_status::E process_status() const;
   bool is_process_running() const;
-  // The watchdog's fiber host (one period of 1 second).
+  // The watchdog's fiber host (one period of 1 second); the registry must
+  // still exist.
   tools::fiber_host& fiber_host() const;
   // Throws std::runtime_error "IPC channel is not available" without a channel.
   tools::ipc::channel_manager& ipc_channel() const;
@@ -296,6 +297,7 @@ class QVENGINE_API PluginProvider {
   document_engine::condition_target_handle condition_target_;
   std::atomic<std::int32_t> next_browser_id_{1};
   std::shared_ptr<plugin_process> process_;
+  plugin_process_registry* registry_ = nullptr;
   tools::fiber_handle startup_watch_;
   tools::windows::windows_task_queue* window_queue_ = nullptr;
   std::shared_ptr<parking_window> parking_;

@@ -2,6 +2,10 @@
 
 #include <unicode/ucnv.h>
 
+#include <limits>
+
+#include "charset/unicode_converter.h"
+
 #include <algorithm>
 #include <cctype>
 #include <memory>
@@ -207,27 +211,18 @@ CharsetChoice choose_charset(const char* data, std::size_t length, const std::st
 }
 
 std::u16string decode_to_utf16(const char* data, std::size_t length, const std::string& charset) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(charset.c_str(), &status));
-  if (U_FAILURE(status) || !converter) throw std::runtime_error("Unknown charset: " + charset);
+  // The charset library's converter: the UTF-16 forms by its own byte-order
+  // rules, everything else through ICU with malformed bytes substituted.
+  // An unknown name throws the library's BadCharset.
+  tools::UnicodeConverter converter(charset.c_str());
   std::u16string out;
   if (length == 0) return out;
-  out.resize(length * 2 + 16);
-  char16_t* target = &out[0];
-  char16_t* target_end = target + out.size();
-  const char* source = data;
-  const char* source_end = data + length;
-  while (true) {
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, target_end, &source, source_end, nullptr, true, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR) break;
-    std::size_t used = static_cast<std::size_t>(target - out.data());
-    out.resize(out.size() * 2);
-    target = &out[0] + used;
-    target_end = &out[0] + out.size();
+  if (length > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw std::runtime_error("The page is too large to decode");
   }
-  if (U_FAILURE(status)) throw std::runtime_error("The page's text could not be decoded as " + charset);
-  out.resize(static_cast<std::size_t>(target - out.data()));
+  tools::module_u16string text;
+  converter.toUnicode(text, data, static_cast<int>(length));
+  out.assign(text.data(), text.size());
   return out;
 }
 

@@ -30,7 +30,7 @@ std::string canonical_charset(const std::string& label);
 CharsetChoice choose_charset(const char* data, std::size_t length, const std::string& transport_charset);
 
 // The UTF-16 text of bytes in charset; unmappable bytes become U+FFFD.
-// Throws std::runtime_error for a charset it cannot convert from. This is
+// Throws (the charset library's BadCharset) for a charset it cannot convert from. This is
 // the only place where bytes become text.
 std::u16string decode_to_utf16(const char* data, std::size_t length, const std::string& charset);
 

@@ -16,6 +16,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the page script's tests
   nodejs
+  # the charset detection accuracy report: translated manual pages (read from
+  # /usr/share/man/<lang>/, compressed with gzip)
+  zlib1g-dev manpages-de manpages-fr manpages-es manpages-it manpages-nl manpages-pl manpages-cs
+  manpages-hu manpages-ru manpages-uk manpages-el manpages-tr manpages-ja manpages-zh
   # a display for the window tests, and screenshots of it
   xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
 )

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/lock_probe.h"
 #include <boost/thread/thread.hpp>
 
 #include "charset/facet_impl.h"
@@ -11,19 +13,6 @@
 namespace {
 
 using tools::module_u16string;
-
-template <class M>
-bool freeForOtherThread(M& mutex) {
-  bool taken = false;
-  boost::thread probe([&] {
-    if (mutex.try_lock()) {
-      taken = true;
-      mutex.unlock();
-    }
-  });
-  probe.join();
-  return taken;
-}
 
 TEST(CharsetsFacetTest, ListAccessAndSearch) {
   tools::CharsetsContainerFacet<tools::CountryCharsets> facet({u"windows-1250", u"ISO-8859-2"});
@@ -113,16 +102,16 @@ TEST(DefaultConverterFacetTest, ConvertsWithItsCharset) {
 
 TEST(DefaultConverterFacetTest, AccessorHoldsTheLock) {
   tools::DefaultConverterImpl facet(u"windows-1252");
-  EXPECT_TRUE(freeForOtherThread(facet.mutex()));
+  EXPECT_TRUE(qv_test::free_for_other_thread(facet.mutex()));
   {
     auto first = facet.get();
     EXPECT_TRUE(first.owns_lock());
     auto copy = first;
-    EXPECT_FALSE(freeForOtherThread(facet.mutex()));
+    EXPECT_FALSE(qv_test::free_for_other_thread(facet.mutex()));
     first = tools::exclusive_accessor<tools::UnicodeConverter>();
-    EXPECT_FALSE(freeForOtherThread(facet.mutex()));
+    EXPECT_FALSE(qv_test::free_for_other_thread(facet.mutex()));
   }
-  EXPECT_TRUE(freeForOtherThread(facet.mutex()));
+  EXPECT_TRUE(qv_test::free_for_other_thread(facet.mutex()));
 
   // A second thread's accessor comes only after the first one is gone.
   auto held = facet.get();
@@ -132,7 +121,7 @@ TEST(DefaultConverterFacetTest, AccessorHoldsTheLock) {
     facet.get()->toUnicode(text, "\x80", 1);
     converted = text == u"\u20AC";
   });
-  EXPECT_FALSE(freeForOtherThread(facet.mutex()));
+  EXPECT_FALSE(qv_test::free_for_other_thread(facet.mutex()));
   held = tools::exclusive_accessor<tools::UnicodeConverter>();
   other.join();
   EXPECT_TRUE(converted);

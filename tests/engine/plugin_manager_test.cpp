@@ -222,6 +222,51 @@ TEST_F(PluginManagerTest, ProvidersThatAreNotReadyAreDroppedAndCounted) {
   EXPECT_EQ(second.browser_plugins().size(), 0u);
 }
 
+TEST_F(PluginManagerTest, ProcessPerBrowserStartsTheEntriesOneAfterAnother) {
+  struct order_case {
+    const char* name;
+    bool sequential;
+  };
+  const order_case cases[] = {{"process_per_browser", true}, {"all together", false}};
+  for (const order_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    namespace fs = boost::filesystem;
+    fs::remove(install.path() / "plugins" / "testengine.so");
+    fs::remove(install.path() / "plugins" / "sequential.so");
+    if (c.sequential) {
+      fs::create_symlink(QV_TEST_SEQUENTIAL_PLUGIN, install.path() / "plugins" / "sequential.so");
+    } else {
+      fs::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", install.plugin_path());
+      install_folder::set_entries({"", "", ""});
+    }
+    std::mutex lock;
+    std::vector<std::int32_t> kinds;
+    auto env = install_folder::environment();
+    env.on_startup_send = [&](std::int32_t kind, std::uint32_t) {
+      std::lock_guard<std::mutex> guard(lock);
+      kinds.push_back(kind);
+    };
+    IpPluginManager manager(env);
+    unsigned invalid = 0;
+    manager.LoadPlugins(none(), &invalid, 1);
+    EXPECT_EQ(invalid, 0u);
+    ASSERT_EQ(manager.browser_plugins().size(), 3u);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(kinds.size(), 27u);
+    if (c.sequential) {
+      // Each host's whole conversation before the next host starts.
+      const std::vector<std::int32_t> one = {3, 6, 4, 19, 19, 19, 19, 19, 19};
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(std::vector<std::int32_t>(kinds.begin() + 9 * i, kinds.begin() + 9 * (i + 1)), one) << i;
+      EXPECT_EQ(qv_test::narrow_text(manager.browser_plugins().at(2)->browser_name()), "Three");
+    } else {
+      // Every host was started before any of them was described.
+      const auto first_summary = std::find(kinds.begin(), kinds.end(), 4);
+      EXPECT_EQ(std::count(kinds.begin(), first_summary, 3), 3);
+    }
+  }
+}
+
 TEST_F(PluginManagerTest, FailedLoadIsNeverAskedForItsSummary) {
   install_folder::set_entries({"fail_init=cannot start\n"});
   std::mutex lock;
@@ -276,6 +321,46 @@ TEST_F(PluginManagerTest, DestroyingAProviderWhoseStartUpRunsReleasesItsWork) {
   EXPECT_TRUE(qv_test::eventually([&] { return released.load(); }));
   ::kill(host, SIGKILL);
   waiter.join();
+}
+
+TEST_F(PluginManagerTest, ProviderWithoutAHostProgramHasNoChannel) {
+  install_folder::set_entries({""});
+  qvengine::BasicIpcPlugin described(wide(install.plugin_path()));
+  qvengine::plugin_process_registry registry(install_folder::environment().watch);
+  tools::windows::windows_task_queue window_queue;
+  tools::task_queue notifications;
+  tools::work_block startup;
+  qv_test::temp_dir empty;
+
+  qvengine::provider_start start;
+  start.entry = described.info().browsers[0];
+  start.registry = &registry;
+  start.plugin_path = wide(install.plugin_path());
+  start.window_queue = &window_queue;
+  start.notification_queue = &notifications;
+  start.startup_work = startup.add();
+  start.host_folder = wide(empty.path().string());
+  PluginProvider provider(std::move(start));
+  // The work was released during the construction.
+  EXPECT_EQ(startup.current()->outstanding(), 1u);  // the block's own guard
+  EXPECT_FALSE(provider.ready());
+  EXPECT_EQ(provider.host_pid(), -1);
+  EXPECT_TRUE(registry.processes().empty());
+  EXPECT_EQ(provider.host_path(), wide(empty.path().string() + "/plugrun"));
+  EXPECT_EQ(&provider.fiber_host(), &registry.fiber_host());
+  try {
+    provider.ipc_channel();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "IPC channel is not available");
+  }
+  // Queries and focus requests without a channel: defaults, done at once.
+  bool found = true;
+  EXPECT_EQ(provider.q_get_int(1008, 60, &found), 60);
+  EXPECT_FALSE(found);
+  int done = 0;
+  provider.GlobalLoseFocus([&done] { ++done; });
+  EXPECT_EQ(done, 1);
 }
 
 TEST_F(PluginManagerTest, DispatchedTasksRunOneAtATimeOnTheNotificationThread) {

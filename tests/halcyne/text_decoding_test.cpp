@@ -63,8 +63,8 @@ TEST(TextDecodingTest, DecodesTheChosenCharset) {
   std::u16string text = halcyne::detail::decode_to_utf16(bytes.data(), bytes.size(), choice.charset);
   EXPECT_NE(text.find(u"\u041f\u0440\u0438\u0432\u0435\u0442"), std::u16string::npos);  // the title
   std::u16string mark = halcyne::detail::decode_to_utf16("\xFF\xFEh\0i\0", 6, "UTF-16LE");
-  EXPECT_EQ(mark.substr(1), u"hi");
+  EXPECT_EQ(mark, u"hi");  // a leading byte-order mark is dropped
   // Broken UTF-8 becomes replacement characters, never an error.
   EXPECT_EQ(halcyne::detail::decode_to_utf16("a\xffz", 3, "UTF-8"), u"a\uFFFDz");
-  EXPECT_THROW(halcyne::detail::decode_to_utf16("a", 1, "no-such-charset"), std::runtime_error);
+  EXPECT_THROW(halcyne::detail::decode_to_utf16("a", 1, "no-such-charset"), std::exception);
 }

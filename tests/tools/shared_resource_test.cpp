@@ -6,26 +6,14 @@
 #include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
 
+#include "tests/support/lock_probe.h"
+
 #include "tools/recursive_shared_mutex.h"
 
 namespace {
 
 using tools::detail::shared_sentry;
 using tools::detail::unique_sentry;
-
-// Whether another thread can take the mutex right now.
-template <class M>
-bool free_for_other_thread(M& mutex) {
-  bool taken = false;
-  boost::thread probe([&] {
-    if (mutex.try_lock()) {
-      taken = true;
-      mutex.unlock();
-    }
-  });
-  probe.join();
-  return taken;
-}
 
 TEST(SharedResourceTest, CopiesShareOneValue) {
   tools::shared_resource<std::vector<int>> a;
@@ -37,16 +25,16 @@ TEST(SharedResourceTest, CopiesShareOneValue) {
 
 TEST(SharedResourceTest, AccessorHoldsTheLockUntilItsLastCopyGoes) {
   tools::shared_resource<int, boost::mutex> resource(std::in_place, 5);
-  EXPECT_TRUE(free_for_other_thread(resource.mutex()));
+  EXPECT_TRUE(qv_test::free_for_other_thread(resource.mutex()));
   auto first = resource.access();
   EXPECT_TRUE(first.owns_lock());
   auto copy = first;
-  EXPECT_FALSE(free_for_other_thread(resource.mutex()));
+  EXPECT_FALSE(qv_test::free_for_other_thread(resource.mutex()));
   first = tools::exclusive_accessor<int>();
-  EXPECT_FALSE(free_for_other_thread(resource.mutex()));
+  EXPECT_FALSE(qv_test::free_for_other_thread(resource.mutex()));
   EXPECT_EQ(*copy, 5);
   copy = tools::exclusive_accessor<int>();
-  EXPECT_TRUE(free_for_other_thread(resource.mutex()));
+  EXPECT_TRUE(qv_test::free_for_other_thread(resource.mutex()));
 }
 
 TEST(SharedResourceTest, RecursiveMutexAllowsNestedAccessOnOneThread) {
@@ -64,12 +52,12 @@ TEST(SharedResourceTest, ReleaseFunctionRunsBeforeTheLockIsDropped) {
   {
     auto lock = tools::detail::make_universal_sentry(unique_sentry<boost::mutex>(mutex));
     tools::exclusive_accessor<int> accessor(lock, &value, [&] {
-      locked_during_release = !free_for_other_thread(mutex);
+      locked_during_release = !qv_test::free_for_other_thread(mutex);
     });
     lock.reset();
   }
   EXPECT_TRUE(locked_during_release);
-  EXPECT_TRUE(free_for_other_thread(mutex));
+  EXPECT_TRUE(qv_test::free_for_other_thread(mutex));
 }
 
 TEST(SharedResourceTest, InterruptedCallerLeavesWithTheLockReleased) {
@@ -87,7 +75,7 @@ TEST(SharedResourceTest, InterruptedCallerLeavesWithTheLockReleased) {
   worker.interrupt();
   worker.join();
   EXPECT_TRUE(interrupted);
-  EXPECT_TRUE(free_for_other_thread(resource.mutex()));
+  EXPECT_TRUE(qv_test::free_for_other_thread(resource.mutex()));
 }
 
 TEST(LockSentryTest, MovedFromSentryReleasesNothing) {
@@ -100,9 +88,9 @@ TEST(LockSentryTest, MovedFromSentryReleasesNothing) {
       EXPECT_TRUE(second.owns_lock());
     }
     // second released the only level; first holds nothing.
-    EXPECT_TRUE(free_for_other_thread(mutex));
+    EXPECT_TRUE(qv_test::free_for_other_thread(mutex));
   }
-  EXPECT_TRUE(free_for_other_thread(mutex));
+  EXPECT_TRUE(qv_test::free_for_other_thread(mutex));
 }
 
 TEST(LockSentryTest, UnlockReleasesOneRecursionLevel) {
@@ -111,9 +99,9 @@ TEST(LockSentryTest, UnlockReleasesOneRecursionLevel) {
   unique_sentry<boost::recursive_mutex> inner(mutex);
   inner.unlock();
   EXPECT_FALSE(inner.owns_lock());
-  EXPECT_FALSE(free_for_other_thread(mutex));
+  EXPECT_FALSE(qv_test::free_for_other_thread(mutex));
   outer.unlock();
-  EXPECT_TRUE(free_for_other_thread(mutex));
+  EXPECT_TRUE(qv_test::free_for_other_thread(mutex));
   outer.unlock();  // empty: nothing happens
 }
 
@@ -123,7 +111,7 @@ TEST(LockSentryTest, UniversalSentryForwardsToItsSentry) {
   EXPECT_TRUE(erased->owns_lock());
   erased->unlock();
   EXPECT_FALSE(erased->owns_lock());
-  EXPECT_TRUE(free_for_other_thread(mutex));
+  EXPECT_TRUE(qv_test::free_for_other_thread(mutex));
 }
 
 TEST(LockSentryTest, SharedSentryTakesOneSharedLevel) {
