@@ -155,6 +155,23 @@ TEST_F(BrowserRequestsTest, DestroyedBrowserHearsNothingMoreAndIdsAreNeverReused
   EXPECT_EQ(first->starting_with("ready").size(), 1u);
 }
 
+TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
+  start();
+  // Whether the creation had gone out before the destruction or not, the
+  // host ends with no browser and the provider with no record.
+  std::vector<int> ids;
+  for (int i = 0; i < 20; ++i) {
+    const int id = provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
+    provider_->destroy_browser(id);
+    ids.push_back(id);
+  }
+  for (int id : ids) ASSERT_TRUE(qv_test::eventually([&] { return !provider_->has_browser(id); })) << id;
+  // Every browser the host made, it also destroyed.
+  ASSERT_TRUE(qv_test::eventually([&] {
+    return journal(*provider_, "CreateBrowser").size() == journal(*provider_, "DestroyBrowser").size();
+  }));
+}
+
 TEST_F(BrowserRequestsTest, RepaintRequestsCoalesceToOneInFlight) {
   start();
   auto listener = std::make_shared<recording_listener>();
