@@ -289,10 +289,10 @@ void PluginProvider::receive_loop() {
 }
 
 void PluginProvider::on_host_message(const tools::ipc::imessage& message) {
-  // Host events are decoded by the browser half of the provider; at start-up
-  // the host only announces itself (event 1), which is ignored.
+  // Host events are decoded by the browser half of the provider; the host's
+  // announcement (event 1) and unknown kinds are ignored there.
   const std::int32_t kind = message.read<std::int32_t>();
-  (void)kind;
+  on_browser_event(kind, message);
 }
 
 // ---------------------------------------------------------------------------
@@ -319,6 +319,13 @@ PluginProvider::~PluginProvider() {
   receive_thread_.join();
   flags_thread_.interrupt();
   flags_thread_.join();
+
+  // Event tasks already posted for this provider's browsers run before it
+  // goes (the notification queue runs equal priorities in posting order).
+  if (notification_queue_ != nullptr) {
+    tools::detail::task_handler drained = notification_queue_->post([] {}, 0);
+    drained.wait_for(boost::chrono::seconds(2));
+  }
 
   // 5.
   if (startup_watch_) {

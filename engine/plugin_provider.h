@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 
 #include <boost/function.hpp>
@@ -51,7 +52,9 @@
 #include "engine/catalogue/plugin_ipc_info.h"
 #include "engine/document_engine_services.h"
 #include "engine/engine_export.h"
+#include "engine/plugin_listener.h"
 #include "engine/process_status.h"
+#include "plugin_api/plugin_types.h"
 #include "tools/fiber_host.h"
 #include "tools/ipc/channel_manager.h"
 #include "tools/module_string.h"
@@ -60,12 +63,41 @@
 #include "tools/work_block.h"
 
 struct _GdkPixbuf;
+struct _GtkWidget;
 
 namespace qvengine {
 
+class Browser;
+class IpEmbeddingWindow;
 class parking_window;
 class plugin_process;
 class plugin_process_registry;
+
+namespace detail {
+
+struct BrowserState {
+  enum E { loaded = 1, loading = 2, closing = 3 };
+};
+
+// One browser of a provider, in the provider's browser map. The listener is
+// held by shared ownership here and by every event task that read it, so a
+// listener cleared by destroy_browser stays usable until such a task ends.
+struct ProviderBrowserData {
+  std::shared_ptr<PluginListener> listener;
+  std::shared_ptr<IpEmbeddingWindow> embedding_window;
+  // The caller's GTK container, weakly referenced (a GWeakRef): the caller
+  // may destroy it first. Empty without one.
+  std::shared_ptr<void> gui_view;
+  bool repaint_in_flight = false;
+  bool repaint_again = false;
+  BrowserState::E state = BrowserState::loading;
+  // destroy_browser was called; the create task then creates nothing.
+  bool ending = false;
+  // Request 9 was sent.
+  bool create_sent = false;
+};
+
+}  // namespace detail
 
 // An icon of an engine: a PNG image loaded from beside the plugin library.
 class QVENGINE_API provider_icon {
@@ -182,12 +214,63 @@ class QVENGINE_API PluginProvider {
   // without a display.
   parking_window* parking() const { return parking_.get(); }
 
+  // --- Browsers (plugin_provider_browsers.cpp) ---------------------------
+  //
+  //   qvengine::Browser browser;
+  //   provider->create_browser(view_container, {0, 0, 800, 600}, view_listener, browser);
+  //   browser.LoadUri(u"http://example.test/");   // request 11, events 1003/1004 follow
+  //
+  // Events of the host reach each browser's listener on the notification
+  // thread, in the order they arrived.
+
+  // Makes the browser's content and its id (1, 2, ...; never reused), and
+  // posts its creation: the embedding socket inside parent (a GtkContainer,
+  // or null) and request 9. Returns at once.
+  void create_browser(_GtkWidget* parent, const plugin_api::browser_rect& rect,
+                      std::shared_ptr<PluginListener> listener, Browser& out);
+  // The creation without a content: listener gets the events of the new id.
+  int create_browser_for(_GtkWidget* parent, const plugin_api::browser_rect& rect,
+                         std::shared_ptr<PluginListener> listener);
+  void destroy_browser(int id);
+  void load_uri(const char16_t* url, int id);
+  void set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id);
+  void set_document_size_limits(int width, int height, int id);
+  void set_base_browser_offset(int x, int y, int id);
+  void force_repaint(int id);
+  void repaint_embedder(int id);
+  void run_javascript(const tools::module_wstring& script, int id, bool);
+  void run_javascript(const tools::module_wstring& script, tools::ipc::cancellable_response_handler handler,
+                      int id, bool);
+  void refresh(bool flag, int id);
+  void stop(int id);
+  void set_zoom_level(float zoom, int id);
+  void clipboard_action(plugin_api::clipboard_action::E action, int id);
+  void set_2d_scrolling_state(bool on, int id);
+  // True when request 21 was sent.
+  bool query_page_size(tools::ipc::cancellable_response_handler handler, int id);
+  void set_state(detail::BrowserState::E state, int id);
+
+  // Diagnostics and tests: whether a record exists for id, and its
+  // embedding window (null when none).
+  bool has_browser(int id) const;
+  std::shared_ptr<IpEmbeddingWindow> embedding_window_of(int id) const;
+
  private:
   struct query_result;
 
   void start_up(provider_start& start);
   void release_startup_work();
   void on_host_message(const tools::ipc::imessage& message);
+  // The browser half of on_host_message (plugin_provider_browsers.cpp).
+  void on_browser_event(std::int32_t kind, const tools::ipc::imessage& message);
+  std::shared_ptr<PluginListener> listener_of(int id) const;
+  void create_embedder(int id, plugin_api::browser_rect rect);
+  void send_create(int id, plugin_api::browser_rect rect);
+  void on_create_browser_reply(int id, const tools::ipc::imessage& reply);
+  void on_force_repaint_reply(int id);
+  void on_browser_destroyed(int id);
+  void post_event(int id, std::function<void(PluginListener&)> call);
+  bool channel_open() const;
   void on_plugin_loaded(const tools::ipc::imessage& reply);
   void on_version_summary(const tools::ipc::imessage& reply);
   void query_flags();
@@ -220,6 +303,9 @@ class QVENGINE_API PluginProvider {
   std::shared_ptr<parking_window> parking_;
   tools::module_wstring debug_name_;
   flags_t qflags_;
+  using browser_record = std::shared_ptr<detail::ProviderBrowserData>;
+  mutable std::recursive_mutex browsers_lock_;
+  std::map<int, browser_record> browsers_;
 
   tools::module_wstring host_path_;
   tools::module_wstring plugin_path_;
@@ -232,6 +318,7 @@ class QVENGINE_API PluginProvider {
 };
 
 namespace detail {
+
 // The host program's path for a host folder and a browser entry's suffix.
 QVENGINE_API tools::module_wstring host_program_path(const tools::module_wstring& host_folder,
                                                      const tools::module_wstring& host_suffix);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "plugin_api/hook_listener.h"
 #include "plugin_api/plugin_interface.h"
 #include "tools/ipc/responder.h"
 #include "tools/module_string.h"
@@ -42,6 +43,13 @@ struct PluginBrowser {
   plugin_host* host = nullptr;
   std::shared_ptr<PlugRunListener> listener;
   plugin_api::PluginApi api{};
+  // The embedder (a GtkPlug in the engine's socket, with our reference);
+  // null without a display. Its hook listener, when there is one, and
+  // whether it is registered with the input hook library
+  // (browser_embedding.h).
+  struct _GtkWidget* embedder = nullptr;
+  std::shared_ptr<plugin_api::HookListener> hookListener;
+  bool registered = false;
 
   // Geometry, under geometryLock.
   std::mutex geometryLock;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "pluginhost/answer_sinks.h"
+#include "pluginhost/browser_embedding.h"
 #include "pluginhost/plugrun_listener.h"
 #include "tools/windows_helpers.h"
 
@@ -51,6 +52,11 @@ plugin_host::~plugin_host() {
   {
     // Browsers still held go without further calls into the plugin.
     auto data = data_.access();
+    // Unregistered before release: the hook must never call a freed
+    // listener.
+    for (auto& entry : data->browsers) release_embedder(*entry.second, hook_);
+    for (auto& browser : data->waiting) release_embedder(*browser, hook_);
+    for (auto& browser : data->due) release_embedder(*browser, hook_);
     data->browsers.clear();
     data->waiting.clear();
     data->due.clear();
@@ -156,6 +162,7 @@ void plugin_host::destroy_due_browsers() {
   auto data = data_.access();
   for (const browser_ptr& browser : data->due) {
     if (data->loaded) data->api.DestroyBrowser(browser->handle);
+    release_embedder(*browser, hook_);
     finish_browser(*browser);
   }
   data->due.clear();
@@ -185,7 +192,10 @@ void plugin_host::schedule_destruction() {
     auto data = data_.access();
     if (quit_) {
       if (!data->browsers.empty()) {
-        for (auto& entry : data->browsers) data->waiting.push_back(entry.second);
+        for (auto& entry : data->browsers) {
+          park_embedder(*entry.second, hook_);
+          data->waiting.push_back(entry.second);
+        }
         data->browsers.clear();
       } else if (data->waiting.empty()) {
         break;
@@ -201,6 +211,7 @@ void plugin_host::schedule_destruction() {
       } else {
         // Destroyed by the plugin already, or never created: it leaves
         // without DestroyBrowser, but its request 10 is still answered.
+        release_embedder(browser, hook_);
         finish_browser(browser);
         it = data->waiting.erase(it);
       }

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "pluginhost/answer_sinks.h"
+#include "pluginhost/browser_embedding.h"
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/plugrun_listener.h"
 
@@ -251,12 +252,22 @@ bool plugin_host::create_browser(const qvengine::create_browser_record& request,
   browser->listener = std::make_shared<PlugRunListener>(*browser);
   browser->api = data->api;
   browser->state = state_created;
+  // The embedder plugs into the engine's socket; without a display the
+  // plugin gets no widget.
+  if (hasDisplay_)
+    browser->embedder = make_embedder(static_cast<std::uint32_t>(request.embedding_window), request.width,
+                                      request.height);
+  register_embedder(*browser, hook_);
   data->browsers.emplace(browser->id, browser);
-  // Without an embedder window of its own the plugin gets no widget; the
-  // embedding into the engine's window is added with the browser windows.
   PlugRunListener* listener = browser->listener.get();
-  return data->api.CreateBrowser(nullptr, {request.x, request.y, request.width, request.height}, listener,
-                                 listener);
+  if (data->api.CreateBrowser(browser->embedder, {request.x, request.y, request.width, request.height},
+                              listener, listener))
+    return true;
+  // A browser the plugin did not make would stay in its first state and
+  // keep the host from draining at shut-down: it goes at once.
+  data->browsers.erase(browser->id);
+  release_embedder(*browser, hook_);
+  return false;
 }
 
 void plugin_host::destroy_browser(int id, const tools::ipc::responder& reply, data_access& data) {
@@ -266,6 +277,7 @@ void plugin_host::destroy_browser(int id, const tools::ipc::responder& reply, da
     return;
   }
   if (reply) browser->destroyReplies.push_back(reply);
+  park_embedder(*browser, hook_);
   data->waiting.push_back(browser);
   data->browsers.erase(id);
 }

@@ -14,6 +14,8 @@ packages=(
   libcurl4-openssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the page script's tests
+  nodejs
   # the charset detection accuracy report: translated manual pages (read from
   # /usr/share/man/<lang>/, compressed with gzip)
   zlib1g-dev manpages-de manpages-fr manpages-es manpages-it manpages-nl manpages-pl manpages-cs

@@ -1,0 +1,424 @@
+#include "engine/browser_content.h"
+
+#include <condition_variable>
+#include <stdexcept>
+
+#include "engine/application_settings.h"
+#include "engine/page_script.h"
+#include "engine/plugin_provider.h"
+#include "halcyne/halcyne_browser.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_utils.h"
+
+namespace qvengine {
+namespace detail2 {
+
+std::chrono::milliseconds BrowserContent::script_wait{2000};
+std::chrono::milliseconds BrowserContent::worker_period{150};
+
+void request_page_size_of(const std::shared_ptr<BrowserContentData>& d, bool script_only);
+
+namespace {
+
+bool equals_ignoring_case(const tools::module_wstring& text, const char16_t* ascii) {
+  std::size_t i = 0;
+  for (; ascii[i] != 0; ++i) {
+    if (i >= text.size()) return false;
+    char16_t a = text[i], b = ascii[i];
+    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
+    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
+    if (a != b) return false;
+  }
+  return i == text.size();
+}
+
+bool no_page(const tools::module_wstring& url) {
+  return url.empty() || equals_ignoring_case(url, u"about:blank");
+}
+
+// The answer of a script: the reply's text.
+tools::module_wstring read_answer(const tools::ipc::imessage& reply) {
+  tools::module_wstring text;
+  reply.read_wstring(text);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool poll_throttle::ready() {
+  if (period.count() < 0) throw std::logic_error("Using uninitialized throttle object!");
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last > period) {
+    last = now;
+    return true;
+  }
+  return false;
+}
+
+BrowserLoadState::BrowserLoadState(const tools::module_wstring& address) : url(address) {
+  progress.set_divisor(200.0f);
+  progress.restart();
+}
+
+// ---------------------------------------------------------------------------
+// ServicePluginListener
+
+ServicePluginListener::ServicePluginListener(std::weak_ptr<BrowserContentData> data,
+                                             std::shared_ptr<PluginListener> target)
+    : ProxyPluginListener(std::move(target)), content_data_(std::move(data)) {}
+
+ServicePluginListener::~ServicePluginListener() = default;
+
+void ServicePluginListener::detach() {
+  std::lock_guard<std::mutex> g(guard_);
+  content_data_.reset();
+}
+
+void ServicePluginListener::OnNavigate(const char16_t* url, bool) {
+  const tools::module_wstring address = url != nullptr ? url : u"";
+  bool same = false;
+  std::shared_ptr<BrowserContentData> data;
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    data = content_data_.lock();
+    if (!data) return;
+    data->set_load_state(std::make_shared<BrowserLoadState>(address));
+    if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loading, data->browser_id);
+    if (data->current_url == address) {
+      same = true;
+    } else {
+      data->current_url = address;
+    }
+  }
+  ProxyPluginListener::OnNavigate(address.c_str(), same);
+}
+
+void ServicePluginListener::OnDocumentComplete() {
+  std::lock_guard<std::mutex> g(guard_);
+  std::shared_ptr<BrowserContentData> data = content_data_.lock();
+  if (!data) return;
+  std::shared_ptr<BrowserLoadState> state = data->current_load_state();
+  if (!state) return;
+  if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
+  state->document_complete = true;
+}
+
+void ServicePluginListener::OnConsoleMessage(const char16_t* text) {
+  std::lock_guard<std::mutex> g(guard_);
+  std::shared_ptr<BrowserContentData> data = content_data_.lock();
+  if (!data) return;
+  std::shared_ptr<BrowserLoadState> state = data->current_load_state();
+  if (!state || state->injection_pending) return;
+  data->console_lines.emplace_back(text != nullptr ? text : u"");
+  while (data->console_lines.size() > BrowserContent::kConsoleQueueLimit) data->console_lines.pop_front();
+}
+
+bool ServicePluginListener::take_console_line(tools::module_wstring& line) {
+  std::lock_guard<std::mutex> g(guard_);
+  std::shared_ptr<BrowserContentData> data = content_data_.lock();
+  if (!data || data->console_lines.empty()) return false;
+  line = std::move(data->console_lines.front());
+  data->console_lines.pop_front();
+  return true;
+}
+
+void ServicePluginListener::OnPan(int x, int y) {
+  { std::lock_guard<std::mutex> g(guard_); }
+  ProxyPluginListener::OnPan(x, y);
+}
+
+void ServicePluginListener::OnKeyEvent(std::uint32_t key, std::uint32_t flags) {
+  { std::lock_guard<std::mutex> g(guard_); }
+  ProxyPluginListener::OnKeyEvent(key, flags);
+}
+
+void ServicePluginListener::XOnBrowserReady(void* handle) {
+  {
+    std::lock_guard<std::mutex> g(guard_);
+    std::shared_ptr<BrowserContentData> data = content_data_.lock();
+    if (data) {
+      data->plugin_window = reinterpret_cast<std::intptr_t>(handle);
+      if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
+    }
+  }
+  ProxyPluginListener::XOnBrowserReady(handle);
+}
+
+// ---------------------------------------------------------------------------
+// BrowserContent
+
+BrowserContent::BrowserContent(PluginProvider* provider, std::shared_ptr<PluginListener> listener) {
+  auto data = std::make_shared<BrowserContentData>();
+  data->owner = this;
+  data->console_throttle.arm(std::chrono::milliseconds(300));
+  data->selection_throttle.arm(std::chrono::milliseconds(100));
+  data->load_status_throttle.arm(std::chrono::milliseconds(500));
+  data->service_listener = std::make_shared<ServicePluginListener>(data, listener);
+  data->listener = std::move(listener);
+  data->provider = provider;
+  {
+    std::lock_guard<std::mutex> g(slot_lock_);
+    data_ = data;
+  }
+  if (provider != nullptr) {
+    try {
+      std::weak_ptr<BrowserContentData> weak = data;
+      data->crash_repaint_fiber = provider->fiber_host().start_fiber([weak] {
+        auto d = weak.lock();
+        if (!d || d->provider == nullptr) return;
+        const process_status::E status = d->provider->process_status();
+        if (status == process_status::crashed || status == process_status::hung_terminated)
+          d->provider->repaint_embedder(d->browser_id);
+      });
+    } catch (const std::exception&) {
+      // No host process: nothing to repaint.
+    }
+  }
+  data->worker = boost::thread([this] { run_worker(); });
+}
+
+BrowserContent::~BrowserContent() {
+  std::shared_ptr<BrowserContentData> data = this->data();
+  if (!data) return;
+  tools::fiber_host::cancel(data->crash_repaint_fiber);
+  tools::fiber_host::wait(data->crash_repaint_fiber);
+  if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::closing, data->browser_id);
+  data->worker.interrupt();
+  data->worker.join();
+  {
+    std::lock_guard<std::mutex> g(slot_lock_);
+    data_.reset();
+  }
+  if (data->provider != nullptr && data->browser_id >= 0) data->provider->destroy_browser(data->browser_id);
+  data->service_listener->detach();
+}
+
+void BrowserContent::set_instance_id(int id) {
+  if (auto d = data()) d->browser_id = id;
+}
+
+std::shared_ptr<BrowserContentData> BrowserContent::data() const {
+  std::lock_guard<std::mutex> g(slot_lock_);
+  return data_;
+}
+
+std::shared_ptr<ServicePluginListener> BrowserContent::service_listener() const {
+  auto d = data();
+  return d ? d->service_listener : nullptr;
+}
+
+std::shared_ptr<BrowserLoadState> BrowserContent::load_state() const {
+  auto d = data();
+  return d ? d->current_load_state() : nullptr;
+}
+
+tools::module_wstring BrowserContent::get_plugin_summ() const {
+  auto d = data();
+  if (!d || d->provider == nullptr) return tools::module_wstring();
+  return d->provider->plugin_summary(d->browser_id);
+}
+
+bool BrowserContent::CanUseScript() const {
+  auto state = load_state();
+  return state && state->script_ready;
+}
+
+void BrowserContent::run_script(const tools::module_wstring& script) const {
+  auto d = data();
+  if (d && d->provider != nullptr) d->provider->run_javascript(script, d->browser_id, false);
+}
+
+tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_wstring& script) const {
+  auto d = data();
+  if (!d || d->provider == nullptr) return tools::module_wstring();
+  struct answer_slot {
+    std::mutex lock;
+    std::condition_variable done;
+    bool answered = false;
+    tools::module_wstring text;
+  };
+  auto slot = std::make_shared<answer_slot>();
+  d->provider->run_javascript(script,
+                              tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
+                                tools::module_wstring text = read_answer(reply);
+                                std::lock_guard<std::mutex> g(slot->lock);
+                                slot->text = std::move(text);
+                                slot->answered = true;
+                                slot->done.notify_all();
+                              }),
+                              d->browser_id, false);
+  std::unique_lock<std::mutex> g(slot->lock);
+  const auto until = std::chrono::steady_clock::now() + script_wait;
+  // Waited in slices: a host known gone answers nothing more.
+  while (!slot->answered) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) break;
+    if (!d->provider->is_process_running() &&
+        d->provider->process_status() != process_status::not_responding)
+      break;
+    slot->done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+  }
+  return slot->answered ? slot->text : tools::module_wstring();
+}
+
+void BrowserContent::run_worker() {
+  try {
+    for (;;) {
+      {
+        std::shared_ptr<BrowserContentData> d = data();
+        if (!d) return;
+        if (d->console_throttle.ready()) poll_console_log();
+        if (d->selection_throttle.ready()) poll_selection();
+        if (d->load_status_throttle.ready()) manageLoadStatus(d->current_load_state());
+        tools::module_wstring line;
+        for (int i = 0; i < kConsoleLinesPerCycle && d->service_listener->take_console_line(line); ++i)
+          d->listener->OnConsoleMessage(line.c_str());
+        std::shared_ptr<BrowserLoadState> state = d->current_load_state();
+        if (state) {
+          if (state->load_start_pending) {
+            state->load_start_reported = true;
+            state->load_start_pending = false;
+            d->listener->OnLoadStarted();
+          }
+          if (state->load_start_reported && state->document_complete && !state->completion_reported) {
+            state->completion_reported = true;
+            d->listener->OnDocumentComplete();
+            if (no_page(state->url)) {
+              state->progress.set_value(100.0f);
+            } else {
+              state->progress.set_finished(true);
+            }
+          }
+          state->progress_percent = static_cast<int>(state->progress.value());
+        }
+      }
+      boost::this_thread::sleep_for(boost::chrono::milliseconds(worker_period.count()));
+    }
+  } catch (const boost::thread_interrupted&) {
+  }
+}
+
+void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& state) {
+  if (!state || !state->injection_pending) return;
+  auto d = data();
+  if (!d) return;
+  auto give_up = [&state] {
+    state->injection_pending = false;
+    state->load_start_pending = true;
+  };
+  if (!d->script_enabled) return give_up();
+  const process_status::E status = d->provider != nullptr ? d->provider->process_status() : process_status::created;
+  if (status != process_status::running && status != process_status::not_responding) {
+    give_up();
+    d->service_listener->OnDocumentComplete();
+    return;
+  }
+  if (no_page(state->url)) return give_up();
+  const tools::module_wstring& script = get_global_application_settings().page_script;
+  if (!state->document_complete) {
+    if (d->provider->flags().script_wait_for_document) return;
+    if (equals_ignoring_case(run_script_and_wait(script), u"OK")) {
+      state->script_ready = true;
+      give_up();
+    }
+    return;
+  }
+  if (state->injection_tries >= kInjectionTries) return;
+  const int tries = ++state->injection_tries;
+  const tools::module_wstring answer = run_script_and_wait(script);
+  if (equals_ignoring_case(answer, u"OK")) {
+    state->script_ready = true;
+    give_up();
+  } else if (equals_ignoring_case(answer, u"ERR") || tries >= kInjectionTries) {
+    give_up();
+  }
+}
+
+void BrowserContent::poll_console_log() {
+  if (!CanUseScript()) return;
+  auto d = data();
+  const tools::module_wstring answer = run_script_and_wait(page_script::kConsolePoll);
+  for (const auto& line : page_script::console_lines(answer)) d->listener->OnConsoleMessage(line.c_str());
+}
+
+void BrowserContent::poll_selection() {
+  auto d = data();
+  if (!d || !d->element_marking || !CanUseScript()) return;
+  tools::module_wstring answer = run_script_and_wait(page_script::kSelectionPoll);
+  if (answer.empty()) return;
+  int source = 0;
+  if (answer[0] == u'#') {
+    answer.erase(0, 1);
+    source = 1;
+  }
+  std::shared_ptr<PluginListener> listener = d->listener;
+  const html::HtmlNode* root = nullptr;
+  std::shared_ptr<halcyne::HalcyneBrowser> document;
+  {
+    boost::lock_guard<boost::recursive_mutex> g(d->lock);
+    document = d->document;
+  }
+  if (document) root = document->get_html_tree(html::UniversalConditionTarget);
+  const html::HtmlNode* node = root ? html::utils::get_node_from_path(root, answer, false) : nullptr;
+  if (node == nullptr) {
+    if (source == 0)
+      d->provider->dispatch_asynchronously([listener] { listener->OnElementSelected(nullptr, 3); });
+    return;
+  }
+  html::MetaTree tree = document->get_meta_tree(html::UniversalConditionTarget);
+  auto keep = std::make_shared<html::MetaTree>(tree);
+  d->provider->dispatch_asynchronously([listener, node, source, keep] {
+    listener->OnElementSelected(node, source);
+    keep->clear();
+  });
+}
+
+void BrowserContent::request_page_size(bool script_only) const {
+  request_page_size_of(data(), script_only);
+}
+
+// Made from the data alone: the fallback runs from a reply handler, when the
+// content itself may be gone.
+void request_page_size_of(const std::shared_ptr<BrowserContentData>& d, bool script_only) {
+  if (!d || d->provider == nullptr) return;
+  PluginProvider* provider = d->provider;
+  std::weak_ptr<BrowserContentData> weak = d;
+  const bool mobile = provider->is_mobile_browser();
+  auto answer = [weak, mobile](const tools::module_wstring& text) {
+    auto data = weak.lock();
+    if (!data) return;
+    for (const auto& size : page_script::page_size_reports(text, mobile))
+      data->listener->OnPageSize(size.first, size.second);
+  };
+  if (!script_only && provider->flags().page_size_query) {
+    const int id = d->browser_id;
+    provider->query_page_size(
+        tools::ipc::make_cancellable_response_handler([weak, answer, id](tools::ipc::imessage reply) {
+          const std::int32_t width = reply.read<std::int32_t>();
+          const std::int32_t height = reply.read<std::int32_t>();
+          auto data = weak.lock();
+          if (!data) return;
+          if (width == 0 && height == 0) {
+            // The plugin cannot tell: the page script measures.
+            request_page_size_of(data, true);
+            return;
+          }
+          data->listener->OnPageSize(width, height);
+        }),
+        id);
+    return;
+  }
+  std::shared_ptr<BrowserLoadState> state = d->current_load_state();
+  if (!state || !state->script_ready) return;
+  answer(tools::module_wstring());
+  provider->run_javascript(mobile ? tools::module_wstring(page_script::kFallbackSize)
+                                  : tools::module_wstring(page_script::kDocumentSize),
+                           tools::ipc::make_cancellable_response_handler(
+                               [answer](tools::ipc::imessage reply) { answer(read_answer(reply)); }),
+                           d->browser_id, false);
+}
+
+}  // namespace detail2
+}  // namespace qvengine

@@ -1,0 +1,179 @@
+#pragma once
+
+// The engine-side state of one browser: its id, the listener chain through
+// which the provider delivers the host's events, the current page's load
+// state, and a worker that injects the page script, polls it and reports
+// load start, completion and console lines.
+//
+//   auto content = std::make_shared<detail2::BrowserContent>(provider, view_listener);
+//   content->set_instance_id(7);                 // by the provider
+//   provider->... events -> content->service_listener()
+//   // the last Browser copy goes: the content ends, the host browser is destroyed
+//
+// Console lines reach the view exactly once: the host reports them as
+// events (1006), which are queued here and delivered at most 10 per worker
+// cycle; the page script's own console capture answers the console poll
+// with the lines it saw, and the page script delivered with the engine keeps
+// that capture empty when the engine reports console output itself (see
+// QV.js), so the two paths never both carry one line.
+//
+// Threads: constructor, facade calls and destructor on the user-interface
+// thread; events on the notification thread; replies on the receive thread;
+// the worker on its own thread; the crash repaint on the provider's fiber
+// host.
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include <boost/thread/recursive_mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include "engine/engine_export.h"
+#include "engine/proxy_plugin_listener.h"
+#include "plugin_api/plugin_listener.h"
+#include "tools/fiber_host.h"
+#include "tools/module_string.h"
+#include "tools/progress.h"
+
+namespace halcyne {
+class HalcyneBrowser;
+}
+
+namespace qvengine {
+
+class PluginProvider;
+
+namespace detail2 {
+
+class BrowserContent;
+struct BrowserContentData;
+
+// A period that says when a poll is due again.
+struct QVENGINE_API poll_throttle {
+  std::chrono::steady_clock::time_point last;
+  std::chrono::microseconds period{-1};
+  void arm(std::chrono::microseconds p) {
+    period = p;
+    last = std::chrono::steady_clock::now();
+  }
+  // Throws std::logic_error "Using uninitialized throttle object!" before arm.
+  bool ready();
+};
+
+struct QVENGINE_API BrowserLoadState {
+  explicit BrowserLoadState(const tools::module_wstring& address);
+  std::atomic<bool> document_complete{false};
+  std::atomic<bool> script_ready{false};
+  std::atomic<bool> injection_pending{true};
+  std::atomic<int> injection_tries{0};
+  std::atomic<bool> load_start_pending{false};
+  std::atomic<bool> load_start_reported{false};
+  std::atomic<bool> completion_reported{false};
+  tools::progress progress;
+  std::atomic<int> progress_percent{0};
+  const tools::module_wstring url;
+};
+
+// The listener the provider calls for this browser.
+class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
+ public:
+  ServicePluginListener(std::weak_ptr<BrowserContentData> data, std::shared_ptr<PluginListener> target);
+  ~ServicePluginListener() override;
+  void OnNavigate(const char16_t* url, bool sameUrl) override;
+  void OnDocumentComplete() override;
+  void OnConsoleMessage(const char16_t* text) override;
+  void OnPan(int x, int y) override;
+  void OnKeyEvent(std::uint32_t virtualKey, std::uint32_t flags) override;
+  void XOnBrowserReady(void* handle) override;
+
+  // Ends delivery to the content (teardown).
+  void detach();
+  // The oldest queued console line; false when none.
+  bool take_console_line(tools::module_wstring& line);
+
+ private:
+  friend class BrowserContent;
+  std::mutex guard_;
+  std::weak_ptr<BrowserContentData> content_data_;
+};
+
+struct BrowserContentData {
+  PluginProvider* provider = nullptr;
+  std::atomic<int> browser_id{-1};
+  std::atomic<bool> element_marking{false};
+  std::atomic<bool> script_enabled{true};
+  std::shared_ptr<PluginListener> listener;
+  std::shared_ptr<ServicePluginListener> service_listener;
+  poll_throttle console_throttle;
+  poll_throttle selection_throttle;
+  poll_throttle load_status_throttle;
+  std::atomic<std::intptr_t> plugin_window{0};
+  boost::thread worker;
+  boost::recursive_mutex lock;
+  std::mutex load_state_lock;
+  std::shared_ptr<BrowserLoadState> load_state;
+  std::shared_ptr<halcyne::HalcyneBrowser> document;
+  BrowserContent* owner = nullptr;
+  tools::fiber_handle crash_repaint_fiber;
+  tools::module_wstring current_url;
+  std::deque<tools::module_wstring> console_lines;
+
+  std::shared_ptr<BrowserLoadState> current_load_state() {
+    std::lock_guard<std::mutex> g(load_state_lock);
+    return load_state;
+  }
+  void set_load_state(std::shared_ptr<BrowserLoadState> state) {
+    std::lock_guard<std::mutex> g(load_state_lock);
+    load_state.swap(state);
+  }
+};
+
+class QVENGINE_API BrowserContent : public plugin_api::IBrowserIdListener {
+ public:
+  // Most lines the console queue holds, and delivered per worker cycle.
+  static constexpr std::size_t kConsoleQueueLimit = 30;
+  static constexpr int kConsoleLinesPerCycle = 10;
+  static constexpr int kInjectionTries = 7;
+
+  BrowserContent(PluginProvider* provider, std::shared_ptr<PluginListener> listener);
+  BrowserContent(const BrowserContent&) = delete;
+  BrowserContent& operator=(const BrowserContent&) = delete;
+  ~BrowserContent();
+
+  void set_instance_id(int id) override;
+
+  std::shared_ptr<BrowserLoadState> load_state() const;
+  tools::module_wstring get_plugin_summ() const;
+  bool CanUseScript() const;
+  std::shared_ptr<BrowserContentData> data() const;
+  std::shared_ptr<ServicePluginListener> service_listener() const;
+
+  // Sends a statement without an answer (only when the page script is usable
+  // is the caller's to check).
+  void run_script(const tools::module_wstring& script) const;
+  // Sends a statement and waits at most wait for its answer; empty when none
+  // came (or when the host is known gone).
+  tools::module_wstring run_script_and_wait(const tools::module_wstring& script) const;
+
+  // The page-size request (answers go to OnPageSize).
+  void request_page_size(bool script_only) const;
+
+  // How long a waited statement waits (tests shorten it).
+  static std::chrono::milliseconds script_wait;
+  // The worker's period (tests shorten it).
+  static std::chrono::milliseconds worker_period;
+
+ private:
+  void run_worker();
+  void manageLoadStatus(const std::shared_ptr<BrowserLoadState>& state);
+  void poll_console_log();
+  void poll_selection();
+
+  mutable std::mutex slot_lock_;
+  std::shared_ptr<BrowserContentData> data_;
+};
+
+}  // namespace detail2
+}  // namespace qvengine

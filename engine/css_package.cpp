@@ -1,0 +1,146 @@
+#include "engine/css_package.h"
+
+#include <vector>
+
+#include "halcyne/html/html_node.h"
+
+namespace css {
+
+struct css_package::impl {
+  tools::module_vector<entry> entries;
+  html::MetaTree tree;
+};
+
+CssStyleSheetAddress CssStyleSheetAddress::sheet(const tools::module_wstring& uri) {
+  CssStyleSheetAddress a;
+  a.uri_ = uri;
+  return a;
+}
+
+CssStyleSheetAddress CssStyleSheetAddress::page_style(unsigned index) {
+  CssStyleSheetAddress a;
+  a.inline_ = true;
+  a.index_ = index;
+  return a;
+}
+
+bool CssStyleSheetAddress::operator<(const CssStyleSheetAddress& other) const {
+  if (inline_ != other.inline_) return inline_;
+  if (inline_) return index_ < other.index_;
+  return uri_ < other.uri_;
+}
+
+tools::module_wstring escape_css_text(const tools::module_wstring& text) {
+  tools::module_wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      out.push_back(u' ');
+      ++i;
+    } else if (c == u'\n' || c == u'\r' || c == 0x0c || c == 0x0b || c == 0x85 || c == 0x2028 || c == 0x2029) {
+      out.push_back(u' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0xa0; };
+  std::size_t begin = 0, end = out.size();
+  while (begin < end && space(out[begin])) ++begin;
+  while (end > begin && space(out[end - 1])) --end;
+  return out.substr(begin, end - begin);
+}
+
+bool css_package::address::operator<(const address& other) const {
+  if (node != nullptr && other.node != nullptr) return node->identity() < other.node->identity();
+  if (node != nullptr) return false;
+  if (other.node != nullptr) return true;
+  return sheet < other.sheet;
+}
+
+css_package::css_package() : pimpl(std::make_shared<impl>()) {}
+
+css_package::css_package(CssStyleSheetAddress sheet, const tools::module_wstring& text) : css_package() {
+  insert(address{std::move(sheet), nullptr}, text);
+}
+
+css_package::css_package(html::MetaTree tree, const html::HtmlNode* node, const tools::module_wstring& text)
+    : css_package() {
+  insert(address{CssStyleSheetAddress(), node}, text);
+  pimpl->tree = std::move(tree);
+}
+
+void css_package::detach() {
+  if (pimpl.use_count() > 1) pimpl = std::make_shared<impl>(*pimpl);
+}
+
+css_package& css_package::operator+=(const css_package& other) {
+  insert(other);
+  return *this;
+}
+
+void css_package::insert(const css_package& other) {
+  const std::shared_ptr<impl> source = other.pimpl;  // other may be this package
+  detach();
+  if (source->tree.valid() && !pimpl->tree.valid()) pimpl->tree = source->tree;
+  for (const entry& e : source->entries) insert(e.first, e.second);
+}
+
+void css_package::insert(const address& where, const tools::module_wstring& text) {
+  detach();
+  for (entry& e : pimpl->entries) {
+    if (e.first == where) {
+      e.second = text;
+      return;
+    }
+  }
+  pimpl->entries.emplace_back(where, text);
+}
+
+bool css_package::empty() const {
+  return pimpl->entries.empty();
+}
+
+unsigned css_package::size() const {
+  return static_cast<unsigned>(pimpl->entries.size());
+}
+
+const css_package::entry& css_package::operator[](unsigned i) const {
+  return pimpl->entries[i];
+}
+
+void css_package::clear() {
+  detach();
+  pimpl->entries.clear();
+}
+
+const html::MetaTree& css_package::tree() const {
+  return pimpl->tree;
+}
+
+bool operator==(const css_package& a, const css_package& b) {
+  if (a.pimpl == b.pimpl) return true;
+  if (a.size() != b.size()) return false;
+  if (a.tree() != b.tree()) return false;
+  for (unsigned i = 0; i < a.size(); ++i) {
+    bool matched = false;
+    for (unsigned j = 0; j < b.size(); ++j) {
+      if (b[j].first == a[i].first) {
+        matched = b[j].second == a[i].second;
+        break;
+      }
+    }
+    if (!matched) return false;
+  }
+  return true;
+}
+
+css_package prepare_update_css(const CssStyleSheetAddress& sheet, const tools::module_wstring& text) {
+  return css_package(sheet, escape_css_text(text));
+}
+
+css_package prepare_update_inline_style(const html::HtmlNode* element, const tools::module_wstring& text) {
+  return css_package(element != nullptr ? element->meta_tree() : html::MetaTree(), element, escape_css_text(text));
+}
+
+}  // namespace css

@@ -1,0 +1,473 @@
+// Engine browsers end to end with the real plugrun and the test engine (no
+// display): browser requests, host events reaching the listener, the
+// browser content's load tracking and page script, the facade, and the
+// failure paths.
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/application_settings.h"
+#include "engine/browser.h"
+#include "engine/browser_content.h"
+#include "engine/css_package.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_process.h"
+#include "engine/plugin_provider.h"
+#include "tests/engine/browser_listener_recorder.h"
+#include "tests/engine/engine_host_fixture.h"
+
+namespace {
+
+using qv_test::install_folder;
+using qv_test::recording_listener;
+using qvengine::Browser;
+using qvengine::IpPluginManager;
+using qvengine::PluginProvider;
+
+tools::module_vector<tools::module_wstring> none() {
+  return tools::module_vector<tools::module_wstring>();
+}
+
+// The test engine's journal lines that start with prefix.
+std::vector<std::string> journal(PluginProvider& provider, const std::string& prefix) {
+  bool found = false;
+  const std::string all = qv_test::narrow_text(provider.q_get_string(9001, u"", &found));
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(start, end - start);
+    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Waits until every request sent before has been handled by the host: a
+// script with an answer is a request, answered in order.
+void sync(PluginProvider& provider, int id) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  provider.run_javascript(u"return 1;",
+                          tools::ipc::make_cancellable_response_handler([done](tools::ipc::imessage) { *done = true; }),
+                          id, false);
+  ASSERT_TRUE(qv_test::eventually([&] { return done->load(); }));
+}
+
+class BrowserRequestsTest : public ::testing::Test {
+ protected:
+  void start(const std::string& entry = "name=Test Engine\n") {
+    install_folder::set_entries({entry});
+    manager_ = std::make_unique<IpPluginManager>(install_folder::environment());
+    unsigned invalid = 0;
+    manager_->LoadPlugins(none(), &invalid, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
+    provider_ = manager_->browser_plugins().at(0).get();
+  }
+  void TearDown() override {
+    qvengine::detail2::BrowserContent::script_wait = std::chrono::milliseconds(2000);
+    if (manager_) manager_->ReleasePlugins();
+  }
+
+  install_folder install;
+  std::unique_ptr<IpPluginManager> manager_;
+  PluginProvider* provider_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Provider: requests and events
+
+TEST_F(BrowserRequestsTest, EventsReachTheListenerWithTheirArgumentsInArrivalOrder) {
+  start();
+  auto listener = std::make_shared<recording_listener>();
+  const int id = provider_->create_browser_for(nullptr, {0, 0, 800, 600}, listener);
+  EXPECT_EQ(id, 1);
+  // Without a display the engine's window is 0.
+  ASSERT_TRUE(listener->wait_for("ready null"));
+
+  provider_->load_uri(u"http://a.test/page", id);
+  ASSERT_TRUE(listener->wait_for("complete"));
+  provider_->load_uri(u"http://b.test/", id);
+  ASSERT_TRUE(listener->wait_for("complete", 2));
+  const std::vector<std::string> expected = {
+      "ready null",   "navigate http://a.test/page new", "console testengine: loaded http://a.test/page",
+      "complete",     "navigate http://b.test/ new",     "console testengine: loaded http://b.test/",
+      "complete"};
+  EXPECT_EQ(listener->calls(), expected);
+  EXPECT_EQ(journal(*provider_, "CreateBrowser").size(), 1u);
+  EXPECT_EQ(journal(*provider_, "LoadUri").size(), 2u);
+}
+
+TEST_F(BrowserRequestsTest, EveryRequestReachesThePluginWithItsFields) {
+  start();
+  auto listener = std::make_shared<recording_listener>();
+  const int id = provider_->create_browser_for(nullptr, {0, 0, 800, 600}, listener);
+  ASSERT_TRUE(listener->wait_for("ready null"));
+  provider_->set_position_and_size({5, 6, 300, 200}, true, id);
+  provider_->refresh(true, id);
+  provider_->stop(id);
+  provider_->set_zoom_level(1.5f, id);
+  provider_->clipboard_action(plugin_api::clipboard_action::cut, id);
+  provider_->run_javascript(u"document.title", id, false);
+  sync(*provider_, id);
+
+  struct row {
+    const char* prefix;
+    const char* contains;
+  };
+  const row rows[] = {{"CreateBrowser", "800"},        {"SetPositionAndSize", "300"}, {"Reload", " 1"},
+                      {"Stop", "Stop"},                {"SetZoomLevel", "1.5"},       {"ClipboardAction", " 2"},
+                      {"RunJavaScript", "document.title"}};
+  for (const row& r : rows) {
+    const auto lines = journal(*provider_, r.prefix);
+    ASSERT_FALSE(lines.empty()) << r.prefix;
+    EXPECT_NE(lines.front().find(r.contains), std::string::npos) << lines.front();
+  }
+}
+
+TEST_F(BrowserRequestsTest, DestroyedBrowserHearsNothingMoreAndIdsAreNeverReused) {
+  start();
+  auto first = std::make_shared<recording_listener>();
+  const int id = provider_->create_browser_for(nullptr, {0, 0, 100, 100}, first);
+  ASSERT_TRUE(first->wait_for("ready null"));
+  provider_->load_uri(u"http://a.test/", id);
+  provider_->destroy_browser(id);
+  // Event 1002 forgets the record.
+  ASSERT_TRUE(qv_test::eventually([&] { return !provider_->has_browser(id); }));
+  EXPECT_EQ(journal(*provider_, "DestroyBrowser").size(), 1u);
+  // Nothing after the destruction reached the listener, not even the
+  // destruction itself.
+  for (const auto& call : first->calls()) EXPECT_NE(call, "destroyed");
+
+  auto second = std::make_shared<recording_listener>();
+  EXPECT_EQ(provider_->create_browser_for(nullptr, {0, 0, 100, 100}, second), 2);
+  ASSERT_TRUE(second->wait_for("ready null"));
+  EXPECT_EQ(first->starting_with("ready").size(), 1u);
+}
+
+TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
+  start();
+  // Whether the creation had gone out before the destruction or not, the
+  // host ends with no browser and the provider with no record.
+  std::vector<int> ids;
+  for (int i = 0; i < 20; ++i) {
+    const int id = provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
+    provider_->destroy_browser(id);
+    ids.push_back(id);
+  }
+  for (int id : ids) ASSERT_TRUE(qv_test::eventually([&] { return !provider_->has_browser(id); })) << id;
+  // Every browser the host made, it also destroyed.
+  ASSERT_TRUE(qv_test::eventually([&] {
+    return journal(*provider_, "CreateBrowser").size() == journal(*provider_, "DestroyBrowser").size();
+  }));
+}
+
+TEST_F(BrowserRequestsTest, RepaintRequestsCoalesceToOneInFlight) {
+  start();
+  auto listener = std::make_shared<recording_listener>();
+  const int id = provider_->create_browser_for(nullptr, {0, 0, 100, 100}, listener);
+  ASSERT_TRUE(listener->wait_for("ready null"));
+  bool found = false;
+  provider_->q_set_string(9001, u"", &found);
+  provider_->force_repaint(id);
+  provider_->force_repaint(id);
+  provider_->force_repaint(id);
+  // One at once, one more when the first reply came; then quiet.
+  ASSERT_TRUE(qv_test::eventually([&] { return journal(*provider_, "Redraw").size() >= 2; }));
+  sync(*provider_, id);
+  sync(*provider_, id);
+  EXPECT_EQ(journal(*provider_, "Redraw").size(), 2u);
+  // The second reply cleared the flight: a new wish sends again.
+  provider_->force_repaint(id);
+  ASSERT_TRUE(qv_test::eventually([&] { return journal(*provider_, "Redraw").size() == 3; }));
+}
+
+// ---------------------------------------------------------------------------
+// Failure paths
+
+TEST_F(BrowserRequestsTest, DeadHostAnswersAtOnceOnTheCallersThread) {
+  start();
+  auto listener = std::make_shared<recording_listener>();
+  const int id = provider_->create_browser_for(nullptr, {0, 0, 100, 100}, listener);
+  ASSERT_TRUE(listener->wait_for("ready null"));
+  ASSERT_EQ(::kill(provider_->host_pid(), SIGKILL), 0);
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qvengine::process_status::is_process_gone(provider_->process_status()); }));
+
+  // The load that cannot be sent reports itself, before load_uri returns.
+  provider_->load_uri(u"http://gone.test/", id);
+  const std::vector<std::string> calls = listener->calls();
+  ASSERT_GE(calls.size(), 2u);
+  const std::vector<std::string> tail(calls.end() - 2, calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"navigate http://gone.test/ new", "complete"}));
+
+  // A script with an answer gets exactly one, empty, at once.
+  int answers = 0;
+  tools::module_wstring answer = u"unset";
+  provider_->run_javascript(u"return 1;", tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage m) {
+                              ++answers;
+                              answer.clear();
+                              m.read_wstring(answer);
+                            }),
+                            id, false);
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(answer.empty());
+  EXPECT_FALSE(provider_->query_page_size(tools::ipc::cancellable_response_handler(), id));
+}
+
+TEST_F(BrowserRequestsTest, CreationInACrashedHostReportsAFailedBrowser) {
+  start();
+  ASSERT_EQ(::kill(provider_->host_pid(), SIGKILL), 0);
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qvengine::process_status::is_process_gone(provider_->process_status()); }));
+  auto listener = std::make_shared<recording_listener>();
+  provider_->create_browser_for(nullptr, {0, 0, 100, 100}, listener);
+  ASSERT_TRUE(listener->wait_for("ready null"));
+}
+
+// ---------------------------------------------------------------------------
+// Content and facade
+
+class BrowserContentTest : public BrowserRequestsTest {
+ protected:
+  void SetUp() override {
+    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+  }
+  void TearDown() override {
+    qvengine::get_global_application_settings().page_script.clear();
+    browser_.DestroyBrowser();
+    BrowserRequestsTest::TearDown();
+  }
+  void create() {
+    listener_ = std::make_shared<recording_listener>();
+    provider_->create_browser(nullptr, {0, 0, 640, 480}, listener_, browser_);
+    ASSERT_TRUE(browser_.IsValid());
+    ASSERT_TRUE(listener_->wait_for("ready null"));
+  }
+  std::shared_ptr<recording_listener> listener_;
+  Browser browser_;
+};
+
+TEST_F(BrowserContentTest, LoadReportsNavigationThenLoadStartThenCompletionAndTheScriptIsReady) {
+  start();
+  create();
+  EXPECT_EQ(browser_.browser_id(), 1);
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+  const auto calls = listener_->calls();
+  const auto at = [&](const std::string& line) {
+    return std::find(calls.begin(), calls.end(), line) - calls.begin();
+  };
+  EXPECT_LT(at("navigate http://a.test/ new"), at("load_started"));
+  EXPECT_LT(at("load_started"), at("complete"));
+  EXPECT_TRUE(browser_.IsJsReady());
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+
+  // The same address again: the navigation says so.
+  browser_.Reload(false);
+  EXPECT_EQ(browser_.GetLoadProgress(), 0);
+  ASSERT_TRUE(listener_->wait_for("navigate http://a.test/ same"));
+}
+
+TEST_F(BrowserContentTest, FacadeStatementsReachThePageExactly) {
+  start();
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  bool found = false;
+  provider_->q_set_string(9001, u"", &found);
+
+  struct row {
+    std::function<void()> call;
+    std::string statement;
+  };
+  const std::vector<row> rows = {
+      {[&] { browser_.HideInspectorMark(); }, "_QV.inspector.hideOutline('inspect', true);"},
+      {[&] { browser_.MarkHtmlElement(nullptr, false); }, "_QV.inspector.hideOutline();"},
+      {[&] { browser_.StopElementMarkingListening(); }, "_QV.inspector.stop();"},
+      {[&] { browser_.SelectElementAt(-5, 12); }, "return _QV.env.findElementOnPoint(-5, 12);"},
+  };
+  for (const row& r : rows) {
+    provider_->q_set_string(9001, u"", &found);
+    r.call();
+    sync(*provider_, browser_.browser_id());
+    const auto lines = journal(*provider_, "RunJavaScript");
+    ASSERT_GE(lines.size(), 2u) << r.statement;
+    EXPECT_EQ(lines.front(), "RunJavaScript 101 " + r.statement);
+  }
+  // A flag set: nothing at all.
+  provider_->q_set_string(9001, u"", &found);
+  browser_.MarkHtmlElement(nullptr, true);
+  sync(*provider_, browser_.browser_id());
+  EXPECT_EQ(journal(*provider_, "RunJavaScript").size(), 1u);
+}
+
+TEST_F(BrowserContentTest, PageSizeComesFromThePluginOrFromThePageScript) {
+  start("name=T\npage_size=800,900\n");
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  browser_.RequestPageDimensions();
+  ASSERT_TRUE(listener_->wait_for("size 800 900"));
+}
+
+TEST_F(BrowserContentTest, FacadeThatLetGoIsNotValidAndSendsNothing) {
+  Browser empty;
+  EXPECT_FALSE(empty.IsValid());
+  EXPECT_EQ(empty.GetLoadProgress(), 0);
+  EXPECT_EQ(empty.getListener(), nullptr);
+  EXPECT_EQ(empty.GetContent(), nullptr);
+  EXPECT_EQ(empty.GetBrowserPlugin(), nullptr);
+  EXPECT_FALSE(empty.EnablePluginScript(true));
+  EXPECT_TRUE(empty.DebugGetUniqueIdentifier().empty());
+  empty.LoadUri(u"http://a.test/");
+  empty.SelectElementAt(1, 2);
+  EXPECT_NO_THROW(empty.RequestLayoutInfo(nullptr));
+
+  start();
+  create();
+  Browser copy = browser_;
+  browser_.DestroyBrowser();
+  EXPECT_FALSE(browser_.IsValid());
+  // The copy still holds the browser.
+  EXPECT_TRUE(copy.IsValid());
+  EXPECT_TRUE(provider_->has_browser(1));
+  EXPECT_THROW(copy.RequestLayoutInfo(nullptr), std::invalid_argument);
+  copy.DestroyBrowser();
+  ASSERT_TRUE(qv_test::eventually([&] { return !provider_->has_browser(1); }));
+  EXPECT_EQ(journal(*provider_, "DestroyBrowser").size(), 1u);
+}
+
+TEST_F(BrowserContentTest, ScriptThatNeverAnswersLeavesThePageWithoutScriptButReported) {
+  qvengine::detail2::BrowserContent::script_wait = std::chrono::milliseconds(50);
+  start("name=T\nno_answer=1\n");
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete", 1, std::chrono::milliseconds(30000)));
+  EXPECT_FALSE(browser_.IsJsReady());
+  EXPECT_EQ(listener_->starting_with("load_started").size(), 1u);
+}
+
+TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
+  // A wait that would outlast the test run if it were waited out.
+  qvengine::detail2::BrowserContent::script_wait = std::chrono::minutes(30);
+  start("name=T\nno_answer=1\n");
+  create();
+  // A waited script that the engine never answers, then the host dies.
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    browser_.GetContent()->run_script_and_wait(u"return 1;");
+    returned = true;
+  });
+  ASSERT_TRUE(qv_test::eventually([&] { return !journal(*provider_, "RunJavaScript").empty(); }));
+  ASSERT_EQ(::kill(provider_->host_pid(), SIGKILL), 0);
+  ASSERT_TRUE(qv_test::eventually([&] { return returned.load(); }));
+  waiter.join();
+
+  // A load that cannot be sent still ends in a completion report.
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qvengine::process_status::is_process_gone(provider_->process_status()); }));
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+}
+
+// A listener whose first console line blocks the content's worker until
+// the test lets it go.
+class blocking_listener : public recording_listener {
+ public:
+  void OnConsoleMessage(const char16_t* text) override {
+    recording_listener::OnConsoleMessage(text);
+    std::unique_lock<std::mutex> g(lock_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(g, [this] { return released_; });
+  }
+  void wait_entered() {
+    std::unique_lock<std::mutex> g(lock_);
+    ASSERT_TRUE(changed_.wait_for(g, std::chrono::seconds(20), [this] { return entered_; }));
+  }
+  void release() {
+    std::lock_guard<std::mutex> g(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+TEST_F(BrowserContentTest, ConsoleFloodKeepsTheNewestLinesAndDeliversThemAll) {
+  start();
+  auto listener = std::make_shared<blocking_listener>();
+  provider_->create_browser(nullptr, {0, 0, 100, 100}, listener, browser_);
+  ASSERT_TRUE(listener->wait_for("ready null"));
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener->wait_for("complete"));
+
+  // One line holds the worker; a flood comes meanwhile.
+  auto spam = [&](std::int32_t count) {
+    tools::ipc::omessage message = qvengine::make_message(qvengine::test_command_request{u"spam_console"});
+    message.append_wstring(tools::module_wstring(u"amount"));
+    message.append<std::int32_t>(count);
+    message.append<std::uint8_t>(0);
+    ASSERT_TRUE(provider_->ipc_channel().send(message));
+  };
+  spam(1);
+  listener->wait_entered();
+  spam(45);
+  sync(*provider_, browser_.browser_id());
+  // Every event task has run once a task posted after them has.
+  provider_->dispatch_asynchronously([] {}).wait_for(boost::chrono::seconds(20));
+  listener->release();
+
+  // The first line, then only the newest 30 of those that came meanwhile.
+  ASSERT_TRUE(listener->wait_for("console spam message......", 31)) << listener->starting_with("console").size();
+  browser_.LoadUri(u"http://b.test/");
+  ASSERT_TRUE(listener->wait_for("load_started", 2));
+  EXPECT_EQ(listener->starting_with("console spam").size(), 31u);
+}
+
+TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
+  start();
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  css::css_package package(css::CssStyleSheetAddress::page_style(0), u"p { color: red }");
+  package += css::css_package(css::CssStyleSheetAddress::sheet(u"http://a.test/s.css"), u"a { content: \"\\\"\" }");
+  bool found = false;
+  provider_->q_set_string(9001, u"", &found);
+  browser_.UpdateCss(package);
+  sync(*provider_, browser_.browser_id());
+  const auto lines = journal(*provider_, "RunJavaScript");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "RunJavaScript 101 _QV.css.changeStyleBlock(0, \" p { color: red }\");");
+  EXPECT_EQ(lines[1],
+            "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: \\\"\\\\\\\"\\\" }\");");
+}
+
+TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {
+  start();
+  create();
+  bool found = false;
+  provider_->q_set_string(9001, u"", &found);
+  browser_.LoadUri(u"ABOUT:blank");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+  EXPECT_FALSE(browser_.IsJsReady());
+  EXPECT_TRUE(journal(*provider_, "RunJavaScript").empty());
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The page script's logic in Node.js over a small DOM fixture:
+//   node page_script_test.js <path of QV.js>
+// Exits with 1 and names the failed checks when any fails.
+"use strict";
+const fs = require("fs");
+const vm = require("vm");
+
+let failures = 0;
+function check(name, actual, expected) {
+  const a = JSON.stringify(actual), e = JSON.stringify(expected);
+  if (a !== e) {
+    failures++;
+    console.error("FAILED " + name + ": got " + a + ", expected " + e);
+  }
+}
+
+// ------------------------------------------------------------ DOM fixture
+class Node {
+  constructor(type, name) {
+    this.nodeType = type;
+    this.tagName = name ? name.toUpperCase() : undefined;
+    this.localName = name;
+    this.childNodes = [];
+    this.parentNode = null;
+    this.attributes = {};
+    this.style = { getPropertyValue: () => "" };
+    this.textContent = "";
+    this.box = { left: 0, top: 0, width: 0, height: 0 };
+    this.computed = {};
+  }
+  appendChild(c) { c.parentNode = this; this.childNodes.push(c); return c; }
+  insertBefore(c, ref) { c.parentNode = this; this.childNodes.splice(this.childNodes.indexOf(ref), 0, c); return c; }
+  removeChild(c) { this.childNodes.splice(this.childNodes.indexOf(c), 1); c.parentNode = null; return c; }
+  setAttribute(k, v) { this.attributes[k] = String(v); }
+  getAttribute(k) { return k in this.attributes ? this.attributes[k] : null; }
+  hasAttribute(k) { return k in this.attributes; }
+  getBoundingClientRect() { return this.box; }
+}
+function el(name, attrs, ...kids) {
+  const n = new Node(1, name);
+  Object.assign(n.attributes, attrs || {});
+  kids.forEach(k => n.appendChild(typeof k === "string" ? Object.assign(new Node(3), { textContent: k }) : k));
+  return n;
+}
+function all(root, name) {
+  const out = [];
+  (function walk(n) { n.childNodes.forEach(c => { if (c.nodeType === 1 && c.localName === name) out.push(c); walk(c); }); })(root);
+  return out;
+}
+
+function makePage() {
+  const doc = new Node(9);
+  const listeners = {};
+  const style0 = el("style", {}, "p { color: red }");
+  const link = el("link", { rel: "stylesheet", href: "http://a.test/site.css" });
+  const target = el("div", { id: "t" }, "text", el("span"));
+  const odd = el("my_tag.x");
+  const weird = el("svg:rect");
+  const head = el("head", {}, style0, link);
+  const body = el("body", {}, "  ", el("p"), target, odd);
+  const html = el("html", {}, head, body);
+  doc.appendChild(html);
+  Object.assign(doc, {
+    documentElement: html, body, head, baseURI: "http://a.test/page.html",
+    createElement: name => el(name),
+    getElementsByTagName: name => all(doc, name),
+    addEventListener: (type, fn) => { listeners[type] = fn; },
+    elementFromPoint: () => target.childNodes[1],
+  });
+  html.scrollWidth = 1200; html.scrollHeight = 900; body.scrollWidth = 1000; body.scrollHeight = 3000;
+  target.box = { left: 10, top: 20, width: 100, height: 50 };
+  target.computed = {
+    "margin-top": "1px", "margin-right": "2px", "margin-bottom": "3px", "margin-left": "4px",
+    "padding-top": "5px", "padding-right": "6px", "padding-bottom": "7px", "padding-left": "8px",
+    "border-top-width": "9px", "border-right-width": "10px", "border-bottom-width": "11px", "border-left-width": "12px",
+  };
+  void weird;
+  return { doc, listeners, html, body, target, style0, link, odd };
+}
+
+function inject(page, extra) {
+  const logged = [];
+  const window = Object.assign({
+    document: page.doc,
+    console: { log: (...a) => logged.push(a.join(" ")), info() {}, warn() {}, error() {}, debug() {} },
+    getComputedStyle: n => ({ getPropertyValue: k => n.computed[k] || "0px" }),
+    pageXOffset: 0, pageYOffset: 0, URL,
+    addEventListener() {},
+  }, extra || {});
+  window.window = window;
+  vm.createContext(window);
+  const source = fs.readFileSync(process.argv[2], "utf8");
+  return { window, logged, run: () => vm.runInContext(source, window) };
+}
+
+// ------------------------------------------------------------------ checks
+{
+  const page = makePage();
+  const w = inject(page);
+  check("injection answers OK", w.run(), "OK");
+  const QV = w.window._QV;
+  w.window.console.log("first", 1);
+  check("second injection answers OK", w.run(), "OK");
+  check("the object stays", w.window._QV === QV, true);
+  w.window.console.log("second");
+  check("the page's own console still works", w.logged, ["first 1", "second"]);
+  check("console drains", QV.console.getConsoleLogStr(), "log::1::first 1:||:log::2::second");
+  check("console second poll is empty", QV.console.getConsoleLogStr(), "");
+
+  // Routes as the engine's model writes them: element positions only.
+  check("route of the div", QV.env.routeOf(page.target), "/html:0/body:1/div:1");
+  check("route of an odd tag", QV.env.routeOf(page.odd), "/html:0/body:1/my_tag.x:2");
+  const cases = [
+    ["/html:0/body:1/div:1", page.target],
+    ["  /HTML:0/Body:1/DIV:1 ", page.target],
+    ["/*:0/*:1/*:1", page.target],
+    ["/", page.doc],
+    ["/html:0/body:1/p:1", null],
+    ["/html:0/body:9", null],
+    ["html:0", null],
+    ["/html:x", null],
+    ["/html:0/body:1/div:1/@0", page.target.childNodes[0]],
+  ];
+  cases.forEach(([route, node]) => check("nodeOf " + route, QV.env.nodeOf(route) === node, true));
+  check("element on point", QV.env.findElementOnPoint(1, 2), "/html:0/body:1/div:1/span:0");
+  check("document size", QV.env.documentSizeStr(), "1200,3000");
+  check("box model", QV.css.getBoxModelStr("/html:0/body:1/div:1"),
+        "size: 100 50 offset: 10 20 margin: 1 2 3 4 padding: 5 6 7 8 border: 9 10 11 12");
+  check("box model of nothing", QV.css.getBoxModelStr("/nope"), "");
+
+  // Selection: each pick reported once.
+  QV.inspector.start();
+  page.listeners.click({ target: page.target, preventDefault() {}, stopPropagation() {} });
+  check("pick reported", QV.inspector.getLastSelectedElement(), "/html:0/body:1/div:1");
+  check("pick reported once", QV.inspector.getLastSelectedElement(), "");
+  page.listeners.click({ target: page.odd, ctrlKey: true, preventDefault() {}, stopPropagation() {} });
+  check("pick with a modifier", QV.inspector.getLastSelectedElement(), "#/html:0/body:1/my_tag.x:2");
+  QV.inspector.stop();
+  page.listeners.click({ target: page.target });
+  check("no pick after stop", QV.inspector.getLastSelectedElement(), "");
+
+  // Style changes.
+  QV.css.changeStyleBlock(0, "p { color: blue }");
+  check("style block replaced", page.style0.textContent, "p { color: blue }");
+  QV.css.changeStyleSheet("http://a.test/site.css", "body { margin: 0 }");
+  const blocks = all(page.doc, "style");
+  check("sheet replaced by one block", blocks.length, 2);
+  check("link gone", page.link.parentNode, null);
+  check("sheet text", blocks[1].textContent, "body { margin: 0 }");
+  QV.css.changeStyleSheet("http://a.test/site.css", "body { margin: 1px }");
+  check("sheet replaced again in place", all(page.doc, "style").length, 2);
+  check("style block index ignores sheet blocks", (QV.css.changeStyleBlock(1, "x {}"), blocks[1].textContent),
+        "body { margin: 1px }");
+  QV.css.changeInline("/html:0/body:1/div:1", "color: \"red\"; content: '\\'';");
+  check("inline style", page.target.getAttribute("style"), "color: \"red\"; content: '\\'';");
+}
+{
+  // An engine that reports its console itself: the capture is silent.
+  const page = makePage();
+  const w = inject(page, { __qvNativeConsole: true });
+  w.run();
+  w.window.console.log("only once");
+  check("native console: nothing captured", w.window._QV.console.getConsoleLogStr(), "");
+  check("native console: the page's console still works", w.logged, ["only once"]);
+}
+
+if (failures) process.exit(1);
+console.log("page script: all checks passed");
