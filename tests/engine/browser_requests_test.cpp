@@ -445,8 +445,8 @@ TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
   create();
   browser_.LoadUri(u"http://a.test/");
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
-  css::css_package package(css::CssStyleSheetAddress::page_style(0), u"p { color: red }");
-  package += css::css_package(css::CssStyleSheetAddress::sheet(u"http://a.test/s.css"), u"a { content: \"\\\"\" }");
+  css::css_package package(css::CssStyleSheetAddress::inline_page_style(u"", 0), u"p { color: red }");
+  package += css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"a { content: \"\\\"\" }");
   bool found = false;
   provider_->q_set_string(9001, u"", &found);
   browser_.UpdateCss(package);
