@@ -1,2 +1,2 @@
 # Document engine: building element trees against the parser's bare parse.
-qv_add_benchmark(bench_halcyne_tree SOURCES halcyne_tree_bench.cpp LINKS qv_halcyne qv_tools)
+qv_add_benchmark(bench_halcyne_tree SOURCES halcyne_tree_bench.cpp LINKS qv_halcyne qv_halcyne_css qv_tools)

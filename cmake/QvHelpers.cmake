@@ -97,8 +97,8 @@ function(qv_add_executable name)
 endfunction()
 
 # Tests sit in ${CMAKE_BINARY_DIR}/tests and find the libraries through their
-# run path. Tests labelled x11 need a display: the test command runs them
-# under Xvfb.
+# run path. Tests labelled x11 need a display: each runs on a private Xvfb
+# server with a window manager (scripts/with-display.sh).
 function(qv_add_test name)
   cmake_parse_arguments(A "NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LINKS;LABELS;DEFINES;PCH;REUSE_PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -120,7 +120,13 @@ function(qv_add_test name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${QV_OUTPUT_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  if("x11" IN_LIST A_LABELS)
+    # Each display test gets a private X server, so parallel tests never
+    # see each other's windows.
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

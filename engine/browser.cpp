@@ -108,7 +108,7 @@ void Browser::UpdateCss(css::css_package package) {
     tools::module_wstring statement;
     if (e.first.node == nullptr) {
       statement = e.first.sheet.is_inline_page_style()
-                      ? page_script::change_style_block(e.first.sheet.inline_page_style_index(), e.second)
+                      ? page_script::change_style_block(static_cast<unsigned>(e.first.sheet.inline_page_style_index()), e.second)
                       : page_script::change_style_sheet(e.first.sheet.stylesheet_uri(), e.second);
     } else {
       const tools::module_wstring route = html::utils::get_text_route(e.first.node, false);

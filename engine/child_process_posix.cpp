@@ -65,10 +65,13 @@ bool is_being_debugged(pid_t pid) {
 }
 
 namespace {
+// The list of adopted hosts is never destroyed: a plugin manager held in a
+// static may release its hosts during the exit destruction of statics, after
+// a list with static storage would already be gone.
 std::mutex adopted_lock;
 std::vector<pid_t>& adopted() {
-  static std::vector<pid_t> pids;
-  return pids;
+  static auto* pids = new std::vector<pid_t>();
+  return *pids;
 }
 }  // namespace
 

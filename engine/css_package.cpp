@@ -11,25 +11,6 @@ struct css_package::impl {
   html::MetaTree tree;
 };
 
-CssStyleSheetAddress CssStyleSheetAddress::sheet(const tools::module_wstring& uri) {
-  CssStyleSheetAddress a;
-  a.uri_ = uri;
-  return a;
-}
-
-CssStyleSheetAddress CssStyleSheetAddress::page_style(unsigned index) {
-  CssStyleSheetAddress a;
-  a.inline_ = true;
-  a.index_ = index;
-  return a;
-}
-
-bool CssStyleSheetAddress::operator<(const CssStyleSheetAddress& other) const {
-  if (inline_ != other.inline_) return inline_;
-  if (inline_) return index_ < other.index_;
-  return uri_ < other.uri_;
-}
-
 tools::module_wstring escape_css_text(const tools::module_wstring& text) {
   tools::module_wstring out;
   out.reserve(text.size());

@@ -5,9 +5,9 @@
 // text. Packages are values that share their entries until one of them
 // changes (copy on write).
 //
-//   css::css_package package(css::CssStyleSheetAddress::sheet(u"http://a.test/site.css"),
+//   css::css_package package(css::CssStyleSheetAddress(u"http://a.test/site.css"),
 //                            css::escape_css_text(u"body {\r\n color: red }"));
-//   package += css::css_package(css::CssStyleSheetAddress::page_style(0), u"p { margin: 0 }");
+//   package += css::css_package(css::CssStyleSheetAddress::inline_page_style(page, 0), u"p { margin: 0 }");
 //   browser.UpdateCss(package);          // one page-script call per entry, in this order
 //
 // Texts in a package have their line breaks made spaces and are trimmed
@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "engine/engine_export.h"
+#include "halcyne/css/css_style_sheet_address.h"
 #include "halcyne/html/meta_tree.h"
 #include "tools/module_string.h"
 
@@ -29,25 +30,6 @@ class HtmlNode;
 }
 
 namespace css {
-
-// Where a style sheet lives: a sheet at an address, or the n-th style block
-// of the page itself.
-class QVENGINE_API CssStyleSheetAddress {
- public:
-  CssStyleSheetAddress() = default;
-  static CssStyleSheetAddress sheet(const tools::module_wstring& uri);
-  static CssStyleSheetAddress page_style(unsigned index);
-
-  bool is_inline_page_style() const { return inline_; }
-  unsigned inline_page_style_index() const { return index_; }
-  const tools::module_wstring& stylesheet_uri() const { return uri_; }
-  bool operator<(const CssStyleSheetAddress& other) const;
-
- private:
-  bool inline_ = false;
-  unsigned index_ = 0;
-  tools::module_wstring uri_;
-};
 
 // Line breaks (CR LF, LF, CR, FF, VT, NEL, U+2028, U+2029) become one space
 // each, then white space is trimmed from both ends. Quotes and backslashes

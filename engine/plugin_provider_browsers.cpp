@@ -204,7 +204,10 @@ void PluginProvider::on_create_browser_reply(int id, const tools::ipc::imessage&
 // Destruction
 
 void PluginProvider::destroy_browser(int id) {
-  std::shared_ptr<IpEmbeddingWindow> window;
+  // The window leaves the record: from here on its only owner is the slot,
+  // whose last reference goes on the GTK thread (a socket is destroyed only
+  // there).
+  auto slot = std::make_shared<std::shared_ptr<IpEmbeddingWindow>>();
   bool created = true;
   {
     std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
@@ -212,34 +215,42 @@ void PluginProvider::destroy_browser(int id) {
     if (it != browsers_.end()) {
       it->second->listener.reset();
       it->second->ending = true;
-      window = it->second->embedding_window;
+      slot->swap(it->second->embedding_window);
       created = it->second->create_sent;
     }
   }
   // Not yet asked of the host: the create task forgets it and sends nothing.
   if (!created) return;
-  if (window) gtk_thread::run_or_post([window] { window->park(); });
+  if (std::shared_ptr<IpEmbeddingWindow> window = *slot)
+    gtk_thread::run_or_post([window] { window->park(); });
 
-  auto destroy_window = [this](std::shared_ptr<IpEmbeddingWindow> w) {
-    if (!w) return;
-    // The last reference goes on the GTK thread, which destroys the socket.
-    auto holder = std::make_shared<std::shared_ptr<IpEmbeddingWindow>>(std::move(w));
-    gtk_thread::run_or_post([holder] { holder->reset(); });
+  auto destroy_window = [](const std::shared_ptr<std::shared_ptr<IpEmbeddingWindow>>& held) {
+    auto last = std::make_shared<std::shared_ptr<IpEmbeddingWindow>>();
+    last->swap(*held);
+    if (*last) gtk_thread::run_or_post([last] { last->reset(); });
   };
   const bool sent = channel_open() &&
                     channel_->send_request(make_message(destroy_browser_request{id}),
                                            tools::ipc::make_cancellable_response_handler(
-                                               [destroy_window, window](tools::ipc::imessage) {
-                                                 destroy_window(window);
+                                               [destroy_window, slot](tools::ipc::imessage) {
+                                                 destroy_window(slot);
                                                }));
-  if (!sent) destroy_window(window);
+  if (!sent) destroy_window(slot);
 }
 
 void PluginProvider::on_browser_destroyed(int id) {
   std::shared_ptr<PluginListener> listener = listener_of(id);
   if (listener) listener->OnBrowserDestroyed();
-  std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
-  browsers_.erase(id);
+  auto window = std::make_shared<std::shared_ptr<IpEmbeddingWindow>>();
+  {
+    std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
+    auto it = browsers_.find(id);
+    if (it == browsers_.end()) return;
+    window->swap(it->second->embedding_window);
+    browsers_.erase(it);
+  }
+  // A socket is destroyed only on the GTK thread.
+  if (*window) gtk_thread::run_or_post([window] { window->reset(); });
 }
 
 // ---------------------------------------------------------------------------

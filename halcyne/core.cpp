@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "halcyne/css/document_css.h"
 #include "halcyne/document.h"
 #include "halcyne/settings.h"
 
@@ -31,6 +32,7 @@ void initialize_engine(const HalcyneInitializationSettings& settings) {
   ::settings::show_debug_settings = debug != nullptr && std::string(debug) == "1";
   g_settings = settings;
   g_running = true;
+  css_side::install();
 }
 
 void deinitialize_engine() {

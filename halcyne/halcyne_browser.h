@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "halcyne/css/css_manipulator.h"
 #include "halcyne/halcyne_event_listener.h"
 #include "halcyne/halcyne_export.h"
 #include "halcyne/html/condition_target.h"
@@ -76,6 +77,12 @@ class HALCYNE_API HalcyneBrowser {
   // it; hold get_meta_tree (or a node's meta_tree) to keep it longer.
   const html::HtmlNode* get_html_tree(const html::ConditionTarget& target) const;
   html::MetaTree get_meta_tree(const html::ConditionTarget& target) const;
+
+  // The document's style sheets (linked, imported and <style> blocks, in
+  // document order), its elements' inline styles and the guard held while
+  // sheets are rebuilt: those of the last load whose trees were read, or an
+  // empty set before. See halcyne/css/document_css.h.
+  std::shared_ptr<css::CssManipulator> get_css_manipulator() const;
 
   bool operator==(const HalcyneBrowser& other) const { return owner_ == other.owner_; }
   bool operator!=(const HalcyneBrowser& other) const { return owner_ != other.owner_; }

@@ -6,8 +6,9 @@
 // the self-termination timer ends it.
 //
 // Signals: SIGTERM and SIGINT set quit (the host drains and ends as on a
-// quit message). The parent's death is delivered as SIGUSR1 (asked for with
-// PR_SET_PDEATHSIG); it sets quit and starts the self-termination timer,
+// quit message). The parent's death is delivered as a real-time signal
+// (kParentDeathSignal, asked for with PR_SET_PDEATHSIG; SIGUSR1 and SIGUSR2
+// are left to the engines, whose script runtimes take them); it sets quit and starts the self-termination timer,
 // like the watchdog, so the drain, DeinitializePlugin and event 2 still
 // happen when they can.
 
@@ -73,8 +74,9 @@ int plugrun_main(int argc, char** argv) {
   sigaction(SIGINT, &quit_action, nullptr);
   struct sigaction death_action {};
   death_action.sa_handler = on_parent_death;
-  sigaction(SIGUSR1, &death_action, nullptr);
-  prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  const int kParentDeathSignal = SIGRTMIN + 2;
+  sigaction(kParentDeathSignal, &death_action, nullptr);
+  prctl(PR_SET_PDEATHSIG, kParentDeathSignal);
   // The parent may have gone before the request took effect.
   if (getppid() != parent) terminator.start();
 

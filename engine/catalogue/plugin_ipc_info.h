@@ -21,33 +21,15 @@
 
 #include <cstdint>
 
+#include "plugin_api/plugin_description.h"
 #include "tools/module_string.h"
 
 namespace qvengine {
 
-// One browser engine that a plugin library offers; each gets its own plugin
-// host process.
-struct browser_entry {
-  // Bytes the plugin wants back when its host loads it (no charset of their
-  // own); sent in the load request.
-  tools::module_string init_parameters;
-  // When not empty, the entry runs in the host program plugrun.<host_suffix>
-  // instead of plugrun.
-  tools::module_wstring host_suffix;
-};
-
-struct plugin_ipc_info {
-  tools::module_wstring name = u"UNINITIALIZED";
-  tools::module_wstring description = u"UNINITIALIZED";
-  // When true and there is more than one entry, the hosts of the entries are
-  // started one after another instead of all at once.
-  bool process_per_browser = false;
-  // Chooses the plugin library folder sent in the load request: 0 and 2 the
-  // installation folder, 1 the folder that holds the plugin file, any other
-  // value no folder.
-  std::int32_t folder_mode = 2;
-  tools::module_vector<browser_entry> browsers;
-};
+// The plugin interface's records, so a plugin and the engine share one
+// declaration.
+using browser_entry = plugin_api::browser_entry;
+using plugin_ipc_info = plugin_api::plugin_ipc_info;
 
 // The name of the export, looked up exactly.
 constexpr const char kLoadPluginIpcInfoExport[] = "LoadPluginIpcInfo";

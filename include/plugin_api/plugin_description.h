@@ -18,9 +18,11 @@
 
 namespace plugin_api {
 
-// One browser engine that a plugin library offers.
+// One browser engine that a plugin library offers; each gets its own plugin
+// host process.
 struct browser_entry {
-  // Bytes handed back to the plugin's InitializePlugin when a host loads it.
+  // Bytes handed back to the plugin's InitializePlugin when a host loads it
+  // (no charset of their own); sent in the load request.
   tools::module_string init_parameters;
   // When not empty, the entry runs in plugrun.<suffix> instead of plugrun.
   tools::module_wstring host_suffix;
@@ -29,7 +31,12 @@ struct browser_entry {
 struct plugin_ipc_info {
   tools::module_wstring name = u"UNINITIALIZED";
   tools::module_wstring description = u"UNINITIALIZED";
+  // When true and there is more than one entry, the hosts of the entries are
+  // started one after another instead of all at once.
   bool process_per_browser = false;
+  // Chooses the plugin library folder sent in the load request: 0 and 2 the
+  // installation folder, 1 the folder that holds the plugin file, any other
+  // value no folder.
   int folder_mode = 2;
   tools::module_vector<browser_entry> browsers;
 };

@@ -111,16 +111,7 @@ WEBKIT_PLUGIN_API bool InitializePlugin(std::istream&, tools::module_wstring& er
     return false;
   }
   state().gtkThread = std::this_thread::get_id();
-  // The host takes SIGUSR1 for its parent's death; WebKit's script engine
-  // would take it over for its collector unless told to use another signal.
-  // WebKit reads the setting when it starts in this process (the first web
-  // context); its helper processes, which need no such care, do not get it.
-  if (state().context == nullptr) {
-    const bool chosen = std::getenv("JSC_SIGNAL_FOR_GC") != nullptr;
-    if (!chosen) setenv("JSC_SIGNAL_FOR_GC", "12", 0);
-    state().context = make_context(state().settings);
-    if (!chosen) unsetenv("JSC_SIGNAL_FOR_GC");
-  }
+  if (state().context == nullptr) state().context = make_context(state().settings);
   return true;
 }
 

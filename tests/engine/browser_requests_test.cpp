@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "engine/application_settings.h"
 #include "engine/browser.h"
 #include "engine/browser_content.h"
+#include "engine/css_package.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_process.h"
 #include "engine/plugin_provider.h"
@@ -150,6 +153,23 @@ TEST_F(BrowserRequestsTest, DestroyedBrowserHearsNothingMoreAndIdsAreNeverReused
   EXPECT_EQ(provider_->create_browser_for(nullptr, {0, 0, 100, 100}, second), 2);
   ASSERT_TRUE(second->wait_for("ready null"));
   EXPECT_EQ(first->starting_with("ready").size(), 1u);
+}
+
+TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
+  start();
+  // Whether the creation had gone out before the destruction or not, the
+  // host ends with no browser and the provider with no record.
+  std::vector<int> ids;
+  for (int i = 0; i < 20; ++i) {
+    const int id = provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
+    provider_->destroy_browser(id);
+    ids.push_back(id);
+  }
+  for (int id : ids) ASSERT_TRUE(qv_test::eventually([&] { return !provider_->has_browser(id); })) << id;
+  // Every browser the host made, it also destroyed.
+  ASSERT_TRUE(qv_test::eventually([&] {
+    return journal(*provider_, "CreateBrowser").size() == journal(*provider_, "DestroyBrowser").size();
+  }));
 }
 
 TEST_F(BrowserRequestsTest, RepaintRequestsCoalesceToOneInFlight) {
@@ -359,6 +379,83 @@ TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
       [&] { return qvengine::process_status::is_process_gone(provider_->process_status()); }));
   browser_.LoadUri(u"http://a.test/");
   ASSERT_TRUE(listener_->wait_for("complete"));
+}
+
+// A listener whose first console line blocks the content's worker until
+// the test lets it go.
+class blocking_listener : public recording_listener {
+ public:
+  void OnConsoleMessage(const char16_t* text) override {
+    recording_listener::OnConsoleMessage(text);
+    std::unique_lock<std::mutex> g(lock_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(g, [this] { return released_; });
+  }
+  void wait_entered() {
+    std::unique_lock<std::mutex> g(lock_);
+    ASSERT_TRUE(changed_.wait_for(g, std::chrono::seconds(20), [this] { return entered_; }));
+  }
+  void release() {
+    std::lock_guard<std::mutex> g(lock_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+TEST_F(BrowserContentTest, ConsoleFloodKeepsTheNewestLinesAndDeliversThemAll) {
+  start();
+  auto listener = std::make_shared<blocking_listener>();
+  provider_->create_browser(nullptr, {0, 0, 100, 100}, listener, browser_);
+  ASSERT_TRUE(listener->wait_for("ready null"));
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener->wait_for("complete"));
+
+  // One line holds the worker; a flood comes meanwhile.
+  auto spam = [&](std::int32_t count) {
+    tools::ipc::omessage message = qvengine::make_message(qvengine::test_command_request{u"spam_console"});
+    message.append_wstring(tools::module_wstring(u"amount"));
+    message.append<std::int32_t>(count);
+    message.append<std::uint8_t>(0);
+    ASSERT_TRUE(provider_->ipc_channel().send(message));
+  };
+  spam(1);
+  listener->wait_entered();
+  spam(45);
+  sync(*provider_, browser_.browser_id());
+  // Every event task has run once a task posted after them has.
+  provider_->dispatch_asynchronously([] {}).wait_for(boost::chrono::seconds(20));
+  listener->release();
+
+  // The first line, then only the newest 30 of those that came meanwhile.
+  ASSERT_TRUE(listener->wait_for("console spam message......", 31)) << listener->starting_with("console").size();
+  browser_.LoadUri(u"http://b.test/");
+  ASSERT_TRUE(listener->wait_for("load_started", 2));
+  EXPECT_EQ(listener->starting_with("console spam").size(), 31u);
+}
+
+TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
+  start();
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  css::css_package package(css::CssStyleSheetAddress::inline_page_style(u"", 0), u"p { color: red }");
+  package += css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"a { content: \"\\\"\" }");
+  bool found = false;
+  provider_->q_set_string(9001, u"", &found);
+  browser_.UpdateCss(package);
+  sync(*provider_, browser_.browser_id());
+  const auto lines = journal(*provider_, "RunJavaScript");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "RunJavaScript 101 _QV.css.changeStyleBlock(0, \" p { color: red }\");");
+  EXPECT_EQ(lines[1],
+            "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: \\\"\\\\\\\"\\\" }\");");
 }
 
 TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {

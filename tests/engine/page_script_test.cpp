@@ -177,9 +177,9 @@ using css::css_package;
 using css::CssStyleSheetAddress;
 
 TEST(CssPackageTest, InsertionKeepsFirstPositionAndReplacesText) {
-  css_package p(CssStyleSheetAddress::sheet(u"http://a.test/1.css"), u"one");
-  p += css_package(CssStyleSheetAddress::page_style(0), u"block");
-  p += css_package(CssStyleSheetAddress::sheet(u"http://a.test/1.css"), u"two");
+  css_package p(CssStyleSheetAddress(u"http://a.test/1.css"), u"one");
+  p += css_package(CssStyleSheetAddress::inline_page_style(u"", 0), u"block");
+  p += css_package(CssStyleSheetAddress(u"http://a.test/1.css"), u"two");
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[0].first.sheet.stylesheet_uri(), u"http://a.test/1.css");
   EXPECT_EQ(p[0].second, u"two");
@@ -187,9 +187,9 @@ TEST(CssPackageTest, InsertionKeepsFirstPositionAndReplacesText) {
 }
 
 TEST(CssPackageTest, CopiesDoNotSeeChanges) {
-  css_package a(CssStyleSheetAddress::sheet(u"u"), u"x");
+  css_package a(CssStyleSheetAddress(u"u"), u"x");
   css_package b = a;
-  b += css_package(CssStyleSheetAddress::sheet(u"v"), u"y");
+  b += css_package(CssStyleSheetAddress(u"v"), u"y");
   EXPECT_EQ(a.size(), 1u);
   EXPECT_EQ(b.size(), 2u);
   css_package c = b;
@@ -202,12 +202,12 @@ TEST(CssPackageTest, CopiesDoNotSeeChanges) {
 }
 
 TEST(CssPackageTest, EqualityIgnoresOrderButNotTexts) {
-  css_package a(CssStyleSheetAddress::sheet(u"u"), u"x");
-  a += css_package(CssStyleSheetAddress::page_style(2), u"y");
-  css_package b(CssStyleSheetAddress::page_style(2), u"y");
-  b += css_package(CssStyleSheetAddress::sheet(u"u"), u"x");
+  css_package a(CssStyleSheetAddress(u"u"), u"x");
+  a += css_package(CssStyleSheetAddress::inline_page_style(u"", 2), u"y");
+  css_package b(CssStyleSheetAddress::inline_page_style(u"", 2), u"y");
+  b += css_package(CssStyleSheetAddress(u"u"), u"x");
   EXPECT_TRUE(a == b);
-  b += css_package(CssStyleSheetAddress::sheet(u"u"), u"z");
+  b += css_package(CssStyleSheetAddress(u"u"), u"z");
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(a == css_package());
 }
@@ -225,13 +225,13 @@ TEST(CssPackageTest, TextsLoseLineBreaksAndOuterSpace) {
     EXPECT_EQ(std::u16string(out.begin(), out.end()), row.second);
   }
   // A package made from a sheet's text holds the prepared text.
-  css_package p = css::prepare_update_css(CssStyleSheetAddress::sheet(u"u"), u" a {\r\n}\n");
+  css_package p = css::prepare_update_css(CssStyleSheetAddress(u"u"), u" a {\r\n}\n");
   EXPECT_EQ(p[0].second, u"a { }");
 }
 
 TEST(CssPackageTest, HostileSheetGivesAStatementThatOnlyCallsTheScript) {
   const tools::module_wstring hostile = u"\\\"); alert(1); (\"";
-  css_package p = css::prepare_update_css(CssStyleSheetAddress::sheet(u"http://x/\"a.css"), hostile);
+  css_package p = css::prepare_update_css(CssStyleSheetAddress(u"http://x/\"a.css"), hostile);
   const tools::module_wstring statement =
       ps::change_style_sheet(p[0].first.sheet.stylesheet_uri(), p[0].second);
   std::u16string outside;

@@ -142,7 +142,13 @@ TEST_F(WebKitPlugrunTest, ReloadAndStopStillReportCompletion) {
 TEST_F(WebKitPlugrunTest, AFailedLoadStillReportsCompletion) {
   host_->load(server_->url("/plain"));
   host_->forget_events();
-  host_->send_load("http://127.0.0.1:" + std::to_string(page_server::closed_port()) + "/");
+  const std::string refused = "http://127.0.0.1:" + std::to_string(page_server::closed_port()) + "/";
+  host_->send_load(refused);
+  EXPECT_TRUE(host_->take(event::document_complete));
+  // The engine then shows its error page for the address: a load of its own,
+  // reported like any other. Waiting for it leaves no load running behind
+  // the next test.
+  EXPECT_TRUE(host_->wait_navigation(refused));
   EXPECT_TRUE(host_->take(event::document_complete));
 }
 

@@ -1,0 +1,147 @@
+// Engine browsers with the real plugrun and the test engine, for 1 and 4
+// engines side by side: create_browser until the browser is ready, load_uri
+// until document completion (event 1004), and the time the user-interface
+// thread spends closing a browser (goal: under 100 ms while the host
+// answers promptly).
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/filesystem.hpp>
+
+#include "engine/application_settings.h"
+#include "engine/plugin_manager.h"
+#include "engine/browser.h"
+#include "engine/plugin_listener.h"
+#include "tools/windows_helpers.h"
+
+namespace {
+
+struct counting_listener : qvengine::PluginListener {
+  std::mutex lock;
+  std::condition_variable changed;
+  int ready = 0;
+  int complete = 0;
+  void bump(int& n) {
+    std::lock_guard<std::mutex> g(lock);
+    ++n;
+    changed.notify_all();
+  }
+  bool wait(int& n, int target) {
+    std::unique_lock<std::mutex> g(lock);
+    return changed.wait_for(g, std::chrono::seconds(20), [&] { return n >= target; });
+  }
+  void OnNavigate(const char16_t*, bool) override {}
+  void OnDocumentComplete() override { bump(complete); }
+  void OnLoadStarted() override {}
+  void OnMouseButton(int, int, int, int) override {}
+  void OnBrowserReady() override {}
+  void XOnBrowserReady(void*) override { bump(ready); }
+  void OnBrowserDestroyed() override {}
+  void OnConsoleMessage(const char16_t*) override {}
+  void OnElementSelected(const html::HtmlNode*, int) override {}
+  void OnPageSize(int, int) override {}
+  void OnLayoutInfo(const qvengine::box_model*) override {}
+  void OnMouseWheel(int) override {}
+  void OnPan(int, int) override {}
+  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
+};
+
+// The engines, started once per engine count.
+struct engines {
+  explicit engines(int count) {
+    char pattern[] = "/tmp/qvbench-XXXXXX";
+    folder = ::mkdtemp(pattern);
+    boost::filesystem::create_directories(folder + "/plugins");
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", folder + "/plugins/testengine.so");
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so", folder + "/libqvinputhook.so");
+    qvengine::get_global_application_settings().install_folder = tools::windows::utf8_to_utf16(folder);
+    std::string entries;
+    for (int i = 0; i < count; ++i) entries += i == 0 ? "\n" : "---\n";
+    ::setenv("QV_TESTENGINE_PARAMETERS", entries.c_str(), 1);
+    qvengine::plugin_manager_environment env;
+    env.host_folder = tools::windows::utf8_to_utf16(QV_OUTPUT_DIR);
+    manager = std::make_unique<qvengine::IpPluginManager>(env);
+    manager->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+  }
+  ~engines() {
+    manager->ReleasePlugins();
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(folder, ignored);
+  }
+  bool ok(int count) const { return manager->browser_plugins().size() == static_cast<unsigned>(count); }
+  std::string folder;
+  std::unique_ptr<qvengine::IpPluginManager> manager;
+};
+
+void BM_CreateBrowserUntilReady(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  // Started and ended within the benchmark: the process-wide records of
+  // child processes must outlive the managers.
+  engines e(count);
+  if (!e.ok(count)) return state.SkipWithError("engines did not start");
+  for (auto _ : state) {
+    auto listener = std::make_shared<counting_listener>();
+    std::vector<qvengine::Browser> browsers(count);
+    for (int i = 0; i < count; ++i)
+      e.manager->browser_plugins().at(i)->create_browser(nullptr, {0, 0, 800, 600}, listener, browsers[i]);
+    if (!listener->wait(listener->ready, count)) state.SkipWithError("no browser ready");
+    state.PauseTiming();
+    browsers.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CreateBrowserUntilReady)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadUriUntilDocumentComplete(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  // Started and ended within the benchmark: the process-wide records of
+  // child processes must outlive the managers.
+  engines e(count);
+  if (!e.ok(count)) return state.SkipWithError("engines did not start");
+  auto listener = std::make_shared<counting_listener>();
+  std::vector<int> ids;
+  for (int i = 0; i < count; ++i)
+    ids.push_back(e.manager->browser_plugins().at(i)->create_browser_for(nullptr, {0, 0, 800, 600}, listener));
+  listener->wait(listener->ready, count);
+  int loads = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) e.manager->browser_plugins().at(i)->load_uri(u"http://bench.test/", ids[i]);
+    loads += count;
+    if (!listener->wait(listener->complete, loads)) state.SkipWithError("no completion");
+  }
+  for (int i = 0; i < count; ++i) e.manager->browser_plugins().at(i)->destroy_browser(ids[i]);
+}
+BENCHMARK(BM_LoadUriUntilDocumentComplete)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CloseBrowserOnTheUiThread(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  // Started and ended within the benchmark: the process-wide records of
+  // child processes must outlive the managers.
+  engines e(count);
+  if (!e.ok(count)) return state.SkipWithError("engines did not start");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto listener = std::make_shared<counting_listener>();
+    std::vector<qvengine::Browser> browsers(count);
+    for (int i = 0; i < count; ++i)
+      e.manager->browser_plugins().at(i)->create_browser(nullptr, {0, 0, 800, 600}, listener, browsers[i]);
+    listener->wait(listener->ready, count);
+    state.ResumeTiming();
+    // What the user-interface thread spends: the last copies go.
+    for (auto& browser : browsers) browser.DestroyBrowser();
+  }
+}
+BENCHMARK(BM_CloseBrowserOnTheUiThread)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

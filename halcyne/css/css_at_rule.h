@@ -1,0 +1,54 @@
+#pragma once
+
+#include "halcyne/css/css_entity.h"
+
+namespace css {
+
+// An at-rule kept word for word: @charset, @import, @namespace and @layer
+// statements (type 0x40000010), and at-rules this model does not know
+// (0x40000008), whatever their block holds.
+class HALCYNE_API CssAtRule : public CssEntity {
+ public:
+  CssAtRule(CssEntityType::E type, const std::u16string& name, const std::u16string& text)
+      : CssEntity(type), m_name(name), m_text(text) {}
+
+  // The at-keyword without "@", in lower case ("import").
+  const std::u16string& name() const { return m_name; }
+  const std::u16string& text() const { return m_text; }
+  // For @import: the address as written (unescaped), else empty.
+  std::u16string import_href() const;
+  // True for a leaf that stood before every other rule of its sheet: such
+  // leaves are written first, whatever the child order.
+  bool heads_sheet() const { return m_heads_sheet; }
+  void set_heads_sheet(bool on) { m_heads_sheet = on; }
+
+  void write(std::u16string& out, bool keep_disabled) const override;
+
+ private:
+  std::u16string m_name;
+  std::u16string m_text;
+  bool m_heads_sheet = false;
+};
+
+// A block at-rule whose children are rules: @media, @supports, @layer with a
+// block, @document, @container (type 0x60000002), or @keyframes (0x60000020).
+class HALCYNE_API CssGroupingRule : public CssEntity, public detail::CssEntityContainer {
+ public:
+  CssGroupingRule(CssEntityType::E type, const std::u16string& name, const std::u16string& prelude)
+      : CssEntity(type), CssEntityContainer(this), m_name(name), m_prelude(prelude) {}
+
+  const std::u16string& name() const { return m_name; }
+  // The text from "@" to "{" (white space included).
+  const std::u16string& prelude() const { return m_prelude; }
+
+  detail::CssEntityContainer* as_container() override { return this; }
+  void write(std::u16string& out, bool keep_disabled) const override;
+
+ private:
+  friend class detail::CssParser;
+  std::u16string m_name;
+  std::u16string m_prelude;
+  bool m_closed = true;
+};
+
+}  // namespace css

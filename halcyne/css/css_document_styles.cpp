@@ -1,0 +1,139 @@
+#include "halcyne/css/css_document_styles.h"
+
+#include <string>
+
+#include "halcyne/css/css_at_rule.h"
+#include "halcyne/css/uri_absolute.h"
+
+namespace css {
+
+namespace {
+
+tools::module_wstring to_module(const std::u16string& text) {
+  return tools::module_wstring(text.data(), text.size());
+}
+
+tools::module_wstring block_title(const tools::module_wstring& page, int index) {
+  std::string number = std::to_string(index + 1);
+  tools::module_wstring title = u"<style> ";
+  for (char c : number) title += static_cast<char16_t>(c);
+  title += u" - ";
+  title += page;
+  return title;
+}
+
+}  // namespace
+
+CssManipulator::~CssManipulator() = default;
+
+CssDocumentStyles::CssDocumentStyles(const tools::module_wstring& document_uri)
+    : m_document_uri(document_uri) {}
+
+CssDocumentStyles::~CssDocumentStyles() {
+  for (auto& entry : m_inline) entry.second->set_owner(nullptr);
+  for (auto& sheet : m_sheets) sheet->set_rebuild_listener(nullptr);
+}
+
+std::shared_ptr<CssStyleSheet> CssDocumentStyles::make_sheet(const CssStyleSheetAddress& address,
+                                                             const tools::module_wstring& title,
+                                                             const FetchedStyleSheet& fetched,
+                                                             int first_line) {
+  auto sheet =
+      CssStyleSheet::create(address, fetched.readable ? fetched.text : tools::module_wstring(), first_line);
+  sheet->set_title(title);
+  sheet->set_readable(fetched.readable);
+  if (!fetched.charset.empty() && sheet->declared_charset().empty()) sheet->set_charset(fetched.charset);
+  sheet->set_rebuild_listener([this](CssStyleSheet&) {
+    if (m_css_changed) m_css_changed();
+  });
+  m_sheets.push_back(sheet);
+  return sheet;
+}
+
+void CssDocumentStyles::add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
+                                    std::set<tools::module_wstring>& chain) {
+  for (const CssEntityPtr& child : sheet.children()) {
+    if (child->type() != CssEntityType::leaf_at_rule) continue;
+    const CssAtRule& rule = static_cast<const CssAtRule&>(*child);
+    std::u16string href = rule.import_href();
+    if (rule.name() != u"import" || href.empty()) continue;
+    tools::module_wstring absolute =
+        to_module(halcyne::resolve_uri(std::u16string(base.data(), base.size()), href));
+    FetchedStyleSheet fetched;
+    bool allowed = depth < kMaxImportDepth && chain.count(absolute) == 0;
+    if (allowed && m_fetcher) fetched = m_fetcher(absolute);
+    auto imported = make_sheet(CssStyleSheetAddress(absolute), absolute, fetched, 0);
+    if (allowed && fetched.readable) {
+      chain.insert(absolute);
+      add_imports(*imported, absolute, depth + 1, chain);
+      chain.erase(absolute);
+    }
+  }
+}
+
+std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_linked_sheet(const tools::module_wstring& href,
+                                                                   const FetchedStyleSheet& fetched) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  auto sheet = make_sheet(CssStyleSheetAddress(href), href, fetched, 0);
+  if (fetched.readable) {
+    std::set<tools::module_wstring> chain{href};
+    add_imports(*sheet, href, 1, chain);
+  }
+  return sheet;
+}
+
+std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_style_block(const tools::module_wstring& text,
+                                                                  int first_line) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  int index = m_blocks++;
+  FetchedStyleSheet fetched{true, text, {}};
+  auto sheet = make_sheet(CssStyleSheetAddress::inline_page_style(m_document_uri, index),
+                          block_title(m_document_uri, index), fetched, first_line);
+  std::set<tools::module_wstring> chain;
+  add_imports(*sheet, m_document_uri, 1, chain);
+  return sheet;
+}
+
+CssStyleSheetList CssDocumentStyles::get_style_sheets() {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  CssStyleSheetList list;
+  for (const auto& sheet : m_sheets) list.push_back(sheet);
+  return list;
+}
+
+CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* element, bool create) {
+  if (!element) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  auto found = m_inline.find(element);
+  if (found != m_inline.end()) return found->second.get();
+  std::shared_ptr<CssInlineStyle> style;
+  StyleAttribute attribute;
+  if (m_reader && m_removed.count(element) == 0) attribute = m_reader(element);
+  if (attribute.present) {
+    style = CssInlineStyle::create(attribute.text, element, attribute.line);
+  } else if (create) {
+    style = CssInlineStyle::create(tools::module_wstring(), element, attribute.line);
+  } else {
+    return nullptr;
+  }
+  style->set_owner(this);
+  m_inline[element] = style;
+  return style.get();
+}
+
+bool CssDocumentStyles::remove_inline_style(CssInlineStyle* style) {
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (!style) return false;
+  auto found = m_inline.find(style->element());
+  if (found == m_inline.end() || found->second.get() != style) return false;
+  style->set_owner(nullptr);
+  m_removed.insert(found->first);
+  m_inline.erase(found);
+  return true;
+}
+
+std::unique_ptr<CssModelGuard> CssDocumentStyles::lock_css_model() {
+  return std::unique_ptr<CssModelGuard>(new CssModelGuard(m_mutex));
+}
+
+}  // namespace css

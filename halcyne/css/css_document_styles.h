@@ -1,0 +1,83 @@
+#pragma once
+
+// The style sheets and inline styles of one document. The document's loader
+// fills it in document order (add_linked_sheet, add_style_block) and tells it
+// how to fetch imported sheets and how to read an element's style attribute;
+// the CSS tools reach it as a css::CssManipulator.
+//
+// Lines: a <style> block's rules carry lines of the page (the loader passes
+// the line on which the block's text starts); an element's inline style and
+// its declarations carry the line of the element's start tag.
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "halcyne/css/css_manipulator.h"
+
+namespace css {
+
+// An element's style attribute as the HTML side reports it.
+struct StyleAttribute {
+  bool present = false;
+  tools::module_wstring text;
+  int line = -1;  // zero-based line of the element's start tag
+};
+
+// A fetched style sheet: readable is false when the address was refused or
+// could not be loaded (the sheet is then listed without rules).
+struct FetchedStyleSheet {
+  bool readable = false;
+  tools::module_wstring text;
+  tools::module_wstring charset;  // empty: UTF-8 or the sheet's own @charset
+};
+
+class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineStyleOwner {
+ public:
+  using Fetcher = std::function<FetchedStyleSheet(const tools::module_wstring& absolute_uri)>;
+  using AttributeReader = std::function<StyleAttribute(const html::HtmlNode* element)>;
+
+  // Imports nest at most this deep; deeper ones, and an import of a sheet
+  // that is already on the way down, are listed as unreadable.
+  static constexpr int kMaxImportDepth = 16;
+
+  explicit CssDocumentStyles(const tools::module_wstring& document_uri);
+  ~CssDocumentStyles() override;
+
+  void set_fetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
+  void set_attribute_reader(AttributeReader reader) { m_reader = std::move(reader); }
+  // Called after any of the sheets was rebuilt from text ("CSS changed").
+  void set_css_changed_callback(std::function<void()> callback) { m_css_changed = std::move(callback); }
+
+  // A <link rel="stylesheet">: href is absolute.
+  std::shared_ptr<CssStyleSheet> add_linked_sheet(const tools::module_wstring& href,
+                                                  const FetchedStyleSheet& fetched);
+  // The next <style> block of the page; first_line is the page line on which
+  // its text starts.
+  std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line);
+
+  tools::module_wstring document_uri() const override { return m_document_uri; }
+  CssStyleSheetList get_style_sheets() override;
+  CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) override;
+  std::unique_ptr<CssModelGuard> lock_css_model() override;
+  bool remove_inline_style(CssInlineStyle* style) override;
+
+ private:
+  std::shared_ptr<CssStyleSheet> make_sheet(const CssStyleSheetAddress& address,
+                                            const tools::module_wstring& title,
+                                            const FetchedStyleSheet& fetched, int first_line);
+  void add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
+                   std::set<tools::module_wstring>& chain);
+
+  tools::module_wstring m_document_uri;
+  std::recursive_mutex m_mutex;
+  std::vector<std::shared_ptr<CssStyleSheet>> m_sheets;
+  int m_blocks = 0;
+  std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> m_inline;
+  std::set<const html::HtmlNode*> m_removed;
+  Fetcher m_fetcher;
+  AttributeReader m_reader;
+  std::function<void()> m_css_changed;
+};
+
+}  // namespace css

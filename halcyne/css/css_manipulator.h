@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
+
+namespace css {
+
+// Held while a caller rebuilds style sheets of a document: the document's
+// loader does not publish new sheets meanwhile. Released by destruction.
+class HALCYNE_API CssModelGuard {
+ public:
+  explicit CssModelGuard(std::recursive_mutex& mutex) : m_lock(mutex) {}
+  CssModelGuard(const CssModelGuard&) = delete;
+  CssModelGuard& operator=(const CssModelGuard&) = delete;
+
+ private:
+  std::unique_lock<std::recursive_mutex> m_lock;
+};
+
+using CssStyleSheetList = tools::module_vector<std::shared_ptr<CssStyleSheet>>;
+
+// The CSS side of one document, as its handle hands it out
+// (get_css_manipulator). Used on the user-interface thread.
+class HALCYNE_API CssManipulator {
+ public:
+  // 1: the address of the document.
+  virtual tools::module_wstring document_uri() const = 0;
+  // 2: the document's style sheets in document order: linked sheets and
+  // <style> blocks as the page names them, each followed by the sheets it
+  // imports (depth first). Style attributes are not listed.
+  virtual CssStyleSheetList get_style_sheets() = 0;
+  // 3: the inline style of an element's style attribute; with create, an
+  // element without one gets an empty one. Null when it has none.
+  virtual CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) = 0;
+  // 4: the access guard of the CSS model.
+  virtual std::unique_ptr<CssModelGuard> lock_css_model() = 0;
+  virtual ~CssManipulator();
+};
+
+}  // namespace css

@@ -1,0 +1,367 @@
+#include "halcyne/css/css_parser.h"
+
+#include "halcyne/css/css_at_rule.h"
+#include "halcyne/css/css_property.h"
+#include "halcyne/css/css_rule.h"
+
+namespace css {
+namespace detail {
+
+namespace {
+
+const char16_t kOffOpen[] = u"/*qv:off ";
+const std::size_t kOffOpenLength = 9;
+const char16_t kOffClose[] = u" */";
+const std::size_t kOffCloseLength = 3;
+
+bool one_of(const std::u16string& name, std::initializer_list<const char16_t*> names) {
+  for (const char16_t* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+bool is_leaf_at_rule(const std::u16string& name) {
+  return one_of(name, {u"charset", u"import", u"namespace", u"layer"});
+}
+
+bool is_grouping_at_rule(const std::u16string& name) {
+  return one_of(name, {u"media", u"supports", u"layer", u"document", u"-moz-document", u"container", u"scope",
+                       u"starting-style"});
+}
+
+bool is_keyframes_at_rule(const std::u16string& name) {
+  return one_of(name,
+                {u"keyframes", u"-webkit-keyframes", u"-moz-keyframes", u"-o-keyframes", u"-ms-keyframes"});
+}
+
+bool is_declaration_at_rule(const std::u16string& name) {
+  return one_of(name, {u"font-face", u"page", u"viewport", u"-ms-viewport", u"-webkit-viewport",
+                       u"-o-viewport", u"counter-style", u"property", u"font-palette-values"});
+}
+
+}  // namespace
+
+// Adds a parsed child without any formatting.
+static void adopt(CssEntityContainer& container, const CssEntityPtr& entity) {
+  container.push_back(entity, false);
+}
+
+CssParser::CssParser(const std::u16string& text, int first_line) : m_text(text), m_first_line(first_line) {
+  CssTokenizer tokenizer(text.data(), text.data() + text.size(),
+                         static_cast<std::uint32_t>(first_line < 0 ? 0 : first_line));
+  m_tokens.reserve(text.size() / 2 + 4);
+  for (;;) {
+    CssToken t = tokenizer.next();
+    m_tokens.push_back(t);
+    if (t.type == CssTokenType::eof) break;
+  }
+}
+
+std::u16string CssParser::lower_name(std::size_t i) const {
+  std::u16string name = token_value(m_text.data(), m_tokens[i]);
+  for (char16_t& c : name)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return name;
+}
+
+std::size_t CssParser::skip_to(std::size_t i, bool stop_semicolon, bool stop_open_brace,
+                               bool stop_close_brace) const {
+  int depth = 0;
+  for (; !at_eof(i); ++i) {
+    switch (m_tokens[i].type) {
+      case CssTokenType::semicolon:
+        if (depth == 0 && stop_semicolon) return i;
+        break;
+      case CssTokenType::left_brace:
+        if (depth == 0 && stop_open_brace) return i;
+        ++depth;
+        break;
+      case CssTokenType::right_brace:
+        if (depth == 0 && stop_close_brace) return i;
+        if (depth > 0) --depth;
+        break;
+      case CssTokenType::left_paren:
+      case CssTokenType::left_bracket:
+      case CssTokenType::function:
+        ++depth;
+        break;
+      case CssTokenType::right_paren:
+      case CssTokenType::right_bracket:
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return i;
+}
+
+std::size_t CssParser::skip_block(std::size_t i) const {
+  ++i;
+  std::size_t close = skip_to(i, false, false, true);
+  return at_eof(close) ? close : close + 1;
+}
+
+void CssParser::parse_rules(CssEntityContainer& container) {
+  std::size_t i = 0;
+  rules(i, container, false, true);
+}
+
+void CssParser::parse_declarations(CssEntityContainer& container, bool inline_style) {
+  std::size_t i = 0;
+  declarations(i, container, inline_style, false);
+}
+
+void CssParser::rules(std::size_t& i, CssEntityContainer& container, bool nested, bool top_level) {
+  std::uint32_t trivia = offset(i);
+  bool heading = top_level;
+  while (!at_eof(i)) {
+    CssTokenType type = m_tokens[i].type;
+    if (type == CssTokenType::whitespace || type == CssTokenType::comment || type == CssTokenType::cdo ||
+        type == CssTokenType::cdc || type == CssTokenType::semicolon) {
+      ++i;
+      continue;
+    }
+    if (type == CssTokenType::right_brace) {
+      if (nested) break;
+      ++i;  // a stray "}" stays in the text
+      continue;
+    }
+    std::uint32_t start = offset(i);
+    int line = static_cast<int>(m_tokens[i].line);
+    CssEntityPtr entity = type == CssTokenType::at_keyword ? at_rule(i, nested) : qualified_rule(i, nested);
+    if (!entity) continue;
+    entity->m_leading = slice(trivia, start);
+    entity->set_line(line);
+    if (entity->type() == CssEntityType::leaf_at_rule) {
+      static_cast<CssAtRule&>(*entity).set_heads_sheet(heading);
+    } else {
+      heading = false;
+    }
+    adopt(container, entity);
+    trivia = offset(i);
+  }
+  container.set_trailing_text(slice(trivia, offset(i)));
+}
+
+CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
+  std::size_t begin = i;
+  std::u16string name = lower_name(i);
+  std::size_t stop = skip_to(i + 1, true, true, nested);
+  CssTokenType stop_type = m_tokens[stop].type;
+  if (stop_type != CssTokenType::left_brace) {
+    std::size_t end = stop_type == CssTokenType::semicolon ? stop + 1 : stop;
+    i = end;
+    CssEntityType::E kind =
+        is_leaf_at_rule(name) ? CssEntityType::leaf_at_rule : CssEntityType::unknown_at_rule;
+    return std::make_shared<CssAtRule>(kind, name, slice(offset(begin), offset(end)));
+  }
+  if (is_grouping_at_rule(name) || is_keyframes_at_rule(name)) {
+    auto group = std::make_shared<CssGroupingRule>(
+        is_keyframes_at_rule(name) ? CssEntityType::keyframes_rule : CssEntityType::grouping_rule, name,
+        slice(offset(begin), offset(stop)));
+    i = stop + 1;
+    rules(i, *group, true, false);
+    if (m_tokens[i].type == CssTokenType::right_brace) {
+      ++i;
+    } else {
+      group->m_closed = false;
+    }
+    return group;
+  }
+  if (is_declaration_at_rule(name)) {
+    auto rule = std::make_shared<CssRule>();
+    std::size_t last = stop;
+    while (last > begin && is_trivia(last - 1)) --last;
+    rule->m_selector.set_raw(slice(offset(begin), offset(last)));
+    rule->m_selector_tail = slice(offset(last), offset(stop));
+    i = stop;
+    rule_block(i, *rule);
+    return rule;
+  }
+  std::size_t end = skip_block(stop);
+  i = end;
+  return std::make_shared<CssAtRule>(CssEntityType::unknown_at_rule, name, slice(offset(begin), offset(end)));
+}
+
+CssEntityPtr CssParser::qualified_rule(std::size_t& i, bool nested) {
+  std::size_t begin = i;
+  std::size_t stop = skip_to(i, false, true, nested);
+  if (m_tokens[stop].type != CssTokenType::left_brace) {
+    // No block follows: the text stays as trailing text.
+    i = stop;
+    return nullptr;
+  }
+  auto rule = std::make_shared<CssRule>();
+  std::size_t last = stop;
+  while (last > begin && is_trivia(last - 1)) --last;
+  rule->m_selector.set_raw(slice(offset(begin), offset(last)));
+  rule->m_selector_tail = slice(offset(last), offset(stop));
+  i = stop;
+  rule_block(i, *rule);
+  return rule;
+}
+
+void CssParser::rule_block(std::size_t& i, CssRule& rule) {
+  ++i;  // "{"
+  declarations(i, rule, false, true);
+  if (m_tokens[i].type == CssTokenType::right_brace) {
+    ++i;
+  } else {
+    rule.m_closed = false;
+  }
+  // A rule whose declarations are all switched off reads back switched off.
+  bool any = false, any_on = false;
+  for (const CssEntityPtr& child : rule.children()) {
+    any = true;
+    any_on = any_on || child->is_enabled();
+  }
+  if (any && !any_on) rule.set_enabled(false);
+}
+
+void CssParser::add_switched_off(const CssToken& comment, const std::u16string& leading,
+                                 CssEntityContainer& container, bool inline_style) {
+  std::u16string inner = m_text.substr(comment.start + kOffOpenLength,
+                                       comment.end - comment.start - kOffOpenLength - kOffCloseLength);
+  // "*\\X" stands for "*X" (X is "/" or a backslash).
+  std::u16string decoded;
+  decoded.reserve(inner.size());
+  for (std::size_t p = 0; p < inner.size(); ++p) {
+    decoded += inner[p];
+    if (inner[p] == u'*' && p + 2 < inner.size() && inner[p + 1] == u'\\' &&
+        (inner[p + 2] == u'/' || inner[p + 2] == u'\\'))
+      ++p;
+  }
+  inner.swap(decoded);
+  CssRule scratch;
+  CssParser sub(inner, static_cast<int>(comment.line));
+  sub.parse_declarations(scratch, inline_style);
+  bool first = true;
+  std::vector<CssEntityPtr> found(scratch.children().begin(), scratch.children().end());
+  for (const CssEntityPtr& entity : found) {
+    CssEntityPtr kept = scratch.erase(entity.get());
+    if (first) kept->m_leading = leading + kept->m_leading;
+    first = false;
+    kept->set_enabled(false);
+    adopt(container, kept);
+  }
+}
+
+void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool inline_style, bool nested) {
+  std::uint32_t trivia = offset(i);
+  while (!at_eof(i)) {
+    const CssToken& t = m_tokens[i];
+    switch (t.type) {
+      case CssTokenType::right_brace:
+        if (nested) {
+          container.set_trailing_text(slice(trivia, offset(i)));
+          return;
+        }
+        ++i;
+        continue;
+      case CssTokenType::whitespace:
+      case CssTokenType::semicolon:
+        ++i;
+        continue;
+      case CssTokenType::comment:
+        if (t.end - t.start >= kOffOpenLength + kOffCloseLength &&
+            m_text.compare(t.start, kOffOpenLength, kOffOpen) == 0 &&
+            m_text.compare(t.end - kOffCloseLength, kOffCloseLength, kOffClose) == 0) {
+          std::size_t before = container.size();
+          add_switched_off(t, slice(trivia, t.start), container, inline_style);
+          ++i;
+          if (container.size() != before) trivia = t.end;
+          continue;
+        }
+        ++i;
+        continue;
+      case CssTokenType::at_keyword: {
+        std::size_t stop = skip_to(i + 1, true, true, true);
+        if (m_tokens[stop].type == CssTokenType::left_brace)
+          i = skip_block(stop);
+        else
+          i = m_tokens[stop].type == CssTokenType::semicolon ? stop + 1 : stop;
+        continue;
+      }
+      default:
+        break;
+    }
+    // A declaration: an ident, or "*" directly followed by one (an old hack).
+    std::size_t name_begin = i;
+    std::size_t name_end = i;
+    if (t.type == CssTokenType::ident) {
+      name_end = i + 1;
+    } else if (t.type == CssTokenType::delim && m_text[t.start] == u'*' &&
+               m_tokens[i + 1].type == CssTokenType::ident && m_tokens[i + 1].start == t.end) {
+      name_end = i + 2;
+    }
+    std::size_t k = name_end;
+    if (name_end != name_begin) {
+      while (is_trivia(k)) ++k;
+    }
+    if (name_end == name_begin || m_tokens[k].type != CssTokenType::colon) {
+      // Unreadable: up to ";" or the block's end, or the end of a nested block.
+      std::size_t j = i;
+      int depth = 0;
+      for (; !at_eof(j); ++j) {
+        CssTokenType type = m_tokens[j].type;
+        if (depth == 0 && type == CssTokenType::semicolon) {
+          ++j;
+          break;
+        }
+        if (depth == 0 && type == CssTokenType::right_brace) break;
+        if (type == CssTokenType::left_brace) {
+          j = skip_block(j);
+          break;
+        }
+        if (type == CssTokenType::left_paren || type == CssTokenType::left_bracket ||
+            type == CssTokenType::function)
+          ++depth;
+        if ((type == CssTokenType::right_paren || type == CssTokenType::right_bracket) && depth > 0) --depth;
+      }
+      i = j > i ? j : i + 1;
+      continue;
+    }
+    ++k;  // ":"
+    std::size_t value_begin = k;
+    while (is_trivia(value_begin)) ++value_begin;
+    std::size_t stop = skip_to(value_begin, true, false, true);
+    std::size_t value_end = stop;
+    while (value_end > value_begin && is_trivia(value_end - 1)) --value_end;
+
+    auto property = std::make_shared<CssProperty>(inline_style);
+    property->m_leading = slice(trivia, offset(name_begin));
+    property->set_line(static_cast<int>(m_tokens[name_begin].line));
+    property->m_name = slice(offset(name_begin), offset(name_end));
+    property->m_separator = slice(offset(name_end), offset(value_begin));
+    property->m_value = slice(offset(value_begin), offset(value_end));
+    property->m_terminated = m_tokens[stop].type == CssTokenType::semicolon;
+    if (property->m_terminated) {
+      property->m_tail = slice(offset(value_end), offset(stop));
+      i = stop + 1;
+      trivia = offset(i);
+    } else {
+      // The white space before the block's end belongs to the block.
+      i = stop;
+      trivia = offset(value_end);
+    }
+    adopt(container, property);
+  }
+  container.set_trailing_text(slice(trivia, offset(i)));
+}
+
+void CssParser::write_switched_off(std::u16string& out, const std::u16string& declaration) {
+  // No "*/" may appear inside: a "*" before "/" or a backslash gets a
+  // backslash after it, which reading takes away again.
+  out += kOffOpen;
+  for (std::size_t p = 0; p < declaration.size(); ++p) {
+    out += declaration[p];
+    if (declaration[p] == u'*' && p + 1 < declaration.size() &&
+        (declaration[p + 1] == u'/' || declaration[p + 1] == u'\\'))
+      out += u'\\';
+  }
+  out += kOffClose;
+}
+
+}  // namespace detail
+}  // namespace css

@@ -1,0 +1,71 @@
+#include "halcyne/css/css_property.h"
+
+#include "halcyne/css/css_parser.h"
+#include "halcyne/css/css_rule.h"
+
+namespace css {
+
+namespace {
+std::u16string to_u16(const tools::module_wstring& text) {
+  return std::u16string(text.data(), text.size());
+}
+tools::module_wstring to_module(const std::u16string& text) {
+  return tools::module_wstring(text.data(), text.size());
+}
+}  // namespace
+
+std::shared_ptr<CssProperty> CssProperty::create(const tools::module_wstring& name,
+                                                 const tools::module_wstring& value, bool inline_style) {
+  auto property = std::make_shared<CssProperty>(inline_style);
+  property->set_name(name);
+  property->set_value(value);
+  return property;
+}
+
+std::shared_ptr<CssProperty> CssProperty::create_and_build(const tools::module_wstring& text,
+                                                           bool inline_style) {
+  CssRule scratch;
+  std::u16string source = to_u16(text);
+  detail::CssParser parser(source, 0);
+  parser.parse_declarations(scratch, inline_style);
+  if (scratch.children().empty()) return create(u"", u"", inline_style);
+  CssEntityPtr first = scratch.children().front();
+  scratch.erase(first.get());
+  auto property = std::static_pointer_cast<CssProperty>(first);
+  property->set_leading_text(std::u16string());
+  property->clear_line_info();
+  return property;
+}
+
+tools::module_wstring CssProperty::name() const {
+  return to_module(m_name);
+}
+tools::module_wstring CssProperty::value() const {
+  return to_module(m_value);
+}
+void CssProperty::set_name(const tools::module_wstring& name) {
+  m_name = trim_css(to_u16(name));
+}
+void CssProperty::set_value(const tools::module_wstring& value) {
+  m_value = trim_css(to_u16(value));
+}
+
+void CssProperty::write_declaration(std::u16string& out, bool terminate) const {
+  out += m_name;
+  out += m_separator;
+  out += m_value;
+  out += m_tail;
+  if (terminate) out += u';';
+}
+
+void CssProperty::write(std::u16string& out, bool keep_disabled) const {
+  if (is_effective()) {
+    write_declaration(out, m_terminated);
+  } else if (keep_disabled) {
+    std::u16string declaration;
+    write_declaration(declaration, m_terminated);
+    detail::CssParser::write_switched_off(out, declaration);
+  }
+}
+
+}  // namespace css

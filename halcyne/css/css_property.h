@@ -1,0 +1,50 @@
+#pragma once
+
+#include "halcyne/css/css_entity.h"
+
+namespace css {
+
+// One declaration "name: value;". Its text keeps the separator, the value
+// (with "!important" and any comments) and the terminator as written, so an
+// unedited declaration is written back unchanged.
+class HALCYNE_API CssProperty : public CssEntity {
+ public:
+  // A new declaration; name and value are stored without surrounding white
+  // space. inline_style: the declaration belongs to an element's style
+  // attribute (it is then laid out on one line with its neighbours).
+  static std::shared_ptr<CssProperty> create(const tools::module_wstring& name,
+                                             const tools::module_wstring& value, bool inline_style);
+  // Reads one declaration from text (as content_as_string gives it, a
+  // switched-off one included). A text without a declaration gives a property
+  // with empty name and value.
+  static std::shared_ptr<CssProperty> create_and_build(const tools::module_wstring& text, bool inline_style);
+
+  tools::module_wstring name() const;
+  tools::module_wstring value() const;
+  void set_name(const tools::module_wstring& name);
+  void set_value(const tools::module_wstring& value);
+  bool is_inline_style() const { return m_inline; }
+
+  const std::u16string& raw_name() const { return m_name; }
+  const std::u16string& raw_value() const { return m_value; }
+  bool is_terminated() const { return m_terminated; }
+
+  void write(std::u16string& out, bool keep_disabled) const override;
+  // The declaration without leading text, always with its terminator when
+  // `terminate` is set; switched-off state is not looked at.
+  void write_declaration(std::u16string& out, bool terminate) const;
+
+  explicit CssProperty(bool inline_style) : CssEntity(CssEntityType::property), m_inline(inline_style) {}
+
+ private:
+  friend class detail::CssParser;
+
+  std::u16string m_name;
+  std::u16string m_separator = u": ";  // from the end of the name to the start of the value
+  std::u16string m_value;
+  std::u16string m_tail;  // white space and comments after the value
+  bool m_terminated = true;
+  bool m_inline;
+};
+
+}  // namespace css

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "halcyne/css/css_entity.h"
+
+namespace html {
+class HtmlNode;
+}
+
+namespace css {
+
+// The selector of a rule as the user sees and edits it.
+class HALCYNE_API CssSelector {
+ public:
+  tools::module_wstring text() const { return tools::module_wstring(m_text.data(), m_text.size()); }
+  void set_text(const tools::module_wstring& text) { m_text.assign(text.data(), text.size()); }
+  const std::u16string& raw() const { return m_text; }
+  void set_raw(const std::u16string& text) { m_text = text; }
+
+ private:
+  std::u16string m_text;
+};
+
+// A rule with a block of declarations: a style rule, a keyframe rule, or an
+// at-rule such as @font-face or @page whose prelude stands in the selector.
+// Its children are its properties (and, after reading, only properties).
+class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer {
+ public:
+  // A new rule with the given selector and an empty block.
+  static std::shared_ptr<CssRule> create(const tools::module_wstring& selector);
+  // Reads one rule from text (as content_as_string(true) gives it). A text
+  // that holds no rule gives a rule with the text as its selector.
+  static std::shared_ptr<CssRule> create_and_build(const tools::module_wstring& text);
+
+  CssSelector& selector() { return m_selector; }
+  const CssSelector& selector() const { return m_selector; }
+  tools::module_wstring selector_text() const { return m_selector.text(); }
+  void set_selector_text(const tools::module_wstring& text) { m_selector.set_text(text); }
+
+  // True for the style of an element's style attribute (a css::CssInlineStyle).
+  virtual bool is_inline_style() const { return false; }
+
+  detail::CssEntityContainer* as_container() override { return this; }
+  void write(std::u16string& out, bool keep_disabled) const override;
+
+  CssRule() : CssEntity(CssEntityType::rule), CssEntityContainer(this) {}
+
+ protected:
+  std::u16string default_leading(const CssEntityList::iterator& position,
+                                 const CssEntity& child) const override;
+
+ private:
+  friend class detail::CssParser;
+
+  CssSelector m_selector;
+  std::u16string m_selector_tail = u" ";  // between the selector and "{"
+  bool m_closed = true;
+};
+
+class CssInlineStyle;
+
+// Whoever keeps the inline styles of a document's elements (the document's
+// CSS side); css::remove_inline_style_from_html asks it to drop one.
+class HALCYNE_API CssInlineStyleOwner {
+ public:
+  virtual bool remove_inline_style(CssInlineStyle* style) = 0;
+
+ protected:
+  ~CssInlineStyleOwner() = default;
+};
+
+// The declarations of an element's style attribute. Its text is the
+// declarations alone, as the attribute holds them.
+class HALCYNE_API CssInlineStyle : public CssRule {
+ public:
+  // Reads the attribute's text; line is the line of the element's start tag.
+  static std::shared_ptr<CssInlineStyle> create(const tools::module_wstring& attribute_text,
+                                                const html::HtmlNode* element, int line = -1);
+
+  bool is_inline_style() const override { return true; }
+  // The element whose style attribute this is.
+  const html::HtmlNode* element() const { return m_element; }
+  void set_element(const html::HtmlNode* element) { m_element = element; }
+  CssInlineStyleOwner* owner() const { return m_owner; }
+  void set_owner(CssInlineStyleOwner* owner) { m_owner = owner; }
+
+  void write(std::u16string& out, bool keep_disabled) const override;
+
+ private:
+  const html::HtmlNode* m_element = nullptr;
+  CssInlineStyleOwner* m_owner = nullptr;
+};
+
+// Takes an element's inline style out of its document: the element then has
+// no style attribute for the document's CSS side (an inline style asked for
+// later starts empty). rule must be an inline style; returns false for any
+// other rule and for a style that no document holds. The rule is destroyed
+// unless the caller keeps a shared pointer to it.
+HALCYNE_API bool remove_inline_style_from_html(CssRule* rule);
+
+}  // namespace css

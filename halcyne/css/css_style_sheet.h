@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include "halcyne/css/css_entity.h"
+#include "halcyne/css/css_style_sheet_address.h"
+
+namespace css {
+
+// A style sheet: the rules of a linked or imported file or of a <style> block.
+// Its text (content_as_string) is the whole sheet; read without edits, it
+// gives back exactly the text it was read from. Leaves (@charset, @import,
+// @namespace) that stood first are always written first.
+class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityContainer {
+ public:
+  // Reads text; first_line is the line of the text's first character in its
+  // file (a <style> block starts on a line of its page).
+  static std::shared_ptr<CssStyleSheet> create(const CssStyleSheetAddress& address,
+                                               const tools::module_wstring& text, int first_line = 0);
+
+  const CssStyleSheetAddress& address() const { return m_address; }
+  void set_address(const CssStyleSheetAddress& address) { m_address = address; }
+  // The name under which the CSS tool lists the sheet.
+  const tools::module_wstring& title() const { return m_title; }
+  void set_title(const tools::module_wstring& title) { m_title = title; }
+  // The charset the sheet's bytes were read in (its @charset, the server's or
+  // the page's), "UTF-8" when none was known.
+  const tools::module_wstring& charset() const { return m_charset; }
+  void set_charset(const tools::module_wstring& charset) { m_charset = charset; }
+  // False for a sheet the document was not allowed to load: it has no rules.
+  bool is_readable() const { return m_readable; }
+  void set_readable(bool readable) { m_readable = readable; }
+  int first_line() const { return m_first_line; }
+
+  // Replaces every child by what text holds, keeping this object (lists of
+  // the CSS tools are keyed by it), its address, title and first line, then
+  // calls the rebuild listener (the document's "CSS changed").
+  void rebuild_from_text(const tools::module_wstring& text);
+  void set_rebuild_listener(std::function<void(CssStyleSheet&)> listener) {
+    m_listener = std::move(listener);
+  }
+
+  // The @charset of the text, or empty.
+  std::u16string declared_charset() const;
+
+  detail::CssEntityContainer* as_container() override { return this; }
+  void write(std::u16string& out, bool keep_disabled) const override;
+
+  CssStyleSheet() : CssEntity(CssEntityType::style_sheet), CssEntityContainer(this) {}
+
+ protected:
+  std::u16string default_leading(const CssEntityList::iterator& position,
+                                 const CssEntity& child) const override;
+
+ private:
+  CssStyleSheetAddress m_address;
+  tools::module_wstring m_title;
+  tools::module_wstring m_charset = u"UTF-8";
+  bool m_readable = true;
+  int m_first_line = 0;
+  std::function<void(CssStyleSheet&)> m_listener;
+};
+
+}  // namespace css

@@ -1,0 +1,149 @@
+// The CSS side of a document: its sheets in document order with their
+// imports, <style> blocks, "CSS changed", inline styles and the model guard.
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "halcyne/css/css_document_styles.h"
+#include "halcyne/css/css_property.h"
+#include "tests/halcyne/css/css_test_support.h"
+
+namespace {
+
+using namespace qv_css_test;
+
+class CssDocumentStylesTest : public ::testing::Test {
+ protected:
+  CssDocumentStylesTest() : styles(u"http://site.test/dir/page.html") {
+    styles.set_fetcher([this](const tools::module_wstring& uri) {
+      fetched.push_back(su(uri));
+      auto it = files.find(su(uri));
+      css::FetchedStyleSheet result;
+      if (it != files.end()) {
+        result.readable = true;
+        result.text = mw(it->second);
+      }
+      return result;
+    });
+  }
+
+  std::vector<std::u16string> titles() {
+    std::vector<std::u16string> out;
+    for (const auto& sheet : styles.get_style_sheets()) out.push_back(su(sheet->title()));
+    return out;
+  }
+
+  css::CssDocumentStyles styles;
+  std::map<std::u16string, std::u16string> files;
+  std::vector<std::u16string> fetched;
+};
+
+TEST_F(CssDocumentStylesTest, ListsSheetsInDocumentOrderEachFollowedByItsImports) {
+  files[u"http://site.test/css/a.css"] = u"@import \"sub/b.css\";\n@import url(/c.css);\na{}";
+  files[u"http://site.test/css/sub/b.css"] = u"b{}";
+  files[u"http://site.test/c.css"] = u"@import \"css/a.css\";";  // a cycle back to a.css
+  styles.add_linked_sheet(u"http://site.test/css/a.css",
+                          {true, mw(files[u"http://site.test/css/a.css"]), {}});
+  styles.add_style_block(u"\n@import 'css/sub/b.css';\np { color: red }\n", 9);
+  styles.add_linked_sheet(u"http://other.test/refused.css", {});
+
+  EXPECT_EQ(titles(),
+            (std::vector<std::u16string>{
+                u"http://site.test/css/a.css", u"http://site.test/css/sub/b.css", u"http://site.test/c.css",
+                u"http://site.test/css/a.css", u"<style> 1 - http://site.test/dir/page.html",
+                u"http://site.test/dir/css/sub/b.css", u"http://other.test/refused.css"}));
+  css::CssStyleSheetList sheets = styles.get_style_sheets();
+  // The import that closes the cycle is listed but not fetched again.
+  EXPECT_FALSE(sheets[3]->is_readable());
+  EXPECT_EQ(std::count(fetched.begin(), fetched.end(), u"http://site.test/css/a.css"), 0);
+  EXPECT_FALSE(sheets[5]->is_readable());  // not in the fetcher's files
+  EXPECT_FALSE(sheets[6]->is_readable());
+  EXPECT_EQ(sheets[6]->size(), 0u);
+
+  const css::CssStyleSheetAddress& block = sheets[4]->address();
+  EXPECT_TRUE(block.is_inline_page_style());
+  EXPECT_EQ(block.inline_page_style_index(), 0);
+  EXPECT_EQ(block.stylesheet_uri(), u"http://site.test/dir/page.html");
+  EXPECT_EQ(sheets[0]->address().stylesheet_uri(), u"http://site.test/css/a.css");
+  // The block's rule carries the page line on which it stands.
+  EXPECT_EQ(sheets[4]->children().back()->line(), 11);
+  EXPECT_EQ(styles.add_style_block(u"", 30)->address().inline_page_style_index(), 1);
+}
+
+TEST_F(CssDocumentStylesTest, CssChangedFollowsRebuildsButNotModelEdits) {
+  auto sheet = styles.add_style_block(u"a { color: red }", 0);
+  int changes = 0;
+  styles.set_css_changed_callback([&] { ++changes; });
+  sheet->children().front()->as_rule()->set_selector_text(u"b");
+  sheet->children().front()->as_rule()->push_back(css::CssProperty::create(u"top", u"0", false), true);
+  EXPECT_EQ(changes, 0);
+  {
+    auto guard = styles.lock_css_model();
+    sheet->rebuild_from_text(u"i { top: 1px }");
+  }
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(styles.get_style_sheets().front().get(), sheet.get());
+}
+
+TEST_F(CssDocumentStylesTest, InlineStylesComeFromTheAttributeAndCanBeRemoved) {
+  char nodes[3] = {};
+  auto node = [&](int i) { return reinterpret_cast<const html::HtmlNode*>(&nodes[i]); };
+  int reads = 0;
+  styles.set_attribute_reader([&](const html::HtmlNode* element) {
+    ++reads;
+    css::StyleAttribute attribute;
+    if (element == node(0)) {
+      attribute.present = true;
+      attribute.text = u"color: red; top: 0";
+      attribute.line = 41;
+    }
+    return attribute;
+  });
+  css::CssInlineStyle* style = styles.get_inline_style(node(0), false);
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->element(), node(0));
+  EXPECT_EQ(style->line(), 41);
+  EXPECT_EQ(su(style->content_as_string(false)), u"color: red; top: 0");
+  EXPECT_EQ(styles.get_inline_style(node(0), false), style);
+  EXPECT_EQ(reads, 1);
+  // Inline styles are not style sheets.
+  EXPECT_TRUE(styles.get_style_sheets().empty());
+
+  EXPECT_EQ(styles.get_inline_style(node(1), false), nullptr);
+  css::CssInlineStyle* created = styles.get_inline_style(node(1), true);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(su(created->content_as_string(false)), u"");
+
+  EXPECT_TRUE(css::remove_inline_style_from_html(style));
+  // The element keeps no style attribute: asking again gives nothing, and
+  // creating starts empty instead of reading the attribute again.
+  EXPECT_EQ(styles.get_inline_style(node(0), false), nullptr);
+  css::CssInlineStyle* again = styles.get_inline_style(node(0), true);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(su(again->content_as_string(false)), u"");
+  EXPECT_FALSE(css::remove_inline_style_from_html(nullptr));
+  auto ordinary = css::CssRule::create(u"a");
+  EXPECT_FALSE(css::remove_inline_style_from_html(ordinary.get()));
+}
+
+TEST_F(CssDocumentStylesTest, TheGuardKeepsOtherThreadsOut) {
+  auto guard = styles.lock_css_model();
+  std::atomic<bool> added{false};
+  std::thread loader([&] {
+    styles.add_style_block(u"a{}", 0);
+    added = true;
+  });
+  // While the guard is held the loader cannot publish; it does once released.
+  EXPECT_FALSE(added.load());
+  EXPECT_TRUE(styles.get_style_sheets().empty());
+  guard.reset();
+  loader.join();
+  EXPECT_TRUE(added.load());
+  EXPECT_EQ(styles.get_style_sheets().size(), 1u);
+}
+
+}  // namespace
