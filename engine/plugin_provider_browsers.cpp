@@ -478,21 +478,26 @@ void PluginProvider::on_browser_event(std::int32_t kind, const tools::ipc::imess
       pan_origin_event event;
       read_fields(message, event);
       const int id = event.browser_id, x = event.first, y = event.second;
+      // The host sends 2002 as a request and waits for the answer before its
+      // next pan report; a plain message (no responder) gets none.
       const tools::ipc::responder responder = message.get_responder();
+      auto answer = [responder] {
+        if (responder) responder.respond(tools::ipc::omessage());
+      };
       if (notification_queue_ != nullptr) {
         notification_queue_->post(
-            [this, id, x, y, responder] {
+            [this, id, x, y, answer] {
               try {
                 if (std::shared_ptr<PluginListener> listener = listener_of(id)) listener->OnPan(x, y);
               } catch (...) {
-                responder.respond(tools::ipc::omessage());
+                answer();
                 throw;
               }
-              responder.respond(tools::ipc::omessage());
+              answer();
             },
             0);
       } else {
-        responder.respond(tools::ipc::omessage());
+        answer();
       }
       repaint_embedder(id);
       break;
