@@ -21,19 +21,11 @@
 #undef None
 #undef Bool
 
+#include "tests/support/gtk_pump.h"
+
 namespace {
 
-bool pump_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(2000);
-  }
-  return true;
-}
+using qv_test::pump_until;
 
 // The X11 children of a window, with their sizes.
 struct child_window {

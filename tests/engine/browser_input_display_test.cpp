@@ -23,19 +23,11 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
+#include "tests/support/gtk_pump.h"
+
 namespace {
 
-bool pump_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(2000);
-  }
-  return true;
-}
+using qv_test::pump_until;
 
 // Runs xdotool with the given arguments (fixed texts and numbers only).
 bool xdo(const std::string& arguments) {

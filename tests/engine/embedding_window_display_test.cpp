@@ -16,22 +16,13 @@
 #include "engine/gtk_thread.h"
 #include "tests/engine/engine_host_fixture.h"
 
+#include "tests/support/gtk_pump.h"
+
 namespace {
 
 using qvengine::IpEmbeddingWindow;
 
-// Iterates the GTK context until condition holds or the bound passes.
-bool pump_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(2000);
-  }
-  return true;
-}
+using qv_test::pump_until;
 
 struct ink {
   int white = 0;
