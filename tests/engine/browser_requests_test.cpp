@@ -381,12 +381,13 @@ TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
   ASSERT_TRUE(listener_->wait_for("complete"));
 }
 
-// A listener whose first console line blocks the content's worker until
-// the test lets it go.
+// A listener whose first "spam" console line blocks the content's worker
+// until the test lets it go.
 class blocking_listener : public recording_listener {
  public:
   void OnConsoleMessage(const char16_t* text) override {
     recording_listener::OnConsoleMessage(text);
+    if (std::u16string(text).rfind(u"spam", 0) != 0) return;
     std::unique_lock<std::mutex> g(lock_);
     entered_ = true;
     changed_.notify_all();
