@@ -109,8 +109,10 @@ void ServicePluginListener::OnConsoleMessage(const char16_t* text) {
   std::lock_guard<std::mutex> g(guard_);
   std::shared_ptr<BrowserContentData> data = content_data_.lock();
   if (!data) return;
-  std::shared_ptr<BrowserLoadState> state = data->current_load_state();
-  if (!state || state->injection_pending) return;
+  // Lines of a page that is still being injected are kept too: an engine
+  // that reports console output itself reports the lines a page writes
+  // while it loads only here.
+  if (!data->current_load_state()) return;
   data->console_lines.emplace_back(text != nullptr ? text : u"");
   while (data->console_lines.size() > BrowserContent::kConsoleQueueLimit) data->console_lines.pop_front();
 }
@@ -272,16 +274,20 @@ void BrowserContent::run_worker() {
         if (d->console_throttle.ready()) poll_console_log();
         if (d->selection_throttle.ready()) poll_selection();
         if (d->load_status_throttle.ready()) manageLoadStatus(d->current_load_state());
-        tools::module_wstring line;
-        for (int i = 0; i < kConsoleLinesPerCycle && d->service_listener->take_console_line(line); ++i)
-          d->listener->OnConsoleMessage(line.c_str());
         std::shared_ptr<BrowserLoadState> state = d->current_load_state();
+        if (state && state->load_start_pending) {
+          state->load_start_reported = true;
+          state->load_start_pending = false;
+          d->listener->OnLoadStarted();
+        }
+        // Lines the page wrote while its injection ran wait for the page's
+        // load start, so that they land in the page's console.
+        if (!state || state->load_start_reported) {
+          tools::module_wstring line;
+          for (int i = 0; i < kConsoleLinesPerCycle && d->service_listener->take_console_line(line); ++i)
+            d->listener->OnConsoleMessage(line.c_str());
+        }
         if (state) {
-          if (state->load_start_pending) {
-            state->load_start_reported = true;
-            state->load_start_pending = false;
-            d->listener->OnLoadStarted();
-          }
           if (state->load_start_reported && state->document_complete && !state->completion_reported) {
             state->completion_reported = true;
             d->listener->OnDocumentComplete();

@@ -11,11 +11,13 @@
 //   // the last Browser copy goes: the content ends, the host browser is destroyed
 //
 // Console lines reach the view exactly once: the host reports them as
-// events (1006), which are queued here and delivered at most 10 per worker
-// cycle; the page script's own console capture answers the console poll
-// with the lines it saw, and the page script delivered with the engine keeps
-// that capture empty when the engine reports console output itself (see
-// QV.js), so the two paths never both carry one line.
+// events (1006), which are queued here (also while the page script is being
+// injected: the lines a page writes while it loads) and delivered at most 10
+// per worker cycle, once the page's load start was reported; the page
+// script's own console capture answers the console poll with the lines it
+// saw, and the page script delivered with the engine keeps that capture
+// empty when the engine reports console output itself (see QV.js), so the
+// two paths never both carry one line.
 //
 // Threads: constructor, facade calls and destructor on the user-interface
 // thread; events on the notification thread; replies on the receive thread;

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "halcyne/css/uri_absolute.h"
 #include "halcyne/html/html_node.h"
 
 namespace css {
@@ -117,7 +120,43 @@ bool operator==(const css_package& a, const css_package& b) {
 }
 
 css_package prepare_update_css(const CssStyleSheetAddress& sheet, const tools::module_wstring& text) {
-  return css_package(sheet, escape_css_text(text));
+  tools::module_wstring absolute = text;
+  if (!sheet.stylesheet_uri().empty()) halcyne::make_all_uri_absolute2(absolute, sheet.stylesheet_uri());
+  return css_package(sheet, escape_css_text(absolute));
+}
+
+css_package prepare_update_css(CssEntity* entity) {
+  if (entity != nullptr && entity->type() == CssEntityType::property) entity = entity->parent();
+  if (entity != nullptr && entity->type() == CssEntityType::rule && entity->as_rule()->is_inline_style())
+    return prepare_update_inline_style(entity->as_rule());
+  if (entity != nullptr && entity->type() != CssEntityType::style_sheet)
+    entity = entity->parent(CssEntityType::style_sheet);
+  const CssStyleSheet* sheet = entity != nullptr ? entity->as_style_sheet() : nullptr;
+  if (sheet == nullptr) return css_package();
+  return prepare_update_css(sheet->address(), sheet->content_as_string(false));
+}
+
+css_package prepare_update_inline_style(CssRule* rule) {
+  if (rule == nullptr || !rule->is_inline_style()) return css_package();
+  const html::HtmlNode* element = static_cast<const CssInlineStyle*>(rule)->element();
+  if (element == nullptr) return css_package();
+  return prepare_update_inline_style(element,
+                                     rule->is_effective() ? rule->content_as_string(false) : tools::module_wstring());
+}
+
+css_package prepare_remove_inline_style(CssRule* rule) {
+  if (rule == nullptr) return css_package();
+  const bool was_on = rule->is_enabled();
+  rule->set_enabled(false);
+  css_package package;
+  try {
+    package = prepare_update_inline_style(rule);
+  } catch (...) {
+    rule->set_enabled(was_on);
+    throw;
+  }
+  rule->set_enabled(was_on);
+  return package;
 }
 
 css_package prepare_update_inline_style(const html::HtmlNode* element, const tools::module_wstring& text) {

@@ -31,6 +31,9 @@ class HtmlNode;
 
 namespace css {
 
+class CssEntity;
+class CssRule;
+
 // Line breaks (CR LF, LF, CR, FF, VT, NEL, U+2028, U+2029) become one space
 // each, then white space is trimmed from both ends. Quotes and backslashes
 // are kept: the statement that carries the text escapes it.
@@ -68,10 +71,34 @@ struct QVENGINE_API css_package {
 QVENGINE_API bool operator==(const css_package& a, const css_package& b);
 inline bool operator!=(const css_package& a, const css_package& b) { return !(a == b); }
 
-// One style-sheet entry with the text prepared by escape_css_text.
+// One style-sheet entry: every relative address in text made absolute
+// against the sheet's address (an inline page style's address is its page),
+// then prepared by escape_css_text.
 QVENGINE_API css_package prepare_update_css(const CssStyleSheetAddress& sheet, const tools::module_wstring& text);
 // One element entry with the text prepared by escape_css_text.
 QVENGINE_API css_package prepare_update_inline_style(const html::HtmlNode* element,
                                                      const tools::module_wstring& text);
+
+// Builders from the document engine's CSS object model. Texts are what the
+// engines receive (content_as_string(false): switched-off declarations left
+// out).
+//
+//   css::css_package p = css::prepare_update_css(property);   // its whole sheet
+//   browser.UpdateCss(p);
+//
+// The package that replaces the whole text of the style sheet, or of the
+// element's inline style, that holds entity: a property counts as its rule,
+// an inline style gives its element's entry, anything else climbs to its
+// sheet. Empty for null and for an entity that no sheet holds.
+QVENGINE_API css_package prepare_update_css(CssEntity* entity);
+// The element entry of an inline style with its current text; a switched-off
+// style gives an empty text (the element then has no style of its own).
+// Empty for null, for a rule that is not an inline style and for a style
+// without an element.
+QVENGINE_API css_package prepare_update_inline_style(CssRule* rule);
+// The element entry as it would read with rule switched off; rule's own
+// on/off state is the same afterwards. Empty where
+// prepare_update_inline_style is.
+QVENGINE_API css_package prepare_remove_inline_style(CssRule* rule);
 
 }  // namespace css

@@ -24,6 +24,7 @@ const char* console_capture_script() {
   var channel = handlers && handlers.qvConsole;
   if (!channel || window.__qvConsoleForwarded) return;
   Object.defineProperty(window, "__qvConsoleForwarded", { value: true, enumerable: false });
+  Object.defineProperty(window, "__qvNativeConsole", { value: true, enumerable: false });
   var post = channel.postMessage.bind(channel);
   function text(value) {
     if (typeof value === "string") return value;

@@ -20,8 +20,9 @@
 // then call the original. A line is the call's arguments, each written as a
 // string (strings as they are; objects and arrays as JSON when they can be
 // written so, otherwise String(value)), joined by one space. The script also
-// defines window.__qvConsoleForwarded (true, read-only, not enumerable): a
-// page script that finds it leaves console capture to the plugin, so that
+// defines window.__qvConsoleForwarded and window.__qvNativeConsole (true,
+// read-only, not enumerable): the page script delivered with the engine
+// (QV.js) finds the second and leaves console capture to the plugin, so that
 // each line reaches the engine once.
 //
 // Page size: the document's scroll size in CSS pixels, the larger of the

@@ -271,6 +271,14 @@ TEST_F(BrowserContentTest, LoadReportsNavigationThenLoadStartThenCompletionAndTh
   EXPECT_LT(at("navigate http://a.test/ new"), at("load_started"));
   EXPECT_LT(at("load_started"), at("complete"));
   EXPECT_TRUE(browser_.IsJsReady());
+  // The line the engine reported while the page script was being injected
+  // reaches the view once, after the page's load start.
+  const std::string loaded = "console testengine: loaded http://a.test/";
+  ASSERT_TRUE(listener_->wait_for(loaded));
+  const auto later = listener_->calls();
+  EXPECT_EQ(std::count(later.begin(), later.end(), loaded), 1);
+  EXPECT_GT(std::find(later.begin(), later.end(), loaded) - later.begin(),
+            std::find(later.begin(), later.end(), "load_started") - later.begin());
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
 
   // The same address again: the navigation says so.
@@ -381,12 +389,13 @@ TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
   ASSERT_TRUE(listener_->wait_for("complete"));
 }
 
-// A listener whose first console line blocks the content's worker until
-// the test lets it go.
+// A listener whose first "spam" console line blocks the content's worker
+// until the test lets it go.
 class blocking_listener : public recording_listener {
  public:
   void OnConsoleMessage(const char16_t* text) override {
     recording_listener::OnConsoleMessage(text);
+    if (std::u16string(text).rfind(u"spam", 0) != 0) return;
     std::unique_lock<std::mutex> g(lock_);
     entered_ = true;
     changed_.notify_all();

@@ -1,7 +1,8 @@
 #pragma once
 
 // An install folder for plugin manager tests: a temporary folder whose
-// plugins/ holds the test engine (a link to the built one) and whose top
+// plugins/ holds one built engine plugin, the test engine unless another
+// file name of the build's plugins folder is given (a link to the built one) and whose top
 // holds the input hook library (the host loads it from the install folder
 // it is sent), with the global
 // ApplicationSettings pointing at it, and the real plugrun of the build tree
@@ -62,9 +63,9 @@ inline bool queue_exists(const std::string& name) {
 
 class install_folder {
  public:
-  install_folder() {
+  explicit install_folder(std::string plugin = "testengine.so") : plugin_(std::move(plugin)) {
     boost::filesystem::create_directories(folder_.path() / "plugins");
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", plugin_path());
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/" + plugin_, plugin_path());
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so",
                                       folder_.path() / "libqvinputhook.so");
     qvengine::ApplicationSettings& settings = qvengine::get_global_application_settings();
@@ -79,7 +80,7 @@ class install_folder {
     ::unsetenv("QV_TESTENGINE_PARAMETERS");
   }
 
-  std::string plugin_path() const { return (folder_.path() / "plugins" / "testengine.so").string(); }
+  std::string plugin_path() const { return (folder_.path() / "plugins" / plugin_).string(); }
   const boost::filesystem::path& path() const { return folder_.path(); }
 
   // The browser entries of the test engine: one parameter text per entry.
@@ -104,6 +105,7 @@ class install_folder {
   }
 
  private:
+  std::string plugin_;
   temp_dir folder_;
   qvengine::ApplicationSettings saved_;
 };

@@ -1,0 +1,161 @@
+// CSS packages built from the document engine's CSS object model: sheets
+// read by the document engine's parser, inline styles of elements of a real
+// HTML tree.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/css_package.h"
+#include "halcyne/css/css_property.h"
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "halcyne/html/html_utils.h"
+#include "halcyne/html/tree_set.h"
+#include "halcyne/html/tree_set_builder.h"
+#include "tools/windows_helpers.h"
+
+namespace {
+
+using css::css_package;
+using css::CssStyleSheetAddress;
+
+std::u16string text(const tools::module_wstring& t) { return std::u16string(t.begin(), t.end()); }
+std::string utf8(const tools::module_wstring& t) {
+  const tools::module_string bytes = tools::windows::utf16_to_utf8(t);
+  return std::string(bytes.c_str(), bytes.size());
+}
+
+css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
+  auto it = parent->as_container()->children().begin();
+  std::advance(it, static_cast<long>(i));
+  return it->get();
+}
+
+const char16_t kSheetText[] =
+    u"a { color: red;\n  top: 0 }\n@media print {\n  p { margin: 0 }\n}\n";
+
+TEST(CssPackageBuildersTest, EveryEntityOfASheetPacksTheWholeSheet) {
+  const CssStyleSheetAddress address(u"http://site.test/css/a.css");
+  auto sheet = css::CssStyleSheet::create(address, kSheetText);
+  css::CssEntity* rule = child(sheet.get(), 0);
+  css::CssEntity* media = child(sheet.get(), 1);
+  ASSERT_EQ(rule->type(), css::CssEntityType::rule);
+  ASSERT_EQ(media->type(), css::CssEntityType::grouping_rule);
+  struct row {
+    const char* name;
+    css::CssEntity* entity;
+  };
+  const row rows[] = {{"sheet", sheet.get()},
+                      {"rule", rule},
+                      {"property", child(rule, 1)},
+                      {"grouping rule", media},
+                      {"property in a grouping rule", child(child(media, 0), 0)}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const css_package package = css::prepare_update_css(r.entity);
+    ASSERT_EQ(package.size(), 1u);
+    EXPECT_EQ(package[0].first.node, nullptr);
+    EXPECT_EQ(package[0].first.sheet.stylesheet_uri(), u"http://site.test/css/a.css");
+    EXPECT_EQ(text(package[0].second), u"a { color: red;   top: 0 } @media print {   p { margin: 0 } }");
+  }
+}
+
+TEST(CssPackageBuildersTest, SwitchedOffDeclarationsAreLeftOut) {
+  auto sheet = css::CssStyleSheet::create(CssStyleSheetAddress(u"http://site.test/a.css"), u"a { color: red; top: 0 }");
+  css::CssEntity* top = child(child(sheet.get(), 0), 1);
+  top->set_enabled(false);
+  const css_package package = css::prepare_update_css(top);
+  ASSERT_EQ(package.size(), 1u);
+  EXPECT_EQ(package[0].second.find(u"top"), tools::module_wstring::npos) << utf8(package[0].second);
+  EXPECT_NE(package[0].second.find(u"color: red"), tools::module_wstring::npos);
+}
+
+TEST(CssPackageBuildersTest, RelativeAddressesBecomeAbsoluteAgainstTheSheetOrItsPage) {
+  struct row {
+    CssStyleSheetAddress sheet;
+    std::u16string want;
+  };
+  const row rows[] = {
+      {CssStyleSheetAddress(u"http://site.test/css/a.css"),
+       u"@import \"http://site.test/base.css\"; b { background: url(http://site.test/css/img/x.png) }"},
+      {CssStyleSheetAddress::inline_page_style(u"http://site.test/dir/page.html", 0),
+       u"@import \"http://site.test/base.css\"; b { background: url(http://site.test/dir/img/x.png) }"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.sheet.stylesheet_uri().begin(), r.sheet.stylesheet_uri().end()));
+    auto sheet = css::CssStyleSheet::create(r.sheet, u"@import \"/base.css\";\nb { background: url(img/x.png) }");
+    // From the @import, a leaf of the sheet.
+    const css_package package = css::prepare_update_css(child(sheet.get(), 0));
+    ASSERT_EQ(package.size(), 1u);
+    EXPECT_EQ(package[0].first.sheet.is_inline_page_style(), r.sheet.is_inline_page_style());
+    EXPECT_EQ(text(package[0].second), r.want);
+  }
+}
+
+class InlineStyleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_ = html::detail::build_tree_set("<!DOCTYPE html><p style=\"color: red; top: 0\">a</p><p>b</p>", {},
+                                        html::detail::TreeSetOptions());
+    ASSERT_TRUE(set_);
+    const html::HtmlNode* root = set_->tree_for(html::UniversalConditionTarget)->root();
+    first_ = html::utils::get_node_from_path(root, u"/html:0/body:1/p:0", false);
+    second_ = html::utils::get_node_from_path(root, u"/html:0/body:1/p:1", false);
+    ASSERT_TRUE(first_ && second_);
+    style_ = css::CssInlineStyle::create(u"color: red;\n top: 0", first_);
+  }
+
+  std::shared_ptr<html::detail::TreeSet> set_;
+  const html::HtmlNode* first_ = nullptr;
+  const html::HtmlNode* second_ = nullptr;
+  std::shared_ptr<css::CssInlineStyle> style_;
+};
+
+TEST_F(InlineStyleTest, InlineStyleOrItsPropertyPacksTheElementsEntry) {
+  for (css::CssEntity* entity : {static_cast<css::CssEntity*>(style_.get()), child(style_.get(), 0)}) {
+    const css_package package = css::prepare_update_css(entity);
+    ASSERT_EQ(package.size(), 1u);
+    EXPECT_EQ(package[0].first.node, first_);
+    EXPECT_EQ(text(package[0].second), u"color: red;  top: 0");
+    EXPECT_TRUE(package.tree() == first_->meta_tree());
+    EXPECT_TRUE(package == css::prepare_update_inline_style(style_.get()));
+  }
+  // Two elements give two entries; the same element again replaces its text.
+  css_package both = css::prepare_update_inline_style(style_.get());
+  auto other = css::CssInlineStyle::create(u"left: 1px", second_);
+  both += css::prepare_update_inline_style(other.get());
+  child(style_.get(), 1)->set_enabled(false);
+  both += css::prepare_update_inline_style(style_.get());
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].first.node, first_);
+  EXPECT_EQ(text(both[0].second), u"color: red;");
+  EXPECT_EQ(both[1].first.node, second_);
+}
+
+TEST_F(InlineStyleTest, RemovingAnInlineStyleGivesAnEmptyEntryAndKeepsItsState) {
+  for (bool on : {true, false}) {
+    style_->set_enabled(on);
+    const css_package package = css::prepare_remove_inline_style(style_.get());
+    ASSERT_EQ(package.size(), 1u);
+    EXPECT_EQ(package[0].first.node, first_);
+    EXPECT_TRUE(package[0].second.empty()) << utf8(package[0].second);
+    EXPECT_EQ(style_->is_enabled(), on);
+  }
+}
+
+TEST_F(InlineStyleTest, EntitiesThatNoSheetOrElementHoldsGiveNothing) {
+  auto lone_rule = css::CssRule::create_and_build(u"a { color: red }");
+  auto lone_style = css::CssInlineStyle::create(u"color: red", nullptr);
+  EXPECT_TRUE(css::prepare_update_css(static_cast<css::CssEntity*>(nullptr)).empty());
+  EXPECT_TRUE(css::prepare_update_css(lone_rule.get()).empty());
+  EXPECT_TRUE(css::prepare_update_css(child(lone_rule.get(), 0)).empty());
+  EXPECT_TRUE(css::prepare_update_css(lone_style.get()).empty());
+  // An ordinary rule is no inline style.
+  EXPECT_TRUE(css::prepare_update_inline_style(lone_rule.get()).empty());
+  EXPECT_TRUE(css::prepare_remove_inline_style(static_cast<css::CssRule*>(nullptr)).empty());
+}
+
+}  // namespace

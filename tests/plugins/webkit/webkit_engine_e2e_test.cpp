@@ -1,0 +1,280 @@
+// The real WebKit engine end to end through the engine library: the plugin
+// manager starts plugrun with only webkit.so in its plugins folder, a
+// Browser is embedded in a GTK window of this test, and pages come from a
+// server on 127.0.0.1. One manager, host and browser serve every test of
+// this program (WebKit starts slowly); the last test kills the host.
+//
+// This thread is the GTK thread: every wait pumps the default main context.
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Before the windows helpers, whose detail namespace hides the task queue's.
+#include "engine/plugin_provider.h"
+#include "engine/application_settings.h"
+#include "engine/browser.h"
+#include "engine/browser_content.h"
+#include "engine/css_package.h"
+#include "engine/embedding_window.h"
+#include "engine/engine_initialization.h"
+#include "engine/page_script.h"
+#include "engine/plugin_manager.h"
+#include "tests/engine/browser_listener_recorder.h"
+#include "tests/engine/engine_host_fixture.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/plugins/webkit/process_tree.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv_test::narrow_text;
+using qv_test::recording_listener;
+
+bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(2000);
+  }
+  return true;
+}
+
+int count_of(const recording_listener& listener, const std::string& line) {
+  int n = 0;
+  for (const auto& call : listener.calls()) n += call == line;
+  return n;
+}
+
+// The layout fixture: html and body without margins, a box with every edge
+// different, then a tall block that sets the document's size. The first
+// style block holds only the box's colour, so that replacing it leaves the
+// layout alone.
+const char kLayoutPage[] =
+    "<!DOCTYPE html><html><head><title>E2E</title>"
+    "<style>#box { color: rgb(0, 0, 255) }</style>"
+    "<style>html, body { margin: 0; padding: 0 } "
+    "#box { margin: 10px 20px 30px 40px; padding: 5px 6px 7px 8px; border: 3px solid black; "
+    "width: 200px; height: 100px } #tall { width: 1234px; height: 2345px }</style></head>"
+    "<body><div id=\"box\">box</div><div id=\"tall\"></div>"
+    "<script>console.log(\"e2e page line\", 7);</script></body></html>";
+
+class WebKitEngineE2eTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // Saves about 90 MiB per page process; the host inherits it.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    server_ = new qv_test::page_server({{"/layout", kLayoutPage},
+                                        {"/other", "<!DOCTYPE html><title>Other</title><p>other</p>"}});
+    install_ = new qv_test::install_folder("webkit.so");
+    // The page script delivered with the engine.
+    ASSERT_TRUE(qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR,
+                                                   qvengine::get_global_application_settings().page_script));
+    qvengine::detail2::BrowserContent::script_wait = 15s;
+    manager_ = new qvengine::IpPluginManager(qv_test::install_folder::environment());
+    unsigned invalid = 0;
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
+    provider_ = manager_->browser_plugins().at(0).get();
+
+    top_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(top_), 400, 300);
+    gtk_widget_show_all(top_);
+    ASSERT_TRUE(pump_until([] { return gtk_widget_get_mapped(top_); }));
+
+    listener_ = new std::shared_ptr<recording_listener>(std::make_shared<recording_listener>());
+    browser_ = new qvengine::Browser();
+    provider_->create_browser(top_, {0, 0, 400, 300}, *listener_, *browser_);
+    ASSERT_TRUE(browser_->IsValid());
+    ASSERT_TRUE(pump_until([] { return (*listener_)->wait_for("ready window", 1, 0ms); }, 60s));
+  }
+
+  static void TearDownTestSuite() {
+    if (browser_) browser_->DestroyBrowser();
+    if (manager_) manager_->ReleasePlugins();
+    if (top_) gtk_widget_destroy(top_);
+    pump_until([] { return false; }, 50ms);
+    delete browser_;
+    delete listener_;
+    delete manager_;
+    delete install_;
+    delete server_;
+    qvengine::detail2::BrowserContent::script_wait = 2000ms;
+  }
+
+  void SetUp() override {
+    if (browser_ == nullptr || !browser_->IsValid()) GTEST_SKIP() << "no browser";
+  }
+
+  static recording_listener& listener() { return **listener_; }
+
+  // Loads the page at path: its navigation, then its completion with the
+  // page script ready.
+  static void load(const std::string& path) {
+    const std::string url = server_->url(path);
+    const int completions = count_of(listener(), "complete");
+    browser_->LoadUri(qv_test::wide(url));
+    ASSERT_TRUE(pump_until([&] { return count_of(listener(), "complete") > completions; })) << url;
+    ASSERT_TRUE(count_of(listener(), "navigate " + url + " new") + count_of(listener(), "navigate " + url + " same") >
+                0);
+  }
+
+  static std::string script(const tools::module_wstring& statement) {
+    return narrow_text(browser_->GetContent()->run_script_and_wait(statement));
+  }
+
+  static qv_test::page_server* server_;
+  static qv_test::install_folder* install_;
+  static qvengine::IpPluginManager* manager_;
+  static qvengine::PluginProvider* provider_;
+  static GtkWidget* top_;
+  static std::shared_ptr<recording_listener>* listener_;
+  static qvengine::Browser* browser_;
+};
+
+qv_test::page_server* WebKitEngineE2eTest::server_ = nullptr;
+qv_test::install_folder* WebKitEngineE2eTest::install_ = nullptr;
+qvengine::IpPluginManager* WebKitEngineE2eTest::manager_ = nullptr;
+qvengine::PluginProvider* WebKitEngineE2eTest::provider_ = nullptr;
+GtkWidget* WebKitEngineE2eTest::top_ = nullptr;
+std::shared_ptr<recording_listener>* WebKitEngineE2eTest::listener_ = nullptr;
+qvengine::Browser* WebKitEngineE2eTest::browser_ = nullptr;
+
+TEST_F(WebKitEngineE2eTest, PageLoadsAndThePageScriptIsInjectedAndAnswersOk) {
+  ASSERT_NE(qvengine::get_global_application_settings().page_script.find(u"_QV"), tools::module_wstring::npos);
+  load("/layout");
+  const std::string url = server_->url("/layout");
+  const auto calls = listener().calls();
+  const auto at = [&](const std::string& line) { return std::find(calls.begin(), calls.end(), line) - calls.begin(); };
+  EXPECT_LT(at("navigate " + url + " new"), at("load_started"));
+  EXPECT_LT(at("load_started"), at("complete"));
+  // Completion is reported once the injection phase ended with "OK".
+  EXPECT_TRUE(browser_->IsJsReady());
+  ASSERT_TRUE(pump_until([] { return browser_->GetLoadProgress() == 100; }));
+  EXPECT_EQ(script(u"return document.title;"), "E2E");
+  // Injecting again keeps the installed object and answers "OK" again.
+  EXPECT_EQ(script(qvengine::get_global_application_settings().page_script), "OK");
+  EXPECT_EQ(script(u"return String(_QV.version);"), "1");
+}
+
+TEST_F(WebKitEngineE2eTest, ConsoleLineOfThePageArrivesOnce) {
+  const std::string line = "console e2e page line 7";
+  const int before = count_of(listener(), line);
+  load("/layout");
+  ASSERT_TRUE(pump_until([&] { return count_of(listener(), line) > before; }))
+      << ::testing::PrintToString(listener().calls());
+  // A later line, written after the page's, arrives after it: by then every
+  // copy of the page's line that was on its way has arrived too.
+  browser_->GetContent()->run_script(u"console.log('e2e marker');");
+  ASSERT_TRUE(pump_until([&] { return count_of(listener(), "console e2e marker") == 1; }));
+  EXPECT_EQ(count_of(listener(), line), before + 1);
+  // The page script captured nothing that its console poll could deliver a
+  // second time.
+  EXPECT_EQ(script(qvengine::page_script::kConsolePoll), "");
+  pump_until([] { return false; }, 300ms);
+  EXPECT_EQ(count_of(listener(), "console e2e marker"), 1);
+}
+
+TEST_F(WebKitEngineE2eTest, PageSizeAndBoxModelMatchTheFixturesLayout) {
+  load("/layout");
+  browser_->RequestPageDimensions();
+  // 1234 wide (the tall block); 10 + 3 + 5 + 100 + 7 + 3 + 30 above the
+  // tall block's 2345.
+  ASSERT_TRUE(pump_until([] { return count_of(listener(), "size 1234 2503") >= 1; }))
+      << ::testing::PrintToString(listener().starting_with("size"));
+
+  // The point (100, 60) lies inside the box.
+  const std::string route = script(qvengine::page_script::find_element_on_point(100, 60));
+  EXPECT_EQ(route, "/html:0/body:1/div:0");
+  // Left of the box, in its margin, is the body.
+  EXPECT_EQ(script(qvengine::page_script::find_element_on_point(20, 60)), "/html:0/body:1");
+
+  qvengine::box_model box;
+  ASSERT_TRUE(qvengine::page_script::read_box_model(
+      browser_->GetContent()->run_script_and_wait(qvengine::page_script::box_model_of(qv_test::wide(route))), box));
+  EXPECT_EQ(box.content_width, 200);
+  EXPECT_EQ(box.content_height, 100);
+  EXPECT_EQ(box.offset_left, 40);
+  EXPECT_EQ(box.offset_top, 10);
+  struct row {
+    const char* name;
+    qvengine::box_edges got;
+    qvengine::box_edges want;  // top, bottom, left, right
+  };
+  const row rows[] = {{"margin", box.margin, {10, 30, 40, 20}},
+                      {"padding", box.padding, {5, 7, 8, 6}},
+                      {"border", box.border, {3, 3, 3, 3}}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.got.top, r.want.top);
+    EXPECT_EQ(r.got.bottom, r.want.bottom);
+    EXPECT_EQ(r.got.left, r.want.left);
+    EXPECT_EQ(r.got.right, r.want.right);
+  }
+}
+
+TEST_F(WebKitEngineE2eTest, CssPackageChangesTheComputedColourOfAnElement) {
+  load("/layout");
+  const tools::module_wstring colour = u"return getComputedStyle(document.getElementById('box')).color;";
+  const tools::module_wstring background =
+      u"return getComputedStyle(document.getElementById('tall')).backgroundColor;";
+  ASSERT_EQ(script(colour), "rgb(0, 0, 255)");
+  css::css_package package(css::CssStyleSheetAddress::inline_page_style(u"", 0),
+                           u"#box { color: rgb(255, 0, 0) }");
+  // A sheet the page does not link: its text is added to the page.
+  package += css::css_package(css::CssStyleSheetAddress(qv_test::wide(server_->url("/extra.css"))),
+                              u"#tall { background-color: rgb(0, 128, 0) }");
+  browser_->UpdateCss(package);
+  EXPECT_EQ(script(colour), "rgb(255, 0, 0)");
+  EXPECT_EQ(script(background), "rgb(0, 128, 0)");
+  // The layout block was left alone.
+  EXPECT_EQ(script(u"return String(document.getElementById('box').offsetWidth);"), "220");
+}
+
+TEST_F(WebKitEngineE2eTest, AlertDoesNotBlockALaterScript) {
+  load("/other");
+  browser_->GetContent()->run_script(u"alert('nobody answers this');");
+  EXPECT_EQ(script(u"alert('again'); 'after alert'"), "after alert");
+  EXPECT_EQ(script(u"return String(alert('and again')) + ' after alert';"), "undefined after alert");
+  EXPECT_EQ(script(u"return 'later script';"), "later script");
+}
+
+// Last: the host ends here.
+TEST_F(WebKitEngineE2eTest, KilledHostShowsTheCrashTextAndLeavesNoWebKitProcess) {
+  load("/other");
+  const pid_t host = provider_->host_pid();
+  std::vector<pid_t> helpers;
+  for (const auto& [pid, name] : qv_test::descendants(host))
+    if (name.rfind("WebKit", 0) == 0) helpers.push_back(pid);
+  ASSERT_FALSE(helpers.empty());
+  auto window = provider_->embedding_window_of(browser_->browser_id());
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->status_text().empty());
+
+  ASSERT_EQ(::kill(host, SIGKILL), 0);
+  ASSERT_TRUE(pump_until([] { return provider_->process_status() == qvengine::process_status::crashed; }));
+  gtk_widget_queue_draw(window->widget());
+  ASSERT_TRUE(pump_until([&] { return !window->status_text().empty(); }));
+  EXPECT_EQ(window->status_text(), tools::module_wstring(qvengine::IpEmbeddingWindow::kCrashedText));
+
+  EXPECT_TRUE(pump_until([&] {
+    for (pid_t pid : helpers)
+      if (!qv_test::process_ended(pid)) return false;
+    return true;
+  }, 10s));
+  EXPECT_TRUE(qv_test::descendants(host).empty());
+  window.reset();
+}
+
+}  // namespace
