@@ -506,36 +506,39 @@ tools::module_wstring PluginProvider::q_get_string(unsigned key, tools::module_w
   return result->found ? result->value.string_value : fallback;
 }
 
-void PluginProvider::q_set_bool(unsigned key, bool value, bool* ok) const {
+namespace {
+
+// A set query's value of one type.
+template <class T>
+query_value make_query_value(query_value_type::E type, T query_value::*field, T value) {
   query_value v;
-  v.type = query_value_type::bool_value;
-  v.bool_value = value;
-  auto result = query(plugin_request::query_set, key, v.type, &v);
+  v.type = type;
+  v.*field = std::move(value);
+  return v;
+}
+
+}  // namespace
+
+void PluginProvider::q_set(unsigned key, const query_value& value, bool* ok) const {
+  auto result = query(plugin_request::query_set, key, value.type, &value);
   if (ok != nullptr) *ok = result->found;
+}
+
+void PluginProvider::q_set_bool(unsigned key, bool value, bool* ok) const {
+  q_set(key, make_query_value(query_value_type::bool_value, &query_value::bool_value, value), ok);
 }
 
 void PluginProvider::q_set_int(unsigned key, int value, bool* ok) const {
-  query_value v;
-  v.type = query_value_type::int_value;
-  v.int_value = value;
-  auto result = query(plugin_request::query_set, key, v.type, &v);
-  if (ok != nullptr) *ok = result->found;
+  q_set(key, make_query_value(query_value_type::int_value, &query_value::int_value, value), ok);
 }
 
 void PluginProvider::q_set_float(unsigned key, float value, bool* ok) const {
-  query_value v;
-  v.type = query_value_type::float_value;
-  v.float_value = value;
-  auto result = query(plugin_request::query_set, key, v.type, &v);
-  if (ok != nullptr) *ok = result->found;
+  q_set(key, make_query_value(query_value_type::float_value, &query_value::float_value, value), ok);
 }
 
 void PluginProvider::q_set_string(unsigned key, tools::module_wstring value, bool* ok) const {
-  query_value v;
-  v.type = query_value_type::string_value;
-  v.string_value = std::move(value);
-  auto result = query(plugin_request::query_set, key, v.type, &v);
-  if (ok != nullptr) *ok = result->found;
+  q_set(key, make_query_value(query_value_type::string_value, &query_value::string_value, std::move(value)),
+        ok);
 }
 
 // ---------------------------------------------------------------------------

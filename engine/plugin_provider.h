@@ -202,6 +202,8 @@ class QVENGINE_API PluginProvider {
   void q_set_int(unsigned key, int value, bool* ok) const;
   void q_set_float(unsigned key, float value, bool* ok) const;
   void q_set_string(unsigned key, tools::module_wstring value, bool* ok) const;
+  // One set query with a value of its own type.
+  void q_set(unsigned key, const query_value& value, bool* ok) const;
 
   // Request 24; done runs once: when the host's empty reply arrives (receive
   // thread), or at once on the caller's thread when the send fails.
