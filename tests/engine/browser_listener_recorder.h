@@ -61,6 +61,12 @@ class recording_listener : public qvengine::PluginListener {
     std::unique_lock<std::mutex> g(lock_);
     return changed_.wait_for(g, bound, [&] { return calls_.size() >= n; });
   }
+  // How many recorded calls equal line.
+  std::size_t count(const std::string& line) const {
+    std::size_t n = 0;
+    for (const auto& c : calls()) n += c == line;
+    return n;
+  }
   std::vector<std::string> starting_with(const std::string& prefix) const {
     std::vector<std::string> out;
     for (const auto& c : calls())

@@ -29,6 +29,7 @@
 #include "tests/engine/engine_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
+#include "tests/support/gtk_pump.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -37,24 +38,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using qv_test::narrow_text;
+using qv_test::pump_until;
 using qv_test::recording_listener;
-
-bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    g_usleep(2000);
-  }
-  return true;
-}
-
-int count_of(const recording_listener& listener, const std::string& line) {
-  int n = 0;
-  for (const auto& call : listener.calls()) n += call == line;
-  return n;
-}
 
 // The layout fixture: html and body without margins, a box with every edge
 // different, then a tall block that sets the document's size. The first
@@ -123,10 +108,10 @@ class WebKitEngineE2eTest : public ::testing::Test {
   // page script ready.
   static void load(const std::string& path) {
     const std::string url = server_->url(path);
-    const int completions = count_of(listener(), "complete");
+    const std::size_t completions = listener().count("complete");
     browser_->LoadUri(qv_test::wide(url));
-    ASSERT_TRUE(pump_until([&] { return count_of(listener(), "complete") > completions; })) << url;
-    ASSERT_TRUE(count_of(listener(), "navigate " + url + " new") + count_of(listener(), "navigate " + url + " same") >
+    ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; })) << url;
+    ASSERT_TRUE(listener().count("navigate " + url + " new") + listener().count("navigate " + url + " same") >
                 0);
   }
 
@@ -170,20 +155,20 @@ TEST_F(WebKitEngineE2eTest, PageLoadsAndThePageScriptIsInjectedAndAnswersOk) {
 
 TEST_F(WebKitEngineE2eTest, ConsoleLineOfThePageArrivesOnce) {
   const std::string line = "console e2e page line 7";
-  const int before = count_of(listener(), line);
+  const std::size_t before = listener().count(line);
   load("/layout");
-  ASSERT_TRUE(pump_until([&] { return count_of(listener(), line) > before; }))
+  ASSERT_TRUE(pump_until([&] { return listener().count(line) > before; }))
       << ::testing::PrintToString(listener().calls());
   // A later line, written after the page's, arrives after it: by then every
   // copy of the page's line that was on its way has arrived too.
   browser_->GetContent()->run_script(u"console.log('e2e marker');");
-  ASSERT_TRUE(pump_until([&] { return count_of(listener(), "console e2e marker") == 1; }));
-  EXPECT_EQ(count_of(listener(), line), before + 1);
+  ASSERT_TRUE(pump_until([&] { return listener().count("console e2e marker") == 1u; }));
+  EXPECT_EQ(listener().count(line), before + 1);
   // The page script captured nothing that its console poll could deliver a
   // second time.
   EXPECT_EQ(script(qvengine::page_script::kConsolePoll), "");
   pump_until([] { return false; }, 300ms);
-  EXPECT_EQ(count_of(listener(), "console e2e marker"), 1);
+  EXPECT_EQ(listener().count("console e2e marker"), 1u);
 }
 
 TEST_F(WebKitEngineE2eTest, PageSizeAndBoxModelMatchTheFixturesLayout) {
@@ -191,7 +176,7 @@ TEST_F(WebKitEngineE2eTest, PageSizeAndBoxModelMatchTheFixturesLayout) {
   browser_->RequestPageDimensions();
   // 1234 wide (the tall block); 10 + 3 + 5 + 100 + 7 + 3 + 30 above the
   // tall block's 2345.
-  ASSERT_TRUE(pump_until([] { return count_of(listener(), "size 1234 2503") >= 1; }))
+  ASSERT_TRUE(pump_until([] { return listener().count("size 1234 2503") >= 1; }))
       << ::testing::PrintToString(listener().starting_with("size"));
 
   // The point (100, 60) lies inside the box.
