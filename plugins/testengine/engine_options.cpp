@@ -56,6 +56,8 @@ engine_options read_engine_options(std::istream& parameters) {
       char* end = nullptr;
       const float version = std::strtof(value.c_str(), &end);
       if (end != value.c_str() && *end == '\0') options.ie_version = version;
+    } else if (key == "complete_after_injections") {
+      options.complete_after_injections = to_int(value, 0);
     } else if (key == "wait_for_document") {
       options.wait_for_document = value == "1";
     } else if (key == "fail_init") {

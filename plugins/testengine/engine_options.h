@@ -23,6 +23,9 @@
 //   inject_fail=N               the first N injections of each page answer empty;
 //                               default 0. Every injection is journalled as
 //                               "Inject <handle> <answer>"
+//   complete_after_injections=N a page reports its document complete only once
+//                               the page script was injected into it N times;
+//                               default 0: at once, right after its navigation
 //   ie_version=N                answer of query 1001 (a float: the version that
 //                               conditional comments compare with); with N > 0
 //                               query 1002 answers true (1 as a float): the
@@ -56,6 +59,7 @@ struct engine_options {
   int inject_fail = 0;
   bool wait_for_document = false;
   float ie_version = 0.0f;
+  int complete_after_injections = 0;
   bool fail_init = false;
   std::string fail_text;
   std::string hang;

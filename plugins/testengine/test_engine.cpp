@@ -5,7 +5,8 @@
 //
 // Reports of one browser come in a fixed order: OnBrowserReady after
 // CreateBrowser; for each load OnNavigate(url), OnConsoleMessage("testengine:
-// loaded " + url), OnDocumentComplete(); answers to scripts and page sizes in
+// loaded " + url), OnDocumentComplete() (with complete_after_injections,
+// after the answer of that injection instead); answers to scripts and page sizes in
 // the order asked. With delay_ms each comes that much later.
 //
 // Queries: 1001 (float) ie_version; 1002 (bool, float) whether ie_version is
@@ -106,21 +107,26 @@ std::shared_ptr<browser> find(int handle) {
   return found == state().browsers.end() ? nullptr : found->second;
 }
 
+void complete_document(const std::shared_ptr<browser>& b) {
+  {
+    std::lock_guard<std::mutex> guard(state().lock);
+    b->complete = true;
+  }
+  b->listener->OnDocumentComplete();
+}
+
 void start_load(int handle, const std::u16string& url) {
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;
   b->page.navigate(url);
   b->complete = false;
   if (b->view) b->view->redraw();
-  state().pump->post(handle, delay(), [b, url] {
+  const bool complete_now = state().options.complete_after_injections <= 0;
+  state().pump->post(handle, delay(), [b, url, complete_now] {
     b->listener->OnNavigate(url.c_str());
     const std::u16string line = u"testengine: loaded " + url;
     b->listener->OnConsoleMessage(line.c_str());
-    {
-      std::lock_guard<std::mutex> guard(state().lock);
-      b->complete = true;
-    }
-    b->listener->OnDocumentComplete();
+    if (complete_now) complete_document(b);
   });
 }
 
@@ -320,7 +326,11 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
   if (!b) return;  // the callback goes unanswered: the host answers empty
   const int injections = b->page.injections();
   std::u16string answer = b->page.run(statement);
-  if (b->page.injections() != injections) note("Inject " + std::to_string(handle) + " " + narrow(answer));
+  bool completes = false;
+  if (b->page.injections() != injections) {
+    note("Inject " + std::to_string(handle) + " " + narrow(answer));
+    completes = b->page.injections() == state().options.complete_after_injections;
+  }
   if (b->page.take_close_request()) {
     // The browser ends by itself: reported destroyed, forgotten, and never
     // called again (a later DestroyBrowser finds nothing).
@@ -328,13 +338,15 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
     b->view.reset();  // on this, the GTK thread
     state().pump->post(handle, delay(), [b] { b->listener->OnBrowserDestroyed(); });
   }
-  if (!callback || !callback->wantResult) return;
-  if (state().options.no_answer) {
-    b->kept_scripts.push_back(*callback);
-    return;
+  if (callback && callback->wantResult) {
+    if (state().options.no_answer) {
+      b->kept_scripts.push_back(*callback);
+    } else {
+      plugin_api::ScriptResultCallback kept = *callback;
+      state().pump->post(handle, delay(), [kept, answer] { kept(answer.c_str()); });
+    }
   }
-  plugin_api::ScriptResultCallback kept = *callback;
-  state().pump->post(handle, delay(), [kept, answer] { kept(answer.c_str()); });
+  if (completes) state().pump->post(handle, delay(), [b] { complete_document(b); });
 }
 
 TESTENGINE_API void ClipboardAction(int handle, int action) {

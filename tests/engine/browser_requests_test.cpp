@@ -461,11 +461,12 @@ TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
             "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: \\\"\\\\\\\"\\\" }\");");
 }
 
-// How the page script's injection ends, with an engine that injects only
-// into complete documents (so that every injection counts as a try).
+// How the page script's injection ends. Injections into a document that is
+// not complete yet are not counted as tries.
 struct injection_case {
   const char* options;
   std::vector<std::string> injections;  // the engine's journal, in order
+  int tries;
   bool ready;
 };
 
@@ -477,7 +478,7 @@ class InjectionTest : public BrowserContentTest, public ::testing::WithParamInte
 
 TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
   const injection_case& c = GetParam();
-  start(std::string("name=T\nwait_for_document=1\npage_size_query=0\n") + c.options);
+  start(std::string("name=T\npage_size_query=0\n") + c.options);
   create();
   bool found = false;
   provider_->q_set_string(9001, u"", &found);
@@ -489,7 +490,7 @@ TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
   EXPECT_EQ(journal(*provider_, "Inject"), c.injections);
   const auto state = browser_.GetContent()->load_state();
   ASSERT_TRUE(state);
-  EXPECT_EQ(state->injection_tries.load(), static_cast<int>(c.injections.size()));
+  EXPECT_EQ(state->injection_tries.load(), c.tries);
   EXPECT_FALSE(state->injection_pending.load());
   EXPECT_EQ(browser_.IsJsReady(), c.ready);
   const std::vector<std::string> reports = {"navigate http://a.test/ new", "load_started", "complete"};
@@ -523,12 +524,21 @@ TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, InjectionTest,
     ::testing::Values(
-        // "ERR" ends the injection at once.
-        injection_case{"inject_answer=ERR\n", {"Inject 101 ERR"}, false},
+        // An engine that injects only into complete documents: every
+        // injection is a try. "ERR" ends the injection at once.
+        injection_case{"wait_for_document=1\ninject_answer=ERR\n", {"Inject 101 ERR"}, 1, false},
         // Accepted in any case, on the third try.
-        injection_case{"inject_fail=2\ninject_answer=ok\n", {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, true},
+        injection_case{"wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
+                       {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, 3, true},
         // Neither: seven tries, then the page stays without script.
-        injection_case{"inject_answer=later\n", std::vector<std::string>(7, "Inject 101 later"), false}));
+        injection_case{"wait_for_document=1\ninject_answer=later\n", std::vector<std::string>(7, "Inject 101 later"),
+                       7, false},
+        // Before the document is complete, "ERR" changes nothing and counts
+        // as no try; the first try after completion ends it.
+        injection_case{"complete_after_injections=3\ninject_answer=ERR\n", std::vector<std::string>(4, "Inject 101 ERR"),
+                       1, false},
+        // Before completion, an "OK" makes the script ready without a try.
+        injection_case{"complete_after_injections=1\n", {"Inject 101 OK"}, 0, true}));
 
 TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {
   start();
