@@ -194,7 +194,9 @@ class QVENGINE_API PluginProvider {
   // The document engine's target registered for this engine: the trees of a
   // page as this engine sees them (routes sent to its pages are made in
   // them). Null before start-up registered it.
-  const html::ConditionTarget* condition_target() const { return document_engine::tree_target(condition_target_); }
+  const html::ConditionTarget* condition_target() const {
+    return document_engine::tree_target(condition_target_);
+  }
 
   // Queries (requests 19 and 20), each waiting at most the query wait; a
   // reply that comes later changes nothing. Never on the receive thread.

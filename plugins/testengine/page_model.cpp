@@ -96,7 +96,8 @@ bool is_qv_statement(const std::u16string& statement) {
 }
 
 bool is_ok(const std::u16string& answer) {
-  return answer.size() == 2 && (answer[0] == u'O' || answer[0] == u'o') && (answer[1] == u'K' || answer[1] == u'k');
+  return answer.size() == 2 && (answer[0] == u'O' || answer[0] == u'o') &&
+         (answer[1] == u'K' || answer[1] == u'k');
 }
 
 std::u16string four(const int values[4]) {

@@ -11,8 +11,8 @@
 // Every page is the same fixed document (page_elements()); the address only
 // names it. Its routes are those the document engine gives the elements of
 // the page tests/engine/fixtures/fixed_page.html, so that a test can hold
-// the document engine's tree of the page the model answers for. Statements are answered from the model without running any
-// script:
+// the document engine's tree of the page the model answers for. Statements are answered from the model
+// without running any script:
 // - a statement that is not a call of "_QV." is taken as the page script's
 //   injection and answers "OK" (from then on "_QV." calls work, until the
 //   next navigation), or what set_injection says; "_QV.test.select(route)"

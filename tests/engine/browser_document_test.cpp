@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <boost/make_shared.hpp>
 
 #include "engine/application_settings.h"
 #include "engine/browser.h"
@@ -59,9 +59,10 @@ class document_listener : public qv_test::recording_listener {
     };
     {
       std::lock_guard<std::mutex> g(lock_);
-      layouts_.push_back(std::to_string(m->content_width) + " " + std::to_string(m->content_height) + " offset " +
-                         std::to_string(m->offset_left) + " " + std::to_string(m->offset_top) + " margin " +
-                         four(m->margin) + " padding " + four(m->padding) + " border " + four(m->border));
+      layouts_.push_back(std::to_string(m->content_width) + " " + std::to_string(m->content_height) +
+                         " offset " + std::to_string(m->offset_left) + " " + std::to_string(m->offset_top) +
+                         " margin " + four(m->margin) + " padding " + four(m->padding) + " border " +
+                         four(m->border));
     }
     recording_listener::OnLayoutInfo(m);
   }
@@ -84,7 +85,9 @@ class document_listener : public qv_test::recording_listener {
 class load_waiter : public halcyne::HalcyneEventListener {
  public:
   void on_load_finished() override { end("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override { end("failed " + qv_test::narrow_text(reason)); }
+  void on_load_failed(const tools::module_wstring& reason) override {
+    end("failed " + qv_test::narrow_text(reason));
+  }
   std::string wait() {
     std::unique_lock<std::mutex> g(lock_);
     changed_.wait_for(g, std::chrono::seconds(20), [this] { return !outcome_.empty(); });
@@ -105,7 +108,8 @@ class load_waiter : public halcyne::HalcyneEventListener {
 class BrowserDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvengine::document_engine::initialize(qv_test::wide(temp_.path().string()), qv_test::wide(temp_.path().string()));
+    qvengine::document_engine::initialize(qv_test::wide(temp_.path().string()),
+                                          qv_test::wide(temp_.path().string()));
     qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
   }
   void TearDown() override {
@@ -175,7 +179,8 @@ class BrowserDocumentTest : public ::testing::Test {
 
   // Makes a selection in the page, as a click of the user would.
   void select_in_page(const std::string& route) {
-    provider_->run_javascript(qv_test::wide("_QV.test.select(\"" + route + "\");"), browser_.browser_id(), false);
+    provider_->run_javascript(qv_test::wide("_QV.test.select(\"" + route + "\");"), browser_.browser_id(),
+                              false);
   }
 
   qv_test::temp_dir temp_;
@@ -201,14 +206,17 @@ TEST_F(BrowserDocumentTest, NodeCallsSendTheRouteOfTheNodeInTheEnginesTree) {
     std::vector<std::string> statements;
   };
   const std::vector<row> rows = {
-      {"outline", [&] { browser_.MarkHtmlElement(two, false); },
+      {"outline",
+       [&] { browser_.MarkHtmlElement(two, false); },
        {"_QV.inspector.drawOutline(\"/html:0/body:1/div:1/p:1\")"}},
       // The document itself: its first element.
-      {"outline of the document", [&] { browser_.MarkHtmlElement(root, false); },
+      {"outline of the document",
+       [&] { browser_.MarkHtmlElement(root, false); },
        {"_QV.inspector.drawOutline(\"/html:0\")"}},
       // A text node has no element at or below it.
       {"outline of a text", [&] { browser_.MarkHtmlElement(top_text, false); }, {}},
-      {"layout", [&] { browser_.RequestLayoutInfo(one); },
+      {"layout",
+       [&] { browser_.RequestLayoutInfo(one); },
        {"return _QV.css.getBoxModelStr(\"/html:0/body:1/div:1/p:0\");"}},
       {"inline style",
        [&] { browser_.UpdateCss(css::prepare_update_inline_style(two, u"color: red;\n margin: 0")); },
@@ -246,7 +254,8 @@ TEST_F(BrowserDocumentTest, ElementsAtAPointAndSelectionsComeBackAsTheDocumentsN
   ASSERT_TRUE(listener_->wait_for("selected node 2", 3));
   sync(*provider_, browser_.browser_id());
   using selection = std::pair<const html::HtmlNode*, int>;
-  EXPECT_EQ(listener_->selections(), (std::vector<selection>{{seen("one"), 2}, {seen("one"), 2}, {seen("top"), 2}}));
+  EXPECT_EQ(listener_->selections(),
+            (std::vector<selection>{{seen("one"), 2}, {seen("one"), 2}, {seen("top"), 2}}));
 
   // Selections made in the page while marking: a route with "#" that names
   // nothing reports nothing, one without "#" reports a null node (source 3);
@@ -257,7 +266,8 @@ TEST_F(BrowserDocumentTest, ElementsAtAPointAndSelectionsComeBackAsTheDocumentsN
   // The next poll took it.
   ASSERT_TRUE(qv_test::eventually([&] {
     const auto lines = journal(*provider_, "RunJavaScript 101 ");
-    const auto made = std::find(lines.begin(), lines.end(), "RunJavaScript 101 _QV.test.select(\"#/html:0/body:1/div:9\");");
+    const auto made = std::find(lines.begin(), lines.end(),
+                                "RunJavaScript 101 _QV.test.select(\"#/html:0/body:1/div:9\");");
     return made != lines.end() &&
            std::find(made, lines.end(), "RunJavaScript 101 return _QV.inspector.getLastSelectedElement();") !=
                lines.end();
@@ -271,7 +281,8 @@ TEST_F(BrowserDocumentTest, ElementsAtAPointAndSelectionsComeBackAsTheDocumentsN
   for (const auto& m : made) {
     select_in_page(m.first);
     expected.push_back(m.second);
-    ASSERT_TRUE(qv_test::eventually([&] { return listener_->selections().size() == expected.size(); })) << m.first;
+    ASSERT_TRUE(qv_test::eventually([&] { return listener_->selections().size() == expected.size(); }))
+        << m.first;
   }
   EXPECT_EQ(listener_->selections(), expected);
 }

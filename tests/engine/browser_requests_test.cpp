@@ -319,8 +319,8 @@ TEST_F(BrowserContentTest, PageSizeComesFromThePluginOrFromThePageScriptAtTheZoo
   // Each answer reported once, after the preliminary empty ones of the
   // script path.
   const auto sizes = listener_->starting_with("size");
-  EXPECT_EQ(sizes, (std::vector<std::string>{"size 800 900", "size 0 0", "size 0 5", "size 800 905", "size 1200 1350",
-                                             "size 0 0", "size 0 5", "size 1200 1355"}));
+  EXPECT_EQ(sizes, (std::vector<std::string>{"size 800 900", "size 0 0", "size 0 5", "size 800 905",
+                                             "size 1200 1350", "size 0 0", "size 0 5", "size 1200 1355"}));
 }
 
 TEST_F(BrowserContentTest, FacadeThatLetGoIsNotValidAndSendsNothing) {
@@ -503,7 +503,8 @@ TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
   provider_->q_set_string(9001, u"", &found);
   browser_.HideInspectorMark();
   browser_.StartElementMarkingListening();
-  browser_.UpdateCss(css::css_package(css::CssStyleSheetAddress::inline_page_style(u"", 0), u"p { margin: 0 }"));
+  browser_.UpdateCss(
+      css::css_package(css::CssStyleSheetAddress::inline_page_style(u"", 0), u"p { margin: 0 }"));
   browser_.RequestPageDimensions();
   sync(*provider_, browser_.browser_id());
   std::vector<std::string> sent = journal(*provider_, "RunJavaScript");
@@ -513,32 +514,33 @@ TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
     return;
   }
   for (const char* statement :
-       {"_QV.inspector.hideOutline('inspect', true);", "_QV.inspector.hideOutline();", "_QV.inspector.start();",
-        "_QV.css.changeStyleBlock(0, \" p { margin: 0 }\");", "return _QV.env.documentSizeStr();"}) {
+       {"_QV.inspector.hideOutline('inspect', true);", "_QV.inspector.hideOutline();",
+        "_QV.inspector.start();", "_QV.css.changeStyleBlock(0, \" p { margin: 0 }\");",
+        "return _QV.env.documentSizeStr();"}) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), std::string("RunJavaScript 101 ") + statement), sent.end())
         << statement;
   }
   ASSERT_TRUE(listener_->wait_for("size 1024 2053"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, InjectionTest,
-    ::testing::Values(
-        // An engine that injects only into complete documents: every
-        // injection is a try. "ERR" ends the injection at once.
-        injection_case{"wait_for_document=1\ninject_answer=ERR\n", {"Inject 101 ERR"}, 1, false},
-        // Accepted in any case, on the third try.
-        injection_case{"wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
-                       {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, 3, true},
-        // Neither: seven tries, then the page stays without script.
-        injection_case{"wait_for_document=1\ninject_answer=later\n", std::vector<std::string>(7, "Inject 101 later"),
-                       7, false},
-        // Before the document is complete, "ERR" changes nothing and counts
-        // as no try; the first try after completion ends it.
-        injection_case{"complete_after_injections=3\ninject_answer=ERR\n", std::vector<std::string>(4, "Inject 101 ERR"),
-                       1, false},
-        // Before completion, an "OK" makes the script ready without a try.
-        injection_case{"complete_after_injections=1\n", {"Inject 101 OK"}, 0, true}));
+const injection_case injection_cases[] = {
+    // An engine that injects only into complete documents: every injection
+    // is a try. "ERR" ends the injection at once.
+    {"wait_for_document=1\ninject_answer=ERR\n", {"Inject 101 ERR"}, 1, false},
+    // Accepted in any case, on the third try.
+    {"wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
+     {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, 3, true},
+    // Neither: seven tries, then the page stays without script.
+    {"wait_for_document=1\ninject_answer=later\n", std::vector<std::string>(7, "Inject 101 later"), 7, false},
+    // Before the document is complete, "ERR" changes nothing and counts as
+    // no try; the first try after completion ends it.
+    {"complete_after_injections=3\ninject_answer=ERR\n", std::vector<std::string>(4, "Inject 101 ERR"), 1,
+     false},
+    // Before completion, an "OK" makes the script ready without a try.
+    {"complete_after_injections=1\n", {"Inject 101 OK"}, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, InjectionTest, ::testing::ValuesIn(injection_cases));
 
 TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {
   start();

@@ -40,9 +40,10 @@ inline void clear_journal(qvengine::PluginProvider& provider) {
 // script with an answer is a request, answered in order.
 inline void sync(qvengine::PluginProvider& provider, int id) {
   auto done = std::make_shared<std::atomic<bool>>(false);
-  provider.run_javascript(u"return 1;",
-                          tools::ipc::make_cancellable_response_handler([done](tools::ipc::imessage) { *done = true; }),
-                          id, false);
+  provider.run_javascript(
+      u"return 1;",
+      tools::ipc::make_cancellable_response_handler([done](tools::ipc::imessage) { *done = true; }), id,
+      false);
   ASSERT_TRUE(eventually([&] { return done->load(); }));
 }
 

@@ -165,9 +165,10 @@ TEST(PageScriptAnswersTest, BoxModels) {
   EXPECT_EQ(m.offset_top, 2);
 
   // The largest numbers: the size is clamped, never wrapped.
-  ASSERT_TRUE(ps::read_box_model(u"s: -2147483648 2147483647 o: 0 0 m: 0 0 0 0 p: 0 2147483647 0 2147483647 "
-                                 u"b: -2147483648 0 -2147483648 0",
-                                 m));
+  ASSERT_TRUE(
+      ps::read_box_model(u"s: -2147483648 2147483647 o: 0 0 m: 0 0 0 0 p: 0 2147483647 0 2147483647 "
+                         u"b: -2147483648 0 -2147483648 0",
+                         m));
   EXPECT_EQ(m.content_width, INT32_MIN);
   EXPECT_EQ(m.content_height, INT32_MAX);
 

@@ -138,7 +138,8 @@ TEST(EngineOptionsTest, ReadsEveryKeyAndIgnoresUnknownOnes) {
   std::istringstream text(
       "name=My Engine\r\nmobile=1\nhook_click=none\npage_size_query=0\npage_size=800,600\nping_miss_limit=5\n"
       "delay_ms=20\nnever_ready=1\nno_answer=1\nfail_init=bad things\nhang=LoadUri\nhang_ms=7\ncrash=Stop\n"
-      "throw=Redraw\ninject_answer=ERR\ninject_fail=3\nwait_for_document=1\nie_version=8.5\ncomplete_after_injections=2\nwhatever=1\n");
+      "throw=Redraw\ninject_answer=ERR\ninject_fail=3\nwait_for_document=1\nie_version=8.5\ncomplete_after_"
+      "injections=2\nwhatever=1\n");
   testengine::engine_options o = testengine::read_engine_options(text);
   EXPECT_EQ(o.name, "My Engine");
   EXPECT_TRUE(o.mobile);
