@@ -22,10 +22,15 @@ namespace {
 using data_ptr = std::shared_ptr<detail2::BrowserContentData>;
 using guard = boost::lock_guard<boost::recursive_mutex>;
 
-// The route of the first element at or below node, in the page's tree;
-// empty when there is none.
-tools::module_wstring route_of(const html::HtmlNode* node) {
-  const html::HtmlNode* tag = html::utils::get_first_tag(node);
+// The node's counterpart in the page's tree as this engine sees it, or null.
+const html::HtmlNode* engine_counterpart(const html::HtmlNode* node, const PluginProvider* provider) {
+  return node != nullptr ? node->counterpart(detail2::engine_tree_target(provider)) : nullptr;
+}
+
+// The route, in this engine's tree, of the first element at or below the
+// node's counterpart; empty when there is none.
+tools::module_wstring route_of(const html::HtmlNode* node, const PluginProvider* provider) {
+  const html::HtmlNode* tag = html::utils::get_first_tag(engine_counterpart(node, provider));
   if (tag == nullptr) return tools::module_wstring();
   return html::utils::get_text_route(tag, false);
 }
@@ -111,8 +116,9 @@ void Browser::UpdateCss(css::css_package package) {
                       ? page_script::change_style_block(static_cast<unsigned>(e.first.sheet.inline_page_style_index()), e.second)
                       : page_script::change_style_sheet(e.first.sheet.stylesheet_uri(), e.second);
     } else {
-      const tools::module_wstring route = html::utils::get_text_route(e.first.node, false);
-      if (route.empty()) continue;
+      const html::HtmlNode* counterpart = engine_counterpart(e.first.node, d->provider);
+      if (counterpart == nullptr) continue;
+      const tools::module_wstring route = html::utils::get_text_route(counterpart, false);
       statement = page_script::change_inline(route, e.second);
     }
     content->run_script(statement);
@@ -127,7 +133,7 @@ void Browser::MarkHtmlElement(const html::HtmlNode* node, bool flag) {
     if (content->CanUseScript()) content->run_script(page_script::kHideOutline);
     return;
   }
-  const tools::module_wstring route = route_of(node);
+  const tools::module_wstring route = route_of(node, d->provider);
   if (route.empty()) return;
   if (content->CanUseScript()) content->run_script(page_script::draw_outline(route));
 }
@@ -166,7 +172,7 @@ void Browser::SelectElementAt(int x, int y) const {
       document = data->document;
     }
     if (!document) return;
-    const html::HtmlNode* root = document->get_html_tree(html::UniversalConditionTarget);
+    const html::HtmlNode* root = document->get_html_tree(detail2::engine_tree_target(data->provider));
     if (root == nullptr) return;
     const html::HtmlNode* node = html::utils::get_node_from_path(root, route, false);
     if (node != nullptr) data->listener->OnElementSelected(node, 2);
@@ -190,7 +196,7 @@ void Browser::RequestLayoutInfo(const html::HtmlNode* node) const {
   QV_DATA_OR();
   guard g(d->lock);
   if (node == nullptr) throw std::invalid_argument("null HtmlNode pointer not allowed");
-  const tools::module_wstring route = route_of(node);
+  const tools::module_wstring route = route_of(node, d->provider);
   if (route.empty()) return;
   std::weak_ptr<detail2::BrowserContentData> weak = d;
   auto answer = [weak](const tools::module_wstring& text) {

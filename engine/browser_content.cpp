@@ -47,6 +47,11 @@ tools::module_wstring read_answer(const tools::ipc::imessage& reply) {
 
 // ---------------------------------------------------------------------------
 
+const html::ConditionTarget& engine_tree_target(const PluginProvider* provider) {
+  const html::ConditionTarget* target = provider != nullptr ? provider->condition_target() : nullptr;
+  return target != nullptr ? *target : html::UniversalConditionTarget;
+}
+
 bool poll_throttle::ready() {
   if (period.count() < 0) throw std::logic_error("Using uninitialized throttle object!");
   const auto now = std::chrono::steady_clock::now();
@@ -366,14 +371,15 @@ void BrowserContent::poll_selection() {
     boost::lock_guard<boost::recursive_mutex> g(d->lock);
     document = d->document;
   }
-  if (document) root = document->get_html_tree(html::UniversalConditionTarget);
+  const html::ConditionTarget& target = engine_tree_target(d->provider);
+  if (document) root = document->get_html_tree(target);
   const html::HtmlNode* node = root ? html::utils::get_node_from_path(root, answer, false) : nullptr;
   if (node == nullptr) {
     if (source == 0)
       d->provider->dispatch_asynchronously([listener] { listener->OnElementSelected(nullptr, 3); });
     return;
   }
-  html::MetaTree tree = document->get_meta_tree(html::UniversalConditionTarget);
+  html::MetaTree tree = node->meta_tree();
   auto keep = std::make_shared<html::MetaTree>(tree);
   d->provider->dispatch_asynchronously([listener, node, source, keep] {
     listener->OnElementSelected(node, source);

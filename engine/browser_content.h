@@ -42,6 +42,9 @@
 namespace halcyne {
 class HalcyneBrowser;
 }
+namespace html {
+class ConditionTarget;
+}
 
 namespace qvengine {
 
@@ -51,6 +54,11 @@ namespace detail2 {
 
 class BrowserContent;
 struct BrowserContentData;
+
+// The condition target whose trees are this engine's view of a page (where
+// routes sent to the page script are made and its answers are resolved):
+// the provider's, or the universal one when the provider registered none.
+const html::ConditionTarget& engine_tree_target(const PluginProvider* provider);
 
 // A period that says when a poll is due again.
 struct QVENGINE_API poll_throttle {

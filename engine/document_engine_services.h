@@ -27,6 +27,10 @@
 #include "tools/module_string.h"
 #include "tools/thread_sink.h"
 
+namespace html {
+class ConditionTarget;
+}
+
 namespace qvengine {
 namespace document_engine {
 
@@ -53,6 +57,10 @@ tools::thread_sink& thread_sink();
 
 condition_target_handle register_condition_target(condition_evaluator evaluate);
 void unregister_condition_target(const condition_target_handle& target);
+// The document engine's target behind a registered handle (the trees a page
+// has for it), valid while the handle is held; null for an empty handle and
+// when targets are only remembered.
+const html::ConditionTarget* tree_target(const condition_target_handle& target);
 // The number of registered targets, for diagnostics and tests.
 std::size_t condition_target_count();
 

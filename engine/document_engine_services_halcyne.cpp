@@ -65,6 +65,10 @@ void unregister_condition_target(const condition_target_handle& target) {
   --target_count();
 }
 
+const html::ConditionTarget* tree_target(const condition_target_handle& target) {
+  return static_cast<const html::ConditionTarget*>(target.get());
+}
+
 std::size_t condition_target_count() {
   return target_count();
 }

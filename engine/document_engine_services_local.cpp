@@ -64,6 +64,10 @@ void unregister_condition_target(const condition_target_handle& target) {
   targets.erase(std::remove(targets.begin(), targets.end(), target), targets.end());
 }
 
+const html::ConditionTarget* tree_target(const condition_target_handle&) {
+  return nullptr;
+}
+
 std::size_t condition_target_count() {
   std::lock_guard<std::mutex> guard(engine().lock);
   return engine().targets.size();

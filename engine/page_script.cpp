@@ -1,6 +1,7 @@
 #include "engine/page_script.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 
@@ -146,11 +147,12 @@ std::vector<std::pair<int, int>> page_size_reports(const tools::module_wstring& 
   if (in) in >> separator;
   if (in) in >> height;
   if (!in) reports.emplace_back(0, 0);
-  if (mobile) height += 50;
-  height += 5;
+  // Widened: a page may answer the largest numbers there are.
+  long long tall = height;
+  if (mobile) tall += 50;
+  tall += 5;
   width = std::min(std::max(width, 0), 4000);
-  height = std::min(std::max(height, 0), 8000);
-  reports.emplace_back(width, height);
+  reports.emplace_back(width, static_cast<int>(std::min(std::max(tall, 0LL), 8000LL)));
   return reports;
 }
 
@@ -182,8 +184,15 @@ bool read_box_model(const tools::module_wstring& answer, box_model& out) {
   read_group(out.margin);
   read_group(out.padding);
   read_group(out.border);
-  out.content_width -= out.border.left + out.border.right + out.padding.left + out.padding.right;
-  out.content_height -= out.border.top + out.border.bottom + out.padding.top + out.padding.bottom;
+  // Widened and clamped: a page may answer the largest numbers there are.
+  const auto inner = [](long long outer, long long a, long long b, long long c, long long d) {
+    const long long value = outer - a - b - c - d;
+    return static_cast<std::int32_t>(std::min<long long>(std::max<long long>(value, INT32_MIN), INT32_MAX));
+  };
+  out.content_width =
+      inner(out.content_width, out.border.left, out.border.right, out.padding.left, out.padding.right);
+  out.content_height =
+      inner(out.content_height, out.border.top, out.border.bottom, out.padding.top, out.padding.bottom);
   return true;
 }
 

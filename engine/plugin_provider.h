@@ -191,6 +191,12 @@ class QVENGINE_API PluginProvider {
   // key 1002 as float; any other name answers false without a request.
   bool evaluate_condition(const tools::module_wstring& name, float* value) const;
   bool has_condition_target() const { return static_cast<bool>(condition_target_); }
+  // The document engine's target registered for this engine: the trees of a
+  // page as this engine sees them (routes sent to its pages are made in
+  // them). Null before start-up registered it.
+  const html::ConditionTarget* condition_target() const {
+    return document_engine::tree_target(condition_target_);
+  }
 
   // Queries (requests 19 and 20), each waiting at most the query wait; a
   // reply that comes later changes nothing. Never on the receive thread.

@@ -48,6 +48,18 @@ engine_options read_engine_options(std::istream& parameters) {
       options.never_ready = value == "1";
     } else if (key == "no_answer") {
       options.no_answer = value == "1";
+    } else if (key == "inject_answer") {
+      options.inject_answer.assign(value.begin(), value.end());
+    } else if (key == "inject_fail") {
+      options.inject_fail = to_int(value, 0);
+    } else if (key == "ie_version") {
+      char* end = nullptr;
+      const float version = std::strtof(value.c_str(), &end);
+      if (end != value.c_str() && *end == '\0') options.ie_version = version;
+    } else if (key == "complete_after_injections") {
+      options.complete_after_injections = to_int(value, 0);
+    } else if (key == "wait_for_document") {
+      options.wait_for_document = value == "1";
     } else if (key == "fail_init") {
       options.fail_init = true;
       options.fail_text = value;

@@ -16,6 +16,22 @@
 //   never_ready=1               browsers never report that they are ready
 //   no_answer=1                 script and page-size answers are kept, never
 //                               given (the host answers empty when the browser ends)
+//   inject_answer=TEXT          what an injection of the page script answers once
+//                               inject_fail is used up; default OK. Only "OK" (any
+//                               case) makes the page's _QV usable; "ERR" or any
+//                               other text (empty included) leaves it undefined
+//   inject_fail=N               the first N injections of each page answer empty;
+//                               default 0. Every injection is journalled as
+//                               "Inject <handle> <answer>"
+//   complete_after_injections=N a page reports its document complete only once
+//                               the page script was injected into it N times;
+//                               default 0: at once, right after its navigation
+//   ie_version=N                answer of query 1001 (a float: the version that
+//                               conditional comments compare with); with N > 0
+//                               query 1002 answers true (1 as a float): the
+//                               engine expands conditional comments; default 0
+//   wait_for_document=0|1       answer of query 1003 (the page script is injected
+//                               only once the document is complete); default 0
 //   fail_init=TEXT              InitializePlugin fails with TEXT (may be empty)
 //   hang=ENTRY                  the entry point named ENTRY blocks for hang_ms
 //   hang_ms=N                   default 3600000
@@ -39,6 +55,11 @@ struct engine_options {
   int delay_ms = 0;
   bool never_ready = false;
   bool no_answer = false;
+  std::u16string inject_answer = u"OK";
+  int inject_fail = 0;
+  bool wait_for_document = false;
+  float ie_version = 0.0f;
+  int complete_after_injections = 0;
   bool fail_init = false;
   std::string fail_text;
   std::string hang;

@@ -95,6 +95,11 @@ bool is_qv_statement(const std::u16string& statement) {
   return starts_with(text, qv_prefix);
 }
 
+bool is_ok(const std::u16string& answer) {
+  return answer.size() == 2 && (answer[0] == u'O' || answer[0] == u'o') &&
+         (answer[1] == u'K' || answer[1] == u'k');
+}
+
 std::u16string four(const int values[4]) {
   return number(values[0]) + u" " + number(values[1]) + u" " + number(values[2]) + u" " + number(values[3]);
 }
@@ -107,13 +112,13 @@ std::u16string widen(const std::string& text) {
 
 const std::vector<page_element>& page_elements() {
   static const std::vector<page_element> elements = {
-      {u"html", 0, 0, 1024, 2048, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-      {u"html/body", 0, 0, 1024, 2048, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-      {u"html/body/div[0]", 0, 0, 1024, 100, {0, 0, 0, 0}, {10, 20, 10, 20}, {0, 0, 1, 0}},
-      {u"html/body/div[1]", 0, 100, 1024, 1900, {0, 0, 0, 0}, {20, 20, 20, 20}, {0, 0, 0, 0}},
-      {u"html/body/div[1]/p[0]", 20, 120, 600, 40, {8, 0, 8, 0}, {4, 6, 4, 6}, {1, 1, 1, 1}},
-      {u"html/body/div[1]/p[1]", 20, 176, 600, 40, {8, 0, 8, 0}, {4, 6, 4, 6}, {1, 1, 1, 1}},
-      {u"html/body/div[2]", 0, 2000, 1024, 48, {0, 0, 0, 0}, {12, 20, 12, 20}, {1, 0, 0, 0}},
+      {u"/html:0", 0, 0, 1024, 2048, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {u"/html:0/body:1", 0, 0, 1024, 2048, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {u"/html:0/body:1/div:0", 0, 0, 1024, 100, {0, 0, 0, 0}, {10, 20, 10, 20}, {0, 0, 1, 0}},
+      {u"/html:0/body:1/div:1", 0, 100, 1024, 1900, {0, 0, 0, 0}, {20, 20, 20, 20}, {0, 0, 0, 0}},
+      {u"/html:0/body:1/div:1/p:0", 20, 120, 600, 40, {8, 0, 8, 0}, {4, 6, 4, 6}, {1, 1, 1, 1}},
+      {u"/html:0/body:1/div:1/p:1", 20, 176, 600, 40, {8, 0, 8, 0}, {4, 6, 4, 6}, {1, 1, 1, 1}},
+      {u"/html:0/body:1/div:2", 0, 2000, 1024, 48, {0, 0, 0, 0}, {12, 20, 12, 20}, {1, 0, 0, 0}},
   };
   return elements;
 }
@@ -134,6 +139,7 @@ page_model::page_model(int width, int height) : width_(width), height_(height) {
 void page_model::navigate(const std::u16string& url) {
   url_ = url;
   injected_ = false;
+  injections_ = 0;
   marking_ = false;
   outlined_.clear();
   selection_.clear();
@@ -179,8 +185,11 @@ std::u16string page_model::run(const std::u16string& statement) {
                        (log.arguments.empty() ? u"" : log.arguments[0]));
     return std::u16string();
   }
-  injected_ = true;
-  return u"OK";
+  if (starts_with(text, return_prefix)) return std::u16string();
+  ++injections_;
+  if (injections_ <= inject_fail_) return std::u16string();
+  if (is_ok(inject_answer_)) injected_ = true;
+  return inject_answer_;
 }
 
 std::u16string page_model::answer_call(const script_call& call) {

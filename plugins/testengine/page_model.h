@@ -9,14 +9,18 @@
 //   page.run(u"return _QV.env.documentSizeStr();");      // "1024,2048"
 //
 // Every page is the same fixed document (page_elements()); the address only
-// names it. Statements are answered from the model without running any
-// script:
+// names it. Its routes are those the document engine gives the elements of
+// the page tests/engine/fixtures/fixed_page.html, so that a test can hold
+// the document engine's tree of the page the model answers for. Statements are answered from the model
+// without running any script:
 // - a statement that is not a call of "_QV." is taken as the page script's
 //   injection and answers "OK" (from then on "_QV." calls work, until the
-//   next navigation); "_QV.test.select(route)" and "_QV.test.close()" let
-//   tests make a selection and close the browser from the page; the fallback
-//   page-size script answers the page size and
-//   a console.log("text") call is captured by the page's console instead;
+//   next navigation), or what set_injection says; "_QV.test.select(route)"
+//   and "_QV.test.close()" let tests make a selection and close the browser
+//   from the page; the fallback page-size script answers the page size, a
+//   console.log("text") call is captured by the page's console instead, and
+//   any other "return ..." statement is a script the model does not
+//   evaluate: it answers empty;
 // - "_QV." calls made before the injection answer empty, as an undefined
 //   object would;
 // - the calls of the page script answer in the formats the engine library
@@ -63,6 +67,15 @@ class page_model {
   float zoom() const { return zoom_; }
   bool injected() const { return injected_; }
 
+  // How injections answer: the first fail_first of each page answer empty,
+  // later ones answer (only "OK", in any case, makes _QV usable).
+  void set_injection(std::u16string answer, int fail_first) {
+    inject_answer_ = std::move(answer);
+    inject_fail_ = fail_first;
+  }
+  // Injections made in the current page.
+  int injections() const { return injections_; }
+
   // The page's size at the current zoom.
   int width() const;
   int height() const;
@@ -95,6 +108,9 @@ class page_model {
   std::u16string url_;
   float zoom_ = 1.0f;
   bool injected_ = false;
+  std::u16string inject_answer_ = u"OK";
+  int inject_fail_ = 0;
+  int injections_ = 0;
   bool marking_ = false;
   std::u16string outlined_;
   std::u16string selection_;

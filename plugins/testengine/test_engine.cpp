@@ -5,13 +5,17 @@
 //
 // Reports of one browser come in a fixed order: OnBrowserReady after
 // CreateBrowser; for each load OnNavigate(url), OnConsoleMessage("testengine:
-// loaded " + url), OnDocumentComplete(); answers to scripts and page sizes in
+// loaded " + url), OnDocumentComplete() (with complete_after_injections,
+// after the answer of that injection instead); answers to scripts and page sizes in
 // the order asked. With delay_ms each comes that much later.
 //
-// Queries: 1001 (float) 0; 1002 (bool, float) false, 0; 1003, 1004 (bool)
-// false; 1006 (bool) page_size_query; 1007 (bool) hook_click; 1008 (int)
+// Queries: 1001 (float) ie_version; 1002 (bool, float) whether ie_version is
+// above 0, as false/true or 0/1; 1003 (bool)
+// wait_for_document; 1004 (bool) false; 1006 (bool) page_size_query; 1007 (bool) hook_click; 1008 (int)
 // ping_miss_limit. For tests: 9001 (string) the journal of calls, one per
-// line ("LoadUri 101 http://a/"), which any QSetString of 9001 clears; 9002
+// line ("LoadUri 101 http://a/"; each injection of the page script adds
+// "Inject 101 <answer>" after its RunJavaScript line), which any QSetString
+// of 9001 clears; 9002
 // (string) the settings given by SetEnvironmentVariables joined by "|";
 // keys from 10000 up keep what is set and answer it back.
 
@@ -103,21 +107,26 @@ std::shared_ptr<browser> find(int handle) {
   return found == state().browsers.end() ? nullptr : found->second;
 }
 
+void complete_document(const std::shared_ptr<browser>& b) {
+  {
+    std::lock_guard<std::mutex> guard(state().lock);
+    b->complete = true;
+  }
+  b->listener->OnDocumentComplete();
+}
+
 void start_load(int handle, const std::u16string& url) {
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;
   b->page.navigate(url);
   b->complete = false;
   if (b->view) b->view->redraw();
-  state().pump->post(handle, delay(), [b, url] {
+  const bool complete_now = state().options.complete_after_injections <= 0;
+  state().pump->post(handle, delay(), [b, url, complete_now] {
     b->listener->OnNavigate(url.c_str());
     const std::u16string line = u"testengine: loaded " + url;
     b->listener->OnConsoleMessage(line.c_str());
-    {
-      std::lock_guard<std::mutex> guard(state().lock);
-      b->complete = true;
-    }
-    b->listener->OnDocumentComplete();
+    if (complete_now) complete_document(b);
   });
 }
 
@@ -212,6 +221,7 @@ TESTENGINE_API bool CreateBrowser(_GtkWidget* embedder, browser_rect rect,
     std::lock_guard<std::mutex> guard(state().lock);
     if (!state().pump) return false;
     b = std::make_shared<browser>(state().options.page_width, state().options.page_height);
+    b->page.set_injection(state().options.inject_answer, state().options.inject_fail);
     b->handle = state().next_handle++;
     b->listener = listener;
     b->rect = rect;
@@ -314,7 +324,13 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
   note("RunJavaScript " + std::to_string(handle) + " " + narrow(statement));
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;  // the callback goes unanswered: the host answers empty
+  const int injections = b->page.injections();
   std::u16string answer = b->page.run(statement);
+  bool completes = false;
+  if (b->page.injections() != injections) {
+    note("Inject " + std::to_string(handle) + " " + narrow(answer));
+    completes = b->page.injections() == state().options.complete_after_injections;
+  }
   if (b->page.take_close_request()) {
     // The browser ends by itself: reported destroyed, forgotten, and never
     // called again (a later DestroyBrowser finds nothing).
@@ -322,13 +338,15 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
     b->view.reset();  // on this, the GTK thread
     state().pump->post(handle, delay(), [b] { b->listener->OnBrowserDestroyed(); });
   }
-  if (!callback || !callback->wantResult) return;
-  if (state().options.no_answer) {
-    b->kept_scripts.push_back(*callback);
-    return;
+  if (callback && callback->wantResult) {
+    if (state().options.no_answer) {
+      b->kept_scripts.push_back(*callback);
+    } else {
+      plugin_api::ScriptResultCallback kept = *callback;
+      state().pump->post(handle, delay(), [kept, answer] { kept(answer.c_str()); });
+    }
   }
-  plugin_api::ScriptResultCallback kept = *callback;
-  state().pump->post(handle, delay(), [kept, answer] { kept(answer.c_str()); });
+  if (completes) state().pump->post(handle, delay(), [b] { complete_document(b); });
 }
 
 TESTENGINE_API void ClipboardAction(int handle, int action) {
@@ -378,9 +396,11 @@ TESTENGINE_API bool QGetBool(unsigned key, bool* ok) {
   *ok = true;
   switch (key) {
     case 1002:
-    case 1003:
+      return o.ie_version > 0.0f;
     case 1004:
       return false;
+    case 1003:
+      return o.wait_for_document;
     case 1006:
       return o.page_size_query;
     case 1007:
@@ -406,7 +426,8 @@ TESTENGINE_API int QGetInt(unsigned key, bool* ok) {
 TESTENGINE_API float QGetFloat(unsigned key, bool* ok) {
   std::lock_guard<std::mutex> guard(state().lock);
   *ok = true;
-  if (key == 1001 || key == 1002) return 0.0f;
+  if (key == 1001) return state().options.ie_version;
+  if (key == 1002) return state().options.ie_version > 0.0f ? 1.0f : 0.0f;
   auto found = state().floats.find(key);
   *ok = found != state().floats.end();
   return *ok ? found->second : 0.0f;

@@ -24,6 +24,7 @@
 #include "engine/plugin_process.h"
 #include "engine/plugin_provider.h"
 #include "tests/engine/browser_listener_recorder.h"
+#include "tests/engine/browser_test_support.h"
 #include "tests/engine/engine_host_fixture.h"
 
 namespace {
@@ -38,31 +39,8 @@ tools::module_vector<tools::module_wstring> none() {
   return tools::module_vector<tools::module_wstring>();
 }
 
-// The test engine's journal lines that start with prefix.
-std::vector<std::string> journal(PluginProvider& provider, const std::string& prefix) {
-  bool found = false;
-  const std::string all = qv_test::narrow_text(provider.q_get_string(9001, u"", &found));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    std::size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    const std::string line = all.substr(start, end - start);
-    if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// Waits until every request sent before has been handled by the host: a
-// script with an answer is a request, answered in order.
-void sync(PluginProvider& provider, int id) {
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  provider.run_javascript(u"return 1;",
-                          tools::ipc::make_cancellable_response_handler([done](tools::ipc::imessage) { *done = true; }),
-                          id, false);
-  ASSERT_TRUE(qv_test::eventually([&] { return done->load(); }));
-}
+using qv_test::journal;
+using qv_test::sync;
 
 class BrowserRequestsTest : public ::testing::Test {
  protected:
@@ -320,13 +298,29 @@ TEST_F(BrowserContentTest, FacadeStatementsReachThePageExactly) {
   EXPECT_EQ(journal(*provider_, "RunJavaScript").size(), 1u);
 }
 
-TEST_F(BrowserContentTest, PageSizeComesFromThePluginOrFromThePageScript) {
+TEST_F(BrowserContentTest, PageSizeComesFromThePluginOrFromThePageScriptAtTheZoom) {
   start("name=T\npage_size=800,900\n");
   create();
   browser_.LoadUri(u"http://a.test/");
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
   browser_.RequestPageDimensions();
   ASSERT_TRUE(listener_->wait_for("size 800 900"));
+  // The page script measures the same page, and reports its height with
+  // the margin the engine adds.
+  browser_.GetContent()->request_page_size(true);
+  ASSERT_TRUE(listener_->wait_for("size 800 905"));
+
+  // Zoomed, both measure the zoomed page.
+  browser_.SetZoomLevel(1.5f);
+  browser_.RequestPageDimensions();
+  ASSERT_TRUE(listener_->wait_for("size 1200 1350"));
+  browser_.GetContent()->request_page_size(true);
+  ASSERT_TRUE(listener_->wait_for("size 1200 1355"));
+  // Each answer reported once, after the preliminary empty ones of the
+  // script path.
+  const auto sizes = listener_->starting_with("size");
+  EXPECT_EQ(sizes, (std::vector<std::string>{"size 800 900", "size 0 0", "size 0 5", "size 800 905",
+                                             "size 1200 1350", "size 0 0", "size 0 5", "size 1200 1355"}));
 }
 
 TEST_F(BrowserContentTest, FacadeThatLetGoIsNotValidAndSendsNothing) {
@@ -466,6 +460,87 @@ TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
   EXPECT_EQ(lines[1],
             "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: \\\"\\\\\\\"\\\" }\");");
 }
+
+// How the page script's injection ends. Injections into a document that is
+// not complete yet are not counted as tries.
+struct injection_case {
+  const char* options;
+  std::vector<std::string> injections;  // the engine's journal, in order
+  int tries;
+  bool ready;
+};
+
+void PrintTo(const injection_case& c, std::ostream* out) {
+  *out << '"' << c.options << '"';
+}
+
+class InjectionTest : public BrowserContentTest, public ::testing::WithParamInterface<injection_case> {};
+
+TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
+  const injection_case& c = GetParam();
+  start(std::string("name=T\npage_size_query=0\n") + c.options);
+  create();
+  bool found = false;
+  provider_->q_set_string(9001, u"", &found);
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+
+  // The injection phase is over once the load start is reported: the tries
+  // made so far are all there will be.
+  EXPECT_EQ(journal(*provider_, "Inject"), c.injections);
+  const auto state = browser_.GetContent()->load_state();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->injection_tries.load(), c.tries);
+  EXPECT_FALSE(state->injection_pending.load());
+  EXPECT_EQ(browser_.IsJsReady(), c.ready);
+  const std::vector<std::string> reports = {"navigate http://a.test/ new", "load_started", "complete"};
+  std::vector<std::string> seen;
+  for (const auto& call : listener_->calls())
+    if (call.rfind("navigate", 0) == 0 || call == "load_started" || call == "complete") seen.push_back(call);
+  EXPECT_EQ(seen, reports);
+
+  // Page-script calls go out only when the script answered "OK".
+  provider_->q_set_string(9001, u"", &found);
+  browser_.HideInspectorMark();
+  browser_.StartElementMarkingListening();
+  browser_.UpdateCss(
+      css::css_package(css::CssStyleSheetAddress::inline_page_style(u"", 0), u"p { margin: 0 }"));
+  browser_.RequestPageDimensions();
+  sync(*provider_, browser_.browser_id());
+  std::vector<std::string> sent = journal(*provider_, "RunJavaScript");
+  if (!c.ready) {
+    EXPECT_EQ(sent, std::vector<std::string>{"RunJavaScript 101 return 1;"});
+    EXPECT_TRUE(listener_->starting_with("size").empty());
+    return;
+  }
+  for (const char* statement :
+       {"_QV.inspector.hideOutline('inspect', true);", "_QV.inspector.hideOutline();",
+        "_QV.inspector.start();", "_QV.css.changeStyleBlock(0, \" p { margin: 0 }\");",
+        "return _QV.env.documentSizeStr();"}) {
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::string("RunJavaScript 101 ") + statement), sent.end())
+        << statement;
+  }
+  ASSERT_TRUE(listener_->wait_for("size 1024 2053"));
+}
+
+const injection_case injection_cases[] = {
+    // An engine that injects only into complete documents: every injection
+    // is a try. "ERR" ends the injection at once.
+    {"wait_for_document=1\ninject_answer=ERR\n", {"Inject 101 ERR"}, 1, false},
+    // Accepted in any case, on the third try.
+    {"wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
+     {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, 3, true},
+    // Neither: seven tries, then the page stays without script.
+    {"wait_for_document=1\ninject_answer=later\n", std::vector<std::string>(7, "Inject 101 later"), 7, false},
+    // Before the document is complete, "ERR" changes nothing and counts as
+    // no try; the first try after completion ends it.
+    {"complete_after_injections=3\ninject_answer=ERR\n", std::vector<std::string>(4, "Inject 101 ERR"), 1,
+     false},
+    // Before completion, an "OK" makes the script ready without a try.
+    {"complete_after_injections=1\n", {"Inject 101 OK"}, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, InjectionTest, ::testing::ValuesIn(injection_cases));
 
 TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {
   start();

@@ -141,6 +141,9 @@ TEST(PageScriptAnswersTest, PageSizes) {
   EXPECT_EQ(ps::page_size_reports(u"1024 768", false), (reports{{1024, 73}}));
   EXPECT_EQ(ps::page_size_reports(u"", false), (reports{{0, 0}, {0, 5}}));
   EXPECT_EQ(ps::page_size_reports(u"", true), (reports{{0, 0}, {0, 55}}));
+  // The largest numbers a page can answer are clamped, never wrapped.
+  EXPECT_EQ(ps::page_size_reports(u"2147483647,2147483647", true), (reports{{4000, 8000}}));
+  EXPECT_EQ(ps::page_size_reports(u"1,99999999999", false), (reports{{0, 0}, {1, 8000}}));
 }
 
 TEST(PageScriptAnswersTest, BoxModels) {
@@ -160,6 +163,14 @@ TEST(PageScriptAnswersTest, BoxModels) {
   EXPECT_EQ(m.content_height, 18);
   EXPECT_EQ(m.offset_left, 1);
   EXPECT_EQ(m.offset_top, 2);
+
+  // The largest numbers: the size is clamped, never wrapped.
+  ASSERT_TRUE(
+      ps::read_box_model(u"s: -2147483648 2147483647 o: 0 0 m: 0 0 0 0 p: 0 2147483647 0 2147483647 "
+                         u"b: -2147483648 0 -2147483648 0",
+                         m));
+  EXPECT_EQ(m.content_width, INT32_MIN);
+  EXPECT_EQ(m.content_height, INT32_MAX);
 
   // Fewer numbers: zeros for the rest, the size still computed.
   ASSERT_TRUE(ps::read_box_model(u"size: 100 50 offset: 3", m));
