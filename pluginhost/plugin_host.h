@@ -94,6 +94,15 @@ class plugin_host {
 
   bool quitting() const { return quit_; }
 
+  // The main loop's focus check, one pass of it: when no window of the host
+  // holds the keyboard focus (host_focus.h), the browsers whose plugin still
+  // believes it has the focus are told they lost it.
+  void check_focus();
+  // Without a display: whether a window of the host is to count as holding
+  // the focus (test command "focus_window"); false at start, as the host has
+  // no windows.
+  void set_headless_focus(bool held) { headlessFocus_ = held; }
+
   // The channel, for requests sent from input handling (pan origins).
   const tools::ipc::channel_manager& channel() const { return channel_; }
   // Locked access to the plugin data, for input handling on any thread.
@@ -124,6 +133,7 @@ class plugin_host {
   std::atomic<bool>& quit_;
   self_terminator& terminator_;
   bool hasDisplay_;
+  std::atomic<bool> headlessFocus_{false};
   timing times_;
   hook_library hook_;
   plugin_api::PreTranslateMessage_fn preTranslate_ = nullptr;
