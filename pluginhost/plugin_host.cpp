@@ -174,7 +174,8 @@ void plugin_host::destroy_due_browsers() {
 }
 
 void plugin_host::check_focus() {
-  if (hasDisplay_ ? host_holds_focus() : headlessFocus_.load()) return;
+  // Without a display the host has no windows: only a stand-in holds it.
+  if (focusStandIn_ || (hasDisplay_ && host_holds_focus())) return;
   auto data = data_.access();
   drop_browser_focus(*data);
 }

@@ -98,10 +98,10 @@ class plugin_host {
   // holds the keyboard focus (host_focus.h), the browsers whose plugin still
   // believes it has the focus are told they lost it.
   void check_focus();
-  // Without a display: whether a window of the host is to count as holding
-  // the focus (test command "focus_window"); false at start, as the host has
-  // no windows.
-  void set_headless_focus(bool held) { headlessFocus_ = held; }
+  // A test stands in for a window of the host that holds the focus (test
+  // command "focus_window"), so that input it injects keeps the focus it
+  // gives. Off at start; the host's own windows count as well.
+  void set_focus_stand_in(bool held) { focusStandIn_ = held; }
 
   // The channel, for requests sent from input handling (pan origins).
   const tools::ipc::channel_manager& channel() const { return channel_; }
@@ -133,7 +133,7 @@ class plugin_host {
   std::atomic<bool>& quit_;
   self_terminator& terminator_;
   bool hasDisplay_;
-  std::atomic<bool> headlessFocus_{false};
+  std::atomic<bool> focusStandIn_{false};
   timing times_;
   hook_library hook_;
   plugin_api::PreTranslateMessage_fn preTranslate_ = nullptr;
