@@ -34,13 +34,17 @@ bool host_holds_focus();
 void drop_browser_focus(PluginData& data);
 
 // A key the X server delivered straight to one of the host's plugs although
-// the plug does not hold the XEMBED focus: the X focus is the owner's
-// toplevel and the pointer is over the plug, a descendant of it, so the
-// server gave the key to the window under the pointer. The key belongs to
-// the owner: the same key goes to the plug's socket window (a key event sent
-// to the owner, which GTK hands to its focus widget), and true tells the
-// caller to drop the event. Keys the socket forwarded (sent events) and keys
-// of a plug holding the focus are the plug's: false.
+// the plug does not hold the XEMBED focus. That happens when the X focus is
+// the owner's toplevel window itself (a window manager puts it there when
+// the user clicks into the window) and the pointer is over the plug, a
+// descendant of it: the server gives the key to the window under the
+// pointer. The key belongs to the owner: the same key goes to the plug's
+// socket window as a core key event sent to the owner, whose GTK hands it to
+// the toplevel's focus widget, and true tells the caller to drop the event.
+// Keys the socket forwarded (sent events) and keys of a plug holding the
+// focus are the plug's: false. A plug with the focus and the pointer over
+// it gets its keys from the server alone (the owner never sees them), so
+// nothing arrives twice.
 bool hand_key_to_owner(_GdkEvent* event);
 
 }  // namespace pluginhost
