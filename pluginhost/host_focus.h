@@ -17,6 +17,8 @@
 //
 // Threads: the GTK thread only (the main thread with a display).
 
+#include <chrono>
+
 #include "pluginhost/plugin_data.h"
 
 union _GdkEvent;
@@ -30,8 +32,15 @@ bool host_holds_focus();
 // the map with a hook listener whose plugin was last told it has the focus
 // gets OnFocusChange(false). A browser already told it lost the focus is not
 // told again, so the check costs the plugin nothing while the focus stays
-// elsewhere. Plugin data lock held by the caller.
-void drop_browser_focus(PluginData& data);
+// elsewhere. A browser given the focus less than settle before now is left
+// alone: XEMBED hands a plug the keyboard only after a round trip through
+// the owner (a click makes the plugin's widget take the focus, the plug asks
+// its socket for it, the owner moves its focus to the socket and tells the
+// plug), and taking the focus from the plugin in between would leave it
+// without the keyboard it is about to get. Plugin data lock held by the
+// caller.
+void drop_browser_focus(PluginData& data, std::chrono::steady_clock::time_point now,
+                        std::chrono::milliseconds settle);
 
 // A key the X server delivered straight to one of the host's plugs although
 // the plug does not hold the XEMBED focus. That happens when the X focus is

@@ -177,7 +177,7 @@ void plugin_host::check_focus() {
   // Without a display the host has no windows: only a stand-in holds it.
   if (focusStandIn_ || (hasDisplay_ && host_holds_focus())) return;
   auto data = data_.access();
-  drop_browser_focus(*data);
+  drop_browser_focus(*data, std::chrono::steady_clock::now(), times_.focus_settle);
 }
 
 void plugin_host::finish_browser(PluginBrowser& browser) {

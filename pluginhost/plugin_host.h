@@ -55,6 +55,9 @@ struct host_timing {
   std::chrono::milliseconds scheduler{500};
   std::chrono::milliseconds slice{100};
   std::chrono::milliseconds idle_sleep{5};
+  // How long a plugin keeps a focus it was given before the focus check may
+  // take it (host_focus.h, drop_browser_focus).
+  std::chrono::milliseconds focus_settle{500};
 };
 
 class plugin_host {

@@ -318,6 +318,11 @@ TEST_F(PlugRunHookListenerTest, FocusTaskOutlivesTheBrowserRecordAndItsListener)
   EXPECT_TRUE(weakBrowser.expired());
 }
 
+// Moves the time a browser was given the focus back by age.
+void age_focus(pluginhost::PluginBrowser& browser, std::chrono::milliseconds age) {
+  browser.focusGivenAt -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(age).count();
+}
+
 TEST_F(PlugRunHookListenerTest, FocusCheckTellsEachFocusedPluginBrowserOnceWhenNoHostWindowHoldsTheFocus) {
   // In the browser map: a focused browser, an unfocused one, and a focused
   // record without a hook listener.
@@ -330,6 +335,7 @@ TEST_F(PlugRunHookListenerTest, FocusCheckTellsEachFocusedPluginBrowserOnceWhenN
   unhooked->hookListener.reset();
   unhooked->focused = true;
   focusedHook->OnFocusChange(true);
+  age_focus(*focused, 1s);
   {
     auto data = host_.plugin_data();
     data->browsers[3] = focused;
@@ -354,9 +360,14 @@ TEST_F(PlugRunHookListenerTest, FocusCheckTellsEachFocusedPluginBrowserOnceWhenN
   host_.check_focus();
   EXPECT_EQ(1u, calls.size());
 
-  // The plugin takes the focus again (a click); the next pass tells it again.
+  // A click gives the plugin the focus again. While the owner may still be
+  // handing the keyboard over, the check leaves it; after that it tells.
   focusedHook->OnMouseButton(mb::left, true, at(10, 10));
   calls.clear();
+  host_.check_focus();
+  EXPECT_TRUE(calls.empty()) << "a focus just given settles first";
+  EXPECT_TRUE(focused->focused);
+  age_focus(*focused, pluginhost::host_timing().focus_settle);
   host_.check_focus();
   EXPECT_EQ((std::vector<std::string>{"focus 7 0"}), calls);
 

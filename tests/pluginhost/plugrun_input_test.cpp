@@ -123,6 +123,16 @@ class PlugrunInputTest : public ::testing::Test {
     return narrow(answer.value.string_value);
   }
 
+  // Asks for the journal until it reads expected (each answer comes from a
+  // later pass of the host's main loop); false after a generous bound.
+  bool journal_becomes(const std::string& expected) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    std::string now = journal();
+    while (now != expected && std::chrono::steady_clock::now() < until) now = journal();
+    EXPECT_EQ(expected, now);
+    return now == expected;
+  }
+
   host_driver host_;
 };
 
@@ -175,15 +185,16 @@ TEST_F(PlugrunInputTest, TheMainLoopTellsThePluginItLostTheFocusOnceNoHostWindow
   EXPECT_EQ("EnableBrowserFocus 101 1", journal());
 
   // No window of the host holds the focus any more (without a display the
-  // host has none): the plugin is told.
+  // host has none): once the focus given by the click has settled, the
+  // plugin is told.
   focus_window(false);
-  EXPECT_EQ("EnableBrowserFocus 101 1\nEnableBrowserFocus 101 0", journal());
+  EXPECT_TRUE(journal_becomes("EnableBrowserFocus 101 1\nEnableBrowserFocus 101 0"));
 
-  // A key gives the focus back for a moment; the next pass takes it again.
+  // A key gives the focus back for a moment; the check takes it again.
   clear_journal();
   input(u"key", {0x4B, static_cast<std::int32_t>(key_down | repeat_one)});
   next(kind::key);
-  EXPECT_EQ("EnableBrowserFocus 101 1\nEnableBrowserFocus 101 0", journal());
+  EXPECT_TRUE(journal_becomes("EnableBrowserFocus 101 1\nEnableBrowserFocus 101 0"));
 }
 
 TEST_F(PlugrunInputTest, PanModeMovesThePageAndKeepsOnePanOriginRequestOutstanding) {
