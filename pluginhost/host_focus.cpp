@@ -9,7 +9,8 @@ void drop_browser_focus(PluginData& data, std::chrono::steady_clock::time_point 
   for (auto& entry : data.browsers) {
     PluginBrowser& browser = *entry.second;
     if (!browser.hookListener || !browser.focused) continue;
-    const std::chrono::steady_clock::time_point given{std::chrono::steady_clock::duration(browser.focusGivenAt)};
+    const std::chrono::steady_clock::time_point given{
+        std::chrono::steady_clock::duration(browser.focusGivenAt)};
     if (now - given < settle) continue;
     browser.hookListener->OnFocusChange(false);
   }

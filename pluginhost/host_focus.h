@@ -12,7 +12,8 @@
 // an ordinary toplevel (a window the plugin opened) the window manager's.
 // Without a display the host has no windows and nothing holds the focus.
 //
-//   if (!pluginhost::host_holds_focus()) pluginhost::drop_browser_focus(*data);
+//   if (!pluginhost::host_holds_focus())
+//     pluginhost::drop_browser_focus(*data, std::chrono::steady_clock::now(), times.focus_settle);
 //   if (pluginhost::hand_key_to_owner(event)) return;   // not the plugin's
 //
 // Threads: the GTK thread only (the main thread with a display).

@@ -149,7 +149,8 @@ class BrowserInputDisplayTest : public ::testing::Test {
     std::string line, out;
     const std::string prefix = "EnableBrowserFocus 101 ";
     while (std::getline(lines, line)) {
-      if (line.compare(0, prefix.size(), prefix) == 0) out += (out.empty() ? "" : " ") + line.substr(prefix.size());
+      if (line.compare(0, prefix.size(), prefix) == 0)
+        out += (out.empty() ? "" : " ") + line.substr(prefix.size());
     }
     return out;
   }
@@ -160,7 +161,8 @@ class BrowserInputDisplayTest : public ::testing::Test {
     std::size_t n = 0;
     for (std::size_t i = from; i < calls.size(); ++i) {
       const std::string prefix = "key " + std::to_string(vk) + " ";
-      if (calls[i].compare(0, prefix.size(), prefix) == 0 && (std::stol(calls[i].substr(prefix.size())) & 0x300) == 0x100)
+      if (calls[i].compare(0, prefix.size(), prefix) == 0 &&
+          (std::stol(calls[i].substr(prefix.size())) & 0x300) == 0x100)
         ++n;
     }
     return n;
@@ -224,8 +226,8 @@ TEST_F(BrowserInputDisplayTest, PanModeDragsThePageWithinItsBounds) {
   provider_->set_2d_scrolling_state(true, id);
   marker();  // the requests are in before the drag
 
-  ASSERT_TRUE(xdo(to_browser(200, 150) + " mousedown 1 mousemove --sync " +
-                  in_browser(100, 100) + " mouseup 1"));
+  ASSERT_TRUE(
+      xdo(to_browser(200, 150) + " mousedown 1 mousemove --sync " + in_browser(100, 100) + " mouseup 1"));
   EXPECT_TRUE(wait_line("pan -100 -50"));
   // In pan mode the press is reported but the plugin does not get it.
   EXPECT_TRUE(wait_line("button 0 0 200 150"));
@@ -233,14 +235,14 @@ TEST_F(BrowserInputDisplayTest, PanModeDragsThePageWithinItsBounds) {
   // Far to the left: the page stops at the view's width minus the document's.
   const int viewWidth = gdk_window_get_width(gtk_widget_get_window(view_));
   const std::string clamped = "pan " + std::to_string(viewWidth - 1000) + " -50";
-  ASSERT_TRUE(xdo(to_browser(390, 150) + " mousedown 1 mousemove --sync " +
-                  at(0, originY_ + 150) + " mouseup 1"));
+  ASSERT_TRUE(
+      xdo(to_browser(390, 150) + " mousedown 1 mousemove --sync " + at(0, originY_ + 150) + " mouseup 1"));
   EXPECT_TRUE(wait_line(clamped)) << clamped;
 
   // Further left changes nothing: no pan report.
   const std::size_t pans = listener_->starting_with("pan").size();
-  ASSERT_TRUE(xdo(to_browser(390, 150) + " mousedown 1 mousemove --sync " +
-                  at(0, originY_ + 150) + " mouseup 1"));
+  ASSERT_TRUE(
+      xdo(to_browser(390, 150) + " mousedown 1 mousemove --sync " + at(0, originY_ + 150) + " mouseup 1"));
   marker();
   EXPECT_EQ(pans, listener_->starting_with("pan").size());
 
@@ -277,7 +279,8 @@ TEST_F(BrowserInputDisplayTest, KeysReachTheListenerAndF6HandsTheKeyboardBack) {
   ASSERT_TRUE(xdo("key F6"));
   ASSERT_TRUE(pump_until([&] { return key_down_flags(*listener_, 0x75) >= 0; }));
   EXPECT_EQ(0x100, key_down_flags(*listener_, 0x75) & ~0x18L);
-  EXPECT_NE(std::string::npos, journal().find("EnableBrowserFocus 101 0")) << "the plugin was told it lost the focus";
+  EXPECT_NE(std::string::npos, journal().find("EnableBrowserFocus 101 0"))
+      << "the plugin was told it lost the focus";
   gtk_widget_grab_focus(entry_);
   ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
 

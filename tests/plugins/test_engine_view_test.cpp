@@ -108,8 +108,8 @@ TEST(TestEngineViewTest, BrowserEndsCleanlyAfterItsEmbedderWasDestroyedFromOutsi
   // The owner's window goes first, and the host's embedder with it.
   gtk_widget_destroy(embedder);
 
-  const guint handler = g_log_set_handler("GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                                          count_complaint, nullptr);
+  const guint handler = g_log_set_handler(
+      "GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), count_complaint, nullptr);
   gobject_complaints = 0;
   api.DestroyBrowser(listener.handle);
   g_log_remove_handler("GLib-GObject", handler);
