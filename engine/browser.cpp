@@ -276,11 +276,18 @@ void Browser::SetFocus() {
   QV_DATA_OR();
   guard g(d->lock);
   // The plugin's window lives in the host: focus goes to the socket that
-  // holds it, which passes it on over XEMBED.
+  // holds it, which passes it on over XEMBED. A socket takes the focus only
+  // while it may (it is no stop of the owner's Tab chain), the way it claims
+  // the focus itself when the plug asks for it.
   std::shared_ptr<IpEmbeddingWindow> window = d->provider->embedding_window_of(d->browser_id);
   if (window && d->plugin_window != 0)
     gtk_thread::run_or_post([window] {
-      if (window->widget() != nullptr) gtk_widget_grab_focus(window->widget());
+      GtkWidget* socket = window->widget();
+      if (socket == nullptr) return;
+      const gboolean focusable = gtk_widget_get_can_focus(socket);
+      gtk_widget_set_can_focus(socket, TRUE);
+      gtk_widget_grab_focus(socket);
+      gtk_widget_set_can_focus(socket, focusable);
     });
 }
 

@@ -5,6 +5,7 @@
 // one per browser of the host.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -54,8 +55,10 @@ struct PluginBrowser {
   bool registered = false;
   // The main program's view (an X window id), against which panning clamps.
   std::uint32_t guiView = 0;
-  // Last value given to EnableBrowserFocus through the hook listener.
+  // Last value given to EnableBrowserFocus through the hook listener, and
+  // when it last became true (steady clock, in its own ticks).
   std::atomic<bool> focused{false};
+  std::atomic<std::int64_t> focusGivenAt{0};
 
   // Geometry, under geometryLock.
   std::mutex geometryLock;

@@ -7,6 +7,7 @@
 
 #include "pluginhost/answer_sinks.h"
 #include "pluginhost/browser_embedding.h"
+#include "pluginhost/host_focus.h"
 #include "pluginhost/plugrun_listener.h"
 #include "tools/windows_helpers.h"
 
@@ -78,6 +79,9 @@ void plugin_host::dispatch_gdk_event(_GdkEvent* event) {
   // Nothing may cross GDK's C frames: a failure is kept and raised again by
   // the main loop.
   try {
+    // A key the X server gave a plug that does not hold the focus is the
+    // owner's: neither the hook nor the plugin sees it.
+    if (hand_key_to_owner(event)) return;
     if (hook_.filter_input_event && hook_.filter_input_event(event) == 0) return;
     if (preTranslate_ && preTranslate_(event)) return;
   } catch (...) {
@@ -145,6 +149,7 @@ void plugin_host::run() {
     }
 
     destroy_due_browsers();
+    check_focus();
 
     if (idle) std::this_thread::sleep_for(times_.idle_sleep);
   }
@@ -166,6 +171,13 @@ void plugin_host::destroy_due_browsers() {
     finish_browser(*browser);
   }
   data->due.clear();
+}
+
+void plugin_host::check_focus() {
+  // Without a display the host has no windows: only a stand-in holds it.
+  if (focusStandIn_ || (hasDisplay_ && host_holds_focus())) return;
+  auto data = data_.access();
+  drop_browser_focus(*data, std::chrono::steady_clock::now(), times_.focus_settle);
 }
 
 void plugin_host::finish_browser(PluginBrowser& browser) {

@@ -55,6 +55,9 @@ struct host_timing {
   std::chrono::milliseconds scheduler{500};
   std::chrono::milliseconds slice{100};
   std::chrono::milliseconds idle_sleep{5};
+  // How long a plugin keeps a focus it was given before the focus check may
+  // take it (host_focus.h, drop_browser_focus).
+  std::chrono::milliseconds focus_settle{500};
 };
 
 class plugin_host {
@@ -94,6 +97,15 @@ class plugin_host {
 
   bool quitting() const { return quit_; }
 
+  // The main loop's focus check, one pass of it: when no window of the host
+  // holds the keyboard focus (host_focus.h), the browsers whose plugin still
+  // believes it has the focus are told they lost it.
+  void check_focus();
+  // A test stands in for a window of the host that holds the focus (test
+  // command "focus_window"), so that input it injects keeps the focus it
+  // gives. Off at start; the host's own windows count as well.
+  void set_focus_stand_in(bool held) { focusStandIn_ = held; }
+
   // The channel, for requests sent from input handling (pan origins).
   const tools::ipc::channel_manager& channel() const { return channel_; }
   // Locked access to the plugin data, for input handling on any thread.
@@ -124,6 +136,7 @@ class plugin_host {
   std::atomic<bool>& quit_;
   self_terminator& terminator_;
   bool hasDisplay_;
+  std::atomic<bool> focusStandIn_{false};
   timing times_;
   hook_library hook_;
   plugin_api::PreTranslateMessage_fn preTranslate_ = nullptr;

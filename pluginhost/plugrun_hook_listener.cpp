@@ -274,6 +274,7 @@ bool PlugRunHookListener::OnFocusChange(bool gained) {
   if (browser->api.EnableBrowserFocus && (state == state_created || state == state_ready)) {
     browser->api.EnableBrowserFocus(browser->handle, gained);
   }
+  if (gained) browser->focusGivenAt = std::chrono::steady_clock::now().time_since_epoch().count();
   browser->focused = gained;
   return true;
 }

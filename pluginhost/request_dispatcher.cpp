@@ -13,6 +13,10 @@
 // - Request 9 for an id that is already in the map answers not ok and
 //   creates nothing (a second record would leave the plugin a listener that
 //   dies when the request returns).
+// - Test command "focus_window" [u8 held] stands in for a window of the host
+//   that holds the keyboard focus (the main loop's focus check), so that a
+//   test's injected input keeps the focus it gives; it is answered with an
+//   empty reply when sent as a request.
 // - A message too short for its fields is handled with the missing fields
 //   taken as 0 and empty, the catalogue's rule.
 
@@ -405,6 +409,10 @@ void plugin_host::test_command(const imessage& in, data_access& data) {
     const bool focus = in.read<bool>();
     browser_ptr b = find_browser(data, id);
     if (b && data->api.EnableBrowserFocus) data->api.EnableBrowserFocus(b->handle, focus);
+  } else if (command == u"focus_window") {
+    // A stand-in for a host window that holds the focus (u8 1), or none.
+    set_focus_stand_in(in.read<bool>());
+    reply(in, tools::ipc::omessage());
   } else if (command == u"input") {
     input_test_command(in, find_browser(data, in.read<std::int32_t>()));
   }

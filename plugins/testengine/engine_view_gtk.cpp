@@ -37,6 +37,9 @@ engine_view::engine_view(_GtkWidget* embedder, plugin_api::browser_rect rect,
   parts_->fixed = gtk_fixed_new();
   parts_->area = gtk_drawing_area_new();
   g_object_ref_sink(parts_->fixed);
+  // The area is ours too: the embedder (and with it the area) may be
+  // destroyed from outside, when the owner's window goes, before the view.
+  g_object_ref_sink(parts_->area);
   gtk_widget_set_size_request(parts_->area, rect.width, rect.height);
   gtk_fixed_put(GTK_FIXED(parts_->fixed), parts_->area, 0, 0);
   g_signal_connect(parts_->area, "draw", G_CALLBACK(draw_page), parts_);
@@ -51,6 +54,7 @@ engine_view::~engine_view() {
   g_signal_handlers_disconnect_by_data(parts_->area, parts_);
   gtk_widget_destroy(parts_->fixed);
   g_object_unref(parts_->fixed);
+  g_object_unref(parts_->area);
   delete parts_;
 }
 

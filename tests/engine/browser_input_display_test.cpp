@@ -2,7 +2,10 @@
 // in this process's window, driven with xdotool. Clicks, wheel notches, keys
 // and pan drags inside it reach this process's listener with their exact
 // arguments; Ctrl+C becomes a copy in the engine; F6 hands the keyboard back
-// to this process, which then moves its own focus.
+// to this process, which then moves its own focus; Browser::SetFocus gives
+// the engine the keyboard until this process takes it back, which the host
+// tells the engine. Keys reach whoever holds the keyboard, wherever the
+// pointer is.
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,17 @@ bool xdo(const std::string& arguments) {
 
 std::string at(int x, int y) {
   return std::to_string(x) + " " + std::to_string(y);
+}
+
+// An xdotool move of the pointer to a screen position, done when the command
+// returns. xdotool's --sync waits for the pointer to move, which it never
+// does when it is there already (the wait then runs into xdotool's own
+// limit of many seconds), so that move goes without it.
+std::string move_to(int x, int y) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  int px = -1, py = -1;
+  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &px, &py);
+  return std::string(px == x && py == y ? "mousemove " : "mousemove --sync ") + at(x, y);
 }
 
 std::size_t count_of(const qv_test::recording_listener& l, const std::string& line) {
@@ -96,7 +110,7 @@ class BrowserInputDisplayTest : public ::testing::Test {
     // socket: wheel notches until the first one is reported.
     bool settled = false;
     for (int i = 0; i < 50 && !settled; ++i) {
-      ASSERT_TRUE(xdo("mousemove --sync " + in_browser(20 + i % 2, 20) + " click 4"));
+      ASSERT_TRUE(xdo(to_browser(20 + i % 2, 20) + " click 4"));
       settled = pump_until([&] { return count_of(*listener_, "wheel 1") > 0; }, std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(settled);
@@ -115,14 +129,50 @@ class BrowserInputDisplayTest : public ::testing::Test {
     return pump_until([&] { return count_of(*listener_, line) >= count; });
   }
 
-  // Screen position of a point of the browser.
+  // Screen position of a point of the browser, and a move there.
   std::string in_browser(int x, int y) const { return at(originX_ + x, originY_ + y); }
+  std::string to_browser(int x, int y) const { return move_to(originX_ + x, originY_ + y); }
+
+  // The test engine's journal of calls, and clearing it.
+  std::string journal() const {
+    bool found = false;
+    const tools::module_wstring text = provider_->q_get_string(9001, tools::module_wstring(), &found);
+    return std::string(text.begin(), text.end());
+  }
+  void clear_journal() const {
+    bool ok = false;
+    provider_->q_set_string(9001, tools::module_wstring(), &ok);
+  }
+  // The EnableBrowserFocus calls of the journal, as their flags ("1 0").
+  std::string focus_calls() const {
+    std::istringstream lines(journal());
+    std::string line, out;
+    const std::string prefix = "EnableBrowserFocus 101 ";
+    while (std::getline(lines, line)) {
+      if (line.compare(0, prefix.size(), prefix) == 0)
+        out += (out.empty() ? "" : " ") + line.substr(prefix.size());
+    }
+    return out;
+  }
+
+  // Key-down reports of virtual key vk after index from.
+  std::size_t key_downs(unsigned vk, std::size_t from) const {
+    const auto calls = listener_->calls();
+    std::size_t n = 0;
+    for (std::size_t i = from; i < calls.size(); ++i) {
+      const std::string prefix = "key " + std::to_string(vk) + " ";
+      if (calls[i].compare(0, prefix.size(), prefix) == 0 &&
+          (std::stol(calls[i].substr(prefix.size())) & 0x300) == 0x100)
+        ++n;
+    }
+    return n;
+  }
 
   // A wheel notch away from the user, and its report: everything the host
   // sent before it has been handed to the listener.
   void marker() {
     const std::size_t before = count_of(*listener_, "wheel 1");
-    ASSERT_TRUE(xdo("mousemove --sync " + in_browser(20, 20) + " click 4"));
+    ASSERT_TRUE(xdo(to_browser(20, 20) + " click 4"));
     ASSERT_TRUE(wait_line("wheel 1", before + 1));
   }
 
@@ -140,10 +190,10 @@ class BrowserInputDisplayTest : public ::testing::Test {
 };
 
 TEST_F(BrowserInputDisplayTest, ClicksAndWheelNotchesReachTheListener) {
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(50, 40) + " click 1"));
+  ASSERT_TRUE(xdo(to_browser(50, 40) + " click 1"));
   EXPECT_TRUE(wait_line("button 0 0 50 40"));
   EXPECT_TRUE(wait_line("button 0 1 50 40"));
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(60, 45) + " click 3"));
+  ASSERT_TRUE(xdo(to_browser(60, 45) + " click 3"));
   EXPECT_TRUE(wait_line("button 1 0 60 45"));
   EXPECT_TRUE(wait_line("button 1 1 60 45"));
   ASSERT_TRUE(xdo("click 2"));
@@ -159,7 +209,7 @@ TEST_F(BrowserInputDisplayTest, ClicksAndWheelNotchesReachTheListener) {
   // side buttons are not reported.
   const std::size_t downs = count_of(*listener_, "button 0 0 60 45");
   const std::size_t ups = count_of(*listener_, "button 0 1 60 45");
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(60, 45) + " click --repeat 2 --delay 60 1"));
+  ASSERT_TRUE(xdo(to_browser(60, 45) + " click --repeat 2 --delay 60 1"));
   ASSERT_TRUE(xdo("click 8"));
   marker();
   EXPECT_EQ(downs + 2, count_of(*listener_, "button 0 0 60 45"));
@@ -176,8 +226,8 @@ TEST_F(BrowserInputDisplayTest, PanModeDragsThePageWithinItsBounds) {
   provider_->set_2d_scrolling_state(true, id);
   marker();  // the requests are in before the drag
 
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(200, 150) + " mousedown 1 mousemove --sync " +
-                  in_browser(100, 100) + " mouseup 1"));
+  ASSERT_TRUE(
+      xdo(to_browser(200, 150) + " mousedown 1 mousemove --sync " + in_browser(100, 100) + " mouseup 1"));
   EXPECT_TRUE(wait_line("pan -100 -50"));
   // In pan mode the press is reported but the plugin does not get it.
   EXPECT_TRUE(wait_line("button 0 0 200 150"));
@@ -185,14 +235,14 @@ TEST_F(BrowserInputDisplayTest, PanModeDragsThePageWithinItsBounds) {
   // Far to the left: the page stops at the view's width minus the document's.
   const int viewWidth = gdk_window_get_width(gtk_widget_get_window(view_));
   const std::string clamped = "pan " + std::to_string(viewWidth - 1000) + " -50";
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(390, 150) + " mousedown 1 mousemove --sync " +
-                  at(0, originY_ + 150) + " mouseup 1"));
+  ASSERT_TRUE(
+      xdo(to_browser(390, 150) + " mousedown 1 mousemove --sync " + at(0, originY_ + 150) + " mouseup 1"));
   EXPECT_TRUE(wait_line(clamped)) << clamped;
 
   // Further left changes nothing: no pan report.
   const std::size_t pans = listener_->starting_with("pan").size();
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(390, 150) + " mousedown 1 mousemove --sync " +
-                  at(0, originY_ + 150) + " mouseup 1"));
+  ASSERT_TRUE(
+      xdo(to_browser(390, 150) + " mousedown 1 mousemove --sync " + at(0, originY_ + 150) + " mouseup 1"));
   marker();
   EXPECT_EQ(pans, listener_->starting_with("pan").size());
 
@@ -200,50 +250,81 @@ TEST_F(BrowserInputDisplayTest, PanModeDragsThePageWithinItsBounds) {
 }
 
 TEST_F(BrowserInputDisplayTest, KeysReachTheListenerAndF6HandsTheKeyboardBack) {
-  // The owner gives its socket the keyboard, which XEMBED passes on to the
-  // host's window.
-  gtk_widget_set_can_focus(socket_, TRUE);
-  gtk_widget_grab_focus(socket_);
+  // The owner gives the browser the keyboard: its socket takes the focus,
+  // which XEMBED passes on to the host's window.
+  browser_.SetFocus();
   ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(socket_); }));
   // Clicking focuses the browser for the plugin.
-  ASSERT_TRUE(xdo("mousemove --sync " + in_browser(50, 40) + " click 1"));
+  ASSERT_TRUE(xdo(to_browser(50, 40) + " click 1"));
   ASSERT_TRUE(wait_line("button 0 1 50 40"));
 
-  // Ctrl+C: reported (Ctrl held, going down) and carried out as a copy.
+  // Ctrl+C, typed with the pointer over the browser: reported once (Ctrl
+  // held, going down) and carried out as a copy.
   ASSERT_TRUE(xdo("key ctrl+c"));
   ASSERT_TRUE(pump_until([&] { return key_down_flags(*listener_, 0x43) >= 0; }));
   const long copyFlags = key_down_flags(*listener_, 0x43);
   EXPECT_EQ(0x101, copyFlags & ~0x18L) << "Ctrl and key down, nothing beyond the documented bits";
   EXPECT_EQ(0, copyFlags & ~0x71FL);
-  bool found = false;
-  const tools::module_wstring journal = provider_->q_get_string(9001, tools::module_wstring(), &found);
-  const std::string text(journal.begin(), journal.end());
-  EXPECT_NE(std::string::npos, text.find("ClipboardAction")) << text;
+  EXPECT_NE(std::string::npos, journal().find("ClipboardAction")) << journal();
 
   // Ctrl+Z passes as a key report too.
   ASSERT_TRUE(xdo("key ctrl+z"));
   ASSERT_TRUE(pump_until([&] { return key_down_flags(*listener_, 0x5A) >= 0; }));
+  marker();
+  EXPECT_EQ(1u, key_downs(0x43, 0)) << "a key of a focused browser under the pointer arrives once";
+  EXPECT_EQ(1u, key_downs(0x5A, 0));
 
   // F6: the host lets go of the keyboard and reports the key; this process,
   // as the owner, then moves its own focus.
   ASSERT_TRUE(xdo("key F6"));
   ASSERT_TRUE(pump_until([&] { return key_down_flags(*listener_, 0x75) >= 0; }));
   EXPECT_EQ(0x100, key_down_flags(*listener_, 0x75) & ~0x18L);
-  const tools::module_wstring after = provider_->q_get_string(9001, tools::module_wstring(), &found);
-  EXPECT_NE(std::string::npos, std::string(after.begin(), after.end()).find(" 0"))
+  EXPECT_NE(std::string::npos, journal().find("EnableBrowserFocus 101 0"))
       << "the plugin was told it lost the focus";
   gtk_widget_grab_focus(entry_);
   ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
 
-  // A key typed now reaches the owner, not the browser. (The pointer leaves
-  // the browser first: under this server a key typed with the pointer over
-  // a window that was clicked goes to that window's process.)
+  // A key typed now reaches the owner, not the browser, though the pointer
+  // is still over the browser (where the X server hands keys to the host's
+  // window, which passes them back).
   const std::size_t before = listener_->calls().size();
-  ASSERT_TRUE(xdo("mousemove --sync 2 2 type q"));
+  ASSERT_TRUE(xdo("type q"));
   ASSERT_TRUE(pump_until([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry_))) == "q"; }));
   marker();
-  EXPECT_EQ(-1, key_down_flags(*listener_, 0x51, before));
-  EXPECT_NE(-1, key_down_flags(*listener_, 0x75)) << "F6 itself was the browser's";
+  EXPECT_EQ(0u, key_downs(0x51, before));
+  EXPECT_EQ("q", std::string(gtk_entry_get_text(GTK_ENTRY(entry_)))) << "once";
+}
+
+TEST_F(BrowserInputDisplayTest, SetFocusGivesTheEngineTheKeyboardUntilTheOwnerTakesItBack) {
+  gtk_widget_grab_focus(entry_);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(entry_); }));
+  clear_journal();
+
+  browser_.SetFocus();
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_has_focus(socket_); }));
+  // A key typed with the pointer away from the browser reaches the engine
+  // through the socket, and the plugin gets the focus.
+  const std::size_t before = listener_->calls().size();
+  ASSERT_TRUE(xdo("mousemove --sync 2 2 type k"));
+  ASSERT_TRUE(pump_until([&] { return key_downs(0x4B, before) == 1; }));
+  EXPECT_EQ("1", focus_calls());
+  // With the pointer over the browser too, once each.
+  ASSERT_TRUE(xdo(to_browser(60, 50) + " type k"));
+  ASSERT_TRUE(pump_until([&] { return key_downs(0x4B, before) >= 2; }));
+  marker();
+  EXPECT_EQ(2u, key_downs(0x4B, before));
+  EXPECT_EQ("", std::string(gtk_entry_get_text(GTK_ENTRY(entry_))));
+  EXPECT_EQ("1", focus_calls()) << "the host's window holds the focus";
+
+  // The owner takes its keyboard back: the host sees its window lose the
+  // focus and tells the plugin.
+  gtk_widget_grab_focus(entry_);
+  EXPECT_TRUE(pump_until([&] { return focus_calls() == "1 0"; })) << journal();
+  const std::size_t after = listener_->calls().size();
+  ASSERT_TRUE(xdo("type j"));
+  ASSERT_TRUE(pump_until([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(entry_))) == "j"; }));
+  marker();
+  EXPECT_EQ(0u, key_downs(0x4A, after));
 }
 
 }  // namespace

@@ -107,11 +107,12 @@ class PlugRunHookListenerTest : public ::testing::Test {
   }
 
   // A browser record like create_browser makes it.
-  std::shared_ptr<PlugRunHookListener> make_browser(bool mobile = false, bool hookClick = true) {
+  std::shared_ptr<PlugRunHookListener> make_browser(bool mobile = false, bool hookClick = true, int id = 3,
+                                                    int handle = 7) {
     browser_ = std::make_shared<pluginhost::PluginBrowser>();
     browser_->host = &host_;
-    browser_->id = 3;
-    browser_->handle = 7;
+    browser_->id = id;
+    browser_->handle = handle;
     browser_->state = pluginhost::state_ready;
     browser_->guiView = ops_->viewId;
     browser_->listener = std::make_shared<pluginhost::PlugRunListener>(*browser_);
@@ -315,6 +316,62 @@ TEST_F(PlugRunHookListenerTest, FocusTaskOutlivesTheBrowserRecordAndItsListener)
       << "a destroyed browser gets no EnableBrowserFocus";
   EXPECT_TRUE(weakHook.expired());
   EXPECT_TRUE(weakBrowser.expired());
+}
+
+// Moves the time a browser was given the focus back by age.
+void age_focus(pluginhost::PluginBrowser& browser, std::chrono::milliseconds age) {
+  browser.focusGivenAt -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(age).count();
+}
+
+TEST_F(PlugRunHookListenerTest, FocusCheckTellsEachFocusedPluginBrowserOnceWhenNoHostWindowHoldsTheFocus) {
+  // In the browser map: a focused browser, an unfocused one, and a focused
+  // record without a hook listener.
+  auto focusedHook = make_browser(false, true, 3, 7);
+  auto focused = browser_;
+  make_browser(false, true, 4, 8);
+  auto unfocused = browser_;
+  make_browser(false, true, 5, 9);
+  auto unhooked = browser_;
+  unhooked->hookListener.reset();
+  unhooked->focused = true;
+  focusedHook->OnFocusChange(true);
+  age_focus(*focused, 1s);
+  {
+    auto data = host_.plugin_data();
+    data->browsers[3] = focused;
+    data->browsers[4] = unfocused;
+    data->browsers[5] = unhooked;
+  }
+
+  calls.clear();
+  host_.set_focus_stand_in(true);
+  host_.check_focus();
+  EXPECT_TRUE(calls.empty()) << "a window of the host holds the focus";
+
+  // Without a display no window of the host holds it.
+  host_.set_focus_stand_in(false);
+  host_.check_focus();
+  EXPECT_EQ((std::vector<std::string>{"focus 7 0"}), calls);
+  EXPECT_FALSE(focused->focused);
+  EXPECT_TRUE(unhooked->focused) << "no hook listener, nothing to tell";
+
+  // Pass after pass without the focus: the plugin was told already.
+  host_.check_focus();
+  host_.check_focus();
+  EXPECT_EQ(1u, calls.size());
+
+  // A click gives the plugin the focus again. While the owner may still be
+  // handing the keyboard over, the check leaves it; after that it tells.
+  focusedHook->OnMouseButton(mb::left, true, at(10, 10));
+  calls.clear();
+  host_.check_focus();
+  EXPECT_TRUE(calls.empty()) << "a focus just given settles first";
+  EXPECT_TRUE(focused->focused);
+  age_focus(*focused, pluginhost::host_timing().focus_settle);
+  host_.check_focus();
+  EXPECT_EQ((std::vector<std::string>{"focus 7 0"}), calls);
+
+  host_.plugin_data()->browsers.clear();
 }
 
 TEST_F(PlugRunHookListenerTest, PanModeDragsWithinTheViewAndPacesOriginRequests) {

@@ -92,6 +92,14 @@ class PlugrunInputTest : public ::testing::Test {
     return reply && !reply->empty() && (*reply)[0] != 0;
   }
 
+  // Test command "focus_window": whether a window of the host counts as
+  // holding the keyboard focus. Answered once the host has taken it.
+  void focus_window(bool held) {
+    tools::ipc::omessage m;
+    m.append<std::int32_t>(4002).append_wstring(std::u16string(u"focus_window")).append<bool>(held);
+    ASSERT_TRUE(host_.request(m));
+  }
+
   std::vector<std::int32_t> next(std::int32_t k) {
     bytes payload;
     if (!host_.wait_event(k, &payload)) return {};
@@ -113,6 +121,16 @@ class PlugrunInputTest : public ::testing::Test {
     answer.value.type = qvengine::query_value_type::string_value;
     if (reply) qvengine::read_query_get_reply(as_message(*reply), answer);
     return narrow(answer.value.string_value);
+  }
+
+  // Asks for the journal until it reads expected (each answer comes from a
+  // later pass of the host's main loop); false after a generous bound.
+  bool journal_becomes(const std::string& expected) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    std::string now = journal();
+    while (now != expected && std::chrono::steady_clock::now() < until) now = journal();
+    EXPECT_EQ(expected, now);
+    return now == expected;
   }
 
   host_driver host_;
@@ -144,14 +162,39 @@ TEST_F(PlugrunInputTest, ClicksWheelAndKeysBecomeEventsAndTheClipboardKeysActInT
 
 TEST_F(PlugrunInputTest, F6TellsTheEngineAfterThePluginLetGoOfTheKeyboard) {
   create(0, 300, 200);
+  // The host's window holds the keyboard, so only F6 takes it away.
+  focus_window(true);
   // A click gives the plugin the focus first.
   input(u"button", {1, 1, 10, 10, 10, 10});
   next(kind::mouse_button);
   clear_journal();
+  EXPECT_EQ("", journal()) << "the plugin keeps the focus";
   EXPECT_TRUE(input(u"key", {0x75, static_cast<std::int32_t>(key_down | repeat_one)}));
   EXPECT_EQ((std::vector<std::int32_t>{browser_id, 0x75, static_cast<std::int32_t>(key_down)}), next(kind::key));
   // By the time the engine has the event, the plugin was told.
   EXPECT_NE(std::string::npos, journal().find("EnableBrowserFocus 101 0"));
+}
+
+TEST_F(PlugrunInputTest, TheMainLoopTellsThePluginItLostTheFocusOnceNoHostWindowHoldsIt) {
+  create(0, 300, 200);
+  focus_window(true);
+  input(u"button", {1, 1, 10, 10, 10, 10});
+  next(kind::mouse_button);
+  // Every request is answered in a pass of the main loop that checks the
+  // focus afterwards: the journal asked for next has seen that check.
+  EXPECT_EQ("EnableBrowserFocus 101 1", journal());
+
+  // No window of the host holds the focus any more (without a display the
+  // host has none): once the focus given by the click has settled, the
+  // plugin is told.
+  focus_window(false);
+  EXPECT_TRUE(journal_becomes("EnableBrowserFocus 101 1\nEnableBrowserFocus 101 0"));
+
+  // A key gives the focus back for a moment; the check takes it again.
+  clear_journal();
+  input(u"key", {0x4B, static_cast<std::int32_t>(key_down | repeat_one)});
+  next(kind::key);
+  EXPECT_TRUE(journal_becomes("EnableBrowserFocus 101 1\nEnableBrowserFocus 101 0"));
 }
 
 TEST_F(PlugrunInputTest, PanModeMovesThePageAndKeepsOnePanOriginRequestOutstanding) {

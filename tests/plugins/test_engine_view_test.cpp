@@ -83,4 +83,39 @@ TEST(TestEngineViewTest, DrawsItsPageInsideTheEmbedderAndLeavesWithTheBrowser) {
   api.DeinitializePlugin();
 }
 
+// Warnings and criticals of GObject (a freed widget touched, for one).
+int gobject_complaints = 0;
+void count_complaint(const gchar*, GLogLevelFlags, const gchar*, gpointer) {
+  ++gobject_complaints;
+}
+
+TEST(TestEngineViewTest, BrowserEndsCleanlyAfterItsEmbedderWasDestroyedFromOutside) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  void* module = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  plugin_api::PluginApi api{};
+  void** slots = reinterpret_cast<void**>(&api);
+  for (int i = 0; i < plugin_api::plugin_entry_count; ++i)
+    slots[i] = dlsym(module, plugin_api::plugin_entry_names[i]);
+  std::istringstream parameters("");
+  tools::module_wstring error;
+  ASSERT_TRUE(api.InitializePlugin(parameters, error));
+
+  GtkWidget* embedder = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_realize(embedder);
+  quiet_listener listener;
+  ASSERT_TRUE(api.CreateBrowser(embedder, {0, 0, 320, 240}, &listener, &listener));
+  // The owner's window goes first, and the host's embedder with it.
+  gtk_widget_destroy(embedder);
+
+  const guint handler = g_log_set_handler(
+      "GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), count_complaint, nullptr);
+  gobject_complaints = 0;
+  api.DestroyBrowser(listener.handle);
+  g_log_remove_handler("GLib-GObject", handler);
+  EXPECT_TRUE(listener.destroyed);
+  EXPECT_EQ(0, gobject_complaints);
+  api.DeinitializePlugin();
+}
+
 }  // namespace
