@@ -31,18 +31,22 @@ GtkWidget* only_child(GtkWidget* container) {
   return child;
 }
 
-TEST(TestEngineViewTest, DrawsItsPageInsideTheEmbedderAndLeavesWithTheBrowser) {
+// Loads the test engine and initialises it with no parameters.
+void load_test_engine(plugin_api::PluginApi& api) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   void* module = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
-  plugin_api::PluginApi api{};
   void** slots = reinterpret_cast<void**>(&api);
   for (int i = 0; i < plugin_api::plugin_entry_count; ++i)
     slots[i] = dlsym(module, plugin_api::plugin_entry_names[i]);
-
   std::istringstream parameters("");
   tools::module_wstring error;
   ASSERT_TRUE(api.InitializePlugin(parameters, error));
+}
+
+TEST(TestEngineViewTest, DrawsItsPageInsideTheEmbedderAndLeavesWithTheBrowser) {
+  plugin_api::PluginApi api{};
+  ASSERT_NO_FATAL_FAILURE(load_test_engine(api));
 
   GtkWidget* embedder = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_realize(embedder);
@@ -90,16 +94,8 @@ void count_complaint(const gchar*, GLogLevelFlags, const gchar*, gpointer) {
 }
 
 TEST(TestEngineViewTest, BrowserEndsCleanlyAfterItsEmbedderWasDestroyedFromOutside) {
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  void* module = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(module, nullptr) << dlerror();
   plugin_api::PluginApi api{};
-  void** slots = reinterpret_cast<void**>(&api);
-  for (int i = 0; i < plugin_api::plugin_entry_count; ++i)
-    slots[i] = dlsym(module, plugin_api::plugin_entry_names[i]);
-  std::istringstream parameters("");
-  tools::module_wstring error;
-  ASSERT_TRUE(api.InitializePlugin(parameters, error));
+  ASSERT_NO_FATAL_FAILURE(load_test_engine(api));
 
   GtkWidget* embedder = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_realize(embedder);
