@@ -288,6 +288,20 @@ void PluginProvider::receive_loop() {
   }
 }
 
+void PluginProvider::join_receive_thread() {
+  // A host killed while it held a queue's lock leaves that lock held for
+  // good, and a receive waiting to take it back never returns. Once the
+  // host is known gone and the thread still has not ended, it is left
+  // behind: it sleeps on a lock nobody will ever release, so it runs none
+  // of this provider's code again.
+  const auto slice = boost::chrono::milliseconds(100);
+  while (!receive_thread_.try_join_for(slice)) {
+    if (process_ == nullptr || !process_status::is_process_gone(process_->status())) continue;
+    if (!receive_thread_.try_join_for(kDeadHostJoinLimit)) receive_thread_.detach();
+    return;
+  }
+}
+
 void PluginProvider::on_host_message(const tools::ipc::imessage& message) {
   // Host events are decoded by the browser half of the provider; the host's
   // announcement (event 1) and unknown kinds are ignored there.
@@ -316,7 +330,7 @@ PluginProvider::~PluginProvider() {
 
   // 4.
   receive_thread_.interrupt();
-  receive_thread_.join();
+  join_receive_thread();
   flags_thread_.interrupt();
   flags_thread_.join();
 

@@ -39,8 +39,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include <boost/function.hpp>
@@ -283,6 +283,10 @@ class QVENGINE_API PluginProvider {
   void on_version_summary(const tools::ipc::imessage& reply);
   void query_flags();
   void receive_loop();
+  // Joins the receive thread; leaves it behind when the host is gone and the
+  // thread still has not ended kDeadHostJoinLimit later.
+  void join_receive_thread();
+  static constexpr boost::chrono::milliseconds kDeadHostJoinLimit{1000};
   std::shared_ptr<query_result> query(std::int32_t kind_value, unsigned key, std::int32_t type,
                                       const query_value* value) const;
 

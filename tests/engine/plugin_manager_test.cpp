@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -18,6 +21,8 @@
 #include "engine/plugin_process.h"
 #include "engine/plugin_process_registry.h"
 #include "tests/engine/engine_host_fixture.h"
+#include "tests/support/queue_lock.h"
+#include "tools/ipc/binary_message_queue.h"
 
 namespace {
 
@@ -592,6 +597,39 @@ TEST_F(PluginManagerTest, GlobalLoseFocusCallsDoneExactlyOnce) {
       manager.browser_plugins().at(i)->q_get_int(1008, 0, &found);
     }
     EXPECT_EQ(calls.load(), 1);
+  }
+}
+
+TEST_F(PluginManagerTest, HostGoneWithItsQueueLockHeldStillLetsTheManagerEnd) {
+  // The queue the provider receives from is locked for good, the way a host
+  // killed inside a queue call leaves it; then the host goes. The provider's
+  // receive thread can never take the lock back, and ending the manager must
+  // not wait for it.
+  install_folder::set_entries({""});
+  auto manager = std::make_unique<IpPluginManager>(install_folder::environment());
+  manager->LoadPlugins(none(), nullptr, 1);
+  ASSERT_EQ(manager->browser_plugins().size(), 1u);
+  auto provider = manager->browser_plugins().at(0);
+  const tools::module_string& channel = provider->ipc_channel().queue().channel_name();
+  auto held = std::make_shared<qv_test::queue_lock>(
+      tools::ipc::binary_message_queue::user_to_owner_name(std::string(channel.c_str(), channel.size())));
+  std::promise<void> locked;
+  // Never unlocked: the lock stays held, as a dead host leaves it.
+  std::thread([held, &locked] {
+    held->lock();
+    locked.set_value();
+    std::promise<void>().get_future().wait();
+  }).detach();
+  locked.get_future().wait();
+  ::kill(provider->host_pid(), SIGKILL);
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qvengine::process_status::is_process_gone(provider->process_status()); }));
+  provider.reset();
+
+  auto ended = std::async(std::launch::async, [&manager] { manager.reset(); });
+  if (ended.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "the manager did not end";
+    std::_Exit(1);  // the blocked destruction cannot be undone
   }
 }
 
