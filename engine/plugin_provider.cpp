@@ -294,6 +294,7 @@ void PluginProvider::join_receive_thread() {
   // host is known gone and the thread still has not ended, it is left
   // behind: it sleeps on a lock nobody will ever release, so it runs none
   // of this provider's code again.
+  if (!receive_thread_.joinable()) return;
   const auto slice = boost::chrono::milliseconds(100);
   while (!receive_thread_.try_join_for(slice)) {
     if (process_ == nullptr || !process_status::is_process_gone(process_->status())) continue;
