@@ -247,4 +247,43 @@ class host_driver {
   std::string pidFile_;
 };
 
+// The test engine as the host loads it.
+const char* const testengine_path = QV_OUTPUT_DIR "/plugins/testengine.so";
+
+// Request 3 with the given install folder and fixed other settings.
+inline tools::ipc::omessage settings_message(const std::string& installFolder) {
+  qvengine::application_settings_request r;
+  r.settings.install_folder.assign(installFolder.begin(), installFolder.end());
+  r.settings.plugins_folder = u"/plugins";
+  r.settings.temp_folder = u"/tmp/t";
+  r.settings.user_folder = u"/home/u";
+  r.settings.data_folder = u"/data";
+  r.settings.localisation_file = u"/data/loc.dat";
+  r.settings.language = u"EN";
+  r.settings.flag = true;
+  return qvengine::make_message(r);
+}
+
+inline tools::ipc::omessage load_message(const std::string& path, const std::string& parameters) {
+  qvengine::load_plugin_record r;
+  r.plugin_path.assign(path.begin(), path.end());
+  r.init_parameters.assign(parameters.begin(), parameters.end());
+  r.plugin_name = u"test";
+  r.plugin_folder = u"/";
+  r.gui_thread_id = 77;
+  return qvengine::make_message(r);
+}
+
+// Sends the settings, then loads the plugin at path with its parameters and
+// returns the host's reply (not ok when none came).
+inline qvengine::load_plugin_reply load(host_driver& host, const std::string& path,
+                                        const std::string& parameters,
+                                        const std::string& folder = QV_OUTPUT_DIR) {
+  host.send(settings_message(folder));
+  auto reply = host.request(load_message(path, parameters));
+  qvengine::load_plugin_reply result;
+  if (reply) qvengine::read_load_plugin_reply(as_message(*reply), result);
+  return result;
+}
+
 }  // namespace qv_test

@@ -17,16 +17,7 @@ TEST(PlugrunDisplayTest, ServesRequestsAndEndsCleanlyWithGtkRunning) {
   host_driver host("direct", true);
   ASSERT_TRUE(host.wait_event(kind::host_started));
 
-  qvengine::application_settings_request settings;
-  settings.settings.install_folder = u"" QV_OUTPUT_DIR;
-  host.send(qvengine::make_message(settings));
-  qvengine::load_plugin_record load;
-  load.plugin_path = u"" QV_OUTPUT_DIR "/plugins/testengine.so";
-  auto loaded = host.request(qvengine::make_message(load));
-  ASSERT_TRUE(loaded);
-  qvengine::load_plugin_reply reply;
-  qvengine::read_load_plugin_reply(as_message(*loaded), reply);
-  ASSERT_TRUE(reply.ok);
+  ASSERT_TRUE(qv_test::load(host, qv_test::testengine_path, "").ok);
 
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(host.request(qvengine::make_message(qvengine::ping_request())));
   host.send(qvengine::make_message(qvengine::shutdown_request()));

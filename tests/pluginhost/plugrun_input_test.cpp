@@ -51,16 +51,7 @@ class PlugrunInputTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(host_.wait_event(kind::host_started));
-    qvengine::application_settings_request settings;
-    settings.settings.install_folder = u"" QV_OUTPUT_DIR;
-    host_.send(qvengine::make_message(settings));
-    qvengine::load_plugin_record load;
-    load.plugin_path = u"" QV_OUTPUT_DIR "/plugins/testengine.so";
-    auto loaded = host_.request(qvengine::make_message(load));
-    ASSERT_TRUE(loaded);
-    qvengine::load_plugin_reply reply;
-    qvengine::read_load_plugin_reply(as_message(*loaded), reply);
-    ASSERT_TRUE(reply.ok);
+    ASSERT_TRUE(qv_test::load(host_, qv_test::testengine_path, "").ok);
     ASSERT_TRUE(host_.request(qvengine::make_message(qvengine::get_version_summary_request())));
   }
 
@@ -170,7 +161,8 @@ TEST_F(PlugrunInputTest, F6TellsTheEngineAfterThePluginLetGoOfTheKeyboard) {
   clear_journal();
   EXPECT_EQ("", journal()) << "the plugin keeps the focus";
   EXPECT_TRUE(input(u"key", {0x75, static_cast<std::int32_t>(key_down | repeat_one)}));
-  EXPECT_EQ((std::vector<std::int32_t>{browser_id, 0x75, static_cast<std::int32_t>(key_down)}), next(kind::key));
+  EXPECT_EQ((std::vector<std::int32_t>{browser_id, 0x75, static_cast<std::int32_t>(key_down)}),
+            next(kind::key));
   // By the time the engine has the event, the plugin was told.
   EXPECT_NE(std::string::npos, journal().find("EnableBrowserFocus 101 0"));
 }

@@ -13,33 +13,13 @@ using namespace std::chrono_literals;
 using qv_test::as_message;
 using qv_test::bytes;
 using qv_test::host_driver;
+using qv_test::load;
+using qv_test::load_message;
 using qv_test::narrow;
+using qv_test::settings_message;
 namespace kind = qvengine::plugin_event;
 
-const char* const testengine_path = QV_OUTPUT_DIR "/plugins/testengine.so";
-
-tools::ipc::omessage settings_message(const std::string& installFolder) {
-  qvengine::application_settings_request r;
-  r.settings.install_folder.assign(installFolder.begin(), installFolder.end());
-  r.settings.plugins_folder = u"/plugins";
-  r.settings.temp_folder = u"/tmp/t";
-  r.settings.user_folder = u"/home/u";
-  r.settings.data_folder = u"/data";
-  r.settings.localisation_file = u"/data/loc.dat";
-  r.settings.language = u"EN";
-  r.settings.flag = true;
-  return qvengine::make_message(r);
-}
-
-tools::ipc::omessage load_message(const std::string& path, const std::string& parameters) {
-  qvengine::load_plugin_record r;
-  r.plugin_path.assign(path.begin(), path.end());
-  r.init_parameters.assign(parameters.begin(), parameters.end());
-  r.plugin_name = u"test";
-  r.plugin_folder = u"/";
-  r.gui_thread_id = 77;
-  return qvengine::make_message(r);
-}
+using qv_test::testengine_path;
 
 tools::ipc::omessage browser_message(std::int32_t k, std::int32_t id) {
   tools::ipc::omessage m;
@@ -59,16 +39,6 @@ tools::ipc::omessage query_get_message(std::uint32_t key, std::int32_t type) {
   r.key = key;
   r.type = type;
   return qvengine::make_message(r);
-}
-
-qvengine::load_plugin_reply load(host_driver& host, const std::string& path, const std::string& parameters,
-                                 const std::string& folder = QV_OUTPUT_DIR) {
-  host.send(settings_message(folder));
-  auto reply = host.request(load_message(path, parameters));
-  qvengine::load_plugin_reply result;
-  EXPECT_TRUE(reply.has_value());
-  if (reply) qvengine::read_load_plugin_reply(as_message(*reply), result);
-  return result;
 }
 
 // Any QSetString of key 9001 clears the test engine's journal.
