@@ -21,7 +21,7 @@
 #include "engine/plugin_manager.h"
 #include "engine/browser.h"
 #include "engine/plugin_listener.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 
 #include "charset/unicode_library.h"
 #include "engine/application_settings.h"
-#include "engine/document_engine_services.h"
 #include "engine/embedding_window.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
+#include "halcyne/core.h"
 #include "tools/scrambled_stream.h"
 #include "tools/thread_sink.h"
+#include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
 
 namespace qvengine {
@@ -141,7 +142,10 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
 
     // 12.
     if (!started().document_engine) {
-      document_engine::initialize(settings.user_folder, settings.temp_folder);
+      halcyne::core::HalcyneInitializationSettings document_engine_start;
+      document_engine_start.user_folder = settings.user_folder;
+      document_engine_start.temp_folder = settings.temp_folder;
+      halcyne::core::initialize_engine(document_engine_start);
       started().document_engine = true;
     }
 
@@ -186,7 +190,7 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
       } catch (...) {
       }
     });
-    document_engine::hand_over_thread(false, tools::make_shared_thread(std::move(sender)));
+    halcyne::core::halcyne_thread_sink().add(false, tools::make_shared_thread(std::move(sender)));
 
     // 20.
     register_embedding_window_class();
@@ -211,7 +215,7 @@ void uniform_engine_shutdown() {
       started().statistics = false;
     }
     if (started().document_engine) {
-      document_engine::deinitialize();
+      halcyne::core::deinitialize_engine();
       started().document_engine = false;
     }
     if (started().charset) {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 namespace page_script {

@@ -9,7 +9,7 @@
 #include "pluginhost/browser_embedding.h"
 #include "pluginhost/host_focus.h"
 #include "pluginhost/plugrun_listener.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace pluginhost {
 

@@ -2,7 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 namespace detail {

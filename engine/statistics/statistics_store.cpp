@@ -20,7 +20,7 @@
 #include "engine/statistics/statistics_manager_impl.h"
 #include "engine/statistics/text_conversions.h"
 #include "tools/scrambled_stream.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 

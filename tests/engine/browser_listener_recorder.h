@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/plugin_listener.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qv_test {
 

@@ -15,7 +15,7 @@
 #include "halcyne/html/html_utils.h"
 #include "halcyne/html/tree_set.h"
 #include "halcyne/html/tree_set_builder.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

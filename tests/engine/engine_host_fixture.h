@@ -25,7 +25,7 @@
 #include "engine/child_process.h"
 #include "engine/plugin_manager.h"
 #include "tests/support/temp_dir.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qv_test {
 

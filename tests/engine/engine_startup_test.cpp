@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/application_settings.h"
-#include "engine/document_engine_services.h"
+#include "halcyne/core.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
@@ -95,7 +95,7 @@ TEST_F(EngineStartupTest, StartFillsTheApplicationSettings) {
   EXPECT_EQ(s.user_folder, wide(user.path().string() + "/"));
   EXPECT_FALSE(s.flag);
   EXPECT_TRUE(s.page_script.empty());
-  EXPECT_TRUE(qvengine::document_engine::running());
+  EXPECT_TRUE(halcyne::core::engine_running());
 }
 
 TEST_F(EngineStartupTest, InstallFolderIsTheRunningProgramsFolder) {
@@ -192,7 +192,7 @@ TEST_F(EngineStartupTest, RunValuesAcrossRuns) {
 TEST_F(EngineStartupTest, ShutDownRecordsACleanExitAndIsSafeToRepeat) {
   ASSERT_TRUE(start("1.3.1", user.path().string()));
   qvengine::uniform_engine_shutdown();
-  EXPECT_FALSE(qvengine::document_engine::running());
+  EXPECT_FALSE(halcyne::core::engine_running());
   EXPECT_EQ(value_of(u"application_terminated_ok_p"), "true");
   qvengine::uniform_engine_shutdown();
   // A new start after the stop works as the first did.

@@ -9,7 +9,7 @@
 
 #include "engine/css_package.h"
 #include "engine/page_script.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

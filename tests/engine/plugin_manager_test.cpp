@@ -15,7 +15,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "engine/document_engine_services.h"
+#include "halcyne/core.h"
 #include "engine/engine_initialization.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_process.h"
@@ -425,7 +425,7 @@ TEST_F(PluginManagerTest, EngineStartLoadReleaseAndShutDownLeaveNothingBehind) {
   }
   qvengine::uniform_engine_shutdown();
   // The watchdog thread went to the document engine's sink and was joined.
-  EXPECT_EQ(qvengine::document_engine::thread_sink().size(), 0u);
+  EXPECT_EQ(halcyne::core::halcyne_thread_sink().size(), 0u);
   for (const std::string& queue : queues) EXPECT_FALSE(qv_test::queue_exists(queue)) << queue;
   for (pid_t host : hosts)
     EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));

@@ -13,7 +13,7 @@
 
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace halcyne_test {
 

@@ -1,3 +1,4 @@
+#include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
 
 #include <signal.h>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "halcyne/css/css_style_sheet.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qv_css_test {
 
