@@ -24,6 +24,13 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(ZLIB REQUIRED)
 
+# Every target is compiled as threaded code (GTK's flags say so too), so that
+# precompiled headers are valid for every target that reuses them.
+add_compile_options(-pthread)
+# Links go through LLVM's linker, several times faster than the default one
+# on the large object lists of the test programs.
+add_link_options(-fuse-ld=lld)
+
 # Every interprocess wait on a queue's internal lock has a time-out, so a peer
 # that dies inside a queue call cannot block the other side for ever.
 add_compile_definitions(

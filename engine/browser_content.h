@@ -11,7 +11,7 @@
 //   // the last Browser copy goes: the content ends, the host browser is destroyed
 //
 // Console lines reach the view exactly once: the host reports them as
-// events (1006), which are queued here (also while the page script is being
+// console_message events, which are queued here (also while the page script is being
 // injected: the lines a page writes while it loads) and delivered at most 10
 // per worker cycle, once the page's load start was reported; the page
 // script's own console capture answers the console poll with the lines it

@@ -111,15 +111,17 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
                                    EngineInitializationSettings settings,
                                    const StatisticsInformation& information) {
   try {
-    // 1. Nothing here draws from it any more (channel names are unique by
-    // construction), but plugins in this process may.
+    // The C library's random numbers: nothing here draws from them any more
+    // (channel names are unique by construction), but plugins in this
+    // process may.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    // 2-3.
+    // The folders without trailing separators.
     settings.user_folder = strip_trailing_separators(settings.user_folder, 1);
     settings.temp_folder = strip_trailing_separators(settings.temp_folder, 2);
 
-    // 4-10.
+    // The application settings every host gets: the folders, the language
+    // and the localisation file.
     ApplicationSettings& app = get_global_application_settings();
     app.user_folder = settings.user_folder;
     if (environment.install_folder.empty()) {
@@ -134,13 +136,13 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
     app.plugins_folder = app.install_folder + u"/plugins";
     app.temp_folder = settings.temp_folder;
 
-    // 11.
+    // The charset library.
     if (!started().charset) {
       tools::unicodeLibInitialize();
       started().charset = true;
     }
 
-    // 12.
+    // The document engine.
     if (!started().document_engine) {
       halcyne::core::HalcyneInitializationSettings document_engine_start;
       document_engine_start.user_folder = settings.user_folder;
@@ -149,15 +151,15 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
       started().document_engine = true;
     }
 
-    // 13.
+    // The page script, from the installed folder.
     read_page_script(app.install_folder, app.page_script);
 
-    // 14.
+    // Usage statistics.
     statistics_manager& statistics = statistics_manager::instance();
     statistics.start(settings.user_folder, environment.statistics_endpoint);
     started().statistics = true;
 
-    // 15.
+    // The version counters: this version, and the first version seen.
     {
       auto first = get_statistics_value(u"first_version_p");
       auto version = get_statistics_value(u"application_version_s");
@@ -174,16 +176,17 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
       text += u")";
       version = text;
     }
-    // 16.
+    // One more run.
     ++get_statistics_value(u"application_runs_n");
-    // 17-18.
+    // A run that did not end in a shut-down counts as a crash; this run is
+    // taken as one until its shut-down says otherwise.
     {
       auto terminated_ok = get_statistics_value(u"application_terminated_ok_p");
       if (statistics_value_equals(terminated_ok, u"false")) ++get_statistics_value(u"application_crashes_n");
       terminated_ok = u"false";
     }
 
-    // 19.
+    // The upload, when due, on a thread the document engine's sink joins.
     boost::thread sender([&statistics] {
       try {
         send_statistics_if_due(statistics);
@@ -192,7 +195,7 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
     });
     halcyne::core::halcyne_thread_sink().add(false, tools::make_shared_thread(std::move(sender)));
 
-    // 20.
+    // The window class of the embedding windows.
     register_embedding_window_class();
     return true;
   } catch (...) {
