@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 #include "tests/plugins/webkit/page_server.h"
 
 namespace {

@@ -187,6 +187,7 @@ bool IpPluginManager::LoadPlugin(const tools::module_wstring& path, bool enabled
       start.query_wait_microseconds = impl_->environment.query_wait_microseconds;
       start.after_version_summary = impl_->environment.after_version_summary;
       start.on_startup_send = impl_->environment.on_startup_send;
+      start.content = impl_->environment.content;
       if (one_by_one) {
         tools::work_block local;
         start.startup_work = local.add();

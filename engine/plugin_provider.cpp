@@ -26,6 +26,7 @@ query_value make_query_value(query_value_type::E type, T query_value::*field, T 
 PluginProvider::PluginProvider(provider_start start)
     : notification_queue_(start.notification_queue),
       registry_(start.registry),
+      content_timing_(start.content),
       parking_(start.window_queue),
       queries_(start.query_wait_microseconds, start.on_startup_send),
       startup_(start, queries_),
@@ -125,7 +126,7 @@ tools::detail::task_handler PluginProvider::dispatch_asynchronously(const std::f
 
 void PluginProvider::create_browser(_GtkWidget* parent, const plugin_api::browser_rect& rect,
                                     std::shared_ptr<PluginListener> listener, Browser& out) {
-  auto content = std::make_shared<detail2::BrowserContent>(this, std::move(listener));
+  auto content = std::make_shared<detail2::BrowserContent>(this, std::move(listener), content_timing_);
   out = Browser(content);
   const int id = browsers_.reserve_id();
   content->set_instance_id(id);

@@ -187,6 +187,7 @@ class QVENGINE_API PluginProvider : public process_status_source {
   // parking window first, the browsers last.
   tools::task_queue* notification_queue_;
   plugin_process_registry* registry_;
+  const content_timing content_timing_;
   provider_parking parking_;
   provider_queries queries_;
   provider_startup startup_;

@@ -46,6 +46,7 @@
 #include "engine/catalogue/catalogue_messages.h"
 #include "engine/catalogue/plugin_catalogue.h"
 #include "engine/catalogue/plugin_ipc_info.h"
+#include "engine/content_timing.h"
 #include "engine/engine_export.h"
 #include "engine/provider_icon.h"
 #include "engine/provider_queries.h"
@@ -85,6 +86,8 @@ struct provider_start {
   // come before the send returns): its kind and, for a query, its key (0
   // otherwise). On the sending thread. Empty: nobody.
   std::function<void(std::int32_t kind, std::uint32_t key)> on_startup_send;
+  // The periods and waits of the browser contents the provider makes.
+  content_timing content;
 };
 
 // The capability flags of an engine, read once at the end of the start-up.

@@ -27,7 +27,7 @@
 #include "halcyne/html/html_utils.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/halcyne/halcyne_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -86,7 +86,7 @@ class load_waiter : public halcyne::HalcyneEventListener {
  public:
   void on_load_finished() override { end("finished"); }
   void on_load_failed(const tools::module_wstring& reason) override {
-    end("failed " + qv_test::narrow_text(reason));
+    end("failed " + qv_test::narrow(reason));
   }
   std::string wait() {
     std::unique_lock<std::mutex> g(lock_);

@@ -19,7 +19,7 @@
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/plugin_listener.h"
-#include "tools/utf_conversion.h"
+#include "tests/support/text.h"
 
 namespace qv_test {
 
@@ -76,9 +76,7 @@ class recording_listener : public qvengine::PluginListener {
 
  private:
   static std::string text(const char16_t* t) {
-    if (t == nullptr) return "(null)";
-    const tools::module_string bytes = tools::windows::utf16_to_utf8(tools::module_wstring(t));
-    return std::string(bytes.c_str(), bytes.size());
+    return t == nullptr ? "(null)" : qv_test::narrow(t);
   }
   void add(std::string line) {
     std::lock_guard<std::mutex> g(lock_);

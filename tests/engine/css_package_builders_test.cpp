@@ -15,6 +15,7 @@
 #include "halcyne/html/html_utils.h"
 #include "halcyne/html/tree_set.h"
 #include "halcyne/html/tree_set_builder.h"
+#include "tests/support/text.h"
 #include "tools/utf_conversion.h"
 
 namespace {
@@ -23,10 +24,7 @@ using css::css_package;
 using css::CssStyleSheetAddress;
 
 std::u16string text(const tools::module_wstring& t) { return std::u16string(t.begin(), t.end()); }
-std::string utf8(const tools::module_wstring& t) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(t);
-  return std::string(bytes.c_str(), bytes.size());
-}
+using qv_test::narrow;
 
 css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
   auto it = parent->as_container()->children().begin();
@@ -69,7 +67,7 @@ TEST(CssPackageBuildersTest, SwitchedOffDeclarationsAreLeftOut) {
   top->set_enabled(false);
   const css_package package = css::prepare_update_css(top);
   ASSERT_EQ(package.size(), 1u);
-  EXPECT_EQ(package[0].second.find(u"top"), tools::module_wstring::npos) << utf8(package[0].second);
+  EXPECT_EQ(package[0].second.find(u"top"), tools::module_wstring::npos) << narrow(package[0].second);
   EXPECT_NE(package[0].second.find(u"color: red"), tools::module_wstring::npos);
 }
 
@@ -141,7 +139,7 @@ TEST_F(InlineStyleTest, RemovingAnInlineStyleGivesAnEmptyEntryAndKeepsItsState) 
     const css_package package = css::prepare_remove_inline_style(style_.get());
     ASSERT_EQ(package.size(), 1u);
     EXPECT_EQ(package[0].first.node, first_);
-    EXPECT_TRUE(package[0].second.empty()) << utf8(package[0].second);
+    EXPECT_TRUE(package[0].second.empty()) << narrow(package[0].second);
     EXPECT_EQ(style_->is_enabled(), on);
   }
 }

@@ -11,7 +11,7 @@
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tools/scrambled_stream.h"
 
 namespace {
@@ -20,7 +20,7 @@ using qv_test::wide;
 using qvengine::detail::engine_start_environment;
 
 std::string value_of(const char16_t* key) {
-  return qv_test::narrow_text(static_cast<tools::module_wstring>(qvengine::get_statistics_value(key)));
+  return qv_test::narrow(static_cast<tools::module_wstring>(qvengine::get_statistics_value(key)));
 }
 
 class EngineStartupTest : public ::testing::Test {
@@ -66,7 +66,7 @@ TEST_F(EngineStartupTest, TrailingSeparatorsAreStrippedUpToTheLimit) {
       {u"//", 2, u""},
   };
   for (const strip_case& c : cases) {
-    SCOPED_TRACE(qv_test::narrow_text(c.text));
+    SCOPED_TRACE(qv_test::narrow(c.text));
     EXPECT_EQ(qvengine::detail::strip_trailing_separators(c.text, c.at_most),
               tools::module_wstring(c.expected));
   }

@@ -9,19 +9,14 @@
 
 #include "engine/css_package.h"
 #include "engine/page_script.h"
-#include "tools/utf_conversion.h"
+#include "tests/support/text.h"
 
 namespace {
 
 namespace ps = qvengine::page_script;
 
-std::string narrow(const tools::module_wstring& text) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
-  return std::string(bytes.c_str(), bytes.size());
-}
-tools::module_wstring wide(const std::string& text) {
-  return tools::windows::utf8_to_utf16(text);
-}
+using qv_test::narrow;
+using qv_test::wide;
 
 // The double-quoted JavaScript string literals of a statement, read as a
 // JavaScript lexer would: returns the text outside strings (each string

@@ -20,7 +20,7 @@
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/plugrun_hook_listener.h"
 #include "pluginhost/plugrun_listener.h"
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ struct received {
 class PlugRunHookListenerTest : public ::testing::Test {
  protected:
   PlugRunHookListenerTest()
-      : name_(qv_test::unique_channel_name()),
+      : name_(qv_test::numeric_channel_name()),
         owner_(name_.c_str(), tools::ipc::queue_side::owner),
         terminator_(quit_, 60s, [] {}),
         host_(name_.c_str(), quit_, terminator_, getppid(), false) {
@@ -127,10 +127,9 @@ class PlugRunHookListenerTest : public ::testing::Test {
   // Every event sent so far (waits until the host has sent count of them
   // besides event 1).
   const std::vector<received>& events(std::size_t count) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (other_events() < count && std::chrono::steady_clock::now() < until) {
+    qv_test::eventually([&] { return other_events() >= count; }, 10s, [&] {
       owner_.receive(boost::posix_time::microsec_clock::universal_time() + boost::posix_time::milliseconds(50));
-    }
+    });
     return events_;
   }
   // Takes whatever is already in the queue.

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <boost/thread/thread.hpp>
 
-#include "stepped_clock.h"
+#include "tests/support/stepped_clock.h"
 #include "tools/thread_gate.h"
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/scope_guard.h"
+#include "tests/support/eventually.h"
 
 extern char** environ;
 
@@ -164,10 +165,8 @@ class ProcessHelpersTest : public ::testing::Test {
 TEST_F(ProcessHelpersTest, FindsAndEndsAProcessByNameInAnotherLetterCase) {
   DummyProcess dummy(dir_);
   // The process may not have replaced its image yet; wait on the event itself.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!tw::is_process_running(dummy.name_in_other_case()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  qv_test::eventually([&] { return tw::is_process_running(dummy.name_in_other_case()); },
+                      std::chrono::seconds(10), [] { std::this_thread::yield(); });
   ASSERT_TRUE(tw::is_process_running(dummy.name_in_other_case()));
   module_wstring error = u"stale text";
   EXPECT_TRUE(tw::kill_process_by_name(&error, dummy.name_in_other_case()));

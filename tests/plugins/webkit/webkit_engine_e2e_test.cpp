@@ -26,7 +26,7 @@
 #include "engine/page_script.h"
 #include "engine/plugin_manager.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/gtk_pump.h"
@@ -37,7 +37,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qv_test::narrow_text;
+using qv_test::narrow;
 using qv_test::pump_until;
 using qv_test::recording_listener;
 
@@ -66,8 +66,9 @@ class WebKitEngineE2eTest : public ::testing::Test {
     // The page script delivered with the engine.
     ASSERT_TRUE(qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR,
                                                    qvengine::get_global_application_settings().page_script));
-    qvengine::detail2::BrowserContent::script_wait = 15s;
-    manager_ = new qvengine::IpPluginManager(qv_test::install_folder::environment());
+    qvengine::plugin_manager_environment environment = qv_test::install_folder::environment();
+    environment.content.script_wait = 15s;
+    manager_ = new qvengine::IpPluginManager(environment);
     unsigned invalid = 0;
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
     ASSERT_EQ(manager_->browser_plugins().size(), 1u);
@@ -95,7 +96,6 @@ class WebKitEngineE2eTest : public ::testing::Test {
     delete manager_;
     delete install_;
     delete server_;
-    qvengine::detail2::BrowserContent::script_wait = 2000ms;
   }
 
   void SetUp() override {
@@ -116,7 +116,7 @@ class WebKitEngineE2eTest : public ::testing::Test {
   }
 
   static std::string script(const tools::module_wstring& statement) {
-    return narrow_text(browser_->GetContent()->run_script_and_wait(statement));
+    return narrow(browser_->GetContent()->run_script_and_wait(statement));
   }
 
   static qv_test::page_server* server_;
