@@ -154,9 +154,12 @@ TEST(ProxyPluginListenerTest, DetachingDropsTheProxysReference) {
 
 TEST(ProxyPluginListenerTest, AnEmptyTargetTakesEveryCall) {
   ProxyPluginListener proxy(nullptr);
-  for (const call_case& c : forwarded_calls()) c.call(proxy);
-  proxy.OnBrowserDestroyed();
-  proxy.OnListenerDetach();
+  for (const call_case& c : forwarded_calls()) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_NO_THROW(c.call(proxy));
+  }
+  EXPECT_NO_THROW(proxy.OnBrowserDestroyed());
+  EXPECT_NO_THROW(proxy.OnListenerDetach());
 }
 
 TEST(ProxyPluginListenerTest, DestroyingAnAttachedProxyDoesNotCallTheTarget) {

@@ -167,7 +167,10 @@ TEST_F(WebKitEngineE2eTest, ConsoleLineOfThePageArrivesOnce) {
   // The page script captured nothing that its console poll could deliver a
   // second time.
   EXPECT_EQ(script(qvengine::page_script::kConsolePoll), "");
-  pump_until([] { return false; }, 300ms);
+  // A second marker, written after that check, arrives after any copy of the
+  // first that was still on its way.
+  browser_->GetContent()->run_script(u"console.log('e2e marker 2');");
+  ASSERT_TRUE(pump_until([&] { return listener().count("console e2e marker 2") == 1u; }));
   EXPECT_EQ(listener().count("console e2e marker"), 1u);
 }
 
