@@ -13,7 +13,6 @@
 namespace qvengine {
 namespace detail2 {
 
-
 void request_page_size_of(const std::shared_ptr<BrowserContentData>& d, bool script_only);
 
 namespace {
@@ -145,7 +144,8 @@ void ServicePluginListener::XOnBrowserReady(void* handle) {
     std::shared_ptr<BrowserContentData> data = content_data_.lock();
     if (data) {
       data->plugin_window = reinterpret_cast<std::intptr_t>(handle);
-      if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
+      if (data->provider != nullptr)
+        data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
     }
   }
   ProxyPluginListener::XOnBrowserReady(handle);
@@ -247,25 +247,25 @@ tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_ws
     tools::module_wstring text;
   };
   auto slot = std::make_shared<answer_slot>();
-  d->provider->run_javascript(script,
-                              tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
-                                tools::module_wstring text = read_answer(reply);
-                                std::lock_guard<std::mutex> g(slot->lock);
-                                slot->text = std::move(text);
-                                slot->answered = true;
-                                slot->done.notify_all();
-                              }),
-                              d->browser_id, false);
+  d->provider->run_javascript(
+      script, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
+        tools::module_wstring text = read_answer(reply);
+        std::lock_guard<std::mutex> g(slot->lock);
+        slot->text = std::move(text);
+        slot->answered = true;
+        slot->done.notify_all();
+      }),
+      d->browser_id, false);
   std::unique_lock<std::mutex> g(slot->lock);
   const auto until = std::chrono::steady_clock::now() + d->timing.script_wait;
   // Waited in slices: a host known gone answers nothing more.
   while (!slot->answered) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) break;
-    if (!d->provider->is_process_running() &&
-        d->provider->process_status() != process_status::not_responding)
+    if (!d->provider->is_process_running() && d->provider->process_status() != process_status::not_responding)
       break;
-    slot->done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    slot->done.wait_for(
+        g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
   }
   return slot->answered ? slot->text : tools::module_wstring();
 }
@@ -322,7 +322,8 @@ void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& s
     state->load_start_pending = true;
   };
   if (!d->script_enabled) return give_up();
-  const process_status::E status = d->provider != nullptr ? d->provider->process_status() : process_status::created;
+  const process_status::E status =
+      d->provider != nullptr ? d->provider->process_status() : process_status::created;
   if (status != process_status::running && status != process_status::not_responding) {
     give_up();
     d->service_listener->OnDocumentComplete();

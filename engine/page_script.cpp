@@ -33,16 +33,29 @@ tools::module_wstring js_string_body(const tools::module_wstring& text) {
   out.reserve(text.size());
   for (char16_t c : text) {
     switch (c) {
-      case u'\\': out += u"\\\\"; break;
-      case u'"': out += u"\\\""; break;
-      case u'\'': out += u"\\'"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\'':
+        out += u"\\'";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029) {
           out += u"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char16_t>(hex[(c >> shift) & 0xf]));
+          for (int shift = 12; shift >= 0; shift -= 4)
+            out.push_back(static_cast<char16_t>(hex[(c >> shift) & 0xf]));
         } else {
           out.push_back(c);
         }
@@ -96,7 +109,8 @@ tools::module_wstring change_style_block(unsigned index, const tools::module_wst
   return s;
 }
 
-tools::module_wstring change_style_sheet(const tools::module_wstring& sheet_uri, const tools::module_wstring& css) {
+tools::module_wstring change_style_sheet(const tools::module_wstring& sheet_uri,
+                                         const tools::module_wstring& css) {
   tools::module_wstring s = u"_QV.css.changeStyleSheet(\"";
   s += js_string_body(sheet_uri);
   s += u"\", \" ";

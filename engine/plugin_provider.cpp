@@ -38,7 +38,8 @@ PluginProvider::PluginProvider(provider_start start)
     channel_ = &process_->channel();
     queries_.attach(channel_);
     browsers_.attach(channel_, process_);
-    channel_->set_message_handler([this](tools::ipc::imessage message) { browsers_.on_host_message(message); });
+    channel_->set_message_handler(
+        [this](tools::ipc::imessage message) { browsers_.on_host_message(message); });
     receiver_.start(*channel_);
     if (!startup_.converse(*registry_, *channel_)) return;
     condition_target_.register_target();
@@ -52,7 +53,8 @@ PluginProvider::~PluginProvider() {
   // The host's own handles belong to the process record, which closes them.
   if (channel_ != nullptr) channel_->send(make_message(shutdown_request()));
   std::shared_ptr<plugin_process> process = process_;
-  receiver_.stop([process] { return process != nullptr && process_status::is_process_gone(process->status()); });
+  receiver_.stop(
+      [process] { return process != nullptr && process_status::is_process_gone(process->status()); });
   startup_.stop_queries();
   // Event tasks already posted for this provider's browsers run before it goes.
   browsers_.drain_events();

@@ -113,8 +113,12 @@ class QVENGINE_API PluginProvider : public process_status_source {
 
   // Queries (query_get and query_set), each waiting at most the query wait;
   // a reply that comes later changes nothing. Never on the receive thread.
-  bool q_get_bool(unsigned key, bool fallback, bool* found) const { return queries_.get_bool(key, fallback, found); }
-  int q_get_int(unsigned key, int fallback, bool* found) const { return queries_.get_int(key, fallback, found); }
+  bool q_get_bool(unsigned key, bool fallback, bool* found) const {
+    return queries_.get_bool(key, fallback, found);
+  }
+  int q_get_int(unsigned key, int fallback, bool* found) const {
+    return queries_.get_int(key, fallback, found);
+  }
   float q_get_float(unsigned key, float fallback, bool* found) const {
     return queries_.get_float(key, fallback, found);
   }
@@ -161,7 +165,9 @@ class QVENGINE_API PluginProvider : public process_status_source {
   void set_base_browser_offset(int x, int y, int id) { browsers_.set_base_browser_offset(x, y, id); }
   void force_repaint(int id) { browsers_.force_repaint(id); }
   void repaint_embedder(int id) { browsers_.repaint_embedder(id); }
-  void run_javascript(const tools::module_wstring& script, int id, bool) { browsers_.run_javascript(script, id); }
+  void run_javascript(const tools::module_wstring& script, int id, bool) {
+    browsers_.run_javascript(script, id);
+  }
   void run_javascript(const tools::module_wstring& script, tools::ipc::cancellable_response_handler handler,
                       int id, bool) {
     browsers_.run_javascript(script, std::move(handler), id);
@@ -169,7 +175,9 @@ class QVENGINE_API PluginProvider : public process_status_source {
   void refresh(bool flag, int id) { browsers_.refresh(flag, id); }
   void stop(int id) { browsers_.stop(id); }
   void set_zoom_level(float zoom, int id) { browsers_.set_zoom_level(zoom, id); }
-  void clipboard_action(plugin_api::clipboard_action::E action, int id) { browsers_.clipboard_action(action, id); }
+  void clipboard_action(plugin_api::clipboard_action::E action, int id) {
+    browsers_.clipboard_action(action, id);
+  }
   void set_2d_scrolling_state(bool on, int id) { browsers_.set_2d_scrolling_state(on, id); }
   // True when request query_page_size was sent.
   bool query_page_size(tools::ipc::cancellable_response_handler handler, int id) {
@@ -180,7 +188,9 @@ class QVENGINE_API PluginProvider : public process_status_source {
   // Diagnostics and tests: whether a record exists for id, and its
   // embedding window (null when none).
   bool has_browser(int id) const { return browsers_.has_browser(id); }
-  std::shared_ptr<IpEmbeddingWindow> embedding_window_of(int id) const { return browsers_.embedding_window_of(id); }
+  std::shared_ptr<IpEmbeddingWindow> embedding_window_of(int id) const {
+    return browsers_.embedding_window_of(id);
+  }
 
  private:
   // Construction and destruction follow the order of the members: the

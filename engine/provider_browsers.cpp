@@ -1,5 +1,5 @@
-#include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
 #include <chrono>
@@ -44,10 +44,12 @@ GtkWidget* resolve_widget(const std::shared_ptr<void>& ref) {
 }  // namespace
 
 provider_browsers::provider_browsers(tools::windows::windows_task_queue* window_queue,
-                                     tools::task_queue* notification_queue, const process_status_source& status)
+                                     tools::task_queue* notification_queue,
+                                     const process_status_source& status)
     : window_queue_(window_queue), notification_queue_(notification_queue), status_(status) {}
 
-void provider_browsers::attach(tools::ipc::channel_manager* channel, std::shared_ptr<plugin_process> process) {
+void provider_browsers::attach(tools::ipc::channel_manager* channel,
+                               std::shared_ptr<plugin_process> process) {
   channel_ = channel;
   process_ = std::move(process);
 }
@@ -157,12 +159,11 @@ void provider_browsers::send_create(int id, plugin_api::browser_rect rect) {
     request.width = rect.width;
     request.height = rect.height;
     record->create_sent = true;
-    const bool sent =
-        channel_open() &&
-        channel_->send_request(make_message(request), tools::ipc::make_cancellable_response_handler(
-                                                          [this, id](tools::ipc::imessage reply) {
-                                                            on_create_browser_reply(id, reply);
-                                                          }));
+    const bool sent = channel_open() && channel_->send_request(make_message(request),
+                                                               tools::ipc::make_cancellable_response_handler(
+                                                                   [this, id](tools::ipc::imessage reply) {
+                                                                     on_create_browser_reply(id, reply);
+                                                                   }));
     if (!sent) failed_listener = record->listener;
   }
   // The socket stays where it is; it paints the host's crash text.
@@ -205,12 +206,11 @@ void provider_browsers::destroy_browser(int id) {
     last->swap(*held);
     if (*last) gtk_thread::run_or_post([last] { last->reset(); });
   };
-  const bool sent = channel_open() &&
-                    channel_->send_request(make_message(destroy_browser_request{id}),
-                                           tools::ipc::make_cancellable_response_handler(
-                                               [destroy_window, slot](tools::ipc::imessage) {
-                                                 destroy_window(slot);
-                                               }));
+  const bool sent =
+      channel_open() &&
+      channel_->send_request(make_message(destroy_browser_request{id}),
+                             tools::ipc::make_cancellable_response_handler(
+                                 [destroy_window, slot](tools::ipc::imessage) { destroy_window(slot); }));
   if (!sent) destroy_window(slot);
 }
 
@@ -426,7 +426,8 @@ void provider_browsers::on_host_message(const tools::ipc::imessage& message) {
       browser_destroyed_event event;
       read_fields(message, event);
       const int id = event.browser_id;
-      if (notification_queue_ != nullptr) notification_queue_->post([this, id] { on_browser_destroyed(id); }, 0);
+      if (notification_queue_ != nullptr)
+        notification_queue_->post([this, id] { on_browser_destroyed(id); }, 0);
       break;
     }
     case plugin_event::navigate: {

@@ -37,23 +37,24 @@ std::shared_ptr<provider_queries::result> provider_queries::run(std::int32_t kin
     set.value = *value;
     request = make_message(set);
   }
-  auto handler = tools::ipc::make_cancellable_response_handler([answer, kind, type](tools::ipc::imessage reply) {
-    std::lock_guard<std::mutex> guard(answer->lock);
-    if (answer->done) return;
-    if (kind == plugin_request::query_get) {
-      query_get_reply got;
-      got.value.type = type;
-      read_query_get_reply(reply, got);
-      answer->found = got.found;
-      answer->value = got.value;
-    } else {
-      ok_reply done;
-      read_fields(reply, done);
-      answer->found = done.ok;
-    }
-    answer->done = true;
-    answer->answered.notify_all();
-  });
+  auto handler =
+      tools::ipc::make_cancellable_response_handler([answer, kind, type](tools::ipc::imessage reply) {
+        std::lock_guard<std::mutex> guard(answer->lock);
+        if (answer->done) return;
+        if (kind == plugin_request::query_get) {
+          query_get_reply got;
+          got.value.type = type;
+          read_query_get_reply(reply, got);
+          answer->found = got.found;
+          answer->value = got.value;
+        } else {
+          ok_reply done;
+          read_fields(reply, done);
+          answer->found = done.ok;
+        }
+        answer->done = true;
+        answer->answered.notify_all();
+      });
   if (on_send_) on_send_(kind, key);
   if (!channel_->send_request(request, handler)) return answer;
 

@@ -36,7 +36,8 @@ tools::module_wstring host_program_path(const tools::module_wstring& host_folder
   return path;
 }
 
-tools::module_wstring plugin_library_folder(std::int32_t folder_mode, const tools::module_wstring& plugin_path,
+tools::module_wstring plugin_library_folder(std::int32_t folder_mode,
+                                            const tools::module_wstring& plugin_path,
                                             const tools::module_wstring& install_folder) {
   switch (folder_mode) {
     case 0:
@@ -119,8 +120,9 @@ bool provider_startup::converse(plugin_process_registry& registry, tools::ipc::c
                                                      get_global_application_settings().install_folder);
   load.gui_thread_id = static_cast<std::int32_t>(gui_thread_id_);
   sent(plugin_request::load_plugin);
-  if (!channel.send_request(make_message(load), tools::ipc::make_cancellable_response_handler(
-                                                    [this](tools::ipc::imessage reply) { on_plugin_loaded(reply); }))) {
+  if (!channel.send_request(make_message(load),
+                            tools::ipc::make_cancellable_response_handler(
+                                [this](tools::ipc::imessage reply) { on_plugin_loaded(reply); }))) {
     release();
     return false;
   }
@@ -176,11 +178,14 @@ void provider_startup::query_flags() {
   try {
     provider_flags flags;
     flags.ie_version = queries_.get_float(plugin_query_key::ie_version, 0.0f, nullptr);
-    flags.ie_conditional_comments = queries_.get_bool(plugin_query_key::ie_conditional_comments, false, nullptr);
-    flags.script_wait_for_document = queries_.get_bool(plugin_query_key::script_wait_for_document, false, nullptr);
+    flags.ie_conditional_comments =
+        queries_.get_bool(plugin_query_key::ie_conditional_comments, false, nullptr);
+    flags.script_wait_for_document =
+        queries_.get_bool(plugin_query_key::script_wait_for_document, false, nullptr);
     flags.page_size_query = queries_.get_bool(plugin_query_key::page_size_query, false, nullptr);
     flags.reserved_1004 = queries_.get_bool(plugin_query_key::reserved_1004, false, nullptr);
-    flags.ping_miss_limit = queries_.get_int(plugin_query_key::ping_miss_limit, kDefaultPingMissLimit, nullptr);
+    flags.ping_miss_limit =
+        queries_.get_int(plugin_query_key::ping_miss_limit, kDefaultPingMissLimit, nullptr);
     flags_ = flags;
 
     process_->checker().mark_ready(flags_.ping_miss_limit);

@@ -30,7 +30,7 @@ void gdk_event_chain::dispatch(_GdkEvent* event) {
     if (hand_key_to_owner(event)) return;
     const hook_library& hook = loader_.hook();
     if (hook.filter_input_event && hook.filter_input_event(event) == 0) return;
-    plugin_api::PreTranslateMessage_fn preTranslate = loader_.preTranslate();
+    plugin_api::PreTranslateMessage_fn preTranslate = loader_.pre_translate();
     if (preTranslate && preTranslate(event)) return;
   } catch (...) {
     if (!failure_) failure_ = std::current_exception();

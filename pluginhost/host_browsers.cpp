@@ -25,7 +25,8 @@ bool host_browsers::create(const qvengine::create_browser_record& request, Plugi
   browser->id = request.browser_id;
   browser->listener = std::make_shared<PlugRunListener>(*browser);
   std::shared_ptr<input_window_ops> inputOps = make_input_window_ops(hasDisplay_);
-  browser->hookListener = std::make_shared<PlugRunHookListener>(data.hookClick, browser, data.mobile, inputOps);
+  browser->hookListener =
+      std::make_shared<PlugRunHookListener>(data.hookClick, browser, data.mobile, inputOps);
   browser->guiView = static_cast<std::uint32_t>(request.gui_view_window);
   browser->api = data.api;
   browser->state = state_created;
@@ -38,8 +39,8 @@ bool host_browsers::create(const qvengine::create_browser_record& request, Plugi
   register_embedder(*browser, loader_.hook());
   data.browsers.emplace(browser->id, browser);
   PlugRunListener* listener = browser->listener.get();
-  if (data.api.CreateBrowser(browser->embedder, {request.x, request.y, request.width, request.height}, listener,
-                             listener))
+  if (data.api.CreateBrowser(browser->embedder, {request.x, request.y, request.width, request.height},
+                             listener, listener))
     return true;
   // A browser the plugin did not make would stay in its first state and
   // keep the host from draining at shut-down: it goes at once.
@@ -60,7 +61,8 @@ void host_browsers::destroy(int id, const tools::ipc::responder& reply, PluginDa
   data.browsers.erase(id);
 }
 
-void host_browsers::reposition(PluginBrowser& browser, plugin_api::browser_rect rect, bool relative, bool force) {
+void host_browsers::reposition(PluginBrowser& browser, plugin_api::browser_rect rect, bool relative,
+                               bool force) {
   std::lock_guard<std::mutex> geometry(browser.geometryLock);
   bool sizeChanged, originChanged;
   if (relative) {
@@ -80,7 +82,8 @@ void host_browsers::reposition(PluginBrowser& browser, plugin_api::browser_rect 
   }
   if (!sizeChanged && !originChanged && !force) return;
   browser.api.SetPositionAndSize(
-      browser.handle, {browser.x + browser.baseX, browser.y + browser.baseY, browser.width, browser.height}, 0);
+      browser.handle, {browser.x + browser.baseX, browser.y + browser.baseY, browser.width, browser.height},
+      0);
 }
 
 void host_browsers::destroy_due(PluginData& data) {

@@ -50,9 +50,9 @@ class parent_watchdog {
  private:
   void run();
 
-  std::function<pid_t()> parent_pid_;
+  std::function<pid_t()> parentPid_;
   std::chrono::milliseconds period_;
-  std::function<void()> on_gone_;
+  std::function<void()> onGone_;
   pid_t watched_;
   std::mutex lock_;
   std::condition_variable wake_;
@@ -78,7 +78,7 @@ class self_terminator {
 
   std::atomic<bool>& quit_;
   std::chrono::milliseconds countdown_;
-  std::function<void()> on_expiry_;
+  std::function<void()> onExpiry_;
   sem_t start_;
   std::mutex lock_;
   std::condition_variable changed_;

@@ -30,7 +30,7 @@ class plugin_loader {
   // The hook library's bindings; empty until a load reached it.
   const hook_library& hook() const { return hook_; }
   // The plugin's PreTranslateMessage; null until a plugin with one was bound.
-  plugin_api::PreTranslateMessage_fn preTranslate() const { return preTranslate_; }
+  plugin_api::PreTranslateMessage_fn pre_translate() const { return preTranslate_; }
 
  private:
   hook_library hook_;

@@ -86,7 +86,8 @@ void request_dispatcher::dispatch(const tools::ipc::imessage& message) {
     }
     case request::load_uri: {
       const auto r = read<qvengine::load_uri_request>(message);
-      if (browser_ptr b = host_browsers::find(*data, r.browser_id)) data->api.LoadUri(b->handle, r.url.c_str());
+      if (browser_ptr b = host_browsers::find(*data, r.browser_id))
+        data->api.LoadUri(b->handle, r.url.c_str());
       return;
     }
     case request::set_position_and_size: {
@@ -132,7 +133,8 @@ void request_dispatcher::dispatch(const tools::ipc::imessage& message) {
     }
     case request::clipboard_action: {
       const auto r = read<qvengine::clipboard_action_request>(message);
-      if (browser_ptr b = host_browsers::find(*data, r.browser_id)) data->api.ClipboardAction(b->handle, r.command);
+      if (browser_ptr b = host_browsers::find(*data, r.browser_id))
+        data->api.ClipboardAction(b->handle, r.command);
       return;
     }
     case request::query_get:

@@ -188,10 +188,14 @@ module_std_wstring error_message(int code) {
   return u"{Error message creation failed because of the following error: \"" + inner + u"\"}";
 }
 
-module_std_wstring last_error_message() { return error_message(errno); }
+module_std_wstring last_error_message() {
+  return error_message(errno);
+}
 
 namespace detail {
-void set_proc_root_for_testing(const char* path) { g_proc_root = path; }
+void set_proc_root_for_testing(const char* path) {
+  g_proc_root = path;
+}
 }  // namespace detail
 
 }  // namespace windows

@@ -117,9 +117,9 @@ struct create_browser_record {
   }
 };
 
-// Requests destroy_browser, force_repaint, stop and query_page_size and events browser_destroyed and document_complete: only the browser id.
-// 10, 13 and 21 are requests (replies: empty, empty, page_size_reply); 16
-// and the events are plain.
+// Requests destroy_browser, force_repaint, stop and query_page_size and events browser_destroyed and
+// document_complete: only the browser id. 10, 13 and 21 are requests (replies: empty, empty,
+// page_size_reply); 16 and the events are plain.
 template <std::int32_t Kind>
 struct browser_id_message {
   static constexpr std::int32_t kind = Kind;
@@ -214,7 +214,8 @@ struct clipboard_action_request {
   }
 };
 
-// Requests set_document_size_limits and set_base_browser_offset and event pan_origin: a browser id and two numbers.
+// Requests set_document_size_limits and set_base_browser_offset and event pan_origin: a browser id and two
+// numbers.
 template <std::int32_t Kind>
 struct browser_pair_message {
   static constexpr std::int32_t kind = Kind;
@@ -256,8 +257,8 @@ struct test_command_request {
   }
 };
 
-// Messages that are only their kind: requests get_version_summary, shutdown, global_lose_focus and ping, events host_started
-// and 2.
+// Messages that are only their kind: requests get_version_summary, shutdown, global_lose_focus and ping,
+// events host_started and 2.
 template <std::int32_t Kind>
 struct kind_only_message {
   static constexpr std::int32_t kind = Kind;

@@ -27,8 +27,8 @@
 #include "halcyne/html/html_utils.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
-#include "tests/support/engine_host_fixture.h"
 #include "tests/halcyne/halcyne_test_support.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,8 +81,8 @@ TEST_F(BrowserRequestsTest, EventsReachTheListenerWithTheirArgumentsInArrivalOrd
   provider_->load_uri(u"http://b.test/", id);
   ASSERT_TRUE(listener->wait_for("complete", 2));
   const std::vector<std::string> expected = {
-      "ready null",   "navigate http://a.test/page new", "console testengine: loaded http://a.test/page",
-      "complete",     "navigate http://b.test/ new",     "console testengine: loaded http://b.test/",
+      "ready null", "navigate http://a.test/page new", "console testengine: loaded http://a.test/page",
+      "complete",   "navigate http://b.test/ new",     "console testengine: loaded http://b.test/",
       "complete"};
   EXPECT_EQ(listener->calls(), expected);
   EXPECT_EQ(journal(*provider_, "CreateBrowser").size(), 1u);
@@ -106,8 +106,12 @@ TEST_F(BrowserRequestsTest, EveryRequestReachesThePluginWithItsFields) {
     const char* prefix;
     const char* contains;
   };
-  const row rows[] = {{"CreateBrowser", "800"},        {"SetPositionAndSize", "300"}, {"Reload", " 1"},
-                      {"Stop", "Stop"},                {"SetZoomLevel", "1.5"},       {"ClipboardAction", " 2"},
+  const row rows[] = {{"CreateBrowser", "800"},
+                      {"SetPositionAndSize", "300"},
+                      {"Reload", " 1"},
+                      {"Stop", "Stop"},
+                      {"SetZoomLevel", "1.5"},
+                      {"ClipboardAction", " 2"},
                       {"RunJavaScript", "document.title"}};
   for (const row& r : rows) {
     const auto lines = journal(*provider_, r.prefix);
@@ -142,7 +146,8 @@ TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
   // host ends with no browser and the provider with no record.
   std::vector<int> ids;
   for (int i = 0; i < 20; ++i) {
-    const int id = provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
+    const int id =
+        provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
     provider_->destroy_browser(id);
     ids.push_back(id);
   }
@@ -195,7 +200,8 @@ TEST_F(BrowserRequestsTest, DeadHostAnswersAtOnceOnTheCallersThread) {
   // A script with an answer gets exactly one, empty, at once.
   int answers = 0;
   tools::module_wstring answer = u"unset";
-  provider_->run_javascript(u"return 1;", tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage m) {
+  provider_->run_javascript(u"return 1;",
+                            tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage m) {
                               ++answers;
                               answer.clear();
                               m.read_wstring(answer);
@@ -440,7 +446,8 @@ TEST_F(BrowserContentTest, ConsoleFloodKeepsTheNewestLinesAndDeliversThemAll) {
   listener->release();
 
   // The first line, then only the newest 30 of those that came meanwhile.
-  ASSERT_TRUE(listener->wait_for("console spam message......", 31)) << listener->starting_with("console").size();
+  ASSERT_TRUE(listener->wait_for("console spam message......", 31))
+      << listener->starting_with("console").size();
   browser_.LoadUri(u"http://b.test/");
   ASSERT_TRUE(listener->wait_for("load_started", 2));
   EXPECT_EQ(listener->starting_with("console spam").size(), 31u);
@@ -461,7 +468,8 @@ TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "RunJavaScript 101 _QV.css.changeStyleBlock(0, \" p { color: red }\");");
   EXPECT_EQ(lines[1],
-            "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: \\\"\\\\\\\"\\\" }\");");
+            "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: "
+            "\\\"\\\\\\\"\\\" }\");");
 }
 
 // How the page script's injection ends. Injections into a document that is
@@ -544,10 +552,19 @@ TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
 const injection_case injection_cases[] = {
     // An engine that injects only into complete documents: every injection
     // is a try. "ERR" ends the injection at once.
-    {"ErrEndsTheInjectionAtOnce", "wait_for_document=1\ninject_answer=ERR\n", {"Inject 101 ERR"}, 1, false, 1},
+    {"ErrEndsTheInjectionAtOnce",
+     "wait_for_document=1\ninject_answer=ERR\n",
+     {"Inject 101 ERR"},
+     1,
+     false,
+     1},
     // Accepted in any case, on the third try.
-    {"OkInAnyCaseOnTheThirdTry", "wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
-     {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, 3, true, 1},
+    {"OkInAnyCaseOnTheThirdTry",
+     "wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
+     {"Inject 101 ", "Inject 101 ", "Inject 101 ok"},
+     3,
+     true,
+     1},
     // Neither: seven tries, then the page stays without script.
     {"SevenTriesThenNoScript", "wait_for_document=1\ninject_answer=later\n",
      std::vector<std::string>(7, "Inject 101 later"), 7, false, 1},
@@ -560,7 +577,9 @@ const injection_case injection_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, InjectionTest, ::testing::ValuesIn(injection_cases),
-                         [](const ::testing::TestParamInfo<injection_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<injection_case>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {
   start();

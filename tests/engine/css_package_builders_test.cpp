@@ -23,7 +23,9 @@ namespace {
 using css::css_package;
 using css::CssStyleSheetAddress;
 
-std::u16string text(const tools::module_wstring& t) { return std::u16string(t.begin(), t.end()); }
+std::u16string text(const tools::module_wstring& t) {
+  return std::u16string(t.begin(), t.end());
+}
 using qv_test::narrow;
 
 css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
@@ -32,8 +34,7 @@ css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
   return it->get();
 }
 
-const char16_t kSheetText[] =
-    u"a { color: red;\n  top: 0 }\n@media print {\n  p { margin: 0 }\n}\n";
+const char16_t kSheetText[] = u"a { color: red;\n  top: 0 }\n@media print {\n  p { margin: 0 }\n}\n";
 
 TEST(CssPackageBuildersTest, EveryEntityOfASheetPacksTheWholeSheet) {
   const CssStyleSheetAddress address(u"http://site.test/css/a.css");
@@ -62,7 +63,8 @@ TEST(CssPackageBuildersTest, EveryEntityOfASheetPacksTheWholeSheet) {
 }
 
 TEST(CssPackageBuildersTest, SwitchedOffDeclarationsAreLeftOut) {
-  auto sheet = css::CssStyleSheet::create(CssStyleSheetAddress(u"http://site.test/a.css"), u"a { color: red; top: 0 }");
+  auto sheet = css::CssStyleSheet::create(CssStyleSheetAddress(u"http://site.test/a.css"),
+                                          u"a { color: red; top: 0 }");
   css::CssEntity* top = child(child(sheet.get(), 0), 1);
   top->set_enabled(false);
   const css_package package = css::prepare_update_css(top);
@@ -84,7 +86,8 @@ TEST(CssPackageBuildersTest, RelativeAddressesBecomeAbsoluteAgainstTheSheetOrIts
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.sheet.stylesheet_uri().begin(), r.sheet.stylesheet_uri().end()));
-    auto sheet = css::CssStyleSheet::create(r.sheet, u"@import \"/base.css\";\nb { background: url(img/x.png) }");
+    auto sheet =
+        css::CssStyleSheet::create(r.sheet, u"@import \"/base.css\";\nb { background: url(img/x.png) }");
     // From the @import, a leaf of the sheet.
     const css_package package = css::prepare_update_css(child(sheet.get(), 0));
     ASSERT_EQ(package.size(), 1u);

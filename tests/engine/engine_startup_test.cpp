@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/application_settings.h"
-#include "halcyne/core.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
+#include "halcyne/core.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tools/scrambled_stream.h"
 

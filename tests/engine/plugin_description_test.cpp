@@ -12,8 +12,8 @@
 
 #include "engine/application_settings.h"
 #include "tests/support/temp_dir.h"
-#include "tools/utf_conversion.h"
 #include "tests/support/text.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

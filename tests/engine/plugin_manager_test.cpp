@@ -15,11 +15,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "halcyne/core.h"
 #include "engine/engine_initialization.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_process.h"
 #include "engine/plugin_process_registry.h"
+#include "halcyne/core.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/queue_lock.h"
 #include "tools/ipc/binary_message_queue.h"

@@ -12,10 +12,10 @@ namespace {
 using namespace std::chrono_literals;
 using qv_test::as_message;
 using qv_test::bytes;
+using qv_test::eventually;
 using qv_test::host_driver;
 using qv_test::load;
 using qv_test::load_message;
-using qv_test::eventually;
 using qv_test::narrow;
 using qv_test::settings_message;
 namespace kind = qvengine::plugin_event;

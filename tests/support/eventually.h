@@ -20,7 +20,8 @@ namespace qv_test {
 constexpr std::chrono::milliseconds kEventuallyBound{20000};
 
 // True when condition held within bound.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = kEventuallyBound,
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds bound = kEventuallyBound,
                        const std::function<void()>& between = {}) {
   const auto until = std::chrono::steady_clock::now() + bound;
   while (!condition()) {

@@ -12,7 +12,8 @@
 
 namespace qv_test {
 
-inline bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds bound = kEventuallyBound) {
+inline bool pump_until(const std::function<bool()>& condition,
+                       std::chrono::milliseconds bound = kEventuallyBound) {
   return eventually(condition, bound, [] {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }

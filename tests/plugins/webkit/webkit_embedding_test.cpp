@@ -22,8 +22,8 @@
 #include "plugin_api/plugin_interface.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/window_capture.h"
-#include "tests/support/text.h"
 #include "tests/support/eventually.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ struct recorder : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener
     reports.push_back("ready");
   }
   void OnBrowserDestroyed() override { reports.push_back("destroyed"); }
-  void OnConsoleMessage(const char16_t* text) override { reports.push_back("console " + qv_test::narrow(text)); }
+  void OnConsoleMessage(const char16_t* text) override {
+    reports.push_back("console " + qv_test::narrow(text));
+  }
   void set_instance_id(int id) override { handle = id; }
 
   bool saw(const std::string& report) const {

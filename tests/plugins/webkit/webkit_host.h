@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/host_driver.h"
 #include "tests/plugins/webkit/process_tree.h"
+#include "tests/support/host_driver.h"
 
 namespace qv_test {
 

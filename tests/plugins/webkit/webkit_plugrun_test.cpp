@@ -213,7 +213,9 @@ TEST_F(WebKitPlugrunTest, ClipboardActionsCopyAndPasteThePagesSelection) {
   host_->send(action);
   std::u16string pasted;
   qv_test::eventually(
-      [&] { return (pasted = host_->script(u"return document.getElementById('t').value;")) == u"copied words"; },
+      [&] {
+        return (pasted = host_->script(u"return document.getElementById('t').value;")) == u"copied words";
+      },
       10s, [] {});
   EXPECT_EQ(pasted, u"copied words");
 }
@@ -267,8 +269,8 @@ TEST_F(WebKitPlugrunTest, TheBrowsersWindowShowsThePage) {
   host_->load(server_->url("/colour"));
   // Painting follows completion; wait for it with a bound.
   double share = 0;
-  qv_test::eventually([&] { return (share = qv_test::colour_share(host_->window(), 0, 160, 80)) >= 0.9; }, 10s,
-                      [] { std::this_thread::sleep_for(50ms); });
+  qv_test::eventually([&] { return (share = qv_test::colour_share(host_->window(), 0, 160, 80)) >= 0.9; },
+                      10s, [] { std::this_thread::sleep_for(50ms); });
   EXPECT_GE(share, 0.9);
 }
 
