@@ -35,11 +35,6 @@ started_parts& started() {
   return parts;
 }
 
-std::string narrow_path(const tools::module_wstring& path) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(path);
-  return std::string(bytes.c_str(), bytes.size());
-}
-
 tools::module_wstring decode_utf8(const std::string& bytes) {
   tools::module_u16string text;
   {
@@ -85,7 +80,7 @@ tools::module_wstring first_word(const tools::module_wstring& text) {
 
 bool read_page_script(const tools::module_wstring& install_folder, tools::module_wstring& script) {
   {
-    std::ifstream plain(narrow_path(install_folder + u"/QV.js"), std::ios::binary);
+    std::ifstream plain(tools::windows::narrow(install_folder + u"/QV.js"), std::ios::binary);
     if (plain) {
       std::string bytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
       // Text mode: every "\r\n" becomes "\n".
@@ -99,7 +94,7 @@ bool read_page_script(const tools::module_wstring& install_folder, tools::module
       return true;
     }
   }
-  std::ifstream packed(narrow_path(install_folder + u"/data/qvres.bin"), std::ios::binary);
+  std::ifstream packed(tools::windows::narrow(install_folder + u"/data/qvres.bin"), std::ios::binary);
   if (!packed) return false;
   std::ostringstream bytes;
   tools::read_scrambled_stream(kPageScriptKey, packed, bytes);

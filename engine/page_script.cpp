@@ -20,11 +20,6 @@ void append_int(tools::module_wstring& out, long long value) {
   append_ascii(out, std::to_string(value).c_str());
 }
 
-std::string narrow(const tools::module_wstring& text) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
-  return std::string(bytes.c_str(), bytes.size());
-}
-
 }  // namespace
 
 tools::module_wstring js_string_body(const tools::module_wstring& text) {
@@ -154,7 +149,7 @@ std::vector<tools::module_wstring> console_lines(const tools::module_wstring& an
 
 std::vector<std::pair<int, int>> page_size_reports(const tools::module_wstring& answer, bool mobile) {
   std::vector<std::pair<int, int>> reports;
-  std::istringstream in(narrow(answer));
+  std::istringstream in(tools::windows::narrow(answer));
   int width = 0, height = 0;
   char separator = 0;
   in >> width;
@@ -173,7 +168,7 @@ std::vector<std::pair<int, int>> page_size_reports(const tools::module_wstring& 
 bool read_box_model(const tools::module_wstring& answer, box_model& out) {
   out = box_model{};
   if (answer.empty()) return false;
-  std::istringstream in(narrow(answer));
+  std::istringstream in(tools::windows::narrow(answer));
   auto skip_label = [&in] {
     in >> std::ws;
     in.ignore(1000, ':');
