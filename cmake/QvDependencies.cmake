@@ -29,7 +29,7 @@ find_package(ZLIB REQUIRED)
 add_compile_options(-pthread)
 # Links go through LLVM's linker, several times faster than the default one
 # on the large object lists of the test programs.
-add_link_options(-fuse-ld=lld)
+add_link_options(-fuse-ld=lld -Wl,--threads=1)
 
 # Every interprocess wait on a queue's internal lock has a time-out, so a peer
 # that dies inside a queue call cannot block the other side for ever.

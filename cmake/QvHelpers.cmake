@@ -4,7 +4,7 @@
 #                  SOURCES <files...> [LINKS <targets...>] [PUBLIC_LINKS <targets...>]
 #                  [INCLUDES <dirs...>] [DEFINES <defs...>] [OUTPUT_NAME <name>]
 #                  [OUTPUT_DIR <dir>] [PCH <headers...> | REUSE_PCH <target> | PCH_SET <set>]
-#                  [DEPENDS <targets...>])
+#                  [DEPENDS <targets...>] [UNITY])
 #   qv_add_executable(<name> SOURCES ... [LINKS ...] [OUTPUT_DIR <dir>]
 #                     [PCH ... | REUSE_PCH ... | PCH_SET ...] [DEPENDS <targets...>])
 #   qv_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>]
@@ -88,10 +88,16 @@ function(qv_add_test_dependencies)
 endfunction()
 
 function(qv_add_library name kind)
-  cmake_parse_arguments(A "" "OUTPUT_NAME;OUTPUT_DIR"
+  cmake_parse_arguments(A "UNITY" "OUTPUT_NAME;OUTPUT_DIR"
     "SOURCES;LINKS;PUBLIC_LINKS;INCLUDES;DEFINES;PUBLIC_DEFINES;PCH;REUSE_PCH;PCH_SET;DEPENDS" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
   qv_apply_common(${name})
+  if(A_UNITY)
+    # Sources that share most of their headers compile in batches of a few
+    # files, so each header is parsed once per batch instead of once per
+    # file. Their file-local names must then differ across the library.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

@@ -16,14 +16,6 @@ namespace pluginhost {
 
 using tools::ipc::imessage;
 
-namespace {
-
-void reply(const imessage& message, const tools::ipc::omessage& payload) {
-  if (message.get_responder()) message.get_responder().respond(payload);
-}
-
-}  // namespace
-
 void host_test_commands::run(const imessage& in, PluginData& data) {
   tools::module_wstring command;
   in.read_wstring(command);
@@ -61,7 +53,7 @@ void host_test_commands::run(const imessage& in, PluginData& data) {
   } else if (command == u"focus_window") {
     // A stand-in for a host window that holds the focus (u8 1), or none.
     host_.set_focus_stand_in(in.read<bool>());
-    reply(in, tools::ipc::omessage());
+    if (in.get_responder()) in.get_responder().respond(tools::ipc::omessage());
   } else if (command == u"input") {
     input_test_command(in, host_browsers::find(data, in.read<std::int32_t>()));
   }

@@ -12,9 +12,11 @@
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/support/engine_host_fixture.h"
 
+#include <gtest/gtest.h>
+
+// After GoogleTest: X11 defines None, Bool and other plain names as macros.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
-#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 // X11's macros collide with names of the test library.

@@ -21,8 +21,11 @@
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/support/engine_host_fixture.h"
 
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
+
+// After GoogleTest: X11 (through gdkx.h) defines None, Bool and other plain
+// names as macros.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
