@@ -1,6 +1,9 @@
-// The guides of a workspace: which guide a click finds, inserting and
-// counting, dragging off the ruler, measuring, colours, the switch of the
-// views' guide painting, and the indices that name guides after a removal.
+// The guides of a workspace: which guide a click finds, inserting, dragging
+// off the ruler, measuring, colours, the switch of the views' guide painting,
+// and the indices that name guides after a removal. The engine does not run
+// here (guides_count_test.cpp counts inserts with its usage statistics), so
+// every insert also shows that a statistics system that is not running costs
+// the count only.
 
 #include "app/workspaces/guides_container.h"
 
@@ -11,11 +14,7 @@
 #include <vector>
 
 #include "app/workspaces/context.h"
-#include "engine/engine_initialization.h"
-#include "engine/statistics/statistics_value.h"
 #include "tests/support/fake_workspace_windows.h"
-#include "tests/support/temp_dir.h"
-#include "tools/windows_helpers.h"
 
 namespace {
 
@@ -43,44 +42,16 @@ void place(CQVGuidesContainer& guides, List& list, const std::vector<int>& at) {
   }
 }
 
-// The engine runs for the whole suite, so that the usage counter counts.
 class GuidesContainerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new qv_test::temp_dir;
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = tools::windows::utf8_to_utf16(folder_->file("user"));
-    folders.temp_folder = tools::windows::utf8_to_utf16(folder_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    started_ = qvengine::uniform_engine_initialization(folders, information);
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folder_;
-    folder_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(started_);
     CQVContext::Teardown();
     CQVContext::Instance().GetCurrentTab()->mode = kWorkspaceModeDesign;
   }
   void TearDown() override { CQVContext::Teardown(); }
 
-  static int inserted() {
-    const tools::module_wstring text = qvengine::get_statistics_value(u"insert_guide_n");
-    return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
-  }
-
   CQVGuidesContainer guides;
-
- private:
-  static qv_test::temp_dir* folder_;
-  static bool started_;
 };
-
-qv_test::temp_dir* GuidesContainerTest::folder_ = nullptr;
-bool GuidesContainerTest::started_ = false;
 
 TEST_F(GuidesContainerTest, ClickSelectsTheFirstNearGuideOrInsertsOne) {
   struct click_case {
@@ -89,26 +60,23 @@ TEST_F(GuidesContainerTest, ClickSelectsTheFirstNearGuideOrInsertsOne) {
     int click;
     std::vector<int> after;
     int selected;
-    int counted;
   };
   const click_case cases[] = {
-      {"the first near guide wins over a nearer one", {100, 103}, 102, {100, 103}, 0, 0},
-      {"4 pixels away is near", {100}, 104, {100}, 0, 0},
-      {"4 pixels away below is near", {100}, 96, {100}, 0, 0},
-      {"5 pixels away is not: a guide is inserted", {100}, 105, {100, 105}, 1, 1},
-      {"an empty list gets its first guide", {}, 0, {0}, 0, 1},
-      {"the second near guide when the first is not", {100, 110}, 108, {100, 110}, 1, 0},
+      {"the first near guide wins over a nearer one", {100, 103}, 102, {100, 103}, 0},
+      {"4 pixels away is near", {100}, 104, {100}, 0},
+      {"4 pixels away below is near", {100}, 96, {100}, 0},
+      {"5 pixels away is not: a guide is inserted", {100}, 105, {100, 105}, 1},
+      {"an empty list gets its first guide", {}, 0, {0}, 0},
+      {"the second near guide when the first is not", {100, 110}, 108, {100, 110}, 1},
   };
   for (const click_case& c : cases) {
     SCOPED_TRACE(c.name);
     guides.Clear();
     List& list = guides.GetXList();
     place(guides, list, c.before);
-    const int counted = inserted();
     guides.SelectOrInsert(list, c.click);
     EXPECT_EQ(positions(list), c.after);
     EXPECT_EQ(list.GetSelected(), c.selected);
-    EXPECT_EQ(inserted() - counted, c.counted);
     // The selected guide is blue, every other red.
     for (std::size_t i = 0; i < list.GetGuides().size(); ++i) {
       EXPECT_EQ(list.GetGuides()[i].color,
