@@ -60,7 +60,8 @@ class IQVView {
   virtual void ScrollToY(int y) = 0;
 
   // The keyboard focus is on the view or on a window above it in its parent
-  // chain.
+  // chain. (In a window class this hides wxWindow::HasFocus, which tells
+  // only the window itself.)
   virtual bool HasFocus() const = 0;
   // The design image view, and whether it holds an image.
   virtual bool IsImageView() const = 0;

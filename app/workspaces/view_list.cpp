@@ -141,6 +141,8 @@ void CQVViewList::RescaleScroll() {
   if (views_.empty()) return;
   const wxSize client = views_[0]->GetViewClientSize();
   const wxSize document = views_[0]->GetDocumentSize();
+  // Without a measured document or a remembered pane size the position is
+  // kept as it is.
   int x = scrollX_;
   if (document.x > 0 && clientWidth_ != 0) {
     x = Rescale(scrollX_, client.x, clientWidth_);
