@@ -30,7 +30,8 @@
 // watched as they appear; symbolic links are not followed. A subfolder that
 // cannot be watched (the user's watch limit, fs.inotify.max_user_watches, is
 // reached, or it is unreadable) stays unwatched without a report; only an
-// unwatchable top folder fails the watch.
+// unwatchable top folder fails the watch. No process privileges are raised
+// to watch: what the user cannot read stays unwatched.
 //
 // Listeners: the monitor owns its listener from the moment Watch is called,
 // whatever Watch returns. A listener that a later Watch replaces, or that

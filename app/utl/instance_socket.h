@@ -37,6 +37,8 @@
 // - The instance stops serving when the server object goes (the process
 //   ends) and removes the socket file only while the path still names the
 //   socket it bound (same device and inode).
+// - A socket path must fit a Unix socket address (107 bytes); a longer one
+//   cannot be bound or reached (ENAMETOOLONG), and there is no hand-over.
 
 #include <sys/types.h>
 #include <unistd.h>

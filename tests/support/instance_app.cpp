@@ -12,11 +12,13 @@
 //                               up to the first zero, each as 4 hex digits
 //   cleared                     the ready flag was cleared (command "clear")
 // Standard input, one command a line: "clear" clears the ready flag (as the
-// main frame's destruction does while the process goes on), "quit" ends the
+// main frame's destruction does while the process goes on), "modal" opens a
+// modal dialog titled "Quenvar test dialog" over the window, "quit" ends the
 // program; the end of input ends it too.
 #include <unistd.h>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include <chrono>
@@ -73,6 +75,7 @@ class InstanceApp : public wxApp {
  public:
   bool OnInit() override {
     auto* frame = new InstanceFrame(*g_checker);
+    frame_ = frame;
     frame->Show();
     // The window has its X window once it is realised and mapped (within
     // a bound, should no window manager map it).
@@ -87,13 +90,16 @@ class InstanceApp : public wxApp {
       std::string line;
       while (std::getline(std::cin, line)) {
         if (line == "quit") break;
-        if (line == "clear")
-          CallAfter([this] {
+        if (line == "clear") {
+          CallAfter([] {
             g_checker->ClearReadyFlag();
             Say("cleared");
           });
+        } else if (line == "modal") {
+          CallAfter([this] { ShowDialog(); });
+        }
       }
-      CallAfter([] { wxTheApp->ExitMainLoop(); });
+      CallAfter([this] { Quit(); });
     });
     reader_.detach();
     return true;
@@ -104,6 +110,28 @@ class InstanceApp : public wxApp {
   }
 
  private:
+  // Ends an open dialog first; the main loop ends once the dialog's loop
+  // has returned.
+  void Quit() {
+    quitting_ = true;
+    if (dialog_ != nullptr) {
+      dialog_->EndModal(wxID_CANCEL);
+      return;
+    }
+    ExitMainLoop();
+  }
+
+  void ShowDialog() {
+    wxDialog dialog(frame_, wxID_ANY, "Quenvar test dialog", wxDefaultPosition, wxSize(200, 120));
+    dialog_ = &dialog;
+    dialog.ShowModal();
+    dialog_ = nullptr;
+    if (quitting_) ExitMainLoop();
+  }
+
+  wxFrame* frame_ = nullptr;
+  wxDialog* dialog_ = nullptr;
+  bool quitting_ = false;
   std::thread reader_;
 };
 

@@ -295,6 +295,29 @@ TEST_F(InstanceCheckerProcessTest, MinimisedWindowIsRestoredAndActivated) {
   EXPECT_TRUE(eventually([&] { return qv_test::active_window() == window; }));
 }
 
+// With a modal dialog open, the dialog comes to the front, not the window
+// beneath it.
+TEST_F(InstanceCheckerProcessTest, OpenModalDialogIsPresented) {
+  instance_process first;
+  const unsigned long window = first.published();
+  ASSERT_NE(window, 0u);
+  first.command("modal");
+  unsigned long dialog = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (unsigned long candidate : qv_test::client_windows_of(first.pid())) {
+      if (qv_test::window_title(candidate) == "Quenvar test dialog") dialog = candidate;
+    }
+    return dialog != 0 && qv_test::is_viewable(dialog);
+  }));
+  run_xdotool({"windowminimize", std::to_string(window)});
+  ASSERT_TRUE(eventually([&] { return qv_test::active_window() != dialog; }));
+  EXPECT_EQ(second_start({"http://example.com/"}), std::vector<std::string>{"handed-over"});
+  EXPECT_TRUE(eventually([&] { return qv_test::active_window() == dialog; }));
+  EXPECT_TRUE(eventually([&] { return !qv_test::is_minimised(window); }));
+  // The field was read while the dialog was open.
+  EXPECT_EQ(first.next_line(), "open " + hex_units(u"http://example.com/"));
+}
+
 // A first instance whose main frame is gone (ready flag 0) while its
 // process goes on is killed; the new start publishes into the same record.
 TEST_F(InstanceCheckerProcessTest, InstanceShuttingDownIsReplaced) {
