@@ -14,7 +14,9 @@
 // link (or a chain of them) the file it names is replaced, beside that file,
 // and the link stays. Any failure removes the temporary, leaves the target
 // as it was and returns false with the reason in error. The new file has
-// mode 0600 and belongs to the caller. Runs on any thread; two writers of
+// mode 0600 and belongs to the caller. A writer killed before its rename
+// leaves its hidden temporary behind (nothing removes it later: another
+// writer may be using its own at that moment); the target stays whole. Runs on any thread; two writers of
 // one target at once each replace it whole, the last rename wins.
 
 #include <cstddef>

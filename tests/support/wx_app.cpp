@@ -7,7 +7,9 @@
 
 #include <glib.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace qv_test {
 
@@ -15,6 +17,54 @@ namespace {
 
 bool g_started = false;
 bool g_display = false;
+
+// Woken whenever wx queues an event (wxQueueEvent, CallAfter from any
+// thread), so a waiting pump delivers it at once.
+std::mutex g_wake_mutex;
+std::condition_variable g_wake;
+bool g_woken = false;
+
+void NoteWakeUp() {
+  std::lock_guard<std::mutex> lock(g_wake_mutex);
+  g_woken = true;
+  g_wake.notify_all();
+}
+
+class TestConsoleApp : public wxAppConsole {
+ public:
+  void WakeUpIdle() override {
+    wxAppConsole::WakeUpIdle();
+    NoteWakeUp();
+  }
+};
+
+class TestGuiApp : public wxApp {
+ public:
+  void WakeUpIdle() override {
+    wxApp::WakeUpIdle();
+    NoteWakeUp();
+  }
+};
+
+gboolean EndWait(gpointer) {
+  return G_SOURCE_REMOVE;
+}
+
+// Waits at most about a millisecond for something to deliver: a queued wx
+// event, or (with a display) any GTK source.
+void WaitBriefly() {
+  if (g_display) {
+    const guint timeout = g_timeout_add(1, EndWait, nullptr);
+    g_main_context_iteration(nullptr, TRUE);
+    GSource* source = g_main_context_find_source_by_id(nullptr, timeout);
+    if (source != nullptr) g_source_destroy(source);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(g_wake_mutex);
+  g_wake.wait_for(lock, std::chrono::milliseconds(1), [] { return g_woken; });
+  g_woken = false;
+}
+
 wxEventLoopBase* g_loop = nullptr;
 
 void stop_wx_app() {
@@ -48,9 +98,9 @@ bool start_with(wxAppConsole* app) {
 bool start_wx_app() {
   if (g_started) return true;
   const char* display = std::getenv("DISPLAY");
-  if (display != nullptr && *display != '\0' && start_with(new wxApp)) {
+  if (display != nullptr && *display != '\0' && start_with(new TestGuiApp)) {
     g_display = true;
-  } else if (start_with(new wxAppConsole)) {
+  } else if (start_with(new TestConsoleApp)) {
     g_display = false;
   } else {
     return false;
@@ -89,8 +139,7 @@ bool wx_pump_until(const std::function<bool()>& condition, std::chrono::millisec
     if (std::chrono::steady_clock::now() >= until) return false;
     wx_pump_pending();
     if (condition()) return true;
-    // Lets other threads and processes run before the next round.
-    g_usleep(1000);
+    WaitBriefly();
   }
   return true;
 }
