@@ -18,6 +18,10 @@
 // them. The context registry (CQVContext::Instance, app/workspaces/context.h)
 // follows the same pattern in its own folder.
 
+struct EditorFrameHolder;
+struct EditorLanguageHolder;
+class CQVProfile;
+
 namespace utl {
 class InstanceChecker;
 }
@@ -26,3 +30,15 @@ class InstanceChecker;
 // the display (the second-start hand-over); its teardown stops serving the
 // instance socket and removes it.
 utl::InstanceChecker& GetInstanceChecker();
+
+// The holder of the one source editor window (null frame while none exists);
+// its teardown frees the holder only, the window goes with the window system.
+EditorFrameHolder& GetEditorFrameHolder();
+
+// The source editor's language.
+EditorLanguageHolder& GetEditorLanguage();
+
+// The profile, "profile.ini" in the per-user folder (GetAppDataFolder), read
+// when it is made (at start-up); every write has reached the file already,
+// so its teardown only frees it. User-interface thread.
+CQVProfile& GetAppProfile();
