@@ -10,6 +10,7 @@ std::int32_t EditorKeyUnhandled = 0;
 void CQVEditorFrame::ShowEditor(EditorFrameHolder& holder) {
   if (holder.frame != nullptr) {
     holder.frame->ShowWithoutActivating();
+    if (holder.frame->IsIconized()) holder.frame->Iconize(false);
     holder.frame->Restore();
     return;
   }

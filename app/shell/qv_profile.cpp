@@ -33,16 +33,17 @@ std::unique_ptr<wxFileConfig> Parse(const std::string& bytes) {
 }
 
 // Collects the groups below path, each in registry form after its parent.
-void CollectGroups(wxFileConfig& config, const wxString& path, const wxString& prefix, wxArrayString& out) {
+void CollectGroups(wxFileConfig& config, const wxString& path, const wxString& prefix,
+                   std::vector<wxString>& out) {
   config.SetPath(path);
-  wxArrayString names;
+  std::vector<wxString> names;
   wxString name;
   long cookie = 0;
   for (bool more = config.GetFirstGroup(name, cookie); more; more = config.GetNextGroup(name, cookie)) {
-    names.Add(name);
+    names.push_back(name);
   }
   for (const wxString& group : names) {
-    out.Add(prefix + group);
+    out.push_back(prefix + group);
     CollectGroups(config, path + (path.EndsWith("/") ? "" : "/") + group, prefix + group + "\\", out);
     config.SetPath(path);
   }
@@ -117,8 +118,8 @@ bool CQVProfile::Save() const {
   return tools::replace_file_contents(utl::ToUtf8(path_), bytes, error);
 }
 
-wxArrayString CQVProfile::GetSections() const {
-  wxArrayString sections;
+std::vector<wxString> CQVProfile::GetSections() const {
+  std::vector<wxString> sections;
   const wxString kept = config_->GetPath();
   CollectGroups(*config_, "/", wxString(), sections);
   config_->SetPath(kept);

@@ -32,6 +32,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <vector>
 
 class wxFileConfig;
 
@@ -51,9 +52,9 @@ class CQVProfile {
                             const wxString& defaultValue = wxString()) const;
   bool WriteProfileString(const wxString& section, const wxString& entry, const wxString& value);
 
-  // The section names of the file, in registry form ("Settings\WebTool"),
-  // nested ones after their parent.
-  wxArrayString GetSections() const;
+  // The section names of the profile in registry form ("Settings\WebTool"),
+  // in alphabetical order, nested ones right after their parent.
+  std::vector<wxString> GetSections() const;
 
   const wxString& GetPath() const { return path_; }
 
