@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <exception>
 
@@ -19,6 +20,9 @@ int QuenvarMain(int argc, char** argv) {
     CCustomCommandLineInfo commandLine;
     commandLine.ParseCommandLine(argc, argv);
     if (!utl::HandOverToRunningInstance(GetInstanceChecker(), commandLine.GetParameter())) {
+      // wx's own messages go to standard error, never into message boxes
+      // (there is no display to show them on when the start fails).
+      delete wxLog::SetActiveTarget(new wxLogStderr);
       wxApp::SetInstance(new CQuenvarApp(commandLine));
       char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
       int count = argc > 0 ? 1 : 0;

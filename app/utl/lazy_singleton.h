@@ -15,9 +15,9 @@
 // Get: when the instance pointer is set, returns the object (an acquire
 // read, no lock). Otherwise it takes the creation lock (held until it
 // returns, also when creation throws), looks again, and when the object is
-// still missing makes it (Make, by default MakeNew: `new T()`), registers the teardown
-// on the list the first time (the once-flag), and publishes the pointer
-// (release). Two threads that call Get for the first time at once make one
+// still missing makes it (Make, by default MakeNew: `new T()`), registers
+// the teardown on the list the first time (the once-flag), and publishes
+// the pointer (release). Two threads that call Get for the first time at once make one
 // object and both get it. When making it throws, the exception reaches the
 // caller, the pointer stays null and a later call tries again. Get never
 // returns null.
@@ -52,12 +52,12 @@ namespace utl {
 template <class T>
 class LazySingleton {
  public:
-  // Makes the object; may throw.
+  // Makes the object; may throw. Never null (the default is MakeNew).
   using Make = T* (*)();
   // The object's own last step before it is freed (writing a file, ...).
   using Finish = void (*)(T&);
 
-  // list null: TeardownList::Process().
+  // finish may be null; list null: TeardownList::Process().
   constexpr explicit LazySingleton(const char* name, Make make = &MakeNew, Finish finish = nullptr,
                                    TeardownList* list = nullptr)
       : name_(name), make_(make), finish_(finish), list_(list) {}

@@ -18,9 +18,8 @@ constexpr unsigned int WM_QV_RELOAD = 0x530;
 
 // The flag of a reload, as RefreshCurrentWorkspace, CQVViewList::PostReload,
 // WM_QV_RELOAD and Browser::Reload carry it: 1 (true) is the normal reload,
-// which may use the cache; 0 (false) reloads without the cache. Some
-// descriptions of these calls name the flag "bypass cache"; the name is
-// wrong and these values hold.
+// which may use the cache; 0 (false) reloads without the cache. It is no
+// "bypass cache" flag: a true value keeps the cache.
 constexpr int kReloadUsingCache = 1;
 constexpr int kReloadBypassingCache = 0;
 // wParam 0, lParam 0. Posted by CQVBrowserViewList::PostStop.
