@@ -1,0 +1,65 @@
+#pragma once
+
+// What the control library's display tests share: a wx application on the
+// test's private display with its window manager, top-level test frames
+// that hold views and record the commands that reach them, and real input
+// and screenshots.
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/controls/frame_wnd.h"
+#include "tests/support/screen_pixels.h"
+
+namespace qv_test {
+
+// A frame (CFrameWnd) that writes down every command reaching it, with the
+// command's text, after its active view had the chance to take it.
+class TestFrame : public wxFrame, public CFrameWnd {
+ public:
+  explicit TestFrame(const wxSize& size = wxSize(640, 420), const wxString& title = "qv test");
+
+  std::vector<int> commands;
+  std::vector<wxString> commandTexts;
+  // How many commands of the id reached the frame.
+  int CountOf(int id) const;
+};
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A frame destroyed after the test.
+  TestFrame* NewFrame(const wxSize& size = wxSize(640, 420));
+  // Shows the frame, has the window manager activate it and waits until it
+  // is active with its contents drawn.
+  void ShowActive(wxWindow* frame);
+
+  bool Pump(const std::function<bool()>& condition,
+            std::chrono::milliseconds bound = std::chrono::milliseconds(10000));
+  // Runs what is queued now, a few rounds.
+  void Settle();
+
+  // Real input at a point of a window (client coordinates).
+  bool Click(wxWindow* window, const wxPoint& at, int button = 1);
+  bool MoveTo(wxWindow* window, const wxPoint& at);
+  bool Keys(const std::string& keys);  // xdotool key names: "ctrl+a Return"
+  bool Type(const std::string& text);
+
+  // The window's area on the screen as a person sees it.
+  screen_image Shot(wxWindow* window);
+  // The screen pixel colour (0xRRGGBB) of a wx colour.
+  static std::uint32_t Rgb(const wxColour& colour);
+  // The X window id of a top-level window.
+  static unsigned long Xid(wxWindow* frame);
+
+  std::vector<wxWindow*> frames_;
+};
+
+}  // namespace qv_test
