@@ -36,15 +36,45 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
 
 }  // namespace
 
+// Counts the key releases the application handles, in any window.
+class DisplayTest::KeyUpCounter : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_KEY_UP) ++count;
+    return Event_Skip;
+  }
+  int count = 0;
+};
+
+DisplayTest::DisplayTest() : keyUps_(new KeyUpCounter) {}
+
+DisplayTest::~DisplayTest() {
+  delete keyUps_;
+}
+
+int DisplayTest::KeyUps() const {
+  return keyUps_->count;
+}
+
+bool DisplayTest::KeyAndWait(const std::string& key) {
+  const int before = KeyUps();
+  if (!Keys(key)) return false;
+  return Pump([&] { return KeyUps() > before; });
+}
+
 void DisplayTest::SetUp() {
   ASSERT_TRUE(start_wx_app());
   wxSetAssertHandler(FailOnAssert);
   ASSERT_TRUE(wx_has_display()) << "the display tests run under scripts/with-display.sh";
   ASSERT_TRUE(wx_pump_until([] { return window_manager_running(); }, std::chrono::milliseconds(20000)))
       << "no window manager on the display";
+  wxEvtHandler::AddFilter(keyUps_);
+  filtering_ = true;
 }
 
 void DisplayTest::TearDown() {
+  if (filtering_) wxEvtHandler::RemoveFilter(keyUps_);
+  filtering_ = false;
   for (wxWindow* frame : frames_) frame->Destroy();
   frames_.clear();
   Settle();

@@ -32,6 +32,9 @@ class TestFrame : public wxFrame, public CFrameWnd {
 
 class DisplayTest : public ::testing::Test {
  protected:
+  DisplayTest();
+  ~DisplayTest() override;
+
   void SetUp() override;
   void TearDown() override;
 
@@ -50,6 +53,11 @@ class DisplayTest : public ::testing::Test {
   bool Click(wxWindow* window, const wxPoint& at, int button = 1);
   bool MoveTo(wxWindow* window, const wxPoint& at);
   bool Keys(const std::string& keys);  // xdotool key names: "ctrl+a Return"
+  // Presses and releases one key (xdotool name) and waits until the
+  // application has handled its release, so whatever the press did is done.
+  bool KeyAndWait(const std::string& key);
+  // Key releases the application has seen, wherever they went.
+  int KeyUps() const;
   bool Type(const std::string& text);
 
   // The window's area on the screen as a person sees it.
@@ -60,6 +68,11 @@ class DisplayTest : public ::testing::Test {
   static unsigned long Xid(wxWindow* frame);
 
   std::vector<wxWindow*> frames_;
+
+ private:
+  class KeyUpCounter;
+  KeyUpCounter* keyUps_;
+  bool filtering_ = false;
 };
 
 }  // namespace qv_test
