@@ -29,9 +29,11 @@ constexpr unsigned int WM_ADDRESSBAR_SELECTALL = 0x1400;
 // drop point in screen coordinates, x in the low 16 bits and y in the next 16.
 constexpr unsigned int WM_EX_MOVETABCOMPLETE = 0x1401;
 
-// The id of a frame's main pane: the frame lays out the child of this id
-// over its client area (CFrameWnd::RecalcLayout).
-constexpr int AFX_IDW_PANE_FIRST = 0xE900;
+// The window id of a frame's main pane: the frame lays out the child of this
+// id over its client area (CFrameWnd::RecalcLayout). wx window ids stop below
+// 32767, so the design's 0xE900 is taken as 0xE900 - 0x8000, the way menus
+// take command ids (command_menu.h).
+constexpr int AFX_IDW_PANE_FIRST = 0xE900 - 0x8000;
 
 // The id of a tool that AddCloseToolTip adds.
 constexpr int IDCLOSE = 8;

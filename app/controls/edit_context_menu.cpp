@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/window.h>
 
+#include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 
 bool BuildEditContextMenu(wxMenu& menu) {
@@ -15,7 +16,7 @@ bool BuildEditContextMenu(wxMenu& menu) {
                {ID_EDIT_COPY, "Copy\tCtrl+C"},
                {ID_EDIT_PASTE, "Paste\tCtrl+V"}};
   for (const auto& item : items) {
-    if (menu.Append(item.id, item.text) == nullptr) return false;
+    if (menu.Append(MenuIdOf(item.id), item.text) == nullptr) return false;
   }
   // The separator goes in front of Cut: Undo, Redo, separator, Cut, Copy, Paste.
   return menu.InsertSeparator(2) != nullptr;
@@ -25,5 +26,5 @@ void ShowEditContextMenu(wxWindow* owner, int x, int y) {
   if (owner == nullptr) return;
   wxMenu menu;
   if (!BuildEditContextMenu(menu)) return;
-  owner->PopupMenu(&menu, owner->ScreenToClient(wxPoint(x, y)));
+  PopupCommandMenu(owner, menu, owner->ScreenToClient(wxPoint(x, y)));
 }

@@ -17,6 +17,7 @@ class wxWindow;
 // Shows the menu at the screen point; nothing when owner is null.
 void ShowEditContextMenu(wxWindow* owner, int x, int y);
 
-// Fills menu with the six entries in their order; false when one could not
-// be added (the menu is then not to be shown).
+// Fills menu with the six entries in their order, under their menu ids
+// (command_menu.h); false when one could not be added (the menu is then not
+// to be shown).
 bool BuildEditContextMenu(wxMenu& menu);

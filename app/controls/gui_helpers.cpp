@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/controls/command_menu.h"
 #include "app/controls/frame_wnd.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/menu_resources.h"
@@ -37,7 +38,7 @@ bool TrackMenuResource(unsigned int menuId, wxWindow* owner, int x, int y) {
   if (owner == nullptr) return false;
   std::unique_ptr<wxMenu> menu = LoadMenuResourcePopup(menuId);
   if (!menu) return false;
-  return owner->PopupMenu(menu.get(), owner->ScreenToClient(wxPoint(x, y)));
+  return PopupCommandMenu(owner, *menu, owner->ScreenToClient(wxPoint(x, y)));
 }
 
 void SetFolderDialogRunner(FolderDialogRunner runner) {
@@ -78,7 +79,7 @@ void BuildPopupMenu(wxMenu* parent, unsigned int position, const wxString& text,
     } else if (item.text.empty()) {
       popup->AppendSeparator();
     } else {
-      popup->Append(static_cast<int>(item.id), item.text, wxEmptyString,
+      popup->Append(MenuIdOf(static_cast<int>(item.id)), item.text, wxEmptyString,
                     item.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
     }
   }

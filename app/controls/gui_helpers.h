@@ -59,7 +59,8 @@ void SwitchView(CView* oldView, CView* newView, CFrameWnd* frame);
 // Inserts a new popup captioned text into parent at position (at the end
 // when position is past it) and fills it from items, in order: an entry with
 // children becomes a nested popup built the same way, an entry with an
-// empty text a separator, any other a string item with its id. The popup
+// empty text a separator, any other a string item with its command's menu
+// id (command_menu.h: show the menu with PopupCommandMenu). The popup
 // belongs to parent.
 void BuildPopupMenu(wxMenu* parent, unsigned int position, const wxString& text,
                     const std::vector<MENUITEMDESC>& items);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/utl/string_table.h"
 
@@ -139,7 +140,7 @@ bool AppendMenuItems(wxMenu& menu, const std::vector<MENUITEMDESC>& items) {
       added =
           menu.Append(new wxMenuItem(&menu, wxID_SEPARATOR, wxEmptyString, wxEmptyString, wxITEM_SEPARATOR));
     } else {
-      added = menu.Append(static_cast<int>(item.id), item.text, wxEmptyString,
+      added = menu.Append(MenuIdOf(static_cast<int>(item.id)), item.text, wxEmptyString,
                           item.checkable ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     if (added == nullptr) return false;

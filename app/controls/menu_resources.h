@@ -38,6 +38,7 @@ bool FindMenuResource(unsigned int menuId, std::vector<MENUITEMDESC>& popups);
 // such resource or it has no popup.
 std::unique_ptr<wxMenu> LoadMenuResourcePopup(unsigned int menuId);
 
-// Fills menu with the items (separators, strings, nested popups). False when
-// an item could not be added; menu then holds what was added before.
+// Fills menu with the items (separators, strings, nested popups), each
+// command under its menu id (command_menu.h). False when an item could not
+// be added; menu then holds what was added before.
 bool AppendMenuItems(wxMenu& menu, const std::vector<MENUITEMDESC>& items);

@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/frame_wnd.h"
@@ -88,9 +89,9 @@ void CTabbedView::OnActiveViewChanged(CView*) {}
 
 void CTabbedView::OnTabContextMenu(const wxPoint* point, int tab) {
   wxMenu menu;
-  menu.Append(ID_FILE_CLOSE, "Close");
+  menu.Append(MenuIdOf(ID_FILE_CLOSE), "Close");
   const wxPoint at = point != nullptr ? ScreenToClient(*point) : wxDefaultPosition;
-  if (GetPopupMenuSelectionFromUser(menu, at) == ID_FILE_CLOSE) CloseTab(tab);
+  if (PopupCommandMenuSelection(this, menu, at) == ID_FILE_CLOSE) CloseTab(tab);
 }
 
 void CTabbedView::ActiveTabChanged(int tab) {
@@ -133,6 +134,9 @@ void CTabbedView::OnNotify(ControlNotifyEvent& event) {
 
 void CTabbedView::OnChildFocus(wxChildFocusEvent& event) {
   event.Skip();
+  // A press on the strip counts once, where it is pressed; focus landing
+  // anywhere else in the tabs counts here.
+  if (wxDynamicCast(event.GetWindow(), wxAuiTabCtrl) != nullptr) return;
   if (!InsideInnerTabbedView(event.GetWindow(), this)) MouseActivate();
 }
 

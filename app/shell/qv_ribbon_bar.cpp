@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/textentry.h>
 
+#include "app/controls/command_menu.h"
 #include "app/shell/shell_ids.h"
 #include "app/utl/string_table.h"
 
@@ -58,17 +59,18 @@ void CQVRibbonBar::ToggleMinimize() {
 }
 
 void CQVRibbonBar::BuildContextMenu(wxMenu& menu) const {
-  menu.Append(ID_RIBBON_QAT_TOGGLE, utl::LoadString(quickAccessOnTop_ ? IDS_SHOW_BELOW : IDS_SHOW_ABOVE));
+  menu.Append(MenuIdOf(ID_RIBBON_QAT_TOGGLE),
+              utl::LoadString(quickAccessOnTop_ ? IDS_SHOW_BELOW : IDS_SHOW_ABOVE));
   menu.AppendSeparator();
-  menu.AppendCheckItem(ID_RIBBON_MINIMIZE, utl::LoadString(IDS_MINIMIZE));
-  menu.Check(ID_RIBBON_MINIMIZE, IsMinimized());
+  menu.AppendCheckItem(MenuIdOf(ID_RIBBON_MINIMIZE), utl::LoadString(IDS_MINIMIZE));
+  menu.Check(MenuIdOf(ID_RIBBON_MINIMIZE), IsMinimized());
 }
 
 void CQVRibbonBar::OnShowRibbonContextMenu(const wxPoint& screen) {
   // The ribbon has no key tips: nothing to end before the menu.
   wxMenu menu;
   BuildContextMenu(menu);
-  PopupMenu(&menu, ScreenToClient(screen));
+  PopupCommandMenu(this, menu, ScreenToClient(screen));
 }
 
 void CQVRibbonBar::OnRightUp(wxMouseEvent& event) {

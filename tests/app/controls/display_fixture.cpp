@@ -36,17 +36,23 @@ void FailOnAssert(const wxString& file, int line, const wxString& function, cons
 
 }  // namespace
 
-// Counts the key releases the application handles, in any window.
-class DisplayTest::KeyUpCounter : public wxEventFilter {
+// Counts the key releases and mouse events the application handles, in any
+// window.
+class DisplayTest::InputCounter : public wxEventFilter {
  public:
   int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() == wxEVT_KEY_UP) ++count;
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_UP) ++count;
+    if (type == wxEVT_LEFT_DOWN) ++presses;
+    if (type == wxEVT_LEFT_UP) ++releases;
+    if (type == wxEVT_MOTION) ++motions;
     return Event_Skip;
   }
   int count = 0;
+  int presses = 0, releases = 0, motions = 0;
 };
 
-DisplayTest::DisplayTest() : keyUps_(new KeyUpCounter) {}
+DisplayTest::DisplayTest() : keyUps_(new InputCounter) {}
 
 DisplayTest::~DisplayTest() {
   delete keyUps_;
@@ -60,6 +66,23 @@ bool DisplayTest::KeyAndWait(const std::string& key) {
   const int before = KeyUps();
   if (!Keys(key)) return false;
   return Pump([&] { return KeyUps() > before; });
+}
+
+bool DisplayTest::Press(wxWindow* window, const wxPoint& at) {
+  if (!MoveTo(window, at)) return false;
+  Settle();
+  const int before = keyUps_->presses;
+  return xdo("mousedown 1") && Pump([&] { return keyUps_->presses > before; });
+}
+
+bool DisplayTest::DragTo(wxWindow* window, const wxPoint& at) {
+  const int before = keyUps_->motions;
+  return MoveTo(window, at) && Pump([&] { return keyUps_->motions > before; });
+}
+
+bool DisplayTest::Release() {
+  const int before = keyUps_->releases;
+  return xdo("mouseup 1") && Pump([&] { return keyUps_->releases > before; });
 }
 
 void DisplayTest::SetUp() {

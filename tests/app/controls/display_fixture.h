@@ -58,6 +58,13 @@ class DisplayTest : public ::testing::Test {
   bool KeyAndWait(const std::string& key);
   // Key releases the application has seen, wherever they went.
   int KeyUps() const;
+
+  // A drag in steps, each waited for: the press at a point of the window,
+  // moves of the pointer with the button held (each seen by the
+  // application as a motion), and the release.
+  bool Press(wxWindow* window, const wxPoint& at);
+  bool DragTo(wxWindow* window, const wxPoint& at);
+  bool Release();
   bool Type(const std::string& text);
 
   // The window's area on the screen as a person sees it.
@@ -70,8 +77,8 @@ class DisplayTest : public ::testing::Test {
   std::vector<wxWindow*> frames_;
 
  private:
-  class KeyUpCounter;
-  KeyUpCounter* keyUps_;
+  class InputCounter;
+  InputCounter* keyUps_;
   bool filtering_ = false;
 };
 
