@@ -61,7 +61,9 @@ class DisplayTest : public ::testing::Test {
 
   // A drag in steps, each waited for: the press at a point of the window,
   // moves of the pointer with the button held (each seen by the
-  // application as a motion), and the release.
+  // application as a motion: for windows that hold the mouse while a button
+  // is down), and the release. Over windows that ignore the mouse, move
+  // with MoveTo and wait for the release alone.
   bool Press(wxWindow* window, const wxPoint& at);
   bool DragTo(wxWindow* window, const wxPoint& at);
   bool Release();
