@@ -71,7 +71,8 @@ void BuildPopupMenu(wxMenu* parent, unsigned int position, const wxString& text,
   if (parent == nullptr) return;
   auto* popup = new wxMenu;
   const size_t at = std::min<size_t>(position, parent->GetMenuItemCount());
-  parent->Insert(at, wxID_ANY, text, popup);
+  // wx wants every sub-menu captioned: a space stands for an empty caption.
+  parent->Insert(at, wxID_ANY, text.empty() ? wxString(" ") : text, popup);
   for (size_t i = 0; i < items.size(); ++i) {
     const MENUITEMDESC& item = items[i];
     if (!item.children.empty()) {

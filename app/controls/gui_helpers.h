@@ -56,8 +56,8 @@ void SetFolderDialogRunner(FolderDialogRunner runner);
 // pointer is null.
 void SwitchView(CView* oldView, CView* newView, CFrameWnd* frame);
 
-// Inserts a new popup captioned text into parent at position (at the end
-// when position is past it) and fills it from items, in order: an entry with
+// Inserts a new popup captioned text (a space when empty) into parent at
+// position (at the end when position is past it) and fills it from items, in order: an entry with
 // children becomes a nested popup built the same way, an entry with an
 // empty text a separator, any other a string item with its command's menu
 // id (command_menu.h: show the menu with PopupCommandMenu). The popup

@@ -135,7 +135,7 @@ bool AppendMenuItems(wxMenu& menu, const std::vector<MENUITEMDESC>& items) {
     if (!item.children.empty()) {
       auto sub = std::make_unique<wxMenu>();
       if (!AppendMenuItems(*sub, item.children)) return false;
-      added = menu.AppendSubMenu(sub.release(), item.text);
+      added = menu.AppendSubMenu(sub.release(), item.text.empty() ? wxString(" ") : item.text);
     } else if (item.text.empty()) {
       added =
           menu.Append(new wxMenuItem(&menu, wxID_SEPARATOR, wxEmptyString, wxEmptyString, wxITEM_SEPARATOR));
