@@ -7,6 +7,7 @@ CExToolTipCtrl::CExToolTipCtrl() = default;
 CExToolTipCtrl::~CExToolTipCtrl() {
   for (const Tool& tool : tools_) {
     if (!tool.window) continue;
+    tool.window->Unbind(wxEVT_ENTER_WINDOW, &CExToolTipCtrl::OnMotion, this);
     tool.window->Unbind(wxEVT_MOTION, &CExToolTipCtrl::OnMotion, this);
     tool.window->Unbind(wxEVT_LEAVE_WINDOW, &CExToolTipCtrl::OnLeave, this);
   }
@@ -17,6 +18,7 @@ void CExToolTipCtrl::AddTool(wxWindow* window, int id, const wxRect& rect, const
   for (const Tool& tool : tools_) known = known || (window != nullptr && tool.window.get() == window);
   tools_.push_back(Tool{window, id, rect, text});
   if (window == nullptr || known) return;
+  window->Bind(wxEVT_ENTER_WINDOW, &CExToolTipCtrl::OnMotion, this);
   window->Bind(wxEVT_MOTION, &CExToolTipCtrl::OnMotion, this);
   window->Bind(wxEVT_LEAVE_WINDOW, &CExToolTipCtrl::OnLeave, this);
 }

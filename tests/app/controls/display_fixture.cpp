@@ -43,7 +43,8 @@ class DisplayTest::InputCounter : public wxEventFilter {
   int FilterEvent(wxEvent& event) override {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_KEY_UP) ++count;
-    if (type == wxEVT_LEFT_DOWN) ++presses;
+    // A second press soon after the first comes as a double click alone.
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) ++presses;
     if (type == wxEVT_LEFT_UP) ++releases;
     if (type == wxEVT_MOTION) ++motions;
     return Event_Skip;
