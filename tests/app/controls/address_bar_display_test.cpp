@@ -14,7 +14,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
 #include "app/controls/ribbon_address_bar.h"
-#include "tests/app/controls/display_fixture.h"
+#include "tests/support/wx_display_test.h"
 
 namespace {
 

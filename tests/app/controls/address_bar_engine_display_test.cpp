@@ -19,9 +19,9 @@
 
 #include "app/controls/control_ids.h"
 #include "app/controls/ribbon_address_bar.h"
-#include "tests/app/controls/display_fixture.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/engine_host_fixture.h"
+#include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
 namespace {

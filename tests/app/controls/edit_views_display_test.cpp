@@ -17,7 +17,7 @@
 #include "app/controls/ex_rich_edit_view.h"
 #include "app/controls/ex_tool_tip_ctrl.h"
 #include "app/controls/static_link.h"
-#include "tests/app/controls/display_fixture.h"
+#include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
 namespace {

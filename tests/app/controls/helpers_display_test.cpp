@@ -15,8 +15,8 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
-#include "tests/app/controls/display_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
 namespace {

@@ -18,11 +18,12 @@
 #include "app/controls/control_notify.h"
 #include "app/controls/ex_edit.h"
 #include "app/controls/ex_property_grid_ctrl.h"
+#include "app/controls/ex_status_bar.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/property_static.h"
 #include "app/controls/static_edit.h"
 #include "app/controls/static_splitter_wnd.h"
-#include "tests/app/controls/display_fixture.h"
+#include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
 namespace {
@@ -306,6 +307,37 @@ TEST_F(DisplayTest, PropertyGridDropDownChoiceSetsTheValueThenNotifiesOnce) {
   EXPECT_EQ(std::vector<int>{EXPGN_OPTIONSELECTED}, panel->notes) << "once";
   EXPECT_EQ("Auto", mode->GetValueAsString());
   EXPECT_EQ(std::vector<wxString>{"Auto"}, valueAtNote) << "the property had its value before the note";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, ExStatusBarFieldsReachTwoPixelsHigher) {
+  auto* plainFrame = NewFrame(wxSize(400, 160));
+  auto* exFrame = NewFrame(wxSize(400, 160));
+  auto* plain = new wxStatusBar(plainFrame, wxID_ANY);
+  auto* ex = new CExStatusBar(exFrame, wxID_ANY);
+  for (wxStatusBar* bar : std::vector<wxStatusBar*>{plain, ex}) {
+    bar->SetFieldsCount(2);
+    bar->SetMinHeight(30);
+  }
+  plainFrame->SetStatusBar(plain);
+  exFrame->SetStatusBar(ex);
+  ShowActive(plainFrame);
+  ShowActive(exFrame);
+  ASSERT_EQ(plain->GetSize(), ex->GetSize()) << "the same borders and size";
+  for (int field = 0; field < 2; ++field) {
+    SCOPED_TRACE(field);
+    wxRect a, b;
+    ASSERT_TRUE(plain->GetFieldRect(field, a));
+    ASSERT_TRUE(ex->GetFieldRect(field, b));
+    EXPECT_EQ(a.y - 2, b.y);
+    EXPECT_EQ(a.height + 2, b.height);
+    EXPECT_EQ(a.GetBottom(), b.GetBottom());
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.width, b.width);
+  }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/tabbed_view.h"
 #include "app/utl/private_message.h"
-#include "tests/app/controls/display_fixture.h"
+#include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the control library's display tests share: a wx application on the
+// What the program's display tests share: a wx application on the
 // test's private display with its window manager, top-level test frames
 // that hold views and record the commands that reach them, and real input
 // and screenshots.
@@ -69,7 +69,8 @@ class DisplayTest : public ::testing::Test {
   bool Release();
   bool Type(const std::string& text);
 
-  // The window's area on the screen as a person sees it.
+  // The window's area on the screen as a person sees it, once everything
+  // drawn before the call is on the screen (the next frame painted).
   screen_image Shot(wxWindow* window);
   // The screen pixel colour (0xRRGGBB) of a wx colour.
   static std::uint32_t Rgb(const wxColour& colour);

@@ -1,4 +1,4 @@
-#include "tests/app/controls/display_fixture.h"
+#include "tests/support/wx_display_test.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -160,9 +160,27 @@ bool DisplayTest::Type(const std::string& text) {
   return xdo("type --delay 20 '" + text + "'");
 }
 
+namespace {
+
+void OnAfterPaint(GdkFrameClock*, gpointer painted) {
+  *static_cast<bool*>(painted) = true;
+}
+
+}  // namespace
+
 screen_image DisplayTest::Shot(wxWindow* window) {
-  window->Update();
   Settle();
+  // Whatever was invalidated is drawn in the paint phase of the window's
+  // next frame: wait for that frame to be painted.
+  GtkWidget* top = window->GetHandle() != nullptr ? gtk_widget_get_toplevel(window->GetHandle()) : nullptr;
+  GdkWindow* gdkWindow = top != nullptr ? gtk_widget_get_window(top) : nullptr;
+  if (GdkFrameClock* clock = gdkWindow != nullptr ? gdk_window_get_frame_clock(gdkWindow) : nullptr) {
+    bool painted = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &painted);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+    Pump([&] { return painted; }, std::chrono::milliseconds(5000));
+    g_signal_handler_disconnect(clock, handler);
+  }
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
   const wxRect rect = window->GetScreenRect();
   return capture_screen(rect.x, rect.y, rect.width, rect.height);
