@@ -31,7 +31,7 @@ constexpr unsigned int WM_EX_MOVETABCOMPLETE = 0x1401;
 
 // The window id of a frame's main pane: the frame lays out the child of this
 // id over its client area (CFrameWnd::RecalcLayout). wx window ids stop below
-// 32767, so the design's 0xE900 is taken as 0xE900 - 0x8000, the way menus
+// 32767, so the pane id 0xE900 is taken as 0xE900 - 0x8000, the way menus
 // take command ids (command_menu.h).
 constexpr int AFX_IDW_PANE_FIRST = 0xE900 - 0x8000;
 

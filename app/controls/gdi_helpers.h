@@ -1,6 +1,6 @@
 #pragma once
 
-// Small conversions between the design's drawing values and wx: COLORREF
+// Small conversions between the program's drawing values and wx: COLORREF
 // colours, MulDiv arithmetic, font faces and point fonts.
 //
 //   wxColour link = ColorRefToColour(0x00C00000);        // red 0, green 0, blue 192
@@ -26,7 +26,7 @@ std::uint32_t ColourToColorRef(const wxColour& colour);
 // or the result does not fit an int.
 int MulDiv(int number, int numerator, int denominator);
 
-// The face that stands for a face name of the design: "Tahoma", "Arial" and
+// The face that stands for a Windows face name: "Tahoma", "Arial" and
 // "MS Shell Dlg" become the desktop's sans face (that of wx's default GUI
 // font), "Courier New" the desktop's monospace face; other names stay.
 wxString DesktopFaceName(const wxString& face);
