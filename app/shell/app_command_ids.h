@@ -2,7 +2,9 @@
 
 // Command ids of the application object, its document template and its
 // accelerator table 128. They keep their numbers (never wx's standard ids):
-// menus, ribbon buttons and messages name them.
+// menus, ribbon buttons and messages name them. The edit commands of the
+// table (ID_EDIT_COPY and the others) are the control library's
+// (app/controls/control_ids.h).
 
 // The document template's resource: its string 128 and accelerator table 128.
 constexpr unsigned int IDR_MAINFRAME = 128;
@@ -14,10 +16,6 @@ constexpr int ID_FILE_PRINT_SETUP = 57606;
 constexpr int ID_FILE_PRINT = 57607;
 constexpr int ID_FILE_PRINT_DIRECT = 57608;
 constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-constexpr int ID_EDIT_COPY = 57634;
-constexpr int ID_EDIT_CUT = 57635;
-constexpr int ID_EDIT_PASTE = 57637;
-constexpr int ID_EDIT_UNDO = 57643;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_NEXT_PANE = 57680;

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/controls/control_ids.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/utl/instance_checker.h"
