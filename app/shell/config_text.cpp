@@ -138,15 +138,17 @@ bool ReadEscapedBytes(const std::u32string& text, std::size_t from, std::u32stri
 
 // Written out as a loop: an escaped form of an escaped form of ... is
 // followed without recursion, each step shorter than the one before.
-bool NeedsEscape(std::u32string text, bool key) {
+bool NeedsEscape(const std::u32string& text, bool key) {
+  const std::u32string* current = &text;
+  std::u32string decoded, next;
   for (;;) {
-    if (HasUnwritableCharacter(text, key)) return true;
-    if (!StartsWithMarker(text)) return false;
-    std::u32string decoded;
-    if (!ReadEscapedBytes(text, kMarkerLength, decoded)) return false;
-    // The plain text is an escaped form of decoded; it must be escaped in
-    // turn exactly when decoded itself would be written escaped.
-    text.swap(decoded);
+    if (HasUnwritableCharacter(*current, key)) return true;
+    if (!StartsWithMarker(*current)) return false;
+    if (!ReadEscapedBytes(*current, kMarkerLength, next)) return false;
+    // The plain text is an escaped form of next; it must be escaped in turn
+    // exactly when next itself would be written escaped.
+    decoded.swap(next);
+    current = &decoded;
   }
 }
 

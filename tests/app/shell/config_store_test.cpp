@@ -22,10 +22,14 @@ using qv_test::write_bytes;
 class ConfigStoreTest : public ::testing::Test {
  protected:
   // A store loaded from bytes written to a file.
+  // What the load wrote on standard error (a damaged file's line) is kept
+  // in said.
   ConfigStore LoadBytes(const std::string& bytes, bool expected = true) {
     write_bytes(path(), bytes);
     ConfigStore store;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(store.Load(wxString::FromUTF8(path())), expected);
+    said = testing::internal::GetCapturedStderr();
     return store;
   }
   // The bytes a store of pairs saves, and the store they load back into.
@@ -36,6 +40,7 @@ class ConfigStoreTest : public ::testing::Test {
   std::string path() const { return dir.file("config.ini"); }
 
   qv_test::temp_dir dir;
+  std::string said;
 };
 
 TEST_F(ConfigStoreTest, LinesSplitIntoKeysAndValues) {
@@ -43,6 +48,8 @@ TEST_F(ConfigStoreTest, LinesSplitIntoKeysAndValues) {
     const char* name;
     std::string bytes;
     std::vector<std::pair<std::string, std::string>> pairs;
+    // Whether the file counts as damaged (its lines still load).
+    bool damaged = false;
   };
   const line_case cases[] = {
       {"two equals signs", "a=b=c\r\n", {{"a", "b=c"}}},
@@ -53,16 +60,19 @@ TEST_F(ConfigStoreTest, LinesSplitIntoKeysAndValues) {
       {"last line without a line end", "a=1\r\nb=2", {{"a", "1"}, {"b", "2"}}},
       {"lone CR inside a line", "a=x\ry\r\n", {{"a", "x\ry"}}},
       {"CR ending a value", "a=x\r\r\n", {{"a", "x\r"}}},
-      {"0x1A ends the file",
+      {"0x1A at the end", "a=1\r\nb=2\r\n\x1A", {{"a", "1"}, {"b", "2"}}},
+      {"0x1A ends the file, what follows is damage",
        "a=1\r\nb=2\x1A"
        "c=3\r\n",
-       {{"a", "1"}, {"b", "2"}}},
+       {{"a", "1"}, {"b", "2"}},
+       true},
       {"duplicates kept in order", "k=1\r\nk=2\r\n", {{"k", "1"}, {"k", "2"}}},
       {"nothing", "", {}},
   };
   for (const line_case& c : cases) {
     SCOPED_TRACE(c.name);
     const ConfigStore store = LoadBytes(c.bytes);
+    EXPECT_EQ(said.empty(), !c.damaged) << said;
     ASSERT_EQ(store.GetPairs().size(), c.pairs.size());
     for (std::size_t i = 0; i < c.pairs.size(); ++i) {
       EXPECT_EQ(store.GetPairs()[i].first, wxString::From8BitData(c.pairs[i].first.c_str()));
