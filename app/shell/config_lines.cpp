@@ -2,6 +2,9 @@
 
 #include "app/shell/config_text.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace config_lines {
 
 namespace {
@@ -35,6 +38,30 @@ Damage Parse(const std::string& bytes, Pairs& pairs) {
   }
   if (begin < bytes.size()) AppendLine(bytes, begin, bytes.size(), pairs);
   return Damage::kNone;
+}
+
+std::int32_t ParseInt(const wxString& value) {
+  wxString::const_iterator it = value.begin();
+  const auto isSpace = [](wxUniChar c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  while (it != value.end() && isSpace(*it)) ++it;
+  bool negative = false;
+  if (it != value.end() && (*it == '+' || *it == '-')) {
+    negative = *it == '-';
+    ++it;
+  }
+  // Magnitude up to one past the largest int32, where it saturates.
+  const std::int64_t limit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+  std::int64_t magnitude = 0;
+  for (; it != value.end() && *it >= '0' && *it <= '9'; ++it) {
+    magnitude = magnitude * 10 + static_cast<std::int64_t>((*it).GetValue() - '0');
+    if (magnitude > limit) magnitude = limit;
+  }
+  const std::int64_t number = negative ? -magnitude : magnitude;
+  if (number > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (number < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(number);
 }
 
 std::string Serialize(const Pairs& pairs) {

@@ -21,6 +21,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,5 +42,10 @@ enum class Damage {
 Damage Parse(const std::string& bytes, Pairs& pairs);
 
 std::string Serialize(const Pairs& pairs);
+
+// The decimal number at the start of a value: leading white space and one
+// sign are taken, reading stops at the first non-digit, no digit gives 0,
+// and a number beyond the 32-bit range gives the nearest limit.
+std::int32_t ParseInt(const wxString& value);
 
 }  // namespace config_lines

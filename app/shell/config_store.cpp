@@ -1,7 +1,5 @@
 #include "app/shell/config_store.h"
 
-#include <limits>
-
 #include "app/shell/per_user_file.h"
 
 bool ConfigStore::Load(const wxString& path) {
@@ -58,31 +56,7 @@ wxString ConfigStore::GetString(const wxString& key, const wxString& fallback) c
 
 std::int32_t ConfigStore::GetInt(const wxString& key, std::int32_t fallback) const {
   const int index = Find(key);
-  return index < 0 ? fallback : ParseInt(pairs_[static_cast<std::size_t>(index)].second);
-}
-
-std::int32_t ConfigStore::ParseInt(const wxString& value) {
-  wxString::const_iterator it = value.begin();
-  const auto isSpace = [](wxUniChar c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  };
-  while (it != value.end() && isSpace(*it)) ++it;
-  bool negative = false;
-  if (it != value.end() && (*it == '+' || *it == '-')) {
-    negative = *it == '-';
-    ++it;
-  }
-  // Magnitude up to one past the largest int32, where it saturates.
-  const std::int64_t limit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-  std::int64_t magnitude = 0;
-  for (; it != value.end() && *it >= '0' && *it <= '9'; ++it) {
-    magnitude = magnitude * 10 + static_cast<std::int64_t>((*it).GetValue() - '0');
-    if (magnitude > limit) magnitude = limit;
-  }
-  const std::int64_t number = negative ? -magnitude : magnitude;
-  if (number > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  if (number < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(number);
+  return index < 0 ? fallback : config_lines::ParseInt(pairs_[static_cast<std::size_t>(index)].second);
 }
 
 void ConfigStore::SetString(const wxString& key, const wxString& value) {

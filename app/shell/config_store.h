@@ -79,9 +79,6 @@ class ConfigStore {
   // The file's bytes for the pairs.
   std::string Serialize() const { return config_lines::Serialize(pairs_); }
 
-  // Parses the integer of a value as GetInt does.
-  static std::int32_t ParseInt(const wxString& value);
-
  private:
   config_lines::Pairs pairs_;
 };
