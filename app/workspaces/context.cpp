@@ -1,7 +1,6 @@
 #include "app/workspaces/context.h"
 
-#include <atomic>
-#include <mutex>
+#include "app/utl/lazy_singleton.h"
 
 struct CQVContext::State {
   std::int32_t currentTab = 0;
@@ -10,10 +9,9 @@ struct CQVContext::State {
 
 namespace {
 
-std::atomic<CQVContext*> g_instance{nullptr};
-// Guards only the creation (and the teardown) of the instance; constant
-// initialised, so it exists before any code of the program runs.
-std::mutex g_creationLock;
+// Made on first use; its teardown joins the program's teardown list then.
+// Destroying it drops every tab record (state_ goes with it).
+utl::LazySingleton<CQVContext> g_context("context registry");
 
 }  // namespace
 
@@ -34,23 +32,11 @@ CQVContext::CQVContext() : state_(std::make_unique<State>()) {}
 CQVContext::~CQVContext() = default;
 
 CQVContext& CQVContext::Instance() {
-  CQVContext* instance = g_instance.load(std::memory_order_acquire);
-  if (instance != nullptr) return *instance;
-  std::lock_guard<std::mutex> guard(g_creationLock);
-  instance = g_instance.load(std::memory_order_relaxed);
-  if (instance == nullptr) {
-    instance = new CQVContext();
-    g_instance.store(instance, std::memory_order_release);
-  }
-  return *instance;
+  return g_context.Get();
 }
 
 void CQVContext::Teardown() {
-  std::lock_guard<std::mutex> guard(g_creationLock);
-  CQVContext* instance = g_instance.exchange(nullptr, std::memory_order_acq_rel);
-  if (instance == nullptr) return;
-  instance->state_->tabs.clear();
-  delete instance;
+  g_context.TearDown();
 }
 
 std::int32_t CQVContext::GetCurrentTabKey() const {

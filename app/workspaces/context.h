@@ -29,7 +29,7 @@
 // workspace records, then its tracked project.
 //
 // Threads: Instance may be called from any thread (its creation is locked,
-// finding it afterwards is an atomic read); everything else is for the
+// finding it afterwards is an acquire read); everything else is for the
 // user-interface thread only, and the maps have no lock. The window lists
 // inside a workspace record carry their own locks.
 
@@ -48,6 +48,11 @@
 #include "engine/css_package.h"
 
 class wxWindow;
+
+namespace utl {
+template <class T>
+class LazySingleton;
+}
 
 class CQVContext {
  public:
@@ -98,11 +103,15 @@ class CQVContext {
   CQVContext(const CQVContext&) = delete;
   CQVContext& operator=(const CQVContext&) = delete;
 
-  // The registry, made on first use (current tab key 0, no tabs).
+  // The registry, made on first use (current tab key 0, no tabs). Its
+  // creation is one of the program's singletons (app/utl/lazy_singleton.h):
+  // the first call registers Teardown on the program's teardown list, and a
+  // call after that list ran throws std::logic_error (utl::kUsedAfterTeardown).
   static CQVContext& Instance();
-  // Destroys the registry and every record in it, when it was made. Runs on
-  // the user-interface thread after the main loop ended, when no window of
-  // a workspace is left; the next Instance makes a new, empty registry.
+  // Destroys the registry and every record in it, when it was made. The
+  // program's teardown list runs it on the user-interface thread after the
+  // main loop ended, when no window of a workspace is left. Called before
+  // that (tests), the next Instance makes a new, empty registry.
   static void Teardown();
 
   // The key of the tab the main tabbed view shows (0 at first).
@@ -129,6 +138,8 @@ class CQVContext {
 
  private:
   struct State;
+  // Makes and destroys the one registry.
+  friend class utl::LazySingleton<CQVContext>;
 
   CQVContext();
   ~CQVContext();

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/utl/teardown_list.h"
 #include "tests/support/fake_workspace_windows.h"
 
 namespace {
@@ -186,6 +188,15 @@ TEST_F(ContextTest, TeardownFreesEveryRecordAndTheNextInstanceStartsEmpty) {
   CQVContext& fresh = CQVContext::Instance();
   EXPECT_EQ(fresh.GetCurrentTabKey(), 0);
   EXPECT_EQ(fresh.GetTabCount(), 0u);
+}
+
+TEST_F(ContextTest, TheRegistryJoinsTheProgramsTeardownListOnceAtFirstUse) {
+  CQVContext::Instance();
+  CQVContext::Teardown();
+  CQVContext::Instance();
+  const std::vector<std::string> names = utl::TeardownList::Process().Names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "context registry"), 1);
+  EXPECT_FALSE(utl::TeardownList::Process().HasRun());
 }
 
 }  // namespace
