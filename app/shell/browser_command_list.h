@@ -7,8 +7,8 @@
 // shown engines, the engine a browser view is created for, and the order
 // of every engine list.
 //
-//   BrowserCommandList& list = *GetBrowserCommandList();
-//   list.Fill(GetPluginManagerHolder()->GetEngines());    // once, after the plugins loaded
+//   BrowserCommandList& list = GetBrowserCommandList();
+//   list.Fill(GetPluginManagerHolder().GetEngines());    // once, after the plugins loaded
 //   for (std::size_t i = 0; i < list.GetCount(); ++i)
 //     if (list[i].commandId != BrowserCommandList::kNoCommand) AddButton(list[i].commandId, list[i].name);
 //   qvengine::PluginProvider* engine = list.GetProvider(BrowserCommandList::IndexOfCommand(id));

@@ -7,7 +7,7 @@
 // (SettingsFile::LoadConfig), changed by the Options dialog and a few ribbon
 // commands, and written back by SettingsFile::SaveConfig.
 //
-//   GeneralSettings& settings = *GetGeneralSettings();
+//   GeneralSettings& settings = GetGeneralSettings();
 //   if (settings.AutoRefresh) monitor.Start(folder);
 //   browser.Navigate(settings.GetHomePage());
 //

@@ -3,9 +3,11 @@
 // The main window's address-bar history, kept in history.dat in the
 // per-user folder so that it survives a restart.
 //
-//   CQVMainAddressBarHistory history;     // GetAppDataFolder() + "history.dat"
-//   history.Load();                       // once, in the main frame's constructor
+//   CQVMainAddressBarHistory& history = GetMainAddressBarHistory();   // loaded when made
 //   history.Add(typed);                   // and saves the whole list
+//
+//   CQVMainAddressBarHistory own;         // GetAppDataFolder() + "history.dat"
+//   own.Load();
 //
 // Load appends the file's lines, in file order, unchanged (not lower-cased,
 // not compared, not limited to kMaxEntries). A missing file gives nothing;

@@ -5,9 +5,9 @@
 // record per plugin library (for the Options dialog's Plugins page and for
 // config.ini) and the engines whose host started, and releases them all.
 //
-//   PluginManagerHolder& holder = *GetPluginManagerHolder();   // UI thread, after GTK started
-//   holder.LoadPlugins(GetGeneralSettings()->RestrictedPlugins);
-//   GetBrowserCommandList()->Fill(holder.GetEngines());
+//   PluginManagerHolder& holder = GetPluginManagerHolder();   // UI thread, after GTK started
+//   holder.LoadPlugins(GetGeneralSettings().RestrictedPlugins);
+//   GetBrowserCommandList().Fill(holder.GetEngines());
 //   ...
 //   holder.ReleasePlugins();                                    // the main frame's destruction
 //

@@ -5,7 +5,7 @@
 // prjmdata.dat in the per-user folder when it is made, written back when
 // the project manager accepts its edits and once more at exit.
 //
-//   ProjectList& list = *GetProjectList();
+//   ProjectList& list = GetProjectList();
 //   for (int i = 0; i < static_cast<int>(list.projects.size()); ++i) selector->Append(list.GetName(i));
 //   wxString folder = list.FindPath(tab->GetTrackedProject());   // empty: no such project
 //

@@ -4,8 +4,8 @@
 // settings of the three workspace modes, the tracked project and the
 // plugins the user switched off, kept between runs.
 //
-//   SettingsFile file(*GetGeneralSettings(), CQVContext::Instance(),
-//                     [] { return GetPluginManagerHolder()->GetRestrictedPlugins(); });
+//   SettingsFile file(GetGeneralSettings(), CQVContext::Instance(),
+//                     [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
 //   file.LoadConfig();      // once, in the main frame's creation, before the plugins load
 //   ...
 //   file.SaveConfig();      // on WM_QV_HOMEPAGECHANGED and when the main window closes
