@@ -4,13 +4,17 @@
 
 #include <stdexcept>
 
+#include "app/editor/editor_frame_holder.h"
+#include "app/editor/editor_language_standin.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/main_address_bar_history.h"
 #include "app/shell/plugin_manager_holder.h"
 #include "app/shell/project_list.h"
+#include "app/shell/qv_profile.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/lazy_singleton.h"
+#include "app/utl/shell_folders.h"
 
 const char kPluginHolderOffUiThread[] =
     "the plugin holder is made on the user-interface thread, after wx has started";
@@ -18,6 +22,11 @@ const char kPluginHolderOffUiThread[] =
 namespace {
 
 utl::LazySingleton<utl::InstanceChecker> g_instanceChecker("instance checker");
+utl::LazySingleton<EditorFrameHolder> g_editorFrameHolder("editor frame holder");
+utl::LazySingleton<EditorLanguageHolder> g_editorLanguage("editor language");
+utl::LazySingleton<CQVProfile> g_appProfile("profile", [] {
+  return new CQVProfile(GetAppDataFolder() + "profile.ini");
+});
 
 utl::LazySingleton<GeneralSettings> g_generalSettings("general settings");
 
@@ -51,6 +60,18 @@ utl::LazySingleton<CQVMainAddressBarHistory> g_mainAddressBarHistory("address-ba
 
 utl::InstanceChecker& GetInstanceChecker() {
   return g_instanceChecker.Get();
+}
+
+EditorFrameHolder& GetEditorFrameHolder() {
+  return g_editorFrameHolder.Get();
+}
+
+EditorLanguageHolder& GetEditorLanguage() {
+  return g_editorLanguage.Get();
+}
+
+CQVProfile& GetAppProfile() {
+  return g_appProfile.Get();
 }
 
 GeneralSettings& GetGeneralSettings() {

@@ -20,8 +20,11 @@
 
 class BrowserCommandList;
 class CQVMainAddressBarHistory;
+class CQVProfile;
 class PluginManagerHolder;
 class ProjectList;
+struct EditorFrameHolder;
+struct EditorLanguageHolder;
 struct GeneralSettings;
 
 namespace utl {
@@ -36,6 +39,18 @@ extern const char kPluginHolderOffUiThread[];
 // the display (the second-start hand-over); its teardown stops serving the
 // instance socket and removes it.
 utl::InstanceChecker& GetInstanceChecker();
+
+// The holder of the one source editor window (null frame while none exists);
+// its teardown frees the holder only, the window goes with the window system.
+EditorFrameHolder& GetEditorFrameHolder();
+
+// The source editor's language.
+EditorLanguageHolder& GetEditorLanguage();
+
+// The profile, "profile.ini" in the per-user folder (GetAppDataFolder), read
+// when it is made (at start-up); every write has reached the file already,
+// so its teardown only frees it. User-interface thread.
+CQVProfile& GetAppProfile();
 
 // The general settings, with their defaults until SettingsFile::LoadConfig
 // fills them; freed at the teardown (config.ini is written when the main
