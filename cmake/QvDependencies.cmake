@@ -38,3 +38,14 @@ add_compile_definitions(
   BOOST_INTERPROCESS_TIMEOUT_WHEN_LOCKING_DURATION_MS=2000
   BOOST_THREAD_VERSION=4
   BOOST_BIND_GLOBAL_PLACEHOLDERS)
+
+# wxWidgets 3.2 (GTK3 port) for the program, linked part by part. Never
+# `all`: it brings wxWebView and with it a second WebKitGTK into the process.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base aui ribbon stc propgrid)
+add_library(qv_wx INTERFACE)
+target_include_directories(qv_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(qv_wx INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(qv_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(qv_wx INTERFACE ${wxWidgets_LIBRARIES} Threads::Threads)
+# The native windows beneath wx (X11 window ids, window-manager requests) are
+# PkgConfig::GTK3 and PkgConfig::X11 above.

@@ -21,7 +21,7 @@
 
 #include "plugin_api/plugin_interface.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/plugins/webkit/window_capture.h"
+#include "tests/support/window_capture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/text.h"
 

@@ -10,7 +10,7 @@
 
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/webkit_host.h"
-#include "tests/plugins/webkit/window_capture.h"
+#include "tests/support/window_capture.h"
 #include "tests/support/eventually.h"
 
 namespace {
