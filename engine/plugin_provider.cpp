@@ -143,4 +143,148 @@ int PluginProvider::create_browser_for(_GtkWidget* parent, const plugin_api::bro
   return id;
 }
 
+// Delegations, out of line so that the exported class exports them.
+
+bool PluginProvider::ready() const {
+  return startup_.ready();
+}
+
+tools::module_wstring PluginProvider::browser_name() const {
+  return startup_.browser_name();
+}
+
+tools::module_wstring PluginProvider::short_browser_name() const {
+  return startup_.short_browser_name();
+}
+
+bool PluginProvider::is_mobile_browser() const {
+  return startup_.mobile();
+}
+
+const provider_icon* PluginProvider::browser_icon(int size) const {
+  return startup_.icons().at(size);
+}
+
+const PluginProvider::flags_t& PluginProvider::flags() const {
+  return startup_.flags();
+}
+
+tools::module_wstring PluginProvider::debug_name() const {
+  return startup_.debug_name();
+}
+
+const tools::module_wstring& PluginProvider::host_path() const {
+  return startup_.host_path();
+}
+
+bool PluginProvider::evaluate_condition(const tools::module_wstring& name, float* value) const {
+  return detail::evaluate_condition(queries_, name, value);
+}
+
+bool PluginProvider::has_condition_target() const {
+  return condition_target_.valid();
+}
+
+const html::ConditionTarget* PluginProvider::condition_target() const {
+  return condition_target_.get();
+}
+
+bool PluginProvider::q_get_bool(unsigned key, bool fallback, bool* found) const {
+  return queries_.get_bool(key, fallback, found);
+}
+
+int PluginProvider::q_get_int(unsigned key, int fallback, bool* found) const {
+  return queries_.get_int(key, fallback, found);
+}
+
+float PluginProvider::q_get_float(unsigned key, float fallback, bool* found) const {
+  return queries_.get_float(key, fallback, found);
+}
+
+tools::module_wstring PluginProvider::q_get_string(unsigned key, tools::module_wstring fallback,
+                                                   bool* found) const {
+  return queries_.get_string(key, std::move(fallback), found);
+}
+
+void PluginProvider::q_set(unsigned key, const query_value& value, bool* ok) const {
+  queries_.set(key, value, ok);
+}
+
+parking_window* PluginProvider::parking() const {
+  return parking_.window();
+}
+
+void PluginProvider::destroy_browser(int id) {
+  browsers_.destroy_browser(id);
+}
+
+void PluginProvider::load_uri(const char16_t* url, int id) {
+  browsers_.load_uri(url, id);
+}
+
+void PluginProvider::set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id) {
+  browsers_.set_position_and_size(rect, repaint, id);
+}
+
+void PluginProvider::set_document_size_limits(int width, int height, int id) {
+  browsers_.set_document_size_limits(width, height, id);
+}
+
+void PluginProvider::set_base_browser_offset(int x, int y, int id) {
+  browsers_.set_base_browser_offset(x, y, id);
+}
+
+void PluginProvider::force_repaint(int id) {
+  browsers_.force_repaint(id);
+}
+
+void PluginProvider::repaint_embedder(int id) {
+  browsers_.repaint_embedder(id);
+}
+
+void PluginProvider::run_javascript(const tools::module_wstring& script, int id, bool) {
+  browsers_.run_javascript(script, id);
+}
+
+void PluginProvider::run_javascript(const tools::module_wstring& script,
+                                    tools::ipc::cancellable_response_handler handler, int id, bool) {
+  browsers_.run_javascript(script, std::move(handler), id);
+}
+
+void PluginProvider::refresh(bool flag, int id) {
+  browsers_.refresh(flag, id);
+}
+
+void PluginProvider::stop(int id) {
+  browsers_.stop(id);
+}
+
+void PluginProvider::set_zoom_level(float zoom, int id) {
+  browsers_.set_zoom_level(zoom, id);
+}
+
+void PluginProvider::clipboard_action(plugin_api::clipboard_action::E action, int id) {
+  browsers_.clipboard_action(action, id);
+}
+
+void PluginProvider::set_2d_scrolling_state(bool on, int id) {
+  browsers_.set_2d_scrolling_state(on, id);
+}
+
+bool PluginProvider::query_page_size(tools::ipc::cancellable_response_handler handler, int id) {
+  return browsers_.query_page_size(std::move(handler), id);
+}
+
+void PluginProvider::set_state(detail::BrowserState::E state, int id) {
+  browsers_.set_state(state, id);
+}
+
+bool PluginProvider::has_browser(int id) const {
+  return browsers_.has_browser(id);
+}
+
+std::shared_ptr<IpEmbeddingWindow> PluginProvider::embedding_window_of(int id) const {
+  return browsers_.embedding_window_of(id);
+}
+
 }  // namespace qvengine

@@ -74,15 +74,15 @@ class QVENGINE_API PluginProvider : public process_status_source {
 
   // True once the start-up completed; read after the start-up work was
   // released.
-  bool ready() const { return startup_.ready(); }
+  bool ready() const;
 
-  tools::module_wstring browser_name() const { return startup_.browser_name(); }
-  tools::module_wstring short_browser_name() const { return startup_.short_browser_name(); }
-  bool is_mobile_browser() const { return startup_.mobile(); }
+  tools::module_wstring browser_name() const;
+  tools::module_wstring short_browser_name() const;
+  bool is_mobile_browser() const;
   // Size 16 or 32; any other size, or a missing icon, null. The provider
   // keeps ownership.
-  const provider_icon* browser_icon(int size) const { return startup_.icons().at(size); }
-  const flags_t& flags() const { return startup_.flags(); }
+  const provider_icon* browser_icon(int size) const;
+  const flags_t& flags() const;
 
   process_status::E process_status() const override;
   bool is_process_running() const;
@@ -91,9 +91,9 @@ class QVENGINE_API PluginProvider : public process_status_source {
   tools::fiber_host& fiber_host() const;
   // Throws std::runtime_error "IPC channel is not available" without a channel.
   tools::ipc::channel_manager& ipc_channel() const;
-  tools::module_wstring debug_name() const { return startup_.debug_name(); }
+  tools::module_wstring debug_name() const;
   // The host program this provider runs (or would run).
-  const tools::module_wstring& host_path() const { return startup_.host_path(); }
+  const tools::module_wstring& host_path() const;
   // The host's pid; -1 when no host was started.
   pid_t host_pid() const;
   // "[" + browser name + "-" + id + "]".
@@ -102,35 +102,25 @@ class QVENGINE_API PluginProvider : public process_status_source {
   // The condition target: "IE" asks query key ie_version as float,
   // "supports_ie_conditional_comments" key ie_conditional_comments as float;
   // any other name answers false without a request.
-  bool evaluate_condition(const tools::module_wstring& name, float* value) const {
-    return detail::evaluate_condition(queries_, name, value);
-  }
-  bool has_condition_target() const { return condition_target_.valid(); }
+  bool evaluate_condition(const tools::module_wstring& name, float* value) const;
+  bool has_condition_target() const;
   // The document engine's target registered for this engine: the trees of a
   // page as this engine sees them (routes sent to its pages are made in
   // them). Null before start-up registered it.
-  const html::ConditionTarget* condition_target() const { return condition_target_.get(); }
+  const html::ConditionTarget* condition_target() const;
 
   // Queries (query_get and query_set), each waiting at most the query wait;
   // a reply that comes later changes nothing. Never on the receive thread.
-  bool q_get_bool(unsigned key, bool fallback, bool* found) const {
-    return queries_.get_bool(key, fallback, found);
-  }
-  int q_get_int(unsigned key, int fallback, bool* found) const {
-    return queries_.get_int(key, fallback, found);
-  }
-  float q_get_float(unsigned key, float fallback, bool* found) const {
-    return queries_.get_float(key, fallback, found);
-  }
-  tools::module_wstring q_get_string(unsigned key, tools::module_wstring fallback, bool* found) const {
-    return queries_.get_string(key, std::move(fallback), found);
-  }
+  bool q_get_bool(unsigned key, bool fallback, bool* found) const;
+  int q_get_int(unsigned key, int fallback, bool* found) const;
+  float q_get_float(unsigned key, float fallback, bool* found) const;
+  tools::module_wstring q_get_string(unsigned key, tools::module_wstring fallback, bool* found) const;
   void q_set_bool(unsigned key, bool value, bool* ok) const;
   void q_set_int(unsigned key, int value, bool* ok) const;
   void q_set_float(unsigned key, float value, bool* ok) const;
   void q_set_string(unsigned key, tools::module_wstring value, bool* ok) const;
   // One set query with a value of its own type.
-  void q_set(unsigned key, const query_value& value, bool* ok) const { queries_.set(key, value, ok); }
+  void q_set(unsigned key, const query_value& value, bool* ok) const;
 
   // Request global_lose_focus; done runs once: when the host's empty reply
   // arrives (receive thread), or at once on the caller's thread when the
@@ -142,7 +132,7 @@ class QVENGINE_API PluginProvider : public process_status_source {
 
   // The parking window (GTK thread only); null before it was made or
   // without a display.
-  parking_window* parking() const { return parking_.window(); }
+  parking_window* parking() const;
 
   // --- Browsers (provider_browsers.h) --------------------------------------
 
@@ -154,43 +144,29 @@ class QVENGINE_API PluginProvider : public process_status_source {
   // The creation without a content: listener gets the events of the new id.
   int create_browser_for(_GtkWidget* parent, const plugin_api::browser_rect& rect,
                          std::shared_ptr<PluginListener> listener);
-  void destroy_browser(int id) { browsers_.destroy_browser(id); }
-  void load_uri(const char16_t* url, int id) { browsers_.load_uri(url, id); }
-  void set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id) {
-    browsers_.set_position_and_size(rect, repaint, id);
-  }
-  void set_document_size_limits(int width, int height, int id) {
-    browsers_.set_document_size_limits(width, height, id);
-  }
-  void set_base_browser_offset(int x, int y, int id) { browsers_.set_base_browser_offset(x, y, id); }
-  void force_repaint(int id) { browsers_.force_repaint(id); }
-  void repaint_embedder(int id) { browsers_.repaint_embedder(id); }
-  void run_javascript(const tools::module_wstring& script, int id, bool) {
-    browsers_.run_javascript(script, id);
-  }
+  void destroy_browser(int id);
+  void load_uri(const char16_t* url, int id);
+  void set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id);
+  void set_document_size_limits(int width, int height, int id);
+  void set_base_browser_offset(int x, int y, int id);
+  void force_repaint(int id);
+  void repaint_embedder(int id);
+  void run_javascript(const tools::module_wstring& script, int id, bool);
   void run_javascript(const tools::module_wstring& script, tools::ipc::cancellable_response_handler handler,
-                      int id, bool) {
-    browsers_.run_javascript(script, std::move(handler), id);
-  }
-  void refresh(bool flag, int id) { browsers_.refresh(flag, id); }
-  void stop(int id) { browsers_.stop(id); }
-  void set_zoom_level(float zoom, int id) { browsers_.set_zoom_level(zoom, id); }
-  void clipboard_action(plugin_api::clipboard_action::E action, int id) {
-    browsers_.clipboard_action(action, id);
-  }
-  void set_2d_scrolling_state(bool on, int id) { browsers_.set_2d_scrolling_state(on, id); }
+                      int id, bool);
+  void refresh(bool flag, int id);
+  void stop(int id);
+  void set_zoom_level(float zoom, int id);
+  void clipboard_action(plugin_api::clipboard_action::E action, int id);
+  void set_2d_scrolling_state(bool on, int id);
   // True when request query_page_size was sent.
-  bool query_page_size(tools::ipc::cancellable_response_handler handler, int id) {
-    return browsers_.query_page_size(std::move(handler), id);
-  }
-  void set_state(detail::BrowserState::E state, int id) { browsers_.set_state(state, id); }
+  bool query_page_size(tools::ipc::cancellable_response_handler handler, int id);
+  void set_state(detail::BrowserState::E state, int id);
 
   // Diagnostics and tests: whether a record exists for id, and its
   // embedding window (null when none).
-  bool has_browser(int id) const { return browsers_.has_browser(id); }
-  std::shared_ptr<IpEmbeddingWindow> embedding_window_of(int id) const {
-    return browsers_.embedding_window_of(id);
-  }
+  bool has_browser(int id) const;
+  std::shared_ptr<IpEmbeddingWindow> embedding_window_of(int id) const;
 
  private:
   // Construction and destruction follow the order of the members: the

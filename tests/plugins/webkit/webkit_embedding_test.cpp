@@ -21,9 +21,9 @@
 
 #include "plugin_api/plugin_interface.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/window_capture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/text.h"
+#include "tests/support/window_capture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/webkit_host.h"
-#include "tests/support/window_capture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/window_capture.h"
 
 namespace {
 
