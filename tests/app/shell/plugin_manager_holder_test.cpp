@@ -20,7 +20,7 @@
 #include "engine/plugin_process_registry.h"
 #include "engine/plugin_provider.h"
 #include "tests/app/shell/shell_files_test_support.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tools/ipc/binary_message_queue.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "engine/statistics/statistics_value.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

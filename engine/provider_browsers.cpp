@@ -1,27 +1,14 @@
-// The browser half of PluginProvider: creating, driving and destroying the
-// engine browsers of one host, and handing the host's events to each
-// browser's listener.
-//
-// Locks: browsers_lock_ guards the browser map and the records. It is held
-// only to read or change records and to post tasks, with one exception: the
-// create task checks that its browser is not being destroyed and sends
-// request 9 under the lock, so that a destroy_browser that came first is
-// never overtaken (request 10 is then sent only after request 9, or request
-// 9 is not sent at all). Sending only queues a frame.
-
-#include <gtk/gtk.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
 #include <chrono>
 #include <future>
 
-#include "engine/browser.h"
-#include "engine/browser_content.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
 #include "engine/plugin_process.h"
-#include "engine/plugin_provider.h"
+#include "engine/provider_browsers.h"
 #include "engine/statistics/statistics_value.h"
 
 namespace qvengine {
@@ -56,24 +43,35 @@ GtkWidget* resolve_widget(const std::shared_ptr<void>& ref) {
 
 }  // namespace
 
+provider_browsers::provider_browsers(tools::windows::windows_task_queue* window_queue,
+                                     tools::task_queue* notification_queue,
+                                     const process_status_source& status)
+    : window_queue_(window_queue), notification_queue_(notification_queue), status_(status) {}
+
+void provider_browsers::attach(tools::ipc::channel_manager* channel,
+                               std::shared_ptr<plugin_process> process) {
+  channel_ = channel;
+  process_ = std::move(process);
+}
+
 // A host known gone reads nothing more: a request to it counts as not sent.
-bool PluginProvider::channel_open() const {
+bool provider_browsers::channel_open() const {
   return channel_ != nullptr && static_cast<bool>(*channel_) && process_ &&
          !process_status::is_process_gone(process_->status());
 }
 
-std::shared_ptr<PluginListener> PluginProvider::listener_of(int id) const {
+std::shared_ptr<PluginListener> provider_browsers::listener_of(int id) const {
   std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
   auto it = browsers_.find(id);
   return it == browsers_.end() ? nullptr : it->second->listener;
 }
 
-bool PluginProvider::has_browser(int id) const {
+bool provider_browsers::has_browser(int id) const {
   std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
   return browsers_.count(id) != 0;
 }
 
-std::shared_ptr<IpEmbeddingWindow> PluginProvider::embedding_window_of(int id) const {
+std::shared_ptr<IpEmbeddingWindow> provider_browsers::embedding_window_of(int id) const {
   std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
   auto it = browsers_.find(id);
   return it == browsers_.end() ? nullptr : it->second->embedding_window;
@@ -82,38 +80,19 @@ std::shared_ptr<IpEmbeddingWindow> PluginProvider::embedding_window_of(int id) c
 // ---------------------------------------------------------------------------
 // Creation
 
-void PluginProvider::create_browser(GtkWidget* parent, const plugin_api::browser_rect& rect,
-                                    std::shared_ptr<PluginListener> listener, Browser& out) {
-  auto content = std::make_shared<detail2::BrowserContent>(this, std::move(listener));
-  out = Browser(content);
-  const int id = next_browser_id_.fetch_add(1);
-  content->set_instance_id(id);
-  {
-    std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
-    auto record = std::make_shared<detail::ProviderBrowserData>();
-    record->listener = content->service_listener();
-    record->gui_view = weak_widget(parent);
-    browsers_[id] = record;
-  }
+void provider_browsers::count_created(const tools::module_wstring& statistics_name) {
   try {
     tools::module_wstring key = u"browser_";
-    key += statistics_name_;
+    key += statistics_name;
     key += u"_created_n";
     get_statistics_value(key)++;
   } catch (const std::exception&) {
     // No statistics running, or a name that cannot be a key: not counted.
   }
-  const plugin_api::browser_rect r = rect;
-  if (window_queue_ != nullptr) {
-    window_queue_->post([this, id, r] { create_embedder(id, r); });
-  } else {
-    create_embedder(id, r);
-  }
 }
 
-int PluginProvider::create_browser_for(GtkWidget* parent, const plugin_api::browser_rect& rect,
-                                       std::shared_ptr<PluginListener> listener) {
-  const int id = next_browser_id_.fetch_add(1);
+void provider_browsers::create(int id, GtkWidget* parent, const plugin_api::browser_rect& rect,
+                               std::shared_ptr<PluginListener> listener) {
   {
     std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
     auto record = std::make_shared<detail::ProviderBrowserData>();
@@ -127,13 +106,12 @@ int PluginProvider::create_browser_for(GtkWidget* parent, const plugin_api::brow
   } else {
     create_embedder(id, r);
   }
-  return id;
 }
 
-void PluginProvider::create_embedder(int id, plugin_api::browser_rect rect) {
+void provider_browsers::create_embedder(int id, plugin_api::browser_rect rect) {
   // The socket is made and realised inside the caller's container on the
-  // GTK thread before its id goes out in request 9; without a display
-  // request 9 carries no window.
+  // GTK thread before its id goes out in request create_browser; without a display
+  // request create_browser carries no window.
   if (gtk_thread::windows_available()) {
     std::shared_ptr<std::promise<void>> done = std::make_shared<std::promise<void>>();
     std::future<void> made = done->get_future();
@@ -148,7 +126,7 @@ void PluginProvider::create_embedder(int id, plugin_api::browser_rect rect) {
   send_create(id, rect);
 }
 
-void PluginProvider::send_create(int id, plugin_api::browser_rect rect) {
+void provider_browsers::send_create(int id, plugin_api::browser_rect rect) {
   std::shared_ptr<PluginListener> failed_listener;
   {
     std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
@@ -163,7 +141,7 @@ void PluginProvider::send_create(int id, plugin_api::browser_rect rect) {
     }
     GtkWidget* view = gtk_thread::on_gtk_thread() ? resolve_widget(record->gui_view) : nullptr;
     if (view != nullptr) {
-      auto window = std::make_shared<IpEmbeddingWindow>(id, this);
+      auto window = std::make_shared<IpEmbeddingWindow>(id, &status_);
       if (window->create(view)) {
         gtk_widget_set_size_request(window->widget(), rect.width, rect.height);
         window->set_repaint_request([this](int browser) { force_repaint(browser); });
@@ -181,19 +159,18 @@ void PluginProvider::send_create(int id, plugin_api::browser_rect rect) {
     request.width = rect.width;
     request.height = rect.height;
     record->create_sent = true;
-    const bool sent =
-        channel_open() &&
-        channel_->send_request(make_message(request), tools::ipc::make_cancellable_response_handler(
-                                                          [this, id](tools::ipc::imessage reply) {
-                                                            on_create_browser_reply(id, reply);
-                                                          }));
+    const bool sent = channel_open() && channel_->send_request(make_message(request),
+                                                               tools::ipc::make_cancellable_response_handler(
+                                                                   [this, id](tools::ipc::imessage reply) {
+                                                                     on_create_browser_reply(id, reply);
+                                                                   }));
     if (!sent) failed_listener = record->listener;
   }
   // The socket stays where it is; it paints the host's crash text.
   if (failed_listener) failed_listener->XOnBrowserReady(nullptr);
 }
 
-void PluginProvider::on_create_browser_reply(int id, const tools::ipc::imessage& reply) {
+void provider_browsers::on_create_browser_reply(int id, const tools::ipc::imessage& reply) {
   ok_reply answer;
   read_fields(reply, answer);
   if (answer.ok) return;
@@ -203,7 +180,7 @@ void PluginProvider::on_create_browser_reply(int id, const tools::ipc::imessage&
 // ---------------------------------------------------------------------------
 // Destruction
 
-void PluginProvider::destroy_browser(int id) {
+void provider_browsers::destroy_browser(int id) {
   // The window leaves the record: from here on its only owner is the slot,
   // whose last reference goes on the GTK thread (a socket is destroyed only
   // there).
@@ -229,16 +206,15 @@ void PluginProvider::destroy_browser(int id) {
     last->swap(*held);
     if (*last) gtk_thread::run_or_post([last] { last->reset(); });
   };
-  const bool sent = channel_open() &&
-                    channel_->send_request(make_message(destroy_browser_request{id}),
-                                           tools::ipc::make_cancellable_response_handler(
-                                               [destroy_window, slot](tools::ipc::imessage) {
-                                                 destroy_window(slot);
-                                               }));
+  const bool sent =
+      channel_open() &&
+      channel_->send_request(make_message(destroy_browser_request{id}),
+                             tools::ipc::make_cancellable_response_handler(
+                                 [destroy_window, slot](tools::ipc::imessage) { destroy_window(slot); }));
   if (!sent) destroy_window(slot);
 }
 
-void PluginProvider::on_browser_destroyed(int id) {
+void provider_browsers::on_browser_destroyed(int id) {
   std::shared_ptr<PluginListener> listener = listener_of(id);
   if (listener) listener->OnBrowserDestroyed();
   auto window = std::make_shared<std::shared_ptr<IpEmbeddingWindow>>();
@@ -256,7 +232,7 @@ void PluginProvider::on_browser_destroyed(int id) {
 // ---------------------------------------------------------------------------
 // Requests
 
-void PluginProvider::load_uri(const char16_t* url, int id) {
+void provider_browsers::load_uri(const char16_t* url, int id) {
   load_uri_request request;
   request.browser_id = id;
   request.url = url != nullptr ? url : u"";
@@ -267,11 +243,11 @@ void PluginProvider::load_uri(const char16_t* url, int id) {
   }
 }
 
-void PluginProvider::set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id) {
+void provider_browsers::set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id) {
   std::shared_ptr<IpEmbeddingWindow> window = embedding_window_of(id);
   if (window) {
     // The socket fills its container; the host places its own window inside
-    // it from request 12.
+    // it from request set_position_and_size.
     gtk_thread::run_or_post([window, repaint] {
       GtkWidget* socket = window->widget();
       if (socket == nullptr) return;
@@ -293,7 +269,7 @@ void PluginProvider::set_position_and_size(const plugin_api::browser_rect& rect,
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::set_document_size_limits(int width, int height, int id) {
+void provider_browsers::set_document_size_limits(int width, int height, int id) {
   set_document_size_limits_request request;
   request.browser_id = id;
   request.first = width;
@@ -301,7 +277,7 @@ void PluginProvider::set_document_size_limits(int width, int height, int id) {
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::set_base_browser_offset(int x, int y, int id) {
+void provider_browsers::set_base_browser_offset(int x, int y, int id) {
   set_base_browser_offset_request request;
   request.browser_id = id;
   request.first = x;
@@ -309,7 +285,7 @@ void PluginProvider::set_base_browser_offset(int x, int y, int id) {
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::force_repaint(int id) {
+void provider_browsers::force_repaint(int id) {
   {
     std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
     auto it = browsers_.find(id);
@@ -327,7 +303,7 @@ void PluginProvider::force_repaint(int id) {
                                [this, id](tools::ipc::imessage) { on_force_repaint_reply(id); }));
 }
 
-void PluginProvider::on_force_repaint_reply(int id) {
+void provider_browsers::on_force_repaint_reply(int id) {
   {
     std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
     auto it = browsers_.find(id);
@@ -344,7 +320,7 @@ void PluginProvider::on_force_repaint_reply(int id) {
                                [this, id](tools::ipc::imessage) { on_force_repaint_reply(id); }));
 }
 
-void PluginProvider::repaint_embedder(int id) {
+void provider_browsers::repaint_embedder(int id) {
   std::shared_ptr<IpEmbeddingWindow> window = embedding_window_of(id);
   if (!window) return;
   gtk_thread::run_or_post([window] {
@@ -352,15 +328,15 @@ void PluginProvider::repaint_embedder(int id) {
   });
 }
 
-void PluginProvider::run_javascript(const tools::module_wstring& script, int id, bool) {
+void provider_browsers::run_javascript(const tools::module_wstring& script, int id) {
   run_javascript_request request;
   request.browser_id = id;
   request.script = script;
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::run_javascript(const tools::module_wstring& script,
-                                    tools::ipc::cancellable_response_handler handler, int id, bool) {
+void provider_browsers::run_javascript(const tools::module_wstring& script,
+                                       tools::ipc::cancellable_response_handler handler, int id) {
   run_javascript_request request;
   request.browser_id = id;
   request.script = script;
@@ -374,43 +350,43 @@ void PluginProvider::run_javascript(const tools::module_wstring& script,
   }
 }
 
-void PluginProvider::refresh(bool flag, int id) {
+void provider_browsers::refresh(bool flag, int id) {
   refresh_request request;
   request.browser_id = id;
   request.flag = flag;
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::stop(int id) {
+void provider_browsers::stop(int id) {
   if (channel_open()) channel_->send(make_message(stop_request{id}));
 }
 
-void PluginProvider::set_zoom_level(float zoom, int id) {
+void provider_browsers::set_zoom_level(float zoom, int id) {
   set_zoom_level_request request;
   request.browser_id = id;
   request.zoom = zoom;
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::clipboard_action(plugin_api::clipboard_action::E action, int id) {
+void provider_browsers::clipboard_action(plugin_api::clipboard_action::E action, int id) {
   clipboard_action_request request;
   request.browser_id = id;
   request.command = static_cast<std::int32_t>(action);
   if (channel_open()) channel_->send(make_message(request));
 }
 
-void PluginProvider::set_2d_scrolling_state(bool on, int id) {
+void provider_browsers::set_2d_scrolling_state(bool on, int id) {
   set_2d_scrolling_state_request request;
   request.browser_id = id;
   request.on = on;
   if (channel_open()) channel_->send(make_message(request));
 }
 
-bool PluginProvider::query_page_size(tools::ipc::cancellable_response_handler handler, int id) {
+bool provider_browsers::query_page_size(tools::ipc::cancellable_response_handler handler, int id) {
   return channel_open() && channel_->send_request(make_message(query_page_size_request{id}), handler);
 }
 
-void PluginProvider::set_state(detail::BrowserState::E state, int id) {
+void provider_browsers::set_state(detail::BrowserState::E state, int id) {
   std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
   auto it = browsers_.find(id);
   if (it != browsers_.end()) it->second->state = state;
@@ -419,7 +395,13 @@ void PluginProvider::set_state(detail::BrowserState::E state, int id) {
 // ---------------------------------------------------------------------------
 // Host events
 
-void PluginProvider::post_event(int id, std::function<void(PluginListener&)> call) {
+void provider_browsers::drain_events() {
+  if (notification_queue_ == nullptr) return;
+  tools::detail::task_handler drained = notification_queue_->post([] {}, 0);
+  drained.wait_for(boost::chrono::seconds(kDrainWaitSeconds));
+}
+
+void provider_browsers::post_event(int id, std::function<void(PluginListener&)> call) {
   if (notification_queue_ == nullptr) return;
   // The listener is read when the task runs and held by the task until the
   // call returned.
@@ -430,7 +412,8 @@ void PluginProvider::post_event(int id, std::function<void(PluginListener&)> cal
       0);
 }
 
-void PluginProvider::on_browser_event(std::int32_t kind, const tools::ipc::imessage& message) {
+void provider_browsers::on_host_message(const tools::ipc::imessage& message) {
+  const std::int32_t kind = message.read<std::int32_t>();
   switch (kind) {
     case plugin_event::browser_ready: {
       browser_ready_event event;
@@ -443,7 +426,8 @@ void PluginProvider::on_browser_event(std::int32_t kind, const tools::ipc::imess
       browser_destroyed_event event;
       read_fields(message, event);
       const int id = event.browser_id;
-      if (notification_queue_ != nullptr) notification_queue_->post([this, id] { on_browser_destroyed(id); }, 0);
+      if (notification_queue_ != nullptr)
+        notification_queue_->post([this, id] { on_browser_destroyed(id); }, 0);
       break;
     }
     case plugin_event::navigate: {
@@ -478,8 +462,8 @@ void PluginProvider::on_browser_event(std::int32_t kind, const tools::ipc::imess
       pan_origin_event event;
       read_fields(message, event);
       const int id = event.browser_id, x = event.first, y = event.second;
-      // The host sends 2002 as a request and waits for the answer before its
-      // next pan report; a plain message (no responder) gets none.
+      // The host sends its pan origins as requests and waits for the answer
+      // before its next pan report; a plain message (no responder) gets none.
       const tools::ipc::responder responder = message.get_responder();
       auto answer = [responder] {
         if (responder) responder.respond(tools::ipc::omessage());

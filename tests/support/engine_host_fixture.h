@@ -24,31 +24,12 @@
 #include "engine/application_settings.h"
 #include "engine/child_process.h"
 #include "engine/plugin_manager.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
+#include "tools/utf_conversion.h"
 
 namespace qv_test {
-
-inline tools::module_wstring wide(const std::string& text) {
-  return tools::windows::utf8_to_utf16(text);
-}
-
-inline std::string narrow_text(const tools::module_wstring& text) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
-  return std::string(bytes.c_str(), bytes.size());
-}
-
-// Waits until condition holds, looking again every few milliseconds, for at
-// most bound. True when it held.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // Whether the process still exists (a reaped or never-started pid does not).
 inline bool process_exists(pid_t pid) {

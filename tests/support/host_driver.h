@@ -30,6 +30,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include "engine/catalogue/catalogue_messages.h"
+#include "tests/support/eventually.h"
+#include "tests/support/text.h"
 #include "tools/ipc/channel_manager.h"
 
 extern char** environ;
@@ -43,11 +45,8 @@ inline tools::ipc::imessage as_message(const bytes& payload) {
   return tools::ipc::imessage(payload.data(), payload.size(), nullptr, 0);
 }
 
-inline std::string narrow(const tools::module_wstring& text) {
-  return std::string(text.begin(), text.end());
-}
-
-inline std::string unique_channel_name() {
+// A channel name in decimal digits, as the engine library makes them.
+inline std::string numeric_channel_name() {
   static std::atomic<unsigned> counter{0};
   return std::to_string((static_cast<unsigned>(getpid()) << 10) + (++counter % 1024));
 }
@@ -63,7 +62,7 @@ class host_driver {
   // from a shell that stays its parent (child() is the shell, host_pid()
   // plugrun). The host gets this process's DISPLAY only with keepDisplay.
   explicit host_driver(const std::string& how = "direct", bool keepDisplay = false)
-      : name_(unique_channel_name()), channel_(name_.c_str(), tools::ipc::queue_side::owner) {
+      : name_(numeric_channel_name()), channel_(name_.c_str(), tools::ipc::queue_side::owner) {
     channel_.set_message_handler([this](tools::ipc::imessage message) {
       bytes copy(message.data(), message.data() + message.size());
       std::lock_guard<std::mutex> guard(lock_);
@@ -114,15 +113,16 @@ class host_driver {
 
   // The plugrun started by the shell.
   pid_t host_pid() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (hostPid_ <= 0 && std::chrono::steady_clock::now() < until) {
-      if (FILE* f = std::fopen(pidFile_.c_str(), "r")) {
-        int pid = 0;
-        if (std::fscanf(f, "%d", &pid) == 1) hostPid_ = pid;
-        std::fclose(f);
-      }
-      if (hostPid_ <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    eventually(
+        [&] {
+          if (FILE* f = std::fopen(pidFile_.c_str(), "r")) {
+            int pid = 0;
+            if (std::fscanf(f, "%d", &pid) == 1) hostPid_ = pid;
+            std::fclose(f);
+          }
+          return hostPid_ > 0;
+        },
+        std::chrono::seconds(10));
     return hostPid_;
   }
 
@@ -216,17 +216,10 @@ class host_driver {
   // The child's exit: its code, or 128 + the signal that ended it; -1 when
   // it did not end within the bound.
   int wait_exit(std::chrono::milliseconds bound = std::chrono::seconds(15)) {
-    const auto until = std::chrono::steady_clock::now() + bound;
-    for (;;) {
-      int status = 0;
-      pid_t done = waitpid(child_, &status, WNOHANG);
-      if (done == child_) {
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() >= until) return -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    int status = 0;
+    if (!eventually([&] { return waitpid(child_, &status, WNOHANG) == child_; }, bound)) return -1;
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   const std::string& name() const { return name_; }
