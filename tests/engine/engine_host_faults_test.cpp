@@ -146,7 +146,9 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   // The watchdog never closes the channel here: the send's own limit alone
   // must end the wait.
   environment.watch.not_responding_misses = 1 << 20;
-  environment.watch.period = boost::posix_time::milliseconds(200);
+  // Rounds far apart: the watchdog's pings take no queue places the test
+  // counts on while it fills the queue.
+  environment.watch.period = boost::posix_time::seconds(10);
   // This thread made the manager: it is the user-interface thread.
   manager_ = std::make_unique<IpPluginManager>(environment);
   manager_->LoadPlugins(none(), nullptr, 1);
@@ -168,8 +170,9 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   while (channel.pending_outgoing_count() < 96)
     ASSERT_TRUE(channel.try_send_request(ping, tools::ipc::cancellable_response_handler()));
 
+  const css::css_package first_sheet = page_style(large_sheet(u"p{color:red}"));
   auto start = steady_clock::now();
-  browser_.UpdateCss(page_style(large_sheet(u"p{color:red}")));
+  browser_.UpdateCss(first_sheet);
   EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_EQ(channel.pending_outgoing_count(), 100u);
   // Part of it went: the host is owed the mark that drops that part.
@@ -182,15 +185,16 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_TRUE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(0)));
 
-  // Continued, the host reads its queue; the watchdog's next ping carries
-  // the mark, and the next sheet arrives whole.
+  // Continued, the host reads its queue. The content's worker, held
+  // meanwhile by the full queue, ends the load.
   ASSERT_EQ(::kill(host_, SIGCONT), 0);
-  ASSERT_TRUE(qv_test::eventually([&] { return channel.queue().abandoned_send_count() == 0; }));
-  // The content's worker, held meanwhile by the full queue, ends the load.
   EXPECT_TRUE(listener_->wait_for("complete", 2));
   qv_test::clear_journal(*provider_);
+  // The next send carries the mark that drops the part the host got, and
+  // the next sheet arrives whole.
   const std::u16string sheet = large_sheet(u"a{color:blue}");
   browser_.UpdateCss(page_style(sheet));
+  EXPECT_EQ(channel.queue().abandoned_send_count(), 0u);
   qv_test::sync(*provider_, browser_.browser_id());
   const auto statements = qv_test::journal(*provider_, "RunJavaScript 101 _QV.css.changeStyleBlock");
   ASSERT_EQ(statements.size(), 1u);
