@@ -10,10 +10,14 @@
 // A child that has ended is reaped by the call that sees it end, so it never
 // lingers as a zombie; after that its pid belongs to nobody of ours and must
 // not be signalled again. A child whose owner lets go of it while it still
-// runs is adopted (reap_later) and reaped by a later sweep.
+// runs is adopted (reap_later): a reaper thread of the library waits on
+// exactly the adopted pids and reaps each as soon as it ends, whatever else
+// of the library still exists, and ends itself when none is left. Other
+// children of the process are never waited for (no waitpid(-1)).
 //
 // Threads: any thread; each pid is polled and signalled by one owner at a
-// time. The adoption list has its own lock.
+// time. The adoption list has its own lock and is never destroyed, so
+// adopting during the exit destruction of statics is safe.
 
 #include <sys/types.h>
 
@@ -42,9 +46,10 @@ bool kill_child(pid_t pid);
 bool is_being_debugged(pid_t pid);
 
 // Takes over a child that its owner no longer watches: reaped now when it has
-// ended, else by a later reap_adopted.
+// ended, else by the reaper thread once it ends (started here when it does
+// not run). Where no thread can be started, a later reap_adopted reaps it.
 void reap_later(pid_t pid);
-// Reaps every adopted child that has ended.
+// Reaps every adopted child that has ended, now, on the calling thread.
 void reap_adopted();
 // Adopted children not yet reaped, for diagnostics.
 std::size_t adopted_count();

@@ -1,6 +1,7 @@
 #include "engine/plugin_manager.h"
 
 #include <atomic>
+#include <chrono>
 #include <cwctype>
 #include <mutex>
 
@@ -13,6 +14,7 @@
 #include "engine/path_text.h"
 #include "engine/plugin_process_registry.h"
 #include "halcyne/core.h"
+#include "tools/ipc/binary_message_queue.h"
 #include "tools/task_queue.h"
 #include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
@@ -80,6 +82,9 @@ IpPluginManager::IpPluginManager() : IpPluginManager(plugin_manager_environment(
 
 IpPluginManager::IpPluginManager(plugin_manager_environment environment) {
   gtk_thread::adopt_current_thread();
+  // The user-interface thread's sends give up after the script wait.
+  tools::ipc::binary_message_queue::set_thread_send_limit(
+      std::chrono::duration_cast<std::chrono::microseconds>(environment.content.script_wait).count());
   // The watchdog thread goes to the document engine's sink at release.
   if (environment.watch.release_sink == nullptr)
     environment.watch.release_sink = &halcyne::core::halcyne_thread_sink();

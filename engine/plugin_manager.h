@@ -28,7 +28,11 @@
 // runs, one at a time.
 //
 // Threads: every export on the user-interface thread, which is the process's
-// GTK thread; the lists have no locks.
+// GTK thread; the lists have no locks. That thread is never held by a host
+// that does not read its queue (stopped, in a debugger, hung): from the
+// manager's construction on, every message it sends to any host waits at
+// most content.script_wait (2 s) for queue space, then fails as a send to a
+// dead host does, and the facade gives its substitute answer.
 
 #include <sys/types.h>
 

@@ -37,7 +37,8 @@ plugin_process::plugin_process(const std::string& channel_name,
 
 plugin_process::~plugin_process() {
   checker_.stop();
-  detail::reap_later(pid_);
+  // A host the watchdog saw end is reaped already; its pid is not ours.
+  if (!checker_.reaped()) detail::reap_later(pid_);
 }
 
 }  // namespace qvengine

@@ -17,7 +17,9 @@
 // Destruction stops the watchdog and closes the channel (the owner removes
 // both queue names). It does not end the host: its provider has sent the
 // shut-down request, and the host also ends when the engine's process ends.
-// A host still running then is adopted and reaped once it has ended.
+// A host still running then is adopted and reaped as soon as it has ended,
+// by the library's reaper (child_process.h), whether or not its registry
+// and manager still exist.
 //
 // Threads: made and released on the user-interface thread; the channel is
 // used by any thread (see tools/ipc/channel_manager.h); the status is read

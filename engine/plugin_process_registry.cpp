@@ -55,14 +55,10 @@ plugin_process_registry::plugin_process_registry(process_watch_settings settings
   // be running.
   tools::fiber_handle first = fiber_host_.start_fiber([] { tools::this_fiber::finish(); });
   tools::fiber_host::wait(first);
-  // Hosts whose processes were released while they still ran are reaped here.
-  reaper_ = fiber_host_.start_fiber([] { detail::reap_adopted(); });
 }
 
 plugin_process_registry::~plugin_process_registry() {
   release_all();
-  tools::fiber_host::cancel(reaper_);
-  tools::fiber_host::wait(reaper_);
 }
 
 std::shared_ptr<plugin_process> plugin_process_registry::start(const tools::module_wstring& host_path) {

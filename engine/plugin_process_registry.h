@@ -56,7 +56,6 @@ class plugin_process_registry {
   std::shared_ptr<const process_watch_settings> settings_;
   tools::module_vector<std::shared_ptr<plugin_process>> processes_;
   tools::fiber_host fiber_host_;
-  tools::fiber_handle reaper_;
 };
 
 namespace detail {

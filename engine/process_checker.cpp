@@ -194,6 +194,11 @@ void process_checker::set_closed_flags(std::uint32_t flags) {
   if (owner_ != nullptr && owner_->channel()) owner_->channel().queue().set_closed_flags(flags);
 }
 
+bool process_checker::reaped() const {
+  lock_guard lock(lock_);
+  return reaped_;
+}
+
 void process_checker::mark_ready(std::int32_t ping_miss_limit) {
   lock_guard lock(lock_);
   ping_miss_limit_ = ping_miss_limit;

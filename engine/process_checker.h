@@ -86,6 +86,9 @@ class process_checker {
   void mark_ready(std::int32_t ping_miss_limit);
   bool ready() const;
   std::int32_t ping_miss_limit() const;
+  // Whether a round saw the host end and reaped it: its pid may belong to
+  // another process by now and must be neither signalled nor waited for.
+  bool reaped() const;
 
   tools::module_wstring statistics_name() const;
   void set_statistics_name(const tools::module_wstring& name);

@@ -56,6 +56,55 @@ std::u16string decimal(unsigned number) {
   return std::u16string(text.begin(), text.end());
 }
 
+// The day of a text "2012-Mar-07" (as the first-run state writes it) or
+// "2012-03-07"; not_a_date_time for anything else. Read here rather than with
+// boost.date_time's parser: its month-name table is a static of its own, and
+// the stop that the process-wide manager's exit destruction may run must not
+// reach a static destroyed before it.
+gr::date parse_day(const tools::module_wstring& text) {
+  static const char16_t* const kMonths[] = {u"jan", u"feb", u"mar", u"apr", u"may", u"jun",
+                                            u"jul", u"aug", u"sep", u"oct", u"nov", u"dec"};
+  const auto number = [&text](std::size_t from, std::size_t to, int& out) {
+    if (from >= to || to > text.size() || to - from > 4) return false;
+    out = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      if (text[i] < u'0' || text[i] > u'9') return false;
+      out = out * 10 + (text[i] - u'0');
+    }
+    return true;
+  };
+  const std::size_t first_dash = text.find(u'-');
+  const std::size_t second_dash =
+      first_dash == tools::module_wstring::npos ? first_dash : text.find(u'-', first_dash + 1);
+  if (second_dash == tools::module_wstring::npos) return gr::date(gr::not_a_date_time);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (!number(0, first_dash, year) || !number(second_dash + 1, text.size(), day))
+    return gr::date(gr::not_a_date_time);
+  if (!number(first_dash + 1, second_dash, month)) {
+    month = 0;
+    if (second_dash - first_dash == 4) {
+      for (int m = 0; m < 12 && month == 0; ++m) {
+        bool same = true;
+        for (std::size_t i = 0; i < 3; ++i) {
+          const char16_t unit = text[first_dash + 1 + i];
+          const char16_t lower =
+              unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+          same = same && lower == kMonths[m][i];
+        }
+        if (same) month = m + 1;
+      }
+    }
+  }
+  try {
+    return gr::date(static_cast<unsigned short>(year), static_cast<unsigned short>(month),
+                    static_cast<unsigned short>(day));
+  } catch (const std::exception&) {
+    return gr::date(gr::not_a_date_time);
+  }
+}
+
 // Ends the statistics thread of state, if it runs, and lets go of its handle
 // (which holds the thread's shared reference to state).
 void end_thread(statistics_manager::impl& state) {
@@ -190,12 +239,7 @@ bool statistics_manager::impl::send_in_first_run_window(bool force) {
     boost::lock_guard<boost::recursive_mutex> guard(lock);
     const tools::module_wstring& first = values[u"first_run_p"];
     if (first.empty()) return false;
-    gr::date first_day;
-    try {
-      first_day = gr::from_simple_string(tools::windows::utf16_to_utf8(first.data(), first.size()));
-    } catch (const std::exception&) {
-      return false;
-    }
+    const gr::date first_day = parse_day(first);
     if (first_day.is_special()) return false;
     const pt::ptime current = now();
     if ((current.date() - first_day).days() > 1) return false;
@@ -251,6 +295,7 @@ statistics_manager& statistics_manager::instance() {
 
 void statistics_manager::start(const tools::module_wstring& folder, const tools::module_wstring& url) {
   if (impl_) end_thread(*impl_);
+  running_ = true;
   const std::shared_ptr<impl> state = std::make_shared<impl>(environment_);
   impl_ = state;
   {
@@ -268,6 +313,7 @@ void statistics_manager::start(const tools::module_wstring& folder, const tools:
 }
 
 void statistics_manager::stop() {
+  if (!running_.exchange(false)) return;
   const std::shared_ptr<impl> state = impl_;
   if (!state) return;
   end_thread(*state);

@@ -21,6 +21,7 @@
 // value handles hold too. Waits, intervals and the clock are injectable
 // through statistics_environment; the defaults are the real ones.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -74,8 +75,11 @@ class statistics_manager {
   void start(const tools::module_wstring& folder, const tools::module_wstring& url);
 
   // Ends the thread (waiting for an upload in progress), uploads once more
-  // when inside the first-run window, and saves. Never throws; safe to call
-  // again, and each call saves.
+  // when inside the first-run window, and saves. Never throws. Only the first
+  // call after a start does this; later calls (the exit-time destruction
+  // after the engine's shut-down) do nothing, so nothing runs once the
+  // process has begun destroying the statics an upload or a save would use.
+  // Values changed after the stop are kept in memory only.
   void stop();
 
   // The handle of key's value (inserted empty when new). Throws
@@ -90,6 +94,8 @@ class statistics_manager {
 
   statistics_environment environment_;
   std::shared_ptr<impl> impl_;
+  // Between a start and the stop that ends it.
+  std::atomic<bool> running_{false};
 };
 
 // The one-shot upload check of engine start-up: uploads, and saves after a

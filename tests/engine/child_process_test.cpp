@@ -16,7 +16,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -104,22 +106,60 @@ TEST(ChildProcessTest, PollSeesTheEndOnlyOfItsOwnChildAndReapsIt) {
   EXPECT_FALSE(qvengine::detail::kill_child(-1));
 }
 
-TEST(ChildProcessTest, AnAdoptedChildIsReapedOnceItHasEnded) {
-  std::string why;
-  const pid_t pid = qvengine::detail::spawn_process(QV_TEST_SLEEPER, {QV_TEST_SLEEPER}, &why);
-  ASSERT_GT(pid, 0);
-  const std::size_t before = qvengine::detail::adopted_count();
-  qvengine::detail::reap_later(pid);
-  EXPECT_EQ(qvengine::detail::adopted_count(), before + 1);
-  qvengine::detail::reap_adopted();
-  EXPECT_EQ(qvengine::detail::adopted_count(), before + 1);
+// Threads of this process.
+std::size_t thread_count() {
+  std::size_t count = 0;
+  for (boost::filesystem::directory_iterator it("/proc/self/task"), end; it != end; ++it) ++count;
+  return count;
+}
 
-  ::kill(pid, SIGKILL);
-  wait_until_ended(pid);
-  EXPECT_TRUE(still_ours(pid));
-  qvengine::detail::reap_adopted();
+TEST(ChildProcessTest, AnAdoptedChildIsReapedAsItEndsAndNoOtherChildIs) {
+  const std::size_t threads = thread_count();
+  std::string why;
+  // A child of the program's own that has ended: a zombie only its owner
+  // may reap.
+  const pid_t other = qvengine::detail::spawn_process("/bin/true", {"/bin/true"}, &why);
+  ASSERT_GT(other, 0) << why;
+  wait_until_ended(other);
+  const pid_t first = qvengine::detail::spawn_process(QV_TEST_SLEEPER, {QV_TEST_SLEEPER}, &why);
+  const pid_t second = qvengine::detail::spawn_process(QV_TEST_SLEEPER, {QV_TEST_SLEEPER}, &why);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+
+  const std::size_t before = qvengine::detail::adopted_count();
+  qvengine::detail::reap_later(first);
+  qvengine::detail::reap_later(second);
+  EXPECT_EQ(qvengine::detail::adopted_count(), before + 2);
+  EXPECT_TRUE(still_ours(first));
+
+  // Each is reaped by itself as it ends, no sweep asked for.
+  ::kill(first, SIGKILL);
+  EXPECT_TRUE(qv_test::eventually([first] { return !still_ours(first); }));
+  EXPECT_EQ(qvengine::detail::adopted_count(), before + 1);
+  EXPECT_TRUE(still_ours(second));
+  ::kill(second, SIGKILL);
+  EXPECT_TRUE(qv_test::eventually([second] { return !still_ours(second); }));
   EXPECT_EQ(qvengine::detail::adopted_count(), before);
-  EXPECT_FALSE(still_ours(pid));
+  // The reaper thread ends with its list.
+  EXPECT_TRUE(qv_test::eventually([threads] { return thread_count() == threads; }));
+
+  // A child that has ended already is reaped at once, without the reaper.
+  const pid_t ended = qvengine::detail::spawn_process("/bin/true", {"/bin/true"}, &why);
+  ASSERT_GT(ended, 0);
+  wait_until_ended(ended);
+  qvengine::detail::reap_later(ended);
+  EXPECT_FALSE(still_ours(ended));
+  EXPECT_EQ(qvengine::detail::adopted_count(), before);
+
+  // A new adoption starts the reaper again.
+  const pid_t third = qvengine::detail::spawn_process(QV_TEST_SLEEPER, {QV_TEST_SLEEPER}, &why);
+  ASSERT_GT(third, 0);
+  qvengine::detail::reap_later(third);
+  ::kill(third, SIGKILL);
+  EXPECT_TRUE(qv_test::eventually([third] { return !still_ours(third); }));
+
+  EXPECT_TRUE(still_ours(other));
+  EXPECT_EQ(qvengine::detail::poll_child(other), child_state::ended);
 }
 
 TEST(ChildProcessTest, ADebuggerIsSeenInTheTracerPid) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -586,6 +587,93 @@ TEST_F(IpcChannelTest, ClosingASideEndsItsWaitingCalls) {
   EXPECT_FALSE(sender.get());
   EXPECT_FALSE(receiver.get());
   EXPECT_EQ(owner_->pending_outgoing_count(), 100u);
+}
+
+// ---- a thread's own limit on waiting for queue space ----
+
+// Sets the calling thread's send limit for one scope.
+class thread_send_limit {
+ public:
+  explicit thread_send_limit(std::chrono::milliseconds limit)
+      : previous_(binary_message_queue::thread_send_limit()) {
+    binary_message_queue::set_thread_send_limit(std::chrono::microseconds(limit).count());
+  }
+  ~thread_send_limit() { binary_message_queue::set_thread_send_limit(previous_); }
+  thread_send_limit(const thread_send_limit&) = delete;
+  thread_send_limit& operator=(const thread_send_limit&) = delete;
+
+ private:
+  std::int64_t previous_;
+};
+
+TEST_F(IpcChannelTest, AThreadsSendLimitEndsEveryWaitingSendOfThatThreadOnly) {
+  const bytes small = {1};
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(owner_->send(small.data(), small.size()));
+  const thread_send_limit limit(std::chrono::milliseconds(200));
+  EXPECT_EQ(binary_message_queue::thread_send_limit(), 200000);
+  tools::ipc::cancellable_response_handler handler(
+      [](const void*, std::size_t, binary_message_queue*, std::uint32_t) {});
+  struct entry_case {
+    const char* name;
+    std::function<bool()> send;
+  };
+  const entry_case cases[] = {
+      {"message", [&] { return owner_->send(small.data(), small.size()); }},
+      {"request", [&] { return owner_->send_request(small.data(), small.size(), handler); }},
+      {"response", [&] { return owner_->send_response(7, small.data(), small.size()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.send());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(190));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+  }
+  EXPECT_EQ(owner_->pending_response_count(), 0u);
+
+  // Another thread keeps waiting (here until the queue has room again).
+  auto other = std::async(std::launch::async, [&] {
+    return std::make_pair(binary_message_queue::thread_send_limit(),
+                          owner_->send(small.data(), small.size()));
+  });
+  EXPECT_EQ(other.wait_for(std::chrono::milliseconds(400)), std::future_status::timeout);
+  ASSERT_TRUE(user_->receive(soon()));
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  const auto result = other.get();
+  EXPECT_EQ(result.first, 0);
+  EXPECT_TRUE(result.second);
+}
+
+TEST_F(IpcChannelTest, ASplitFrameGivenUpPartWayIsAbandonedBeforeTheNextSend) {
+  const bytes small = {1};
+  // Room for three queue messages: the first three chunks of six go.
+  for (int i = 0; i < 97; ++i) ASSERT_TRUE(owner_->send(small.data(), small.size()));
+  const bytes large = pattern(5 * 4096 + 100, 4);
+  {
+    const thread_send_limit limit(std::chrono::milliseconds(200));
+    EXPECT_FALSE(owner_->send(large.data(), large.size()));
+  }
+  EXPECT_EQ(owner_->pending_outgoing_count(), 100u);
+  EXPECT_EQ(owner_->abandoned_send_count(), 1u);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(user_->receive(past()));
+  EXPECT_EQ(user_messages_.size(), 97u);
+  EXPECT_EQ(user_->partial_message_count(), 1u);
+
+  // The next send, from any thread, first abandons the half-sent frame: the
+  // receiver drops what it had of it. Sent again, the frame arrives whole.
+  user_messages_.clear();
+  std::async(std::launch::async, [&] { EXPECT_TRUE(owner_->send(large.data(), large.size())); }).get();
+  EXPECT_EQ(owner_->abandoned_send_count(), 0u);
+  raw_queue wire(owner_to_user());
+  const auto frames = wire.take_all();
+  ASSERT_EQ(frames.size(), 7u);
+  EXPECT_EQ(frames[0], frame_of({3, 0, 0}));
+  for (const auto& frame : frames) wire.put(frame);
+  for (std::size_t i = 0; i < frames.size(); ++i) ASSERT_TRUE(user_->receive(past()));
+  EXPECT_EQ(user_->partial_message_count(), 0u);
+  ASSERT_EQ(user_messages_.size(), 1u);
+  EXPECT_EQ(user_messages_[0].payload, large);
 }
 
 // ---- a queue lock that is never released ----

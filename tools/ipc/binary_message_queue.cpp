@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include <boost/container/container_fwd.hpp>
@@ -77,6 +78,18 @@ struct outgoing_frame {
   }
 };
 
+// The calling thread's own limit on waiting for queue space, in
+// microseconds; 0: none.
+thread_local std::int64_t thread_send_limit_microseconds = 0;
+
+// When a waiting send that begins at start gives up.
+boost::posix_time::ptime send_deadline_from(const boost::posix_time::ptime& start) {
+  std::int64_t wait = binary_message_queue::send_deadline_microseconds;
+  if (thread_send_limit_microseconds > 0 && thread_send_limit_microseconds < wait)
+    wait = thread_send_limit_microseconds;
+  return start + boost::posix_time::microseconds(wait);
+}
+
 // The queue whose notification lock the calling thread holds (innermost
 // first), so that nested notifications on one thread do not lock again.
 thread_local const void* notification_lock_holder = nullptr;
@@ -127,6 +140,12 @@ struct binary_message_queue::impl {
   std::atomic<std::uint32_t> chunk_counter{0};
   std::atomic<std::uint32_t> request_counter{1};
   std::atomic<std::uint32_t> closed{send_side_closed | receive_side_closed};
+
+  // Chunk ids of split frames sent part-way and given up, whose abandon
+  // mark is still to be queued; any sending thread takes them.
+  std::mutex abandoned_mutex;
+  module_vector<std::uint32_t> abandoned;
+  std::atomic<std::size_t> abandoned_count{0};
 
   // Guarded by partial_mutex.
   partial_limits limits;
@@ -249,23 +268,74 @@ struct binary_message_queue::impl {
       buffer = reinterpret_cast<unsigned char*>(&heap[0]);
     }
 
-    for (std::size_t index = 0; index < count; ++index) {
-      std::size_t length;
-      if (count == 1) {
-        frame.copy(0, total, buffer);
-        length = total;
-      } else {
-        const std::size_t offset = index * slice;
-        const std::size_t bytes = std::min(slice, total - offset);
-        detail::store_u32(buffer, index + 1 < count ? chunk_frame : last_chunk_frame);
-        detail::store_u32(buffer + 4, chunk_id);
-        detail::store_u32(buffer + 8, static_cast<std::uint32_t>(bytes));
-        frame.copy(offset, bytes, buffer + chunk_header_size);
-        length = chunk_header_size + bytes;
+    send_abandon_marks(deadline);
+
+    // Once a chunk is queued, a frame given up before its last chunk is
+    // abandoned, so the peer drops what it has of it.
+    std::size_t index = 0;
+    try {
+      for (; index < count; ++index) {
+        std::size_t length;
+        if (count == 1) {
+          frame.copy(0, total, buffer);
+          length = total;
+        } else {
+          const std::size_t offset = index * slice;
+          const std::size_t bytes = std::min(slice, total - offset);
+          detail::store_u32(buffer, index + 1 < count ? chunk_frame : last_chunk_frame);
+          detail::store_u32(buffer + 4, chunk_id);
+          detail::store_u32(buffer + 8, static_cast<std::uint32_t>(bytes));
+          frame.copy(offset, bytes, buffer + chunk_header_size);
+          length = chunk_header_size + bytes;
+        }
+        if (!send_one(buffer, length, deadline)) {
+          if (index > 0) abandon(chunk_id);
+          return false;
+        }
       }
-      if (!send_one(buffer, length, deadline)) return false;
+    } catch (...) {
+      if (count > 1 && index > 0) abandon(chunk_id);
+      throw;
     }
     return true;
+  }
+
+  void abandon(std::uint32_t chunk_id) {
+    std::lock_guard<std::mutex> lock(abandoned_mutex);
+    abandoned.push_back(chunk_id);
+    abandoned_count.store(abandoned.size());
+  }
+
+  // Queues an empty last chunk for every abandoned split frame. Marks that do
+  // not get queue space by the deadline stay for the next send.
+  void send_abandon_marks(const boost::posix_time::ptime& deadline) {
+    if (abandoned_count.load() == 0) return;
+    module_vector<std::uint32_t> marks;
+    {
+      std::lock_guard<std::mutex> lock(abandoned_mutex);
+      marks.swap(abandoned);
+      abandoned_count.store(0);
+    }
+    std::size_t sent = 0;
+    const auto keep_unsent = [&] {
+      if (sent == marks.size()) return;
+      std::lock_guard<std::mutex> lock(abandoned_mutex);
+      abandoned.insert(abandoned.end(), marks.begin() + static_cast<std::ptrdiff_t>(sent), marks.end());
+      abandoned_count.store(abandoned.size());
+    };
+    try {
+      for (; sent < marks.size(); ++sent) {
+        unsigned char mark[chunk_header_size];
+        detail::store_u32(mark, last_chunk_frame);
+        detail::store_u32(mark + 4, marks[sent]);
+        detail::store_u32(mark + 8, 0);
+        if (!send_one(mark, sizeof mark, deadline)) break;
+      }
+    } catch (...) {
+      keep_unsent();
+      throw;
+    }
+    keep_unsent();
   }
 
   // Queues one queue message, retrying in slices of at most 100 ms until the
@@ -309,7 +379,7 @@ struct binary_message_queue::impl {
   }
 
   bool send(const void* payload, std::size_t length) {
-    const auto deadline = now() + boost::posix_time::microseconds(send_deadline_microseconds);
+    const auto deadline = send_deadline_from(now());
     if (!fits_frame(length, message_header_size)) return refuse();
     return send_frame(message(0, payload, length), deadline);
   }
@@ -327,7 +397,7 @@ struct binary_message_queue::impl {
       handler.set_request_id(id);
       pending_responses[id] = handler.callback();
     }
-    const auto deadline = wait ? start + boost::posix_time::microseconds(send_deadline_microseconds) : start;
+    const auto deadline = wait ? send_deadline_from(start) : start;
     const bool ok = send_frame(message(id, payload, length), deadline);
     if (!ok) {
       boost::lock_guard<boost::recursive_mutex> lock(pending_mutex);
@@ -338,7 +408,7 @@ struct binary_message_queue::impl {
   }
 
   bool respond(std::uint32_t request_id, const void* payload, std::size_t length) {
-    const auto deadline = now() + boost::posix_time::microseconds(send_deadline_microseconds);
+    const auto deadline = send_deadline_from(now());
     if (!fits_frame(length, response_header_size)) return refuse();
     outgoing_frame frame;
     detail::store_u32(frame.header, response_frame);
@@ -589,6 +659,14 @@ bool binary_message_queue::send_response(const std::weak_ptr<impl>& queue, std::
   return target->respond(request_id, payload, length);
 }
 
+void binary_message_queue::set_thread_send_limit(std::int64_t microseconds) {
+  thread_send_limit_microseconds = microseconds > 0 ? microseconds : 0;
+}
+
+std::int64_t binary_message_queue::thread_send_limit() {
+  return thread_send_limit_microseconds;
+}
+
 void binary_message_queue::set_notification_handler(notification_handler handler) {
   impl_->install_notification_handler(std::move(handler));
 }
@@ -638,6 +716,10 @@ std::size_t binary_message_queue::pending_response_count() const {
 std::size_t binary_message_queue::partial_message_count() const {
   boost::lock_guard<boost::recursive_mutex> lock(impl_->partial_mutex);
   return impl_->partial_messages.size();
+}
+
+std::size_t binary_message_queue::abandoned_send_count() const {
+  return impl_->abandoned_count.load();
 }
 
 void binary_message_queue::set_partial_limits(const partial_limits& limits) {

@@ -28,7 +28,12 @@
 //   last chunk    3, chunk id, n, the last n bytes of a split frame
 // A message or response frame longer than 4108 bytes travels as chunks of
 // 4096 bytes and one last chunk of 1 to 4096 bytes; each side numbers its
-// split frames from chunk id 0 and its requests from request id 1.
+// split frames from chunk id 0 and its requests from request id 1. A last
+// chunk with n = 0 abandons a split frame: the receiver drops what it
+// collected of it. A sender sends one when it gave up a split frame part-way
+// (its wait for queue space ended, its side was closed, it was interrupted):
+// the next send on that side, from any thread, queues the mark before its
+// own frame, so the peer never keeps half a message.
 //
 // Threads: any thread may send; sends do not lock each other. One thread
 // receives: the message handler, the response callbacks and the receive
@@ -42,6 +47,11 @@
 // notification, never by an exception. A peer that dies while it holds a
 // queue's internal lock cannot block this side: a lock that cannot be taken
 // within the interprocess library's time limit fails the send or receive.
+//
+// Waiting for queue space: the waiting entry points wait up to 48 hours for
+// a peer that does not read. A thread that must never be held that long (a
+// user-interface thread) sets its own limit once with set_thread_send_limit;
+// every send made on it then gives up after that limit, as a failed send.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +82,13 @@ class QV_TOOLS_API binary_message_queue {
   static constexpr std::uint32_t receive_side_closed = 2;
   // How long the sending entry points wait for queue space: 48 hours.
   static constexpr std::int64_t send_deadline_microseconds = 172800000000LL;
+
+  // The longest any send made on the calling thread waits for queue space,
+  // all its queue messages together, below send_deadline_microseconds; 0
+  // (the default of every thread) or less: no limit of the thread's own.
+  // Set on the thread it limits; other threads keep theirs.
+  static void set_thread_send_limit(std::int64_t microseconds);
+  static std::int64_t thread_send_limit();
 
   // Bounds on messages that arrive in chunks and are not yet complete. A
   // split message whose frame is longer than max_bytes is dropped. When a new
@@ -139,6 +156,9 @@ class QV_TOOLS_API binary_message_queue {
   // complete.
   std::size_t pending_response_count() const;
   std::size_t partial_message_count() const;
+  // Split frames this side gave up part-way whose abandon mark is not queued
+  // yet.
+  std::size_t abandoned_send_count() const;
   void set_partial_limits(const partial_limits& limits);
 
   // Queue names of a channel.

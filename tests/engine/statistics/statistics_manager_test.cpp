@@ -285,8 +285,10 @@ TEST_F(StatisticsManagerTest, WindowDependsOnTheFirstRunDate) {
       {"2012-Mar-06", true},   // yesterday
       {"2012-Mar-07", true},   // today
       {"2012-Mar-20", true},   // a date in the future passes
-      {"", false},
-      {"the day I installed it", false},
+      {"2012-03-06", true},    // months as numbers
+      {"2012-mar-07", true},   // month names in any case
+      {"2012-Feb-30", false},  // no such day
+      {"2012-Foo-07", false}, {"2012-Mar-07 10:00", false}, {"", false}, {"the day I installed it", false},
       {nullptr, false},
   };
   for (const window_case& c : cases) {
@@ -351,7 +353,7 @@ TEST_F(StatisticsManagerTest, MinutesRunningCountsCyclesAndAnEmptyAddressSendsNo
   EXPECT_EQ(reload()->last_send, qvengine::never_sent());
 }
 
-TEST_F(StatisticsManagerTest, StopInsideTheWindowUploadsAndEveryStopSaves) {
+TEST_F(StatisticsManagerTest, StopInsideTheWindowUploadsAndSavesOnceUntilTheNextStart) {
   statistics_manager manager(environment);
   start(manager, url());
   qvengine::send_statistics_if_due(manager);
@@ -363,13 +365,21 @@ TEST_F(StatisticsManagerTest, StopInsideTheWindowUploadsAndEveryStopSaves) {
   EXPECT_EQ(reload()->last_send, at("2012-03-07 10:01:00"));
   EXPECT_EQ(narrow(reload()->values[u"application_terminated_ok_p"]), "true");
 
-  // A second stop (the process exit after the shut-down) saves again.
+  // A second stop (the process exit after the shut-down) does nothing: no
+  // upload, no save.
   fs::remove(dir.file("stats.dat"));
   manager.get_value(u"zoom_n")++;
   clock.set(at("2012-03-07 10:02:00"));
   manager.stop();
+  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_FALSE(fs::exists(dir.file("stats.dat")));
+
+  // A new start makes the next stop work again.
+  start(manager, url());
+  clock.set(at("2012-03-07 10:03:00"));
+  manager.stop();
   EXPECT_EQ(server.request_count(), 3u);
-  EXPECT_EQ(narrow(reload()->values[u"zoom_n"]), "1");
+  EXPECT_EQ(reload()->last_send, at("2012-03-07 10:03:00"));
 }
 
 TEST_F(StatisticsManagerTest, StopOutsideTheWindowDoesNotUpload) {

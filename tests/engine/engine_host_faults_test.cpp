@@ -1,0 +1,205 @@
+// Engine hosts under faults, with the real plugrun and the test engine (no
+// display): a released host is reaped as soon as it ends, with no manager
+// left, and a host that reads nothing holds no call of the user-interface
+// thread beyond the script wait.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/application_settings.h"
+#include "engine/browser.h"
+#include "engine/catalogue/catalogue_messages.h"
+#include "engine/child_process.h"
+#include "engine/css_package.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/engine/browser_listener_recorder.h"
+#include "tests/engine/browser_test_support.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/eventually.h"
+
+namespace {
+
+using qv_test::install_folder;
+using qvengine::IpPluginManager;
+using std::chrono::steady_clock;
+
+tools::module_vector<tools::module_wstring> none() {
+  return tools::module_vector<tools::module_wstring>();
+}
+
+// The state letter of /proc/<pid>/stat ('Z' for a zombie), or 0 once the
+// pid is gone.
+char process_state(pid_t pid) {
+  // Read with plain calls: the file goes away under a reader once the
+  // process is reaped, which is an answer here, not an error.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buffer[512];
+  const ssize_t length = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (length <= 0) return 0;
+  const std::string text(buffer, static_cast<std::size_t>(length));
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= text.size()) return 0;
+  return text[name_end + 2];
+}
+
+// Whether pid is a child of ours not yet reaped; reaps nothing.
+bool still_ours(pid_t pid) {
+  siginfo_t info = {};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+class EngineHostFaultsTest : public ::testing::Test {
+ protected:
+  install_folder install;
+};
+
+TEST_F(EngineHostFaultsTest, AReleasedHostIsReapedWithinASecondOfItsEndWithNoManagerLeft) {
+  // A child of the program's own that has ended: the library never reaps it.
+  std::string why;
+  const pid_t other = qvengine::detail::spawn_process("/bin/true", {"/bin/true"}, &why);
+  ASSERT_GT(other, 0) << why;
+  siginfo_t info = {};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(other), &info, WEXITED | WNOWAIT), 0);
+
+  install_folder::set_entries({""});
+  pid_t host = -1;
+  {
+    IpPluginManager manager(install_folder::environment());
+    manager.LoadPlugins(none(), nullptr, 1);
+    ASSERT_EQ(manager.browser_plugins().size(), 1u);
+    host = manager.browser_plugins().at(0)->host_pid();
+    ASSERT_GT(host, 0);
+    manager.ReleasePlugins();
+  }
+  // The host ends by itself after its shut-down request; nothing of the
+  // library is asked to look after that.
+  steady_clock::time_point ended{};
+  const bool gone = qv_test::eventually([&] {
+    const char state = process_state(host);
+    if (state == 'Z' && ended == steady_clock::time_point{}) ended = steady_clock::now();
+    return state == 0;
+  });
+  ASSERT_TRUE(gone) << "the host is still there, state " << process_state(host);
+  if (ended != steady_clock::time_point{}) {
+    EXPECT_LT(steady_clock::now() - ended, std::chrono::seconds(1));
+  }
+
+  EXPECT_TRUE(still_ours(other));
+  EXPECT_EQ(qvengine::detail::poll_child(other), qvengine::detail::child_state::ended);
+}
+
+// A stylesheet of about 256 KiB (twice that as UTF-16 on the wire): far more
+// chunks than the queue holds.
+std::u16string large_sheet(const std::u16string& rule) {
+  std::u16string sheet;
+  while (sheet.size() < 256 * 1024) sheet += rule;
+  return sheet;
+}
+
+css::css_package page_style(const std::u16string& sheet) {
+  return css::css_package(css::CssStyleSheetAddress::inline_page_style(u"", 0),
+                          tools::module_wstring(sheet.begin(), sheet.end()));
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+class StoppedHostTest : public EngineHostFaultsTest {
+ protected:
+  void SetUp() override {
+    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+  }
+  void TearDown() override {
+    if (host_ > 0) ::kill(host_, SIGCONT);
+    browser_.DestroyBrowser();
+    if (manager_) manager_->ReleasePlugins();
+    qvengine::get_global_application_settings().page_script.clear();
+  }
+
+  std::unique_ptr<IpPluginManager> manager_;
+  qvengine::PluginProvider* provider_ = nullptr;
+  std::shared_ptr<qv_test::recording_listener> listener_;
+  qvengine::Browser browser_;
+  pid_t host_ = -1;
+};
+
+TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) {
+  install_folder::set_entries({"name=T\n"});
+  qvengine::plugin_manager_environment environment = install_folder::environment();
+  // The watchdog never closes the channel here: the send's own limit alone
+  // must end the wait.
+  environment.watch.not_responding_misses = 1 << 20;
+  // Rounds far apart: the watchdog's pings take no queue places the test
+  // counts on while it fills the queue.
+  environment.watch.period = boost::posix_time::seconds(10);
+  // This thread made the manager: it is the user-interface thread.
+  manager_ = std::make_unique<IpPluginManager>(environment);
+  manager_->LoadPlugins(none(), nullptr, 1);
+  ASSERT_EQ(manager_->browser_plugins().size(), 1u);
+  provider_ = manager_->browser_plugins().at(0).get();
+  listener_ = std::make_shared<qv_test::recording_listener>();
+  provider_->create_browser(nullptr, {0, 0, 640, 480}, listener_, browser_);
+  ASSERT_TRUE(browser_.IsValid());
+  ASSERT_TRUE(listener_->wait_for("ready null"));
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+
+  host_ = provider_->host_pid();
+  ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  // Filled up to a few places, so the sheet's first chunks still go and the
+  // rest cannot.
+  tools::ipc::channel_manager& channel = provider_->ipc_channel();
+  const tools::ipc::omessage ping = qvengine::make_message(qvengine::ping_request());
+  while (channel.pending_outgoing_count() < 96)
+    ASSERT_TRUE(channel.try_send_request(ping, tools::ipc::cancellable_response_handler()));
+
+  const css::css_package first_sheet = page_style(large_sheet(u"p{color:red}"));
+  auto start = steady_clock::now();
+  browser_.UpdateCss(first_sheet);
+  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_EQ(channel.pending_outgoing_count(), 100u);
+  // Part of it went: the host is owed the mark that drops that part.
+  EXPECT_EQ(channel.queue().abandoned_send_count(), 1u);
+
+  // The queue is full now; a load gets the substitute answer of a dead host:
+  // its navigation at once.
+  start = steady_clock::now();
+  browser_.LoadUri(u"http://b.test/");
+  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(0)));
+
+  // Continued, the host reads its queue. The content's worker, held
+  // meanwhile by the full queue, ends the load.
+  ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  EXPECT_TRUE(listener_->wait_for("complete", 2));
+  qv_test::clear_journal(*provider_);
+  // The next send carries the mark that drops the part the host got, and
+  // the next sheet arrives whole.
+  const std::u16string sheet = large_sheet(u"a{color:blue}");
+  browser_.UpdateCss(page_style(sheet));
+  EXPECT_EQ(channel.queue().abandoned_send_count(), 0u);
+  qv_test::sync(*provider_, browser_.browser_id());
+  const auto statements = qv_test::journal(*provider_, "RunJavaScript 101 _QV.css.changeStyleBlock");
+  ASSERT_EQ(statements.size(), 1u);
+  EXPECT_EQ(occurrences(statements[0], "a{color:blue}"), sheet.size() / 13);
+  EXPECT_EQ(statements[0].compare(statements[0].size() - 3, 3, "\");"), 0);
+}
+
+}  // namespace
