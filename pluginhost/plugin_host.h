@@ -28,9 +28,9 @@
 // check and a quit flag set by a signal are seen within one tick.
 //
 // Threads: the main thread (the GTK thread when there is a display) runs
-// run(), every request and every plugin call a request causes. The watchdog,
-// the scheduler and the channel inbox are threads of their own; the plugin's threads call the
-// browsers' listeners, which send events. Sending on the channel is allowed
+// run(), every request and every plugin call a request causes. The
+// watchdog, the scheduler and the channel inbox are threads of their own;
+// the plugin's threads call the browsers' listeners, which send events. Sending on the channel is allowed
 // from any thread. PluginData is reached only through the accessor of its
 // recursive lock, which the dispatcher holds for a whole request.
 //
