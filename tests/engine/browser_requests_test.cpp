@@ -159,7 +159,10 @@ TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
 }
 
 TEST_F(BrowserRequestsTest, RepaintRequestsCoalesceToOneInFlight) {
-  start();
+  // The engine takes its time over every redraw, so the three wishes below
+  // all come while the first is in flight: a host that answers at once
+  // could otherwise reply between two of them.
+  start("name=T\nhang=Redraw\nhang_ms=500\n");
   auto listener = std::make_shared<recording_listener>();
   const int id = provider_->create_browser_for(nullptr, {0, 0, 100, 100}, listener);
   ASSERT_TRUE(listener->wait_for("ready null"));
