@@ -1,14 +1,20 @@
 // Engine browsers with the real plugrun and the test engine, for 1 and 4
 // engines side by side: create_browser until the browser is ready, load_uri
-// until document completion (event 1004), and the time the user-interface
-// thread spends closing a browser (goal: under 100 ms while the host
-// answers promptly).
+// until document completion (event 1004) at the provider's listener, the
+// same load through the Browser facade (Browser::LoadUri until the view's
+// listener heard OnDocumentComplete, after the page script answered "OK"),
+// and the time the user-interface thread spends closing a browser (goal:
+// under 100 ms while the host answers promptly).
+//
+// The facade runs carry ratio and added_ms against the provider run of the
+// same engine count: what the browser content adds on the way to the view.
 
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +36,7 @@ struct counting_listener : qvengine::PluginListener {
   std::condition_variable changed;
   int ready = 0;
   int complete = 0;
+  int started = 0;
   void bump(int& n) {
     std::lock_guard<std::mutex> g(lock);
     ++n;
@@ -41,7 +48,7 @@ struct counting_listener : qvengine::PluginListener {
   }
   void OnNavigate(const char16_t*, bool) override {}
   void OnDocumentComplete() override { bump(complete); }
-  void OnLoadStarted() override {}
+  void OnLoadStarted() override { bump(started); }
   void OnMouseButton(int, int, int, int) override {}
   void OnBrowserReady() override {}
   void XOnBrowserReady(void*) override { bump(ready); }
@@ -125,6 +132,32 @@ void BM_LoadUriUntilDocumentComplete(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadUriUntilDocumentComplete)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_FacadeLoadUntilDocumentComplete(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  // A page script the test engine answers "OK".
+  qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+  // Started and ended within the benchmark: the process-wide records of
+  // child processes must outlive the managers.
+  engines e(count);
+  if (!e.ok(count)) return state.SkipWithError("engines did not start");
+  auto listener = std::make_shared<counting_listener>();
+  std::vector<qvengine::Browser> browsers(count);
+  for (int i = 0; i < count; ++i)
+    e.manager->browser_plugins().at(i)->create_browser(nullptr, {0, 0, 800, 600}, listener, browsers[i]);
+  listener->wait(listener->ready, count);
+  int loads = 0;
+  for (auto _ : state) {
+    for (auto& browser : browsers) browser.LoadUri(u"http://bench.test/");
+    loads += count;
+    if (!listener->wait(listener->complete, loads)) state.SkipWithError("no completion");
+  }
+  for (auto& browser : browsers)
+    if (!browser.IsJsReady()) state.SkipWithError("the page script did not answer OK");
+  browsers.clear();
+  qvengine::get_global_application_settings().page_script.clear();
+}
+BENCHMARK(BM_FacadeLoadUntilDocumentComplete)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_CloseBrowserOnTheUiThread(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   // Started and ended within the benchmark: the process-wide records of
@@ -145,6 +178,37 @@ void BM_CloseBrowserOnTheUiThread(benchmark::State& state) {
 }
 BENCHMARK(BM_CloseBrowserOnTheUiThread)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Adds the ratio and the added milliseconds of the facade loads against the
+// provider loads of the same engine count.
+class relative_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> adjusted = runs;
+    for (Run& run : adjusted) {
+      const double seconds = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
+      const std::string name = run.benchmark_name();
+      const std::string count = name.substr(name.find('/') + 1);
+      if (name.rfind("BM_LoadUriUntilDocumentComplete", 0) == 0) {
+        provider_[count] = seconds;
+      } else if (name.rfind("BM_FacadeLoadUntilDocumentComplete", 0) == 0 && provider_.count(count) &&
+                 seconds > 0) {
+        run.counters["ratio"] = seconds / provider_[count];
+        run.counters["added_ms"] = (seconds - provider_[count]) * 1000.0;
+      }
+    }
+    ConsoleReporter::ReportRuns(adjusted);
+  }
+
+ private:
+  std::map<std::string, double> provider_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  relative_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

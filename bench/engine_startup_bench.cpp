@@ -1,22 +1,35 @@
 // Engine start-up of the plugin side: LoadPlugins with the real plugrun and
 // the test engine, until every provider is ready, for 1 and 3 browser
-// entries started in parallel. The baseline is a bare process start and end
-// (/bin/true), measured in the same run, so the ratio shows what a host's
-// start-up conversation costs beyond starting a process.
+// entries started in parallel. Two baselines, measured in the same run: a
+// bare process start and end (/bin/true), and a bare program that starts,
+// initialises GTK (with a display, as plugrun does) and loads the same
+// plugin library (bench_bare_plugin_start). The counters ratio and added_ms
+// compare LoadPlugins with the second; the goal is a ratio within 3 for one
+// entry.
+//
+// BM_IdleHostCpu: the CPU time (user and system) one idle host with the
+// test engine loaded spends in 10 seconds, with the engine library pinging
+// it as usual (counter cpu_ms_per_10s).
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
 
 #include "engine/application_settings.h"
 #include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
 #include "tools/utf_conversion.h"
 
 extern char** environ;
@@ -58,7 +71,6 @@ void BM_LoadPluginsUntilReady(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadPluginsUntilReady)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline: starting a process and waiting for it to end.
 void BM_BareProcessStart(benchmark::State& state) {
@@ -74,6 +86,93 @@ void BM_BareProcessStart(benchmark::State& state) {
 }
 BENCHMARK(BM_BareProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Baseline: a bare program that initialises GTK and loads the plugin.
+void BM_BarePluginStart(benchmark::State& state) {
+  for (auto _ : state) {
+    pid_t pid = -1;
+    char program[] = QV_BARE_PLUGIN_START;
+    char plugin[] = QV_OUTPUT_DIR "/plugins/testengine.so";
+    char* argv[] = {program, plugin, nullptr};
+    if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+      state.SkipWithError("spawn failed");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the plugin did not load");
+  }
+}
+BENCHMARK(BM_BarePluginStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadPluginsUntilReady)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// CPU time of a process so far (user and system), in milliseconds.
+double cpu_ms(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return 0;
+  std::istringstream rest(text.substr(text.rfind(')') + 2));
+  std::string field;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return (utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+void BM_IdleHostCpu(benchmark::State& state) {
+  static bench_install install;
+  ::setenv("QV_TESTENGINE_PARAMETERS", "\n", 1);
+  qvengine::plugin_manager_environment env;
+  env.host_folder = tools::windows::utf8_to_utf16(QV_OUTPUT_DIR);
+  qvengine::IpPluginManager manager(env);
+  unsigned invalid = 0;
+  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
+  if (manager.browser_plugins().size() != 1u) {
+    manager.ReleasePlugins();
+    return state.SkipWithError("the provider did not become ready");
+  }
+  const pid_t host = manager.browser_plugins().at(0)->host_pid();
+  double spent = 0;
+  for (auto _ : state) {
+    const double before = cpu_ms(host);
+    // What is measured is the host's idleness over this time.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    spent = cpu_ms(host) - before;
+  }
+  state.counters["cpu_ms_per_10s"] = spent;
+  manager.ReleasePlugins();
+}
+BENCHMARK(BM_IdleHostCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Adds the ratio and the added milliseconds of LoadPlugins against the bare
+// plugin start of the same run.
+class relative_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> adjusted = runs;
+    for (Run& run : adjusted) {
+      const double seconds = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
+      const std::string name = run.benchmark_name();
+      if (name.rfind("BM_BarePluginStart", 0) == 0) {
+        bare_ = seconds;
+      } else if (name.rfind("BM_LoadPluginsUntilReady", 0) == 0 && bare_ > 0 && seconds > 0) {
+        run.counters["ratio"] = seconds / bare_;
+        run.counters["added_ms"] = (seconds - bare_) * 1000.0;
+      }
+    }
+    ConsoleReporter::ReportRuns(adjusted);
+  }
+
+ private:
+  double bare_ = 0;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  relative_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,19 +1,35 @@
-// Page loads in WebKit through our plugin hosts against WebKit in-process.
+// Page loads in WebKit through our plugin hosts against WebKit in-process,
+// measured at the provider's listener and where the user sees them, at the
+// Browser facade.
 //
 // BM_BareWebKit: one WebKit web view in this process loads the same local
 // page again and again; one iteration is a load from load_uri to its
 // completion. BM_HostedWebKit/N: N plugrun hosts with the WebKit plugin, one
 // browser each, side by side; one iteration sends load_uri to all of them
-// and ends when the last has reported completion (event 1004). Both read
-// the page from a server on 127.0.0.1 started here, with the cache warm.
+// and ends when the last has reported completion (event 1004).
 //
-// Counters of the hosted runs: ratio and added_ms against the bare run of
-// the same program run (the goal is a ratio within 1.3), host_rss_MiB and
-// helpers_rss_MiB, the resident memory of each host process and of its
-// WebKit helper processes (averaged over the hosts).
+// BM_BareWebKitScript: the bare view loads the page and then runs the page
+// script (QV.js) in it until it answers "OK", the work a facade load does.
+// BM_FacadeWebKit/N: N engines (N WebKit plugin files, each its own plugrun)
+// through the plugin manager, one Browser each: one iteration is
+// Browser::LoadUri on all of them until the last listener heard
+// OnDocumentComplete; script_ok_ms is the mean time until the page script
+// had answered "OK" (the load start report, which follows the answer in the
+// same worker cycle). All read the page from a server on 127.0.0.1 started
+// here, with the cache warm.
 //
-// Needs an X display (run it under xvfb-run); without one it reports an
-// error and measures nothing.
+// Counters: ratio and added_ms against the bare run of the same kind in the
+// same program run (BM_HostedWebKit against BM_BareWebKit, BM_FacadeWebKit
+// against BM_BareWebKitScript); the goals are 1.1 at the provider and 1.2 at
+// the facade for one engine, and four engines within 1.5 of one.
+// host_rss_MiB and helpers_rss_MiB are the resident memory of each host
+// process and of its WebKit helper processes (averaged over the hosts);
+// bare_rss_MiB and bare_helpers_rss_MiB the same of this process and its
+// WebKit helpers while the bare view has loaded the page (taken before any
+// host starts).
+//
+// Needs an X display (make bench runs it under scripts/with-display.sh);
+// without one it reports an error and measures nothing.
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -21,6 +37,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -30,8 +47,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/application_settings.h"
+#include "engine/browser.h"
+#include "engine/engine_initialization.h"
+#include "engine/plugin_listener.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/host_driver.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -55,37 +80,112 @@ bool has_display() {
   return display && *display;
 }
 
-void BM_BareWebKit(benchmark::State& state) {
-  if (!has_display() || !gtk_init_check(nullptr, nullptr)) {
-    state.SkipWithError("no X display");
-    return;
-  }
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
-  gtk_window_resize(GTK_WINDOW(window), 800, 600);
-  WebKitWebContext* context = webkit_web_context_new_ephemeral();
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
-  gtk_container_add(GTK_CONTAINER(window), view);
-  gtk_widget_show_all(window);
+long rss_kib(pid_t pid);
+long descendants_rss_kib(pid_t root);
+
+// The page script delivered with the engine, as UTF-8.
+std::string page_script_utf8() {
+  tools::module_wstring script;
+  if (!qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR, script)) return std::string();
+  const tools::module_string bytes = tools::windows::utf16_to_utf8(script);
+  return std::string(bytes.c_str(), bytes.size());
+}
+
+// One WebKit view in this process, in a window of its own.
+struct bare_view {
+  GtkWidget* window = nullptr;
+  WebKitWebContext* context = nullptr;
+  GtkWidget* view = nullptr;
   bool finished = false;
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer done) {
-                     if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(done) = true;
-                   }),
-                   &finished);
-  const std::string url = server().url("/page");
-  auto load = [&] {
+
+  bare_view() {
+    window = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_resize(GTK_WINDOW(window), 800, 600);
+    context = webkit_web_context_new_ephemeral();
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    gtk_container_add(GTK_CONTAINER(window), view);
+    gtk_widget_show_all(window);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer done) {
+                       if (e == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(done) = true;
+                     }),
+                     &finished);
+  }
+  ~bare_view() {
+    gtk_widget_destroy(window);
+    g_object_unref(context);
+  }
+
+  bool load(const std::string& url) {
     finished = false;
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url.c_str());
     const auto until = std::chrono::steady_clock::now() + 20s;
     while (!finished && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
     return finished;
-  };
-  if (!load()) state.SkipWithError("the page did not load");  // warms the cache
-  for (auto _ : state) {
-    if (!load()) state.SkipWithError("the page did not load");
   }
-  gtk_widget_destroy(window);
-  g_object_unref(context);
+
+  // Runs a script in the page; its answer as text (empty on failure).
+  std::string run(const std::string& script) {
+    struct call {
+      bool done = false;
+      std::string answer;
+    } c;
+    webkit_web_view_evaluate_javascript(
+        WEBKIT_WEB_VIEW(view), script.c_str(), -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* c = static_cast<call*>(data);
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (value != nullptr && jsc_value_is_string(value)) {
+            gchar* text = jsc_value_to_string(value);
+            c->answer = text != nullptr ? text : "";
+            g_free(text);
+          }
+          if (error) g_error_free(error);
+          if (value) g_object_unref(value);
+          c->done = true;
+        },
+        &c);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!c.done && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+    // A late answer must not write into a gone frame: wait it out.
+    while (!c.done) g_main_context_iteration(nullptr, TRUE);
+    return c.answer;
+  }
+};
+
+bool display_ready(benchmark::State& state) {
+  if (!has_display() || !gtk_init_check(nullptr, nullptr)) {
+    state.SkipWithError("no X display");
+    return false;
+  }
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  return true;
+}
+
+void BM_BareWebKit(benchmark::State& state) {
+  if (!display_ready(state)) return;
+  bare_view bare;
+  const std::string url = server().url("/page");
+  if (!bare.load(url)) state.SkipWithError("the page did not load");  // warms the cache
+  for (auto _ : state) {
+    if (!bare.load(url)) state.SkipWithError("the page did not load");
+  }
+}
+
+void BM_BareWebKitScript(benchmark::State& state) {
+  if (!display_ready(state)) return;
+  const std::string script = page_script_utf8();
+  if (script.empty()) return state.SkipWithError("no page script");
+  bare_view bare;
+  const std::string url = server().url("/page");
+  auto load = [&] { return bare.load(url) && bare.run(script) == "OK"; };
+  if (!load()) state.SkipWithError("the page did not load or its script did not answer OK");
+  for (auto _ : state) {
+    if (!load()) state.SkipWithError("the page did not load or its script did not answer OK");
+  }
+  state.counters["bare_rss_MiB"] = rss_kib(getpid()) / 1024.0;
+  state.counters["bare_helpers_rss_MiB"] = descendants_rss_kib(getpid()) / 1024.0;
 }
 
 // One plugrun with the WebKit plugin and one browser.
@@ -174,11 +274,7 @@ long descendants_rss_kib(pid_t root) {
 }
 
 void BM_HostedWebKit(benchmark::State& state) {
-  if (!has_display()) {
-    state.SkipWithError("no X display");
-    return;
-  }
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  if (!display_ready(state)) return;
   std::vector<std::unique_ptr<hosted_engine>> engines;
   for (int i = 0; i < state.range(0); ++i) {
     engines.push_back(std::make_unique<hosted_engine>());
@@ -207,6 +303,132 @@ void BM_HostedWebKit(benchmark::State& state) {
   state.counters["helpers_rss_MiB"] = helperKiB / engines.size() / 1024.0;
 }
 
+// The listener of one facade browser: when the load start (the page
+// script's "OK" came just before it) and the completion were reported. It
+// wakes this thread's main context, which the benchmark waits in.
+struct timing_listener : qvengine::PluginListener {
+  using clock = std::chrono::steady_clock;
+  std::atomic<bool> ready{false};
+  std::atomic<int> completions{0};
+  std::atomic<clock::rep> started_at{0};
+  void wake() { g_main_context_wakeup(nullptr); }
+  void OnNavigate(const char16_t*, bool) override {}
+  void OnDocumentComplete() override {
+    ++completions;
+    wake();
+  }
+  void OnLoadStarted() override {
+    started_at = clock::now().time_since_epoch().count();
+    wake();
+  }
+  void OnMouseButton(int, int, int, int) override {}
+  void OnBrowserReady() override {}
+  void XOnBrowserReady(void*) override {
+    ready = true;
+    wake();
+  }
+  void OnBrowserDestroyed() override {}
+  void OnConsoleMessage(const char16_t*) override {}
+  void OnElementSelected(const html::HtmlNode*, int) override {}
+  void OnPageSize(int, int) override {}
+  void OnLayoutInfo(const qvengine::box_model*) override {}
+  void OnMouseWheel(int) override {}
+  void OnPan(int, int) override {}
+  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
+};
+
+// Runs this thread's main context (the GTK thread's: the engine library
+// carries window work there) until done holds or 30 s passed.
+bool pump_until(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return true;
+}
+
+void BM_FacadeWebKit(benchmark::State& state) {
+  if (!display_ready(state)) return;
+  const int count = static_cast<int>(state.range(0));
+  // Every engine is a plugin file of its own, so each gets its own host.
+  qv_test::install_folder install("webkit.so");
+  for (int i = 1; i < count; ++i)
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/webkit.so",
+                                      install.path() / "plugins" / ("webkit" + std::to_string(i) + ".so"));
+  tools::module_wstring& script = qvengine::get_global_application_settings().page_script;
+  if (!qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR, script))
+    return state.SkipWithError("no page script");
+  qvengine::plugin_manager_environment environment;
+  environment.host_folder = u"" QV_OUTPUT_DIR;
+  qvengine::IpPluginManager manager(environment);
+  unsigned invalid = 0;
+  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
+  if (manager.browser_plugins().size() != static_cast<unsigned>(count)) {
+    manager.ReleasePlugins();
+    return state.SkipWithError("an engine did not start");
+  }
+  std::vector<std::shared_ptr<timing_listener>> listeners;
+  std::vector<qvengine::Browser> browsers(count);
+  for (int i = 0; i < count; ++i) {
+    listeners.push_back(std::make_shared<timing_listener>());
+    manager.browser_plugins().at(i)->create_browser(nullptr, {0, 0, 800, 600}, listeners[i], browsers[i]);
+  }
+  const tools::module_wstring url = tools::windows::utf8_to_utf16(server().url("/page"));
+  bool ok = pump_until([&] {
+    for (auto& l : listeners)
+      if (!l->ready) return false;
+    return true;
+  });
+  double script_ok_seconds = 0;
+  int loads = 0;
+  auto load_all = [&] {
+    const auto start = timing_listener::clock::now();
+    std::vector<int> before;
+    for (int i = 0; i < count; ++i) {
+      before.push_back(listeners[i]->completions);
+      browsers[i].LoadUri(url);
+    }
+    const bool done = pump_until([&] {
+      for (int i = 0; i < count; ++i)
+        if (listeners[i]->completions <= before[i]) return false;
+      return true;
+    });
+    if (!done) return false;
+    for (int i = 0; i < count; ++i) {
+      if (!browsers[i].IsJsReady()) return false;
+      const timing_listener::clock::time_point started{
+          timing_listener::clock::duration(listeners[i]->started_at)};
+      script_ok_seconds += std::chrono::duration<double>(started - start).count();
+    }
+    return true;
+  };
+  // Warms the caches; its times do not count.
+  ok = ok && load_all();
+  script_ok_seconds = 0;
+  if (!ok) state.SkipWithError("the page did not load or its script did not answer OK");
+  for (auto _ : state) {
+    if (!ok) break;
+    if (!load_all()) {
+      state.SkipWithError("the page did not load or its script did not answer OK");
+      break;
+    }
+    loads += count;
+  }
+  if (loads > 0) state.counters["script_ok_ms"] = script_ok_seconds / loads * 1000.0;
+  double hostKiB = 0, helperKiB = 0;
+  for (int i = 0; i < count; ++i) {
+    const pid_t host = manager.browser_plugins().at(i)->host_pid();
+    hostKiB += rss_kib(host);
+    helperKiB += descendants_rss_kib(host);
+  }
+  state.counters["host_rss_MiB"] = hostKiB / count / 1024.0;
+  state.counters["helpers_rss_MiB"] = helperKiB / count / 1024.0;
+  browsers.clear();
+  manager.ReleasePlugins();
+  script.clear();
+}
+
 // Adds the ratio and the added milliseconds against the bare run.
 class relative_reporter : public benchmark::ConsoleReporter {
  public:
@@ -214,11 +436,17 @@ class relative_reporter : public benchmark::ConsoleReporter {
     std::vector<Run> adjusted = runs;
     for (Run& run : adjusted) {
       const double seconds = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
-      if (run.benchmark_name().rfind("BM_BareWebKit", 0) == 0) {
+      const std::string name = run.benchmark_name();
+      if (name.rfind("BM_BareWebKitScript", 0) == 0) {
+        bareScript_ = seconds;
+      } else if (name.rfind("BM_BareWebKit", 0) == 0) {
         bare_ = seconds;
-      } else if (bare_ > 0 && seconds > 0) {
-        run.counters["ratio"] = seconds / bare_;
-        run.counters["added_ms"] = (seconds - bare_) * 1000.0;
+      } else {
+        const double base = name.rfind("BM_FacadeWebKit", 0) == 0 ? bareScript_ : bare_;
+        if (base > 0 && seconds > 0) {
+          run.counters["ratio"] = seconds / base;
+          run.counters["added_ms"] = (seconds - base) * 1000.0;
+        }
       }
     }
     ConsoleReporter::ReportRuns(adjusted);
@@ -226,10 +454,13 @@ class relative_reporter : public benchmark::ConsoleReporter {
 
  private:
   double bare_ = 0;
+  double bareScript_ = 0;
 };
 
 BENCHMARK(BM_BareWebKit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWebKitScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HostedWebKit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FacadeWebKit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -59,6 +59,18 @@ bool poll_throttle::ready() {
   return false;
 }
 
+void content_worker_wakeup::wake() {
+  boost::lock_guard<boost::mutex> guard(lock_);
+  woken_ = true;
+  changed_.notify_all();
+}
+
+void content_worker_wakeup::wait(std::chrono::milliseconds period) {
+  boost::unique_lock<boost::mutex> guard(lock_);
+  changed_.wait_for(guard, boost::chrono::milliseconds(period.count()), [this] { return woken_; });
+  woken_ = false;
+}
+
 BrowserLoadState::BrowserLoadState(const tools::module_wstring& address) : url(address) {
   progress.set_divisor(200.0f);
   progress.restart();
@@ -93,6 +105,7 @@ void ServicePluginListener::OnNavigate(const char16_t* url, bool) {
     } else {
       data->current_url = address;
     }
+    data->worker_wakeup->wake();
   }
   ProxyPluginListener::OnNavigate(address.c_str(), same);
 }
@@ -105,6 +118,8 @@ void ServicePluginListener::OnDocumentComplete() {
   if (!state) return;
   if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
   state->document_complete = true;
+  state->injection_step_due = true;
+  data->worker_wakeup->wake();
 }
 
 void ServicePluginListener::OnConsoleMessage(const char16_t* text) {
@@ -117,6 +132,7 @@ void ServicePluginListener::OnConsoleMessage(const char16_t* text) {
   if (!data->current_load_state()) return;
   data->console_lines.emplace_back(text != nullptr ? text : u"");
   while (data->console_lines.size() > BrowserContent::kConsoleQueueLimit) data->console_lines.pop_front();
+  data->worker_wakeup->wake();
 }
 
 bool ServicePluginListener::take_console_line(tools::module_wstring& line) {
@@ -274,13 +290,23 @@ void BrowserContent::run_worker() {
   try {
     for (;;) {
       std::chrono::milliseconds period;
+      std::shared_ptr<content_worker_wakeup> wakeup;
       {
         std::shared_ptr<BrowserContentData> d = data();
         if (!d) return;
         period = d->timing.worker_period;
+        wakeup = d->worker_wakeup;
         if (d->console_throttle.ready()) poll_console_log();
         if (d->selection_throttle.ready()) poll_selection();
-        if (d->load_status_throttle.ready()) manageLoadStatus(d->current_load_state());
+        {
+          // A step the period allows, or one a new page or its completion
+          // made due; the next try is paced from this one.
+          std::shared_ptr<BrowserLoadState> state = d->current_load_state();
+          const bool due = state && state->injection_step_due.exchange(false);
+          const bool paced = d->load_status_throttle.ready();
+          if (due && !paced) d->load_status_throttle.last = std::chrono::steady_clock::now();
+          if (due || paced) manageLoadStatus(state);
+        }
         std::shared_ptr<BrowserLoadState> state = d->current_load_state();
         if (state && state->load_start_pending) {
           state->load_start_reported = true;
@@ -307,7 +333,7 @@ void BrowserContent::run_worker() {
           state->progress_percent = static_cast<int>(state->progress.value());
         }
       }
-      boost::this_thread::sleep_for(boost::chrono::milliseconds(period.count()));
+      wakeup->wait(period);
     }
   } catch (const boost::thread_interrupted&) {
   }

@@ -19,6 +19,12 @@
 // empty when the engine reports console output itself (see QV.js), so the
 // two paths never both carry one line.
 //
+// The worker runs a cycle every period (150 ms) for its polls, and at once
+// when the service listener hands it something to report (a navigation, the
+// document's completion, console lines): the page's load start, completion
+// and first injection follow the host's events without waiting for the
+// period. The polls and the injection's retries keep their own periods.
+//
 // Threads: constructor, facade calls and destructor on the user-interface
 // thread; events on the notification thread; replies on the receive thread;
 // the worker on its own thread; the crash repaint on the provider's fiber
@@ -29,6 +35,8 @@
 #include <memory>
 #include <mutex>
 
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
 
@@ -73,6 +81,25 @@ struct QVENGINE_API poll_throttle {
   bool ready();
 };
 
+// Ends the worker's pause between two cycles as soon as something it reports
+// arrived (a navigation, the document's completion, a console line), so
+// that nothing waits for the rest of the period. A wake-up that comes while
+// a cycle runs makes the next pause end at once.
+//
+// Threads: wake from any thread; wait on the worker only.
+class QVENGINE_API content_worker_wakeup {
+ public:
+  void wake();
+  // Waits for the period or a wake-up, whichever comes first; an
+  // interruption point (boost::thread_interrupted).
+  void wait(std::chrono::milliseconds period);
+
+ private:
+  boost::mutex lock_;
+  boost::condition_variable changed_;
+  bool woken_ = false;
+};
+
 struct QVENGINE_API BrowserLoadState {
   explicit BrowserLoadState(const tools::module_wstring& address);
   std::atomic<bool> document_complete{false};
@@ -85,6 +112,10 @@ struct QVENGINE_API BrowserLoadState {
   tools::progress progress;
   std::atomic<int> progress_percent{0};
   const tools::module_wstring url;
+  // An injection step is due at once, not only when the load status's
+  // period says so: set for the new page and at the document's completion,
+  // taken by the worker's next step. The period paces the tries between.
+  std::atomic<bool> injection_step_due{true};
 };
 
 // The listener the provider calls for this browser.
@@ -131,6 +162,8 @@ struct BrowserContentData {
   tools::fiber_handle crash_repaint_fiber;
   tools::module_wstring current_url;
   std::deque<tools::module_wstring> console_lines;
+  // Held by the worker across its pause, when it holds no data reference.
+  std::shared_ptr<content_worker_wakeup> worker_wakeup = std::make_shared<content_worker_wakeup>();
 
   std::shared_ptr<BrowserLoadState> current_load_state() {
     std::lock_guard<std::mutex> g(load_state_lock);

@@ -24,10 +24,19 @@ void destruction_scheduler::run() {
       std::unique_lock<std::mutex> guard(lock_);
       if (wake_.wait_for(guard, period_, [this] { return stop_; })) break;
     }
-    auto data = host_.plugin_data();
-    if (browsers_.schedule_pass(*data, quit_)) break;
+    bool finished;
+    bool due;
+    {
+      auto data = host_.plugin_data();
+      finished = browsers_.schedule_pass(*data, quit_);
+      due = !data->due.empty();
+    }
+    // The main loop destroys what became due, and ends after the last pass.
+    if (due && !finished) host_.wake();
+    if (finished) break;
   }
   done_ = true;
+  host_.wake();
 }
 
 }  // namespace pluginhost

@@ -4,7 +4,8 @@
 // period, moves every waiting browser that became ready to the due list
 // (host_browsers::schedule_pass), and while the host quits first sends every
 // remaining browser to wait. It ends once the host quits and nothing is left
-// to wait for; the main loop ends only after that.
+// to wait for; the main loop ends only after that. It wakes the main loop
+// when a pass leaves browsers due, and when it ends.
 //
 //   pluginhost::destruction_scheduler scheduler(host, browsers, quit, 500ms);
 //   ... if (quit && scheduler.done()) break; ...

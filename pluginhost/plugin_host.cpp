@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "pluginhost/host_focus.h"
 
 namespace pluginhost {
@@ -28,10 +26,12 @@ plugin_host::plugin_host(const char* channelName, std::atomic<bool>& quit, self_
       terminator_(terminator),
       hasDisplay_(hasDisplay),
       times_(times),
+      wakeup_(hasDisplay),
       browsers_(*this, loader_, hasDisplay),
       testCommands_(*this),
-      dispatcher_(*this, browsers_, testCommands_) {
-  channel_.set_message_handler([this](tools::ipc::imessage message) { on_message(message); });
+      dispatcher_(*this, browsers_, testCommands_),
+      inbox_(channel_, [this] { wake(); }) {
+  inbox_.start();
   send_event(qvengine::host_started_event());
   watchdog_ = std::make_unique<parent_watchdog>(
       parent, [] { return getppid(); }, times_.watchdog, [this] { shutdown(); });
@@ -40,6 +40,7 @@ plugin_host::plugin_host(const char* channelName, std::atomic<bool>& quit, self_
 }
 
 plugin_host::~plugin_host() {
+  inbox_.stop();
   events_.reset();
   watchdog_.reset();
   {
@@ -52,6 +53,7 @@ plugin_host::~plugin_host() {
 void plugin_host::shutdown() {
   quit_ = true;
   terminator_.start();
+  wake();
 }
 
 bool plugin_host::load_plugin(tools::module_wstring& errorText) {
@@ -62,8 +64,10 @@ bool plugin_host::load_plugin(tools::module_wstring& errorText) {
 void plugin_host::run() {
   using clock = std::chrono::steady_clock;
   guint timer = hasDisplay_ ? g_timeout_add(
-                                  200, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)
+                                  static_cast<guint>(times_.tick.count()),
+                                  [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)
                             : 0;
+  const auto handle = [this](const tools::ipc::imessage& message) { on_message(message); };
   for (;;) {
     if (quit_ && scheduler_->done()) break;
     bool idle = true;
@@ -78,7 +82,7 @@ void plugin_host::run() {
     }
 
     const auto start = clock::now();
-    while (channel_.receive(boost::posix_time::microsec_clock::universal_time())) {
+    while (inbox_.handle_one(handle)) {
       idle = false;
       if (clock::now() - start > times_.slice) break;
     }
@@ -89,9 +93,14 @@ void plugin_host::run() {
     }
     check_focus();
 
-    if (idle) std::this_thread::sleep_for(times_.idle_sleep);
+    // Nothing to do: wait for the next event, at most one tick. A message
+    // handed over meanwhile, and every other wake-up, ends the wait at once.
+    if (idle && !inbox_.ready() && !(quit_ && scheduler_->done())) {
+      if (wakeup_.wait(times_.tick) && events_) events_->rethrow_failure();
+    }
   }
   if (timer) g_source_remove(timer);
+  inbox_.stop();
 
   {
     auto data = data_.access();

@@ -17,11 +17,20 @@
 //   gdk_event_chain        the process's GDK event handler (gdk_event_chain.h)
 //   host_test_commands     the tests' commands (host_test_commands.h)
 //   parent_watchdog        the parent's life (parent_watchdog.h)
+//   channel_inbox          the thread that waits for the engine library's messages (channel_inbox.h)
+//   loop_wakeup            the main loop's wait and what ends it (loop_wakeup.h)
+//
+// The main loop blocks while it has nothing to do, and wakes on the event
+// itself: a GTK source that became ready (with a display the loop's wait is
+// GTK's own poll), a message of the engine library (the inbox wakes it), a
+// browser that became due or the scheduler's end (the scheduler wakes it),
+// or a shut-down (wake). A tick of 200 ms bounds every wait, so the focus
+// check and a quit flag set by a signal are seen within one tick.
 //
 // Threads: the main thread (the GTK thread when there is a display) runs
-// run(), every request and every plugin call a request causes. The watchdog
-// and the scheduler are threads of their own; the plugin's threads call the
-// browsers' listeners, which send events. Sending on the channel is allowed
+// run(), every request and every plugin call a request causes. The
+// watchdog, the scheduler and the channel inbox are threads of their own;
+// the plugin's threads call the browsers' listeners, which send events. Sending on the channel is allowed
 // from any thread. PluginData is reached only through the accessor of its
 // recursive lock, which the dispatcher holds for a whole request.
 //
@@ -39,10 +48,12 @@
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "engine/catalogue/catalogue_messages.h"
+#include "pluginhost/channel_inbox.h"
 #include "pluginhost/destruction_scheduler.h"
 #include "pluginhost/gdk_event_chain.h"
 #include "pluginhost/host_browsers.h"
 #include "pluginhost/host_test_commands.h"
+#include "pluginhost/loop_wakeup.h"
 #include "pluginhost/parent_watchdog.h"
 #include "pluginhost/plugin_data.h"
 #include "pluginhost/plugin_loader.h"
@@ -65,7 +76,8 @@ struct host_timing {
   std::chrono::milliseconds watchdog{5000};
   std::chrono::milliseconds scheduler{500};
   std::chrono::milliseconds slice{100};
-  std::chrono::milliseconds idle_sleep{5};
+  // The loop's tick: the longest an idle main loop waits without a wake-up.
+  std::chrono::milliseconds tick{200};
   // How long a plugin keeps a focus it was given before the focus check may
   // take it (host_focus.h, drop_browser_focus).
   std::chrono::milliseconds focus_settle{500};
@@ -87,8 +99,11 @@ class plugin_host {
   // The main loop; returns after the final teardown.
   void run();
 
-  // The channel's message handler: one request.
+  // One message of the engine library, handed over by the inbox: one request.
   void on_message(const tools::ipc::imessage& message) { dispatcher_.dispatch(message); }
+
+  // Ends the main loop's wait (or the next one) at once; any thread.
+  void wake() noexcept { wakeup_.wake(); }
 
   // Request load_plugin (its fields already stored): false with the reply's
   // text when the plugin cannot be used. Throws when the hook library cannot
@@ -133,11 +148,13 @@ class plugin_host {
   const bool hasDisplay_;
   std::atomic<bool> focusStandIn_{false};
   const timing times_;
+  loop_wakeup wakeup_;
   tools::shared_resource<PluginData, boost::recursive_mutex> data_;
   plugin_loader loader_;
   host_browsers browsers_;
   host_test_commands testCommands_;
   request_dispatcher dispatcher_;
+  channel_inbox inbox_;
   // Made in the constructor, in this order; gone in the destructor, in the
   // reverse order.
   std::unique_ptr<parent_watchdog> watchdog_;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 namespace tools {
@@ -12,7 +14,26 @@ namespace windows {
 class windows_task_queue::impl {
  public:
   impl(boost::posix_time::time_duration idle, sleep_function sleep)
-      : idle_interval(idle), sleep(sleep ? std::move(sleep) : sleep_function(&interruptible_sleep)) {}
+      : idle_interval(idle), sleep(std::move(sleep)) {}
+
+  // The pause after a cycle that ran nothing: the injected sleep function,
+  // or a wait that a post ends early.
+  void pause() {
+    if (sleep) {
+      sleep(idle_interval);
+      return;
+    }
+    boost::unique_lock<boost::mutex> lock(wake_lock);
+    wake.wait_for(lock, boost::chrono::milliseconds(idle_interval.total_milliseconds()),
+                  [this] { return posted; });
+    posted = false;
+  }
+
+  void wake_up() {
+    boost::lock_guard<boost::mutex> lock(wake_lock);
+    posted = true;
+    wake.notify_all();
+  }
 
   static void thread_body(std::shared_ptr<impl> self) {
     try {
@@ -22,7 +43,7 @@ class windows_task_queue::impl {
           task_queue::run(*record);
           ran = true;
         }
-        if (!ran) self->sleep(self->idle_interval);
+        if (!ran) self->pause();
         boost::this_thread::interruption_point();
       }
     } catch (const boost::thread_interrupted&) {
@@ -43,7 +64,11 @@ class windows_task_queue::impl {
   bool running = false;
   boost::thread thread;
   const boost::posix_time::time_duration idle_interval;
+  // Empty: the default pause, which a post ends.
   const sleep_function sleep;
+  boost::mutex wake_lock;
+  boost::condition_variable wake;
+  bool posted = false;
 };
 
 windows_task_queue::windows_task_queue(boost::posix_time::time_duration idle_interval, sleep_function sleep)
@@ -102,7 +127,9 @@ tools::detail::task_handler windows_task_queue::post(task_function task) {
 }
 
 tools::detail::task_handler windows_task_queue::post(task_function task, std::int32_t priority) {
-  return impl_->tasks.post(std::move(task), priority);
+  tools::detail::task_handler handler = impl_->tasks.post(std::move(task), priority);
+  impl_->wake_up();
+  return handler;
 }
 
 boost::posix_time::time_duration windows_task_queue::idle_interval() const {

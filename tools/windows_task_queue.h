@@ -15,9 +15,12 @@
 // context.
 //
 // The thread's loop, per cycle: run at most one task (the one with the
-// highest priority, the earliest posted among equals); when none ran, sleep
+// highest priority, the earliest posted among equals); when none ran, pause
 // for the idle interval (50 ms unless told otherwise; an interruption point).
-// Tasks posted while the queue is stopped stay queued and run after start().
+// The default pause ends early when a task is posted, so a task runs as soon
+// as it is posted; an injected sleep function (a test's clock) sleeps its
+// interval whatever is posted meanwhile. Tasks posted while the queue is
+// stopped stay queued and run after start().
 //
 // A task that lets an exception escape ends the thread's loop (its handler is
 // completed first): the queue counts as stopped from then on, its remaining
@@ -42,8 +45,9 @@ class QV_TOOLS_API windows_task_queue {
     return boost::posix_time::milliseconds(50);
   }
 
-  // idle_interval: the sleep between cycles that ran nothing. sleep: how the
-  // thread sleeps (the default really sleeps, interruptibly).
+  // idle_interval: the pause between cycles that ran nothing. sleep: how the
+  // thread sleeps (the default waits, interruptibly, until the interval
+  // passed or a task is posted).
   explicit windows_task_queue(boost::posix_time::time_duration idle_interval = default_idle_interval(),
                               sleep_function sleep = sleep_function());
   windows_task_queue(const windows_task_queue&) = delete;

@@ -159,7 +159,10 @@ TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
 }
 
 TEST_F(BrowserRequestsTest, RepaintRequestsCoalesceToOneInFlight) {
-  start();
+  // The engine takes its time over every redraw, so the three wishes below
+  // all come while the first is in flight: a host that answers at once
+  // could otherwise reply between two of them.
+  start("name=T\nhang=Redraw\nhang_ms=500\n");
   auto listener = std::make_shared<recording_listener>();
   const int id = provider_->create_browser_for(nullptr, {0, 0, 100, 100}, listener);
   ASSERT_TRUE(listener->wait_for("ready null"));
@@ -272,6 +275,43 @@ TEST_F(BrowserContentTest, LoadReportsNavigationThenLoadStartThenCompletionAndTh
   browser_.Reload(false);
   EXPECT_EQ(browser_.GetLoadProgress(), 0);
   ASSERT_TRUE(listener_->wait_for("navigate http://a.test/ same"));
+}
+
+// The worker reports what the host's events bring as they arrive, not at
+// its next period: with every period longer than any test run, the load
+// start, the completion and the page's console line still come, and the
+// page script was injected.
+TEST_F(BrowserContentTest, ReportsFollowTheHostsEventsWithoutWaitingForAPeriod) {
+  timing_.worker_period = std::chrono::hours(1);
+  timing_.load_status_poll = std::chrono::hours(1);
+  timing_.console_poll = std::chrono::hours(1);
+  timing_.selection_poll = std::chrono::hours(1);
+  struct row {
+    const char* options;
+    const char* why;
+  };
+  const row rows[] = {
+      {"name=T\n", "injected at the navigation"},
+      {"name=T\nwait_for_document=1\n", "injected at the completion"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    start(r.options);
+    create();
+    browser_.LoadUri(u"http://a.test/");
+    ASSERT_TRUE(listener_->wait_for("complete"));
+    EXPECT_TRUE(browser_.IsJsReady());
+    ASSERT_TRUE(listener_->wait_for("console testengine: loaded http://a.test/"));
+    const auto calls = listener_->calls();
+    const auto at = [&](const std::string& line) {
+      return std::find(calls.begin(), calls.end(), line) - calls.begin();
+    };
+    EXPECT_LT(at("navigate http://a.test/ new"), at("load_started"));
+    EXPECT_LT(at("load_started"), at("complete"));
+    browser_.DestroyBrowser();
+    manager_->ReleasePlugins();
+    manager_.reset();
+  }
 }
 
 TEST_F(BrowserContentTest, FacadeStatementsReachThePageExactly) {

@@ -116,6 +116,23 @@ TEST(WindowsTaskQueueTest, ThrowingTaskCompletesItsHandlerAndEndsTheThread) {
   EXPECT_TRUE(ran);
 }
 
+// Without an injected sleep, a task posted while the thread pauses ends the
+// pause: with a pause longer than any test run, tasks posted one after
+// another still run at once, and stop still ends the pause.
+TEST(WindowsTaskQueueTest, APostEndsTheDefaultPause) {
+  windows_task_queue queue(boost::posix_time::hours(1));
+  queue.start();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    bool ran = false;
+    task_handler handler = queue.post([&] { ran = true; });
+    ASSERT_TRUE(handler.wait_for(kBound));
+    EXPECT_TRUE(ran);
+  }
+  queue.stop();
+  EXPECT_FALSE(queue.running());
+}
+
 TEST(WindowsTaskQueueTest, TaskMayStopItsOwnQueue) {
   windows_task_queue queue;
   queue.start();
