@@ -27,11 +27,11 @@ tools::module_wstring block_title(const tools::module_wstring& page, int index) 
 CssManipulator::~CssManipulator() = default;
 
 CssDocumentStyles::CssDocumentStyles(const tools::module_wstring& document_uri)
-    : m_document_uri(document_uri) {}
+    : document_uri_(document_uri) {}
 
 CssDocumentStyles::~CssDocumentStyles() {
-  for (auto& entry : m_inline) entry.second->set_owner(nullptr);
-  for (auto& sheet : m_sheets) sheet->set_rebuild_listener(nullptr);
+  for (auto& entry : inline_) entry.second->set_owner(nullptr);
+  for (auto& sheet : sheets_) sheet->set_rebuild_listener(nullptr);
 }
 
 std::shared_ptr<CssStyleSheet> CssDocumentStyles::make_sheet(const CssStyleSheetAddress& address,
@@ -44,9 +44,9 @@ std::shared_ptr<CssStyleSheet> CssDocumentStyles::make_sheet(const CssStyleSheet
   sheet->set_readable(fetched.readable);
   if (!fetched.charset.empty() && sheet->declared_charset().empty()) sheet->set_charset(fetched.charset);
   sheet->set_rebuild_listener([this](CssStyleSheet&) {
-    if (m_css_changed) m_css_changed();
+    if (css_changed_) css_changed_();
   });
-  m_sheets.push_back(sheet);
+  sheets_.push_back(sheet);
   return sheet;
 }
 
@@ -61,7 +61,7 @@ void CssDocumentStyles::add_imports(const CssStyleSheet& sheet, const tools::mod
         to_module(halcyne::resolve_uri(std::u16string(base.data(), base.size()), href));
     FetchedStyleSheet fetched;
     bool allowed = depth < kMaxImportDepth && chain.count(absolute) == 0;
-    if (allowed && m_fetcher) fetched = m_fetcher(absolute);
+    if (allowed && fetcher_) fetched = fetcher_(absolute);
     auto imported = make_sheet(CssStyleSheetAddress(absolute), absolute, fetched, 0);
     if (allowed && fetched.readable) {
       chain.insert(absolute);
@@ -73,7 +73,7 @@ void CssDocumentStyles::add_imports(const CssStyleSheet& sheet, const tools::mod
 
 std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_linked_sheet(const tools::module_wstring& href,
                                                                    const FetchedStyleSheet& fetched) {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto sheet = make_sheet(CssStyleSheetAddress(href), href, fetched, 0);
   if (fetched.readable) {
     std::set<tools::module_wstring> chain{href};
@@ -84,31 +84,31 @@ std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_linked_sheet(const tools::
 
 std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_style_block(const tools::module_wstring& text,
                                                                   int first_line) {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  int index = m_blocks++;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  int index = blocks_++;
   FetchedStyleSheet fetched{true, text, {}};
-  auto sheet = make_sheet(CssStyleSheetAddress::inline_page_style(m_document_uri, index),
-                          block_title(m_document_uri, index), fetched, first_line);
+  auto sheet = make_sheet(CssStyleSheetAddress::inline_page_style(document_uri_, index),
+                          block_title(document_uri_, index), fetched, first_line);
   std::set<tools::module_wstring> chain;
-  add_imports(*sheet, m_document_uri, 1, chain);
+  add_imports(*sheet, document_uri_, 1, chain);
   return sheet;
 }
 
 CssStyleSheetList CssDocumentStyles::get_style_sheets() {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   CssStyleSheetList list;
-  for (const auto& sheet : m_sheets) list.push_back(sheet);
+  for (const auto& sheet : sheets_) list.push_back(sheet);
   return list;
 }
 
 CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* element, bool create) {
   if (!element) return nullptr;
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  auto found = m_inline.find(element);
-  if (found != m_inline.end()) return found->second.get();
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto found = inline_.find(element);
+  if (found != inline_.end()) return found->second.get();
   std::shared_ptr<CssInlineStyle> style;
   StyleAttribute attribute;
-  if (m_reader && m_removed.count(element) == 0) attribute = m_reader(element);
+  if (reader_ && removed_.count(element) == 0) attribute = reader_(element);
   if (attribute.present) {
     style = CssInlineStyle::create(attribute.text, element, attribute.line);
   } else if (create) {
@@ -117,23 +117,23 @@ CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* elemen
     return nullptr;
   }
   style->set_owner(this);
-  m_inline[element] = style;
+  inline_[element] = style;
   return style.get();
 }
 
 bool CssDocumentStyles::remove_inline_style(CssInlineStyle* style) {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!style) return false;
-  auto found = m_inline.find(style->element());
-  if (found == m_inline.end() || found->second.get() != style) return false;
+  auto found = inline_.find(style->element());
+  if (found == inline_.end() || found->second.get() != style) return false;
   style->set_owner(nullptr);
-  m_removed.insert(found->first);
-  m_inline.erase(found);
+  removed_.insert(found->first);
+  inline_.erase(found);
   return true;
 }
 
 std::unique_ptr<CssModelGuard> CssDocumentStyles::lock_css_model() {
-  return std::unique_ptr<CssModelGuard>(new CssModelGuard(m_mutex));
+  return std::unique_ptr<CssModelGuard>(new CssModelGuard(mutex_));
 }
 
 }  // namespace css

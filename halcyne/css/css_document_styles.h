@@ -44,10 +44,10 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   explicit CssDocumentStyles(const tools::module_wstring& document_uri);
   ~CssDocumentStyles() override;
 
-  void set_fetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
-  void set_attribute_reader(AttributeReader reader) { m_reader = std::move(reader); }
+  void set_fetcher(Fetcher fetcher) { fetcher_ = std::move(fetcher); }
+  void set_attribute_reader(AttributeReader reader) { reader_ = std::move(reader); }
   // Called after any of the sheets was rebuilt from text ("CSS changed").
-  void set_css_changed_callback(std::function<void()> callback) { m_css_changed = std::move(callback); }
+  void set_css_changed_callback(std::function<void()> callback) { css_changed_ = std::move(callback); }
 
   // A <link rel="stylesheet">: href is absolute.
   std::shared_ptr<CssStyleSheet> add_linked_sheet(const tools::module_wstring& href,
@@ -56,7 +56,7 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   // its text starts.
   std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line);
 
-  tools::module_wstring document_uri() const override { return m_document_uri; }
+  tools::module_wstring document_uri() const override { return document_uri_; }
   CssStyleSheetList get_style_sheets() override;
   CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) override;
   std::unique_ptr<CssModelGuard> lock_css_model() override;
@@ -69,15 +69,15 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   void add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
                    std::set<tools::module_wstring>& chain);
 
-  tools::module_wstring m_document_uri;
-  std::recursive_mutex m_mutex;
-  std::vector<std::shared_ptr<CssStyleSheet>> m_sheets;
-  int m_blocks = 0;
-  std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> m_inline;
-  std::set<const html::HtmlNode*> m_removed;
-  Fetcher m_fetcher;
-  AttributeReader m_reader;
-  std::function<void()> m_css_changed;
+  tools::module_wstring document_uri_;
+  std::recursive_mutex mutex_;
+  std::vector<std::shared_ptr<CssStyleSheet>> sheets_;
+  int blocks_ = 0;
+  std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> inline_;
+  std::set<const html::HtmlNode*> removed_;
+  Fetcher fetcher_;
+  AttributeReader reader_;
+  std::function<void()> css_changed_;
 };
 
 }  // namespace css

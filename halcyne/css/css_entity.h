@@ -78,10 +78,10 @@ class HALCYNE_API CssEntity : public CssLineInfo {
   CssEntity& operator=(const CssEntity&) = delete;
   virtual ~CssEntity();
 
-  CssEntityType::E type() const { return m_type; }
+  CssEntityType::E type() const { return type_; }
 
   // The entity that holds this one, or null for a sheet of a document.
-  CssEntity* parent() const { return m_parent; }
+  CssEntity* parent() const { return parent_; }
   // The nearest ancestor that the type mask selects, or null.
   CssEntity* parent(std::uint32_t type_mask) const;
 
@@ -99,8 +99,8 @@ class HALCYNE_API CssEntity : public CssLineInfo {
 
   // The on/off state the user switches. A switched-off entity, and everything
   // inside it, is left out of the text the engines receive.
-  bool is_enabled() const { return m_enabled; }
-  void set_enabled(bool on) { m_enabled = on; }
+  bool is_enabled() const { return enabled_; }
+  void set_enabled(bool on) { enabled_ = on; }
   // Switched on, and so is every ancestor.
   bool is_effective() const;
 
@@ -116,23 +116,23 @@ class HALCYNE_API CssEntity : public CssLineInfo {
   tools::module_wstring content_as_string(bool keep_disabled) const;
 
   // The white space, comments and unreadable text that stand before the entity.
-  const std::u16string& leading_text() const { return m_leading; }
-  void set_leading_text(const std::u16string& text) { m_leading = text; }
+  const std::u16string& leading_text() const { return leading_; }
+  void set_leading_text(const std::u16string& text) { leading_ = text; }
 
   // Appends the entity's own text (without its leading text).
   virtual void write(std::u16string& out, bool keep_disabled) const = 0;
 
  protected:
-  explicit CssEntity(CssEntityType::E type) : m_type(type) {}
+  explicit CssEntity(CssEntityType::E type) : type_(type) {}
 
  private:
   friend class detail::CssEntityContainer;
   friend class detail::CssParser;
 
-  CssEntityType::E m_type;
-  CssEntity* m_parent = nullptr;
-  bool m_enabled = true;
-  std::u16string m_leading;
+  CssEntityType::E type_;
+  CssEntity* parent_ = nullptr;
+  bool enabled_ = true;
+  std::u16string leading_;
 };
 
 namespace detail {
@@ -157,17 +157,17 @@ class HALCYNE_API CssEntityContainer {
   // Takes a child out; returns it (null when it is not a child).
   CssEntityPtr erase(const CssEntity* child);
 
-  const CssEntityList& children() const { return m_children; }
-  std::size_t size() const { return m_children.size(); }
-  CssEntity* owner() const { return m_owner; }
+  const CssEntityList& children() const { return children_; }
+  std::size_t size() const { return children_.size(); }
+  CssEntity* owner() const { return owner_; }
   // The white space and comments after the last child (before a closing brace).
-  const std::u16string& trailing_text() const { return m_trailing; }
-  void set_trailing_text(const std::u16string& text) { m_trailing = text; }
+  const std::u16string& trailing_text() const { return trailing_; }
+  void set_trailing_text(const std::u16string& text) { trailing_ = text; }
 
   CssEntityIterator iterator_at(const CssEntity* child, std::uint32_t type_mask);
 
  protected:
-  explicit CssEntityContainer(CssEntity* owner) : m_owner(owner) {}
+  explicit CssEntityContainer(CssEntity* owner) : owner_(owner) {}
   // Writes the children in order, each with its leading text.
   void write_children(std::u16string& out, bool keep_disabled) const;
   // The leading text a new child gets when none was given.
@@ -178,9 +178,9 @@ class HALCYNE_API CssEntityContainer {
   friend class CssParser;
   CssEntityList::iterator place(const CssEntityList::iterator& where, const CssEntityPtr& entity, bool fit);
 
-  CssEntity* m_owner;
-  CssEntityList m_children;
-  std::u16string m_trailing;
+  CssEntity* owner_;
+  CssEntityList children_;
+  std::u16string trailing_;
 };
 
 }  // namespace detail

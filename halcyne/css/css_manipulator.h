@@ -12,12 +12,12 @@ namespace css {
 // loader does not publish new sheets meanwhile. Released by destruction.
 class HALCYNE_API CssModelGuard {
  public:
-  explicit CssModelGuard(std::recursive_mutex& mutex) : m_lock(mutex) {}
+  explicit CssModelGuard(std::recursive_mutex& mutex) : lock_(mutex) {}
   CssModelGuard(const CssModelGuard&) = delete;
   CssModelGuard& operator=(const CssModelGuard&) = delete;
 
  private:
-  std::unique_lock<std::recursive_mutex> m_lock;
+  std::unique_lock<std::recursive_mutex> lock_;
 };
 
 using CssStyleSheetList = tools::module_vector<std::shared_ptr<CssStyleSheet>>;

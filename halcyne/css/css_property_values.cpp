@@ -97,8 +97,8 @@ tools::module_wstring CssPropertyValues::step(const tools::module_wstring& value
   while (!trimmed.empty() && is_css_whitespace(trimmed.back())) trimmed.pop_back();
   while (!trimmed.empty() && is_css_whitespace(trimmed.front())) trimmed.erase(0, 1);
   if (trimmed.empty()) {
-    if (m_keywords.empty()) return value;
-    return tools::module_wstring(m_keywords.front().data(), m_keywords.front().size());
+    if (keywords_.empty()) return value;
+    return tools::module_wstring(keywords_.front().data(), keywords_.front().size());
   }
   // A number: the one the caret stands in or after, else the first one.
   CssTokenizer tokenizer(text.data(), text.data() + text.size());
@@ -135,11 +135,11 @@ tools::module_wstring CssPropertyValues::step(const tools::module_wstring& value
     return tools::module_wstring(text.data(), text.size());
   }
   std::u16string key = lower(trimmed);
-  for (std::size_t i = 0; i < m_keywords.size(); ++i) {
-    if (m_keywords[i] != key) continue;
-    std::size_t n = m_keywords.size();
+  for (std::size_t i = 0; i < keywords_.size(); ++i) {
+    if (keywords_[i] != key) continue;
+    std::size_t n = keywords_.size();
     std::size_t next = direction > 0 ? (i + n - 1) % n : (i + 1) % n;
-    return tools::module_wstring(m_keywords[next].data(), m_keywords[next].size());
+    return tools::module_wstring(keywords_[next].data(), keywords_[next].size());
   }
   return value;
 }
