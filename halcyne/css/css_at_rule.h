@@ -17,6 +17,17 @@ class HALCYNE_API CssAtRule : public CssEntity {
   const std::u16string& text() const { return text_; }
   // For @import: the address as written (unescaped), else empty.
   std::u16string import_href() const;
+  // What an @import says after its address: layer (has_layer, with an empty
+  // name) or layer(name), supports(condition) and the media list, each as
+  // written without surrounding white space. Empty for any other rule.
+  struct ImportConditions {
+    bool has_layer = false;
+    std::u16string layer;
+    bool has_supports = false;
+    std::u16string supports;
+    std::u16string media;
+  };
+  ImportConditions import_conditions() const;
   // True for a leaf that stood before every other rule of its sheet: such
   // leaves are written first, whatever the child order.
   bool heads_sheet() const { return heads_sheet_; }

@@ -4,6 +4,8 @@
 
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/uri_absolute.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_node.h"
 
 namespace css {
 
@@ -50,9 +52,11 @@ std::shared_ptr<CssStyleSheet> CssDocumentStyles::make_sheet(const CssStyleSheet
   return sheet;
 }
 
-void CssDocumentStyles::add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
+void CssDocumentStyles::add_imports(const std::shared_ptr<CssStyleSheet>& sheet,
+                                    const tools::module_wstring& base, int depth,
                                     std::set<tools::module_wstring>& chain) {
-  for (const CssEntityPtr& child : sheet.children()) {
+  std::vector<CssEntityPtr> children(sheet->children().begin(), sheet->children().end());
+  for (const CssEntityPtr& child : children) {
     if (child->type() != CssEntityType::leaf_at_rule) continue;
     const CssAtRule& rule = static_cast<const CssAtRule&>(*child);
     std::u16string href = rule.import_href();
@@ -63,35 +67,52 @@ void CssDocumentStyles::add_imports(const CssStyleSheet& sheet, const tools::mod
     bool allowed = depth < kMaxImportDepth && chain.count(absolute) == 0;
     if (allowed && fetcher_) fetched = fetcher_(absolute);
     auto imported = make_sheet(CssStyleSheetAddress(absolute), absolute, fetched, 0);
+    CssAtRule::ImportConditions conditions = rule.import_conditions();
+    imported->set_importer(sheet);
+    imported->set_media_text(to_module(conditions.media));
+    imported->set_import_layer(conditions.has_layer, to_module(conditions.layer));
+    imported->set_takes_part(sheet->takes_part());
     if (allowed && fetched.readable) {
       chain.insert(absolute);
-      add_imports(*imported, absolute, depth + 1, chain);
+      add_imports(imported, absolute, depth + 1, chain);
       chain.erase(absolute);
     }
   }
 }
 
 std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_linked_sheet(const tools::module_wstring& href,
-                                                                   const FetchedStyleSheet& fetched) {
+                                                                   const FetchedStyleSheet& fetched,
+                                                                   const StyleSheetOptions& options) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto sheet = make_sheet(CssStyleSheetAddress(href), href, fetched, 0);
+  sheet->set_media_text(options.media);
+  sheet->set_takes_part(options.takes_part);
   if (fetched.readable) {
     std::set<tools::module_wstring> chain{href};
-    add_imports(*sheet, href, 1, chain);
+    add_imports(sheet, href, 1, chain);
   }
   return sheet;
 }
 
 std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_style_block(const tools::module_wstring& text,
-                                                                  int first_line) {
+                                                                  int first_line,
+                                                                  const StyleSheetOptions& options) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   int index = blocks_++;
   FetchedStyleSheet fetched{true, text, {}};
   auto sheet = make_sheet(CssStyleSheetAddress::inline_page_style(document_uri_, index),
                           block_title(document_uri_, index), fetched, first_line);
+  sheet->set_media_text(options.media);
+  sheet->set_takes_part(options.takes_part);
   std::set<tools::module_wstring> chain;
-  add_imports(*sheet, document_uri_, 1, chain);
+  add_imports(sheet, document_uri_, 1, chain);
   return sheet;
+}
+
+const html::HtmlNode* CssDocumentStyles::inline_style_key(const html::HtmlNode* element) {
+  if (!element) return nullptr;
+  const html::HtmlNode* universal = element->counterpart(html::UniversalConditionTarget);
+  return universal ? universal : element;
 }
 
 CssStyleSheetList CssDocumentStyles::get_style_sheets() {
@@ -101,7 +122,8 @@ CssStyleSheetList CssDocumentStyles::get_style_sheets() {
   return list;
 }
 
-CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* element, bool create) {
+CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* node, bool create) {
+  const html::HtmlNode* element = inline_style_key(node);
   if (!element) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto found = inline_.find(element);
@@ -113,6 +135,7 @@ CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* elemen
     style = CssInlineStyle::create(attribute.text, element, attribute.line);
   } else if (create) {
     style = CssInlineStyle::create(tools::module_wstring(), element, attribute.line);
+    ++inline_version_;
   } else {
     return nullptr;
   }
@@ -129,6 +152,7 @@ bool CssDocumentStyles::remove_inline_style(CssInlineStyle* style) {
   style->set_owner(nullptr);
   removed_.insert(found->first);
   inline_.erase(found);
+  ++inline_version_;
   return true;
 }
 

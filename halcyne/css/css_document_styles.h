@@ -14,6 +14,7 @@
 #include <set>
 
 #include "halcyne/css/css_manipulator.h"
+#include "halcyne/html/meta_tree.h"
 
 namespace css {
 
@@ -30,6 +31,12 @@ struct FetchedStyleSheet {
   bool readable = false;
   tools::module_wstring text;
   tools::module_wstring charset;  // empty: UTF-8 or the sheet's own @charset
+};
+
+// What the page's element says about a sheet besides its text.
+struct StyleSheetOptions {
+  tools::module_wstring media;  // its media attribute; empty: every medium
+  bool takes_part = true;       // false: an alternate or not preferred sheet
 };
 
 class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineStyleOwner {
@@ -51,10 +58,25 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
 
   // A <link rel="stylesheet">: href is absolute.
   std::shared_ptr<CssStyleSheet> add_linked_sheet(const tools::module_wstring& href,
-                                                  const FetchedStyleSheet& fetched);
+                                                  const FetchedStyleSheet& fetched,
+                                                  const StyleSheetOptions& options = StyleSheetOptions());
   // The next <style> block of the page; first_line is the page line on which
   // its text starts.
-  std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line);
+  std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line,
+                                                 const StyleSheetOptions& options = StyleSheetOptions());
+
+  // The trees of the load whose sheets these are (held while the styles
+  // live); elements of other loads have no style here.
+  void set_trees(const html::MetaTree& universal_tree) { trees_ = universal_tree; }
+  const html::MetaTree& trees() const { return trees_; }
+
+  // Counts the creations and removals of inline styles (the sheets count
+  // their own edits, see css_entity.h).
+  std::uint64_t inline_styles_version() const { return inline_version_; }
+  // The element under which an element's inline style is kept: its node in
+  // the universal target's tree where that tree has one (the style attribute
+  // is one for every target's tree), else the node itself.
+  static const html::HtmlNode* inline_style_key(const html::HtmlNode* element);
 
   tools::module_wstring document_uri() const override { return document_uri_; }
   CssStyleSheetList get_style_sheets() override;
@@ -66,14 +88,16 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   std::shared_ptr<CssStyleSheet> make_sheet(const CssStyleSheetAddress& address,
                                             const tools::module_wstring& title,
                                             const FetchedStyleSheet& fetched, int first_line);
-  void add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
+  void add_imports(const std::shared_ptr<CssStyleSheet>& sheet, const tools::module_wstring& base, int depth,
                    std::set<tools::module_wstring>& chain);
 
   tools::module_wstring document_uri_;
+  html::MetaTree trees_;
   std::recursive_mutex mutex_;
   std::vector<std::shared_ptr<CssStyleSheet>> sheets_;
   int blocks_ = 0;
   std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> inline_;
+  std::uint64_t inline_version_ = 0;
   std::set<const html::HtmlNode*> removed_;
   Fetcher fetcher_;
   AttributeReader reader_;

@@ -1,5 +1,6 @@
 #include "halcyne/css/css_entity.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "halcyne/css/css_property.h"
@@ -25,9 +26,28 @@ CssEntityIterator::filter_type mask_filter(std::uint32_t mask) {
   return [mask](const CssEntityPtr& entity) { return type_matches(entity->type(), mask); };
 }
 
+std::atomic<std::uint64_t> g_next_serial{1};
+
+// What inserting or erasing a child changes: a declaration only what its
+// rule declares, anything else what matches.
+CssChange change_of_child(const CssEntity& child) {
+  return child.type() == CssEntityType::property ? CssChange::value : CssChange::structure;
+}
+
 }  // namespace
 
+CssEntity::CssEntity(CssEntityType::E type) : type_(type), serial_(g_next_serial.fetch_add(1)) {}
+
 CssEntity::~CssEntity() = default;
+
+void CssEntity::note_change(CssChange change) {
+  for (CssEntity* e = this; e; e = e->parent_) {
+    if (change == CssChange::structure)
+      ++e->structure_version_;
+    else
+      ++e->value_version_;
+  }
+}
 
 CssEntity* CssEntity::parent(std::uint32_t type_mask) const {
   for (CssEntity* p = parent_; p; p = p->parent_)
@@ -96,6 +116,7 @@ CssEntityList::iterator CssEntityContainer::place(const CssEntityList::iterator&
   if (fit && entity->leading_.empty()) entity->leading_ = default_leading(where, *entity);
   auto it = children_.insert(where, entity);
   entity->parent_ = owner_;
+  owner_->note_change(change_of_child(*entity));
   if (fit) {
     auto next = std::next(it);
     // A leaf that heads its sheet keeps its place at the very start.
@@ -153,6 +174,7 @@ CssEntityPtr CssEntityContainer::erase(const CssEntity* child) {
     kept->leading_.clear();
     children_.erase(it);
     kept->parent_ = nullptr;
+    owner_->note_change(change_of_child(*kept));
     return kept;
   }
   return nullptr;

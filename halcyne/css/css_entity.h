@@ -24,6 +24,15 @@
 //
 // Ownership: a container owns its children through shared pointers; parent
 // pointers are plain. All entities of one document are used on one thread.
+//
+// Changes: every edit through the model (the setters, a container's inserts
+// and erase, a sheet's rebuild) counts on the edited entity and on each of
+// its ancestors, so a holder of a sheet or a rule learns whether anything
+// inside it changed by comparing two counts: structure_version() counts the
+// edits that can change which rules match an element (selectors, rules and
+// blocks inserted or erased, sheets rebuilt), value_version() the edits that
+// can only change what matched rules declare (declarations, their on/off
+// state, a rule's on/off state, the text around entities).
 
 #include <cstdint>
 #include <list>
@@ -72,13 +81,29 @@ class CssEntityContainer;
 class CssParser;
 }  // namespace detail
 
-class HALCYNE_API CssEntity : public CssLineInfo {
+// What an edit can change (see "Changes" above).
+enum class CssChange { structure, value };
+
+class HALCYNE_API CssEntity : public CssLineInfo, public std::enable_shared_from_this<CssEntity> {
  public:
   CssEntity(const CssEntity&) = delete;
   CssEntity& operator=(const CssEntity&) = delete;
   virtual ~CssEntity();
 
   CssEntityType::E type() const { return type_; }
+
+  // A number no other entity of the process has or had: identities of
+  // entities that the style summary hands out are made from it (an address
+  // can come back after an entity is freed, a serial never does).
+  std::uint64_t serial() const { return serial_; }
+
+  // Edits inside this entity (itself included) so far; see "Changes" above.
+  std::uint32_t structure_version() const { return structure_version_; }
+  std::uint32_t value_version() const { return value_version_; }
+  // Counts an edit of this entity on it and every ancestor. The model's
+  // setters call it; so do owners of what the model does not hold (a
+  // sheet's media list).
+  void note_change(CssChange change);
 
   // The entity that holds this one, or null for a sheet of a document.
   CssEntity* parent() const { return parent_; }
@@ -100,7 +125,10 @@ class HALCYNE_API CssEntity : public CssLineInfo {
   // The on/off state the user switches. A switched-off entity, and everything
   // inside it, is left out of the text the engines receive.
   bool is_enabled() const { return enabled_; }
-  void set_enabled(bool on) { enabled_ = on; }
+  void set_enabled(bool on) {
+    enabled_ = on;
+    note_change(CssChange::value);
+  }
   // Switched on, and so is every ancestor.
   bool is_effective() const;
 
@@ -117,19 +145,25 @@ class HALCYNE_API CssEntity : public CssLineInfo {
 
   // The white space, comments and unreadable text that stand before the entity.
   const std::u16string& leading_text() const { return leading_; }
-  void set_leading_text(const std::u16string& text) { leading_ = text; }
+  void set_leading_text(const std::u16string& text) {
+    leading_ = text;
+    note_change(CssChange::value);
+  }
 
   // Appends the entity's own text (without its leading text).
   virtual void write(std::u16string& out, bool keep_disabled) const = 0;
 
  protected:
-  explicit CssEntity(CssEntityType::E type) : type_(type) {}
+  explicit CssEntity(CssEntityType::E type);
 
  private:
   friend class detail::CssEntityContainer;
   friend class detail::CssParser;
 
   CssEntityType::E type_;
+  std::uint64_t serial_;
+  std::uint32_t structure_version_ = 0;
+  std::uint32_t value_version_ = 0;
   CssEntity* parent_ = nullptr;
   bool enabled_ = true;
   std::u16string leading_;
@@ -162,7 +196,10 @@ class HALCYNE_API CssEntityContainer {
   CssEntity* owner() const { return owner_; }
   // The white space and comments after the last child (before a closing brace).
   const std::u16string& trailing_text() const { return trailing_; }
-  void set_trailing_text(const std::u16string& text) { trailing_ = text; }
+  void set_trailing_text(const std::u16string& text) {
+    trailing_ = text;
+    if (owner_) owner_->note_change(CssChange::value);
+  }
 
   CssEntityIterator iterator_at(const CssEntity* child, std::uint32_t type_mask);
 

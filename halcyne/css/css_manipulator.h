@@ -33,7 +33,10 @@ class HALCYNE_API CssManipulator {
   // imports (depth first). Style attributes are not listed.
   virtual CssStyleSheetList get_style_sheets() = 0;
   // 3: the inline style of an element's style attribute; with create, an
-  // element without one gets an empty one. Null when it has none.
+  // element without one gets an empty one. Null when it has none. An element
+  // has one inline style for every condition target's tree: the nodes of one
+  // element in two targets' trees give the same style, whose element() is
+  // the element's node in the universal target's tree where it has one.
   virtual CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) = 0;
   // 4: the access guard of the CSS model.
   virtual std::unique_ptr<CssModelGuard> lock_css_model() = 0;

@@ -45,9 +45,11 @@ tools::module_wstring CssProperty::value() const {
 }
 void CssProperty::set_name(const tools::module_wstring& name) {
   name_ = trim_css(to_u16(name));
+  note_change(CssChange::value);
 }
 void CssProperty::set_value(const tools::module_wstring& value) {
   value_ = trim_css(to_u16(value));
+  note_change(CssChange::value);
 }
 
 void CssProperty::write_declaration(std::u16string& out, bool terminate) const {

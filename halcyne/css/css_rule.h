@@ -8,15 +8,27 @@ class HtmlNode;
 
 namespace css {
 
-// The selector of a rule as the user sees and edits it.
+// The selector of a rule as the user sees and edits it. Setting it counts
+// as a structure change of its rule (see css_entity.h).
 class HALCYNE_API CssSelector {
  public:
+  explicit CssSelector(CssEntity* owner) : owner_(owner) {}
+  CssSelector(const CssSelector&) = delete;
+  CssSelector& operator=(const CssSelector&) = delete;
+
   tools::module_wstring text() const { return tools::module_wstring(text_.data(), text_.size()); }
-  void set_text(const tools::module_wstring& text) { text_.assign(text.data(), text.size()); }
+  void set_text(const tools::module_wstring& text) {
+    text_.assign(text.data(), text.size());
+    owner_->note_change(CssChange::structure);
+  }
   const std::u16string& raw() const { return text_; }
-  void set_raw(const std::u16string& text) { text_ = text; }
+  void set_raw(const std::u16string& text) {
+    text_ = text;
+    owner_->note_change(CssChange::structure);
+  }
 
  private:
+  CssEntity* owner_;
   std::u16string text_;
 };
 
@@ -42,7 +54,7 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
   detail::CssEntityContainer* as_container() override { return this; }
   void write(std::u16string& out, bool keep_disabled) const override;
 
-  CssRule() : CssEntity(CssEntityType::rule), CssEntityContainer(this) {}
+  CssRule() : CssEntity(CssEntityType::rule), CssEntityContainer(this), selector_(this) {}
 
  protected:
   std::u16string default_leading(const CssEntityList::iterator& position,

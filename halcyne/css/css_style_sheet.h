@@ -32,6 +32,37 @@ class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityCont
   void set_readable(bool readable) { readable_ = readable; }
   int first_line() const { return first_line_; }
 
+  // The media list under which the sheet applies: the media attribute of its
+  // <link> or <style> element, or the media list of the @import that brought
+  // it in (its importer's own list applies on top). Empty: every medium.
+  const tools::module_wstring& media_text() const { return media_; }
+  void set_media_text(const tools::module_wstring& media) {
+    media_ = media;
+    note_change(CssChange::structure);
+  }
+  // The cascade layer that the @import which brought the sheet in names with
+  // layer() or layer: has_import_layer() tells whether there is one, the name
+  // is empty for an anonymous layer.
+  bool has_import_layer() const { return has_layer_; }
+  const tools::module_wstring& import_layer_name() const { return layer_; }
+  void set_import_layer(bool has_layer, const tools::module_wstring& name) {
+    has_layer_ = has_layer;
+    layer_ = name;
+    note_change(CssChange::structure);
+  }
+  // The sheet whose @import brought this one in; null for a sheet the page
+  // names itself (and once the importer is gone).
+  std::shared_ptr<CssStyleSheet> importer() const { return importer_.lock(); }
+  void set_importer(const std::shared_ptr<CssStyleSheet>& importer) { importer_ = importer; }
+  // False for a sheet that takes no part in the cascade although the page
+  // names it: an alternate style sheet (<link rel="alternate stylesheet">),
+  // or one of a titled set that is not the page's preferred set.
+  bool takes_part() const { return takes_part_; }
+  void set_takes_part(bool on) {
+    takes_part_ = on;
+    note_change(CssChange::structure);
+  }
+
   // Replaces every child by what text holds, keeping this object (lists of
   // the CSS tools are keyed by it), its address, title and first line, then
   // calls the rebuild listener (the document's "CSS changed").
@@ -56,6 +87,11 @@ class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityCont
   tools::module_wstring charset_ = u"UTF-8";
   bool readable_ = true;
   int first_line_ = 0;
+  tools::module_wstring media_;
+  bool has_layer_ = false;
+  tools::module_wstring layer_;
+  std::weak_ptr<CssStyleSheet> importer_;
+  bool takes_part_ = true;
   std::function<void(CssStyleSheet&)> listener_;
 };
 

@@ -13,6 +13,10 @@ const tools::module_wstring* HtmlNode::attribute(const tools::module_wstring& na
   return nullptr;
 }
 
+DocumentMode HtmlNode::document_mode() const {
+  return tree_ != nullptr ? tree_->mode : DocumentMode::no_quirks;
+}
+
 MetaTree HtmlNode::meta_tree() const {
   if (tree_ == nullptr || tree_->set == nullptr) return MetaTree();
   return MetaTree(tree_->set->shared_from_this(), tree_);
