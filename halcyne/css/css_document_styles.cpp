@@ -3,6 +3,7 @@
 #include <string>
 
 #include "halcyne/css/css_at_rule.h"
+#include "halcyne/css/css_style_engine.h"
 #include "halcyne/css/uri_absolute.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
@@ -32,6 +33,7 @@ CssDocumentStyles::CssDocumentStyles(const tools::module_wstring& document_uri)
     : document_uri_(document_uri) {}
 
 CssDocumentStyles::~CssDocumentStyles() {
+  engine_.reset();
   for (auto& entry : inline_) entry.second->set_owner(nullptr);
   for (auto& sheet : sheets_) sheet->set_rebuild_listener(nullptr);
 }
@@ -158,6 +160,32 @@ bool CssDocumentStyles::remove_inline_style(CssInlineStyle* style) {
 
 std::unique_ptr<CssModelGuard> CssDocumentStyles::lock_css_model() {
   return std::unique_ptr<CssModelGuard>(new CssModelGuard(mutex_));
+}
+
+}  // namespace css
+
+namespace css {
+
+std::uint64_t CssDocumentStyles::inline_styles_edits() const {
+  std::uint64_t sum = 0;
+  for (const auto& entry : inline_) sum += entry.second->value_version() + entry.second->structure_version();
+  return sum;
+}
+
+bool CssDocumentStyles::owns_element(const html::HtmlNode* element) const {
+  if (!element || element->kind() != html::node_kind::element) return false;
+  return element->meta_tree().same_page(trees_);
+}
+
+detail::StyleEngine& CssDocumentStyles::style_engine() {
+  if (!engine_) engine_ = std::make_unique<detail::StyleEngine>(*this);
+  return *engine_;
+}
+
+std::shared_ptr<CssElementStyle> CssDocumentStyles::get_element_style(const html::HtmlNode* element,
+                                                                      const tools::module_wstring& media) {
+  if (!owns_element(element)) return nullptr;
+  return std::make_shared<CssElementStyle>(shared_from_this(), element, media);
 }
 
 }  // namespace css

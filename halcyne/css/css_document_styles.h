@@ -39,7 +39,15 @@ struct StyleSheetOptions {
   bool takes_part = true;       // false: an alternate or not preferred sheet
 };
 
-class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineStyleOwner {
+namespace detail {
+class StyleEngine;
+}
+
+// Made by std::make_shared only: element styles keep the document's CSS side
+// alive through it.
+class HALCYNE_API CssDocumentStyles : public CssManipulator,
+                                      public CssInlineStyleOwner,
+                                      public std::enable_shared_from_this<CssDocumentStyles> {
  public:
   using Fetcher = std::function<FetchedStyleSheet(const tools::module_wstring& absolute_uri)>;
   using AttributeReader = std::function<StyleAttribute(const html::HtmlNode* element)>;
@@ -82,7 +90,16 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   CssStyleSheetList get_style_sheets() override;
   CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) override;
   std::unique_ptr<CssModelGuard> lock_css_model() override;
+  std::shared_ptr<CssElementStyle> get_element_style(const html::HtmlNode* element,
+                                                     const tools::module_wstring& media) override;
   bool remove_inline_style(CssInlineStyle* style) override;
+
+  // The edits of every inline style so far (see css_entity.h).
+  std::uint64_t inline_styles_edits() const;
+  // Whether a node is an element of this load's trees.
+  bool owns_element(const html::HtmlNode* element) const;
+  // The cascade with its caches, made on first use. User-interface thread.
+  detail::StyleEngine& style_engine();
 
  private:
   std::shared_ptr<CssStyleSheet> make_sheet(const CssStyleSheetAddress& address,
@@ -102,6 +119,7 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   Fetcher fetcher_;
   AttributeReader reader_;
   std::function<void()> css_changed_;
+  std::unique_ptr<detail::StyleEngine> engine_;
 };
 
 }  // namespace css

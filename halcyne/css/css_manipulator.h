@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "halcyne/css/css_element_style.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
 
@@ -40,6 +41,12 @@ class HALCYNE_API CssManipulator {
   virtual CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) = 0;
   // 4: the access guard of the CSS model.
   virtual std::unique_ptr<CssModelGuard> lock_css_model() = 0;
+  // 5: the style of an element of the document's current trees (any
+  // condition target's) for a medium ("screen", "print", ..., "all"; see
+  // css_element_style.h); null for a node that is no such element, such as
+  // a node of a load the document has replaced.
+  virtual std::shared_ptr<CssElementStyle> get_element_style(const html::HtmlNode* element,
+                                                             const tools::module_wstring& media) = 0;
   virtual ~CssManipulator();
 };
 

@@ -1,0 +1,122 @@
+#pragma once
+
+// Internal: selectors after Selectors Level 4, read from a rule's selector
+// text and matched against the elements of an element tree.
+//
+//   css::detail::SelectorList list = css::detail::SelectorList::parse(u"ul > li:nth-child(2n+1)");
+//   css::detail::ElementCache cache;
+//   if (list.valid() && list.matches(element, cache)) ...
+//
+// What is read: type and universal selectors (with the "*|" and "|" forms of
+// namespace prefixes), #id, .class, attribute selectors with every operator
+// and the i/s flags, the four combinators, :is(), :where() (forgiving),
+// :not(), :has(), the structural pseudo-classes (:root, :empty, the
+// first/last/only child and of-type forms, :nth-child(An+B of S) and the
+// other nth forms), :lang(), :link, :any-link, :checked, :disabled,
+// :enabled, :required, :optional, :read-only, :read-write, :default,
+// :placeholder-shown, :valid, :invalid, :in-range, :out-of-range,
+// :indeterminate, :defined, :scope, and pseudo-elements.
+//
+// A static document has no pointer, focus, history, target or playing
+// media, so the pseudo-classes that need them never match: :hover, :active,
+// the :focus forms, :visited, :target, :target-within, :current, :past,
+// :future, :playing, :paused, :fullscreen, :modal, :popover-open, :autofill
+// and their vendor forms. A selector with a pseudo-element never matches an
+// element either (it names a part of one).
+//
+// Letter case follows HTML: element and attribute names ignore ASCII case
+// for HTML elements (SVG and MathML names keep theirs); attribute values
+// keep theirs, except the attributes HTML lists as case-insensitive; class
+// and id selectors ignore ASCII case in quirks mode. A list with an invalid
+// selector is invalid as a whole and matches nothing. Functional
+// pseudo-classes nest at most 32 deep; deeper nesting makes the argument
+// invalid. Threads: any, on one tree at a time per cache.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "halcyne/html/html_node.h"
+
+namespace css {
+namespace detail {
+
+// Specificity (ids, classes, types), packed so that a greater number is more
+// specific; each count saturates at 1023.
+struct Specificity {
+  std::uint32_t value = 0;
+  static Specificity of(std::uint32_t ids, std::uint32_t classes, std::uint32_t types);
+  std::uint32_t ids() const { return value >> 20; }
+  std::uint32_t classes() const { return (value >> 10) & 1023; }
+  std::uint32_t types() const { return value & 1023; }
+  Specificity operator+(Specificity other) const;
+  bool operator<(Specificity o) const { return value < o.value; }
+  bool operator==(Specificity o) const { return value == o.value; }
+};
+
+// What the matcher needs of an element, worked out once per element.
+struct ElementData {
+  const html::HtmlNode* node = nullptr;
+  bool html = true;  // in the HTML namespace
+  std::vector<std::u16string> classes;
+  const tools::module_wstring* id = nullptr;
+};
+
+// Per-tree facts for matching, made on demand. Not shared between threads.
+class ElementCache {
+ public:
+  const ElementData& data(const html::HtmlNode* element);
+  // The element children of an element's parent, for the nth forms.
+  std::uint32_t element_siblings(const html::HtmlNode* element);
+  void clear();
+
+ private:
+  std::unordered_map<const html::HtmlNode*, ElementData> data_;
+  std::unordered_map<const html::HtmlNode*, std::uint32_t> sibling_counts_;
+};
+
+struct ComplexSelector;
+struct SelectorData;
+
+class SelectorList {
+ public:
+  SelectorList();
+  ~SelectorList();
+  SelectorList(SelectorList&&) noexcept;
+  SelectorList& operator=(SelectorList&&) noexcept;
+
+  static SelectorList parse(const std::u16string& text);
+
+  bool valid() const;
+  std::size_t size() const;
+  // The complex selectors of the list, as their own texts (for reports).
+  std::u16string text(std::size_t i) const;
+  Specificity specificity(std::size_t i) const;
+  // True when the selector can never match an element (it has a pseudo-element
+  // or a pseudo-class that needs a pointer, focus, history or a target).
+  bool never_matches(std::size_t i) const;
+  bool matches(std::size_t i, const html::HtmlNode* element, ElementCache& cache) const;
+  // Whether any selector of the list matches; on true, the highest
+  // specificity among those that match.
+  bool matches(const html::HtmlNode* element, ElementCache& cache, Specificity* best = nullptr) const;
+
+  // For rule lookup: what the rightmost compound of selector i requires of
+  // an element's id, one class, or tag name (lower case for HTML); empty
+  // when it requires none of these.
+  struct Key {
+    enum Kind { none, id, class_name, tag } kind = none;
+    std::u16string value;
+  };
+  Key key(std::size_t i) const;
+
+ private:
+  std::unique_ptr<SelectorData> data_;
+};
+
+// Whether a text is a valid selector list (for @supports selector()).
+bool is_valid_selector(const std::u16string& text);
+
+}  // namespace detail
+}  // namespace css
