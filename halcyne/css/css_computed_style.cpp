@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <stdexcept>
 
 #include "halcyne/css/css_math.h"
+#include "halcyne/css/css_style_engine.h"
 #include "halcyne/css/uri_absolute.h"
 
 namespace css {
@@ -78,6 +81,10 @@ enum class Special {
   text_decoration_line,
   writing_mode,
   transition_property,
+  filter,
+  font_feature_settings,
+  grid_line,
+  text_emphasis_style,
 };
 
 struct SpecialRow {
@@ -149,13 +156,24 @@ const SpecialRow kSpecials[] = {
     {u"text-decoration-line", Special::text_decoration_line},
     {u"writing-mode", Special::writing_mode},
     {u"transition-property", Special::transition_property},
+    {u"filter", Special::filter},
+    {u"font-feature-settings", Special::font_feature_settings},
+    {u"grid-row-start", Special::grid_line},
+    {u"grid-row-end", Special::grid_line},
+    {u"grid-column-start", Special::grid_line},
+    {u"grid-column-end", Special::grid_line},
+    {u"text-emphasis-style", Special::text_emphasis_style},
 };
 
 struct PropertyIndexes {
   std::vector<Special> special;
-  int font_family, font_size, line_height, color, display, float_, position, border_style[4], outline_style,
-      column_rule_style, overflow_x, overflow_y, direction, text_align;
-  std::vector<int> order;  // the order in which compute_style works through the longhands
+  int font_family, font_size, font_weight, line_height, color, display, float_, position, border_style[4],
+      border_width[4], outline_style, outline_width, column_rule_style, column_rule_width, overflow_x,
+      overflow_y, direction, text_align, transform, min_width, min_height;
+  std::vector<bool> inherited;       // by index
+  std::vector<bool> priority;        // computed before the others: the fonts and the colour
+  std::vector<bool> listed;          // a list that belongs to others (backgrounds, transitions, animations)
+  std::vector<int> color_followers;  // the properties that can be currentcolor
 };
 
 const PropertyIndexes& indexes() {
@@ -165,6 +183,7 @@ const PropertyIndexes& indexes() {
     p.special.assign(table.size(), Special::none);
     for (const SpecialRow& row : kSpecials) p.special[find_property(row.name)->index] = row.special;
     auto at = [](const char16_t* n) { return find_property(n)->index; };
+    if (table.size() > kMaxProperties) throw std::logic_error("the property table outgrew kMaxProperties");
     p.font_family = at(u"font-family");
     p.font_size = at(u"font-size");
     p.line_height = at(u"line-height");
@@ -182,22 +201,33 @@ const PropertyIndexes& indexes() {
     p.overflow_y = at(u"overflow-y");
     p.direction = at(u"direction");
     p.text_align = at(u"text-align");
-    // Fonts first (lengths in em need the size), then the colour
-    // (currentcolor), then position and float (display), then the rest.
-    const int first[] = {p.font_family,     p.font_size,         at(u"font-weight"),
-                         at(u"font-style"), at(u"font-stretch"), at(u"line-height"),
-                         p.color,           p.direction,         p.position,
-                         p.float_,          p.display,           p.border_style[0],
-                         p.border_style[1], p.border_style[2],   p.border_style[3],
-                         p.outline_style,   p.column_rule_style, p.overflow_x,
-                         p.overflow_y};
-    std::vector<bool> placed(table.size(), false);
-    for (int i : first) {
-      p.order.push_back(i);
-      placed[i] = true;
+    p.font_weight = at(u"font-weight");
+    for (int side = 0; side < 4; ++side)
+      p.border_width[side] = at((std::u16string(u"border-") +
+                                 (side == 0   ? u"top"
+                                  : side == 1 ? u"right"
+                                  : side == 2 ? u"bottom"
+                                              : u"left") +
+                                 u"-width")
+                                    .c_str());
+    p.outline_width = at(u"outline-width");
+    p.column_rule_width = at(u"column-rule-width");
+    p.transform = at(u"transform");
+    p.min_width = at(u"min-width");
+    p.min_height = at(u"min-height");
+    p.inherited.assign(table.size(), false);
+    p.priority.assign(table.size(), false);
+    p.listed.assign(table.size(), false);
+    for (const PropertyInfo& info : table) {
+      p.inherited[info.index] = info.inherited;
+      if (p.special[info.index] == Special::current_color || p.special[info.index] == Special::caret_color)
+        p.color_followers.push_back(info.index);
+      const std::u16string& n = info.name;
+      if (n.compare(0, 11, u"background-") == 0 || n.compare(0, 11, u"transition-") == 0 ||
+          n.compare(0, 10, u"animation-") == 0)
+        p.listed[info.index] = true;
     }
-    for (const PropertyInfo& info : table)
-      if (!info.is_shorthand() && !placed[info.index]) p.order.push_back(info.index);
+    for (int i : {p.font_family, p.font_size, p.font_weight, p.line_height, p.color}) p.priority[i] = true;
     return p;
   }();
   return p;
@@ -489,6 +519,9 @@ std::u16string item_text(const ComponentValue& v, Context& ctx) {
     case ValueType::transform_function:
     case ValueType::easing_function: {
       if (v.kind == ComponentValue::ident) return v.lower();
+      if (v.is_function(u"steps") && v.children.size() == 3 &&
+          (v.children[2].is_ident(u"end") || v.children[2].is_ident(u"jump-end")))
+        return u"steps(" + format_number(v.children[0].value) + u")";
       std::u16string out = v.lower() + u"(";
       bool first = true;
       for (const ComponentValue& a : v.children) {
@@ -980,30 +1013,175 @@ std::u16string counter_text(const ValueList& items, int default_value) {
   return out;
 }
 
-const std::u16string* intern(StringPool& pool, std::u16string text) {
-  pool.push_back(std::move(text));
-  return &pool.back();
+// Filter functions: amounts as numbers, shadows with their colour first.
+std::u16string filter_text(const ValueList& items, Context& ctx) {
+  if (items.size() == 1 && items[0].is_ident(u"none")) return u"none";
+  std::u16string out;
+  for (const ComponentValue& f : items) {
+    if (!out.empty()) out.push_back(u' ');
+    if (f.kind != ComponentValue::function) {
+      out += item_text(f, ctx);
+      continue;
+    }
+    std::u16string name = f.lower();
+    out += name + u"(";
+    if (name == u"drop-shadow") {
+      ValueList shadow = f.children;
+      // The shadow's items are not typed by the filter grammar: type them here.
+      for (ComponentValue& v : shadow) {
+        Rgba c;
+        if (parse_color(v, c) || is_current_color(v))
+          v.type = ValueType::color;
+        else
+          v.type = ValueType::length;
+      }
+      std::u16string text = shadow_text(shadow, ctx, false);
+      out += text;
+    } else if (!f.children.empty()) {
+      const ComponentValue& a = f.children[0];
+      if (a.kind == ComponentValue::percentage && name != u"blur" && name != u"hue-rotate") {
+        out += format_number(a.value / 100);
+      } else {
+        double p = 0;
+        if (name == u"blur" && length_px(a, ctx, p))
+          out += px(p);
+        else
+          out += a.kind == ComponentValue::number ? format_number(a.value) : serialize_value(a);
+      }
+    }
+    out += u")";
+  }
+  return out;
 }
+
+// Feature settings in tag order, with the default value 1 left out.
+std::u16string feature_text(const ValueList& items) {
+  if (items.size() == 1 && items[0].is_ident(u"normal")) return u"normal";
+  std::vector<std::pair<std::u16string, std::u16string>> features;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != ComponentValue::string) continue;
+    std::u16string tag = items[i].text;
+    std::u16string value;
+    if (i + 1 < items.size() && items[i + 1].kind != ComponentValue::comma) {
+      const ComponentValue& v = items[++i];
+      if (v.is_ident(u"off"))
+        value = u"0";
+      else if (!v.is_ident(u"on") && !(v.kind == ComponentValue::number && v.value == 1))
+        value = format_number(v.value);
+    }
+    features.emplace_back(tag, value);
+  }
+  std::sort(features.begin(), features.end());
+  std::u16string out;
+  for (const auto& f : features) {
+    if (!out.empty()) out += u", ";
+    out += quote_string(f.first);
+    if (!f.second.empty()) out += u" " + f.second;
+  }
+  return out;
+}
+
+std::u16string grid_line_text(const ValueList& items) {
+  bool span = false;
+  std::u16string number, name;
+  for (const ComponentValue& v : items) {
+    if (v.is_ident(u"span"))
+      span = true;
+    else if (v.kind == ComponentValue::number)
+      number = format_number(v.value);
+    else
+      name = v.kind == ComponentValue::ident && v.is_ident(u"auto") ? u"auto" : v.text;
+  }
+  std::u16string out;
+  if (span) out = u"span";
+  for (const std::u16string* part : {&number, &name}) {
+    if (part->empty()) continue;
+    if (!out.empty()) out.push_back(u' ');
+    out += *part;
+  }
+  return out;
+}
+
+// Texts that computed values share, compared by content.
+const std::u16string kNone = u"none";
+const std::u16string kZeroPx = u"0px";
+const std::u16string kMediumPx = u"3px";
+const std::u16string kNormal = u"normal";
+const std::u16string kSticky = u"sticky";
+const std::u16string kBlock = u"block";
+const std::u16string kAuto = u"auto";
+const std::u16string kHidden = u"hidden";
+const std::u16string kVisible = u"visible";
+const std::u16string kClip = u"clip";
+const std::u16string kContents = u"contents";
+const std::u16string kAbsolute = u"absolute";
+const std::u16string kFixed = u"fixed";
+const std::u16string kWebkitSticky = u"-webkit-sticky";
+const std::u16string kRtl = u"rtl";
+
+// The initial computed values, for an element without a context (no
+// adjustments between properties).
+struct InitialValues {
+  const StyleGroup* groups[kMaxGroups] = {};
+  std::size_t group_count = 0;
+  bool inherited_group[kMaxGroups] = {};
+  std::bitset<kMaxProperties> follows_color;
+  std::bitset<kMaxProperties> inherited;
+};
+
+// The groups: one per Computed tab title and inheritance, split where more
+// than kGroupSize properties share one.
+struct Slots {
+  std::vector<PropertySlot> slots;
+  std::size_t group_count = 0;
+  bool inherited_group[kMaxGroups] = {};
+};
+
+const Slots& slots() {
+  static const Slots s = [] {
+    Slots s;
+    const auto& table = property_table();
+    s.slots.assign(table.size(), PropertySlot());
+    std::map<std::pair<std::u16string, bool>, std::pair<int, int>> open;  // key -> group, used
+    for (const PropertyInfo& info : table) {
+      if (info.is_shorthand()) continue;
+      auto key = std::make_pair(info.group, info.inherited);
+      auto it = open.find(key);
+      if (it == open.end() || it->second.second == static_cast<int>(kGroupSize)) {
+        if (s.group_count == kMaxGroups) throw std::logic_error("too many style groups");
+        s.inherited_group[s.group_count] = info.inherited;
+        it = open.insert_or_assign(key, std::make_pair(static_cast<int>(s.group_count++), 0)).first;
+      }
+      s.slots[info.index].group = static_cast<std::uint8_t>(it->second.first);
+      s.slots[info.index].slot = static_cast<std::uint8_t>(it->second.second++);
+    }
+    return s;
+  }();
+  return s;
+}
+
+const InitialValues& initial_values();
 
 struct Computation {
   ComputedStyle& out;
   const html::HtmlNode* element;
   const ComputedStyle* parent;
   const ComputedStyle* root;
+  const ElementCascade* cascade;
   const std::vector<const SpecifiedValue*>& declared;
   const std::vector<const SpecifiedValue*>& reverted;
-  StringPool& pool;
+  ComputeCache& cache;
 
   const std::u16string& value_of(int index) const {
     static const std::u16string empty;
-    const std::u16string* v = out.values[index];
+    const std::u16string* v = out.value(index);
     return v ? *v : empty;
   }
 
   // The computed text of a specified value for this element.
   std::u16string compute(const PropertyInfo& info, const SpecifiedValue& sv, Context& ctx) {
     const ValueList& items = sv.value;
-    ctx.base = &sv.base;
+    ctx.base = sv.base.get();
     switch (indexes().special[info.index]) {
       case Special::none:
         return list_text(items, ctx);
@@ -1110,7 +1288,7 @@ struct Computation {
         std::u16string w = items[0].lower();
         if (w == u"match-parent" || w == u"-webkit-match-parent") {
           ctx.used_context = true;
-          std::u16string p = parent ? parent->text_align : u"start";
+          std::u16string p = parent && parent->text_align ? *parent->text_align : u"start";
           bool rtl = parent && parent->rtl;
           if (p == u"start") return rtl ? u"right" : u"left";
           if (p == u"end") return rtl ? u"left" : u"right";
@@ -1142,6 +1320,21 @@ struct Computation {
         if (w == u"tb" || w == u"tb-rl") return u"vertical-rl";
         return w;
       }
+      case Special::filter:
+        return filter_text(items, ctx);
+      case Special::font_feature_settings:
+        return feature_text(items);
+      case Special::grid_line:
+        return grid_line_text(items);
+      case Special::text_emphasis_style: {
+        std::u16string text;
+        for (const ComponentValue& v : items) {
+          if (v.is_ident(u"filled")) continue;
+          if (!text.empty()) text.push_back(u' ');
+          text += item_text(v, ctx);
+        }
+        return text.empty() ? u"dot" : text;
+      }
       case Special::transition_property: {
         std::u16string text;
         for (const ComponentValue& v : items) {
@@ -1162,38 +1355,57 @@ struct Computation {
   const SpecifiedValue* decider(const PropertyInfo& info, bool& inherit) {
     inherit = false;
     const SpecifiedValue* sv = declared[info.index];
-    if (sv && (sv->wide == u"revert" || sv->wide == u"revert-layer")) sv = reverted[info.index];
-    if (!sv || sv->wide == u"unset" || sv->wide == u"revert" || sv->wide == u"revert-layer") {
+    if (sv && (sv->wide_kind == Wide::revert || sv->wide_kind == Wide::revert_layer))
+      sv = reverted[info.index];
+    if (!sv || sv->wide_kind == Wide::unset || sv->wide_kind == Wide::revert ||
+        sv->wide_kind == Wide::revert_layer) {
       inherit = info.inherited && parent;
       return nullptr;
     }
-    if (sv->wide == u"inherit") {
+    if (sv->wide_kind == Wide::inherit) {
       inherit = parent != nullptr;
       return nullptr;
     }
-    if (sv->wide == u"initial") return nullptr;
+    if (sv->wide_kind == Wide::initial) return nullptr;
     return sv;
   }
 
-  static bool follows_color(int index, const ComputedStyle& style) {
-    return std::find(style.follows_color.begin(), style.follows_color.end(), index) !=
-           style.follows_color.end();
+  // Sets a value, making its group the style's own first.
+  void set(int index, const std::u16string* text, bool absolute) {
+    const PropertySlot& p = property_slots()[index];
+    StyleGroup* group = writable(p.group);
+    group->values[p.slot] = text;
+    group->absolute[p.slot] = absolute ? 1 : 0;
   }
 
-  void set(int index, const std::u16string* text, bool absolute) {
-    out.values[index] = text;
-    out.absolute[index] = absolute ? 1 : 0;
+  StyleGroup* writable(int g) {
+    if (!(out.owned & (std::uint64_t(1) << g))) {
+      StyleGroup* copy = cache.group();
+      *copy = *out.groups[g];
+      out.groups[g] = copy;
+      out.owned |= std::uint64_t(1) << g;
+    }
+    return const_cast<StyleGroup*>(out.groups[g]);
   }
 
   // Font sizes are kept in single precision, as the engines keep them; a
   // relative size is worked out from the parent's in double precision first.
   void compute_font_size() {
     const PropertyInfo& info = property_table()[indexes().font_size];
-    double parent_size = parent ? parent->font_size : kMediumSize;
-    int parent_keyword = parent ? parent->font_keyword : 4;
-    bool parent_fixed = parent ? parent->font_fixed : false;
+    const double parent_size = parent ? parent->font_size : kMediumSize;
+    const int parent_keyword = parent ? parent->font_keyword : 4;
+    const bool parent_fixed = parent ? parent->font_fixed : false;
+    const bool parent_absolute = parent ? parent->font_absolute : false;
     bool inherit = false;
     const SpecifiedValue* sv = decider(info, inherit);
+    if (!sv && inherit && out.font_fixed == parent_fixed) {
+      out.font_size = parent->font_size;
+      out.font_keyword = parent->font_keyword;
+      out.font_absolute = parent->font_absolute;
+      set(info.index, parent->value(info.index), parent->is_absolute(info.index));
+      return;
+    }
+    bool font_absolute = parent_absolute;
     double size = parent_size;
     int keyword = parent_keyword;
     bool absolute = false;
@@ -1202,6 +1414,7 @@ struct Computation {
       keyword = 4;
       size = keyword_size(4, out.font_fixed);
       from_parent = false;
+      font_absolute = false;
     } else if (sv) {
       const ComponentValue& v = sv->value[0];
       Context ctx{element, parent, root, &out, nullptr, false};
@@ -1213,6 +1426,7 @@ struct Computation {
           keyword = k;
           size = keyword_size(k, out.font_fixed);
           from_parent = false;
+          font_absolute = false;
         } else if (w == u"larger") {
           size = static_cast<float>(parent_size) * 1.2f;
         } else if (w == u"smaller") {
@@ -1230,11 +1444,12 @@ struct Computation {
         absolute = sv->absolute_length;
         std::u16string unit = v.kind == ComponentValue::dimension ? v.lower() : u"";
         from_parent = unit == u"em" || unit == u"ex" || unit == u"ch" || unit == u"cap" || unit == u"ic";
+        if (!from_parent) font_absolute = true;
       }
     }
     // Between the monospace family and the others, a size that follows the
     // parent's changes scale (a keyword's is taken from the other table).
-    if (out.font_fixed != parent_fixed && from_parent) {
+    if (out.font_fixed != parent_fixed && from_parent && !font_absolute) {
       if (keyword)
         size = keyword_size(keyword, out.font_fixed);
       else
@@ -1243,7 +1458,8 @@ struct Computation {
     if (size < 0) size = 0;
     out.font_size = static_cast<float>(size);
     out.font_keyword = keyword;
-    set(info.index, intern(pool, px(out.font_size)), absolute);
+    out.font_absolute = font_absolute;
+    set(info.index, cache.px(out.font_size), absolute);
   }
 
   // A number stays a number for the children (each applies it to its own
@@ -1259,89 +1475,92 @@ struct Computation {
     };
     if (inherit) {
       out.line_height_number = parent->line_height_number;
-      if (out.line_height_number >= 0) {
-        set(info.index, intern(pool, px(from_percent(out.line_height_number * 100))), false);
-      } else {
-        set(info.index, parent->values[info.index], parent->absolute[info.index]);
-      }
+      if (out.line_height_number >= 0 && out.font_size != parent->font_size)
+        set(info.index, cache.px(from_percent(out.line_height_number * 100)), false);
+      else
+        set(info.index, parent->value(info.index), parent->is_absolute(info.index));
       return;
     }
     out.line_height_number = -1;
     if (!sv || sv->value[0].is_ident(u"normal")) {
-      set(info.index, intern(pool, u"normal"), false);
+      set(info.index, &kNormal, false);
       return;
     }
     const ComponentValue& v = sv->value[0];
-    Context ctx{element, parent, root, &out, &sv->base, false};
+    Context ctx{element, parent, root, &out, sv->base.get(), false};
     if (v.kind == ComponentValue::number) {
       out.line_height_number = v.value;
-      set(info.index, intern(pool, px(from_percent(v.value * 100))), false);
+      set(info.index, cache.px(from_percent(v.value * 100)), false);
     } else if (v.kind == ComponentValue::percentage) {
-      set(info.index, intern(pool, px(from_percent(v.value))), false);
+      set(info.index, cache.px(from_percent(v.value)), false);
     } else {
-      set(info.index, intern(pool, compute(info, *sv, ctx)), sv->absolute_length);
+      set(info.index, cache.text(compute(info, *sv, ctx)), sv->absolute_length);
     }
   }
 
   void compute_weight() {
-    const PropertyInfo& info = *find_property(u"font-weight");
+    const PropertyInfo& info = property_table()[indexes().font_weight];
     bool inherit = false;
     const SpecifiedValue* sv = decider(info, inherit);
+    if (!sv && inherit) {
+      out.font_weight = parent->font_weight;
+      set(info.index, parent->value(info.index), false);
+      return;
+    }
     int parent_weight = parent ? parent->font_weight : 400;
-    if (!sv)
-      out.font_weight = inherit ? parent_weight : 400;
-    else
-      out.font_weight = weight_of(sv->value[0], parent_weight);
-    set(info.index, intern(pool, format_number(out.font_weight)), false);
+    out.font_weight = sv ? weight_of(sv->value[0], parent_weight) : 400;
+    set(info.index, cache.px_free_number(out.font_weight), false);
   }
 
   void compute_color() {
     const PropertyInfo& info = property_table()[indexes().color];
     bool inherit = false;
     const SpecifiedValue* sv = decider(info, inherit);
+    if (!sv && inherit) {
+      out.color = parent->color;
+      set(info.index, parent->value(info.index), false);
+      return;
+    }
     Rgba color = parent ? parent->color : Rgba{0, 0, 0, 255};
     if (!sv) {
-      if (!inherit) color = Rgba{0, 0, 0, 255};
+      color = Rgba{0, 0, 0, 255};
     } else if (!is_current_color(sv->value[0])) {
       parse_color(sv->value[0], color);
     }
     out.color = color;
-    set(info.index, intern(pool, serialize_color(color)), false);
+    set(info.index, cache.color(color), false);
   }
 
-  void compute_one(const PropertyInfo& info) {
+  // Computes one declared property (any but the fonts and the colour).
+  void compute_declared(const PropertyInfo& info) {
     bool inherit = false;
     const SpecifiedValue* sv = decider(info, inherit);
     if (inherit) {
-      out.values[info.index] = parent->values[info.index];
-      out.absolute[info.index] = parent->absolute[info.index];
-      if (info.index == indexes().font_family) out.font_fixed = parent->font_fixed;
-      // Colours that follow currentcolor take the element's own colour.
-      if (follows_color(info.index, *parent)) {
-        out.follows_color.push_back(info.index);
-        set(info.index, intern(pool, serialize_color(out.color)), false);
-      }
+      set(info.index, parent->value(info.index), parent->is_absolute(info.index));
+      out.follows_color[info.index] = parent->follows_color[info.index];
       return;
     }
     if (!sv) sv = initial_specified(info.index);
-    if (info.inherited && sv->value.size() == 1 &&
-        (is_current_color(sv->value[0]) || (info.name == u"caret-color" && sv->value[0].is_ident(u"auto"))))
-      out.follows_color.push_back(info.index);
-    if (info.index == indexes().font_family) out.font_fixed = false;
-    if (sv->context_free == 1) {
-      set(info.index, &sv->computed, sv->absolute_length);
+    compute_value(info, *sv);
+  }
+
+  void compute_value(const PropertyInfo& info, const SpecifiedValue& sv) {
+    // currentcolor stays itself when inherited: each element shows its own colour.
+    out.follows_color[info.index] = sv.follows_color;
+    if (sv.context_free == 1) {
+      set(info.index, &sv.computed, sv.absolute_length);
       return;
     }
-    Context ctx{element, parent, root, &out, &sv->base, false};
-    std::u16string text = compute(info, *sv, ctx);
-    if (!ctx.used_context && sv->context_free == -1) {
-      sv->computed = text;
-      sv->context_free = 1;
-      set(info.index, &sv->computed, sv->absolute_length);
+    Context ctx{element, parent, root, &out, sv.base.get(), false};
+    std::u16string text = compute(info, sv, ctx);
+    if (!ctx.used_context && sv.context_free == -1) {
+      sv.computed = std::move(text);
+      sv.context_free = 1;
+      set(info.index, &sv.computed, sv.absolute_length);
       return;
     }
-    if (sv->context_free == -1) sv->context_free = 0;
-    set(info.index, intern(pool, std::move(text)), sv->absolute_length);
+    if (sv.context_free == -1) sv.context_free = 0;
+    set(info.index, cache.text(std::move(text)), sv.absolute_length);
   }
 
   static const SpecifiedValue* initial_specified(int index) {
@@ -1355,108 +1574,373 @@ struct Computation {
         ValueList items = parse_value(info.initial);
         GrammarMatch match;
         if (info.grammar) info.grammar->match(items, match);
-        v.push_back(make_specified(info.index, u"", std::move(items), u""));
+        v.push_back(make_specified(info.index, u"", std::move(items)));
       }
       return v;
     }();
     return initials[index].get();
   }
 
+  // The starting point: inherited properties from the parent, the others
+  // at their initial values.
+  void start() {
+    const InitialValues& initial = initial_values();
+    for (std::size_t g = 0; g < initial.group_count; ++g)
+      out.groups[g] = parent && initial.inherited_group[g] ? parent->groups[g] : initial.groups[g];
+    out.owned = 0;
+    if (parent) {
+      out.follows_color =
+          (parent->follows_color & initial.inherited) | (initial.follows_color & ~initial.inherited);
+      out.font_fixed = parent->font_fixed;
+    } else {
+      out.follows_color = initial.follows_color;
+    }
+    out.root = parent ? root : &out;
+  }
+
   void run() {
     const auto& table = property_table();
     const PropertyIndexes& ix = indexes();
-    out.values.assign(table.size(), nullptr);
-    out.absolute.assign(table.size(), 0);
-    for (int index : ix.order) {
-      const PropertyInfo& info = table[index];
-      if (index == ix.font_size) {
-        compute_font_size();
-      } else if (info.name == u"font-weight") {
-        compute_weight();
-      } else if (index == ix.color) {
-        compute_color();
-      } else if (index == ix.line_height) {
-        compute_line_height();
-      } else {
-        compute_one(info);
-      }
+    start();
+    if (declared[ix.font_family]) compute_declared(table[ix.font_family]);
+    compute_font_size();
+    compute_weight();
+    compute_line_height();
+    compute_color();
+    for (std::uint32_t i = 0; i < cascade->winner_count; ++i) {
+      int index = cascade->winners[i].property;
+      if (ix.priority[index]) continue;
+      compute_declared(table[index]);
     }
+    // Values that are currentcolor show the element's colour.
+    const std::u16string* color = out.value(ix.color);
+    for (int index : ix.color_followers)
+      if (out.follows_color[index] && out.value(index) != color) set(index, color, false);
     finish();
   }
 
   // Adjustments between properties: display from float, position and the
   // parent; float from position; widths of borders without a style;
-  // overflow pairs.
+  // overflow pairs; lists that belong together.
   void finish() {
     const PropertyIndexes& ix = indexes();
-    std::u16string position = value_of(ix.position);
-    if (position == u"-webkit-sticky") set(ix.position, intern(pool, u"sticky"), false);
-    bool out_of_flow = position == u"absolute" || position == u"fixed";
-    if (out_of_flow && value_of(ix.float_) != u"none") set(ix.float_, intern(pool, u"none"), false);
-    std::u16string display = value_of(ix.display);
+    const std::u16string& position = value_of(ix.position);
+    if (position == kWebkitSticky) set(ix.position, &kSticky, false);
+    bool out_of_flow = value_of(ix.position) == kAbsolute || value_of(ix.position) == kFixed;
+    if (out_of_flow && value_of(ix.float_) != kNone) set(ix.float_, &kNone, false);
+    const std::u16string& display = value_of(ix.display);
     bool is_root = !parent;
-    bool floated = value_of(ix.float_) != u"none";
+    bool floated = value_of(ix.float_) != kNone;
     bool flex_item = parent && parent->blockified_children;
-    if (display != u"none" && display != u"contents" && (is_root || floated || out_of_flow || flex_item)) {
+    if (display != kNone && display != kContents && (is_root || floated || out_of_flow || flex_item)) {
       std::u16string b = blockified(display);
-      if (b != display) set(ix.display, intern(pool, b), false);
-    } else if (is_root && display == u"contents") {
-      set(ix.display, intern(pool, u"block"), false);
+      if (b != display) set(ix.display, cache.text(b), false);
+    } else if (is_root && display == kContents) {
+      set(ix.display, &kBlock, false);
     }
-    display = value_of(ix.display);
-    out.display = display;
-    out.blockified_children = display == u"flex" || display == u"inline-flex" || display == u"grid" ||
-                              display == u"inline-grid" || display == u"-webkit-box" ||
-                              display == u"-webkit-inline-box";
-    static const int kWidths[4] = {
-        find_property(u"border-top-width")->index, find_property(u"border-right-width")->index,
-        find_property(u"border-bottom-width")->index, find_property(u"border-left-width")->index};
+    const std::u16string& shown = value_of(ix.display);
+    out.blockified_children = shown == u"flex" || shown == u"inline-flex" || shown == u"grid" ||
+                              shown == u"inline-grid" || shown == u"-webkit-box" ||
+                              shown == u"-webkit-inline-box";
+    // A transform shows only on an element that has a box.
+    out.rendered = (!parent || parent->rendered) && shown != kNone;
+    if (!out.rendered && value_of(ix.transform) != kNone) set(ix.transform, &kNone, false);
+    // A transform is known without a layout when it is none or a matrix
+    // (percentages of the box stay unresolved).
+    const std::u16string& transform = value_of(ix.transform);
+    bool known = transform == kNone || transform.compare(0, 6, u"matrix") == 0;
+    if (known != out.is_absolute(ix.transform)) set(ix.transform, out.value(ix.transform), known);
     for (int side = 0; side < 4; ++side) {
-      std::u16string style = value_of(ix.border_style[side]);
-      if (style == u"none" || style == u"hidden") set(kWidths[side], intern(pool, u"0px"), true);
+      const std::u16string& style = value_of(ix.border_style[side]);
+      if (style == kNone || style == kHidden)
+        set(ix.border_width[side], &kZeroPx, true);
+      else if (!declared[ix.border_width[side]])
+        set(ix.border_width[side], &kMediumPx, false);
     }
-    static const int kOutlineWidth = find_property(u"outline-width")->index;
-    if (value_of(ix.outline_style) == u"none") set(kOutlineWidth, intern(pool, u"0px"), true);
-    static const int kRuleWidth = find_property(u"column-rule-width")->index;
-    std::u16string rule = value_of(ix.column_rule_style);
-    if (rule == u"none" || rule == u"hidden") set(kRuleWidth, intern(pool, u"0px"), true);
-    std::u16string ox = value_of(ix.overflow_x), oy = value_of(ix.overflow_y);
-    auto scrolls = [](const std::u16string& o) { return o != u"visible" && o != u"clip"; };
+    if (value_of(ix.outline_style) == kNone)
+      set(ix.outline_width, &kZeroPx, true);
+    else if (!declared[ix.outline_width])
+      set(ix.outline_width, &kMediumPx, false);
+    const std::u16string& rule = value_of(ix.column_rule_style);
+    if (rule == kNone || rule == kHidden)
+      set(ix.column_rule_width, &kZeroPx, true);
+    else if (!declared[ix.column_rule_width])
+      set(ix.column_rule_width, &kMediumPx, false);
+    // min-width and min-height: auto is 0 but for flex and grid items.
+    for (int index : {ix.min_width, ix.min_height}) {
+      const SpecifiedValue* sv = declared[index];
+      if (!sv || sv->wide_kind == Wide::initial || sv->wide_kind == Wide::unset ||
+          (sv->value.size() == 1 && sv->value[0].is_ident(u"auto")))
+        set(index, flex_item ? &kAuto : &kZeroPx, false);
+    }
+    const std::u16string& ox = value_of(ix.overflow_x);
+    const std::u16string& oy = value_of(ix.overflow_y);
+    auto scrolls = [](const std::u16string& o) { return o != kVisible && o != kClip; };
     if (scrolls(ox) != scrolls(oy)) {
-      if (!scrolls(ox)) set(ix.overflow_x, intern(pool, ox == u"visible" ? u"auto" : u"hidden"), false);
-      if (!scrolls(oy)) set(ix.overflow_y, intern(pool, oy == u"visible" ? u"auto" : u"hidden"), false);
+      if (!scrolls(ox)) set(ix.overflow_x, cache.text(ox == u"visible" ? u"auto" : u"hidden"), false);
+      if (!scrolls(oy)) set(ix.overflow_y, cache.text(oy == u"visible" ? u"auto" : u"hidden"), false);
     }
-    out.text_align = value_of(ix.text_align);
-    out.rtl = value_of(ix.direction) == u"rtl";
+    out.text_align = out.value(ix.text_align);
+    out.rtl = value_of(ix.direction) == kRtl;
+    bool lists = false;
+    for (std::uint32_t i = 0; i < cascade->winner_count && !lists; ++i)
+      lists = ix.listed[cascade->winners[i].property];
+    if (lists) coordinate_lists();
+  }
+  // Lists that belong together are as long as the list that counts:
+  // background layers follow background-image, transitions and animations
+  // the longest of their lists; shorter lists repeat, longer ones are cut.
+  void coordinate_lists() {
+    static const std::vector<int> background = [] {
+      std::vector<int> v;
+      for (const char16_t* n :
+           {u"background-attachment", u"background-clip", u"background-origin", u"background-position-x",
+            u"background-position-y", u"background-repeat", u"background-size", u"background-blend-mode"})
+        v.push_back(find_property(n)->index);
+      return v;
+    }();
+    static const std::vector<int> transition = [] {
+      std::vector<int> v;
+      for (const char16_t* n : {u"transition-property", u"transition-duration", u"transition-timing-function",
+                                u"transition-delay", u"transition-behavior"})
+        v.push_back(find_property(n)->index);
+      return v;
+    }();
+    static const std::vector<int> animation = [] {
+      std::vector<int> v;
+      for (const char16_t* n : {u"animation-name", u"animation-duration", u"animation-timing-function",
+                                u"animation-delay", u"animation-iteration-count", u"animation-direction",
+                                u"animation-fill-mode", u"animation-play-state"})
+        v.push_back(find_property(n)->index);
+      return v;
+    }();
+    static const int image = find_property(u"background-image")->index;
+    static const int name = find_property(u"animation-name")->index;
+    auto any_given = [&](const std::vector<int>& group) {
+      for (int index : group)
+        if (given(index)) return true;
+      return false;
+    };
+    if (given(image) || any_given(background)) {
+      std::size_t layers = count_items(value_of(image));
+      for (int index : background)
+        if (count_items(value_of(index)) != layers) fit_list(index, layers);
+    }
+    // Transitions and animations: as many as the longest list given; a list
+    // given stays as it is, one not given shows its initial value that often
+    // (and so do the names of animations that have none).
+    for (const std::vector<int>* group : {&transition, &animation}) {
+      if (!any_given(*group)) continue;
+      std::size_t longest = 1;
+      for (int index : *group)
+        if (given(index)) longest = std::max(longest, count_items(value_of(index)));
+      for (int index : *group)
+        if ((!given(index) || index == name) && count_items(value_of(index)) < longest)
+          pad_list(index, longest);
+    }
+  }
+
+  // The number of items of a computed list (its top-level commas plus one).
+  static std::size_t count_items(const std::u16string& text) {
+    std::size_t count = 1;
+    int depth = 0;
+    for (char16_t c : text) {
+      if (c == u'(') ++depth;
+      if (c == u')') --depth;
+      if (c == u',' && depth == 0) ++count;
+    }
+    return count;
+  }
+
+  bool given(int index) const {
+    const SpecifiedValue* sv = declared[index];
+    return sv && sv->wide_kind == Wide::none;
+  }
+
+  void pad_list(int index, std::size_t count) {
+    std::vector<std::u16string> items = split_list(value_of(index));
+    if (items.size() >= count || items.empty()) return;
+    std::u16string filler = given(index) ? u"none" : items.back();
+    std::u16string text = value_of(index);
+    for (std::size_t i = items.size(); i < count; ++i) text += u", " + filler;
+    set(index, cache.text(std::move(text)), false);
+  }
+
+  // The items of a computed list at its top-level commas.
+  static std::vector<std::u16string> split_list(const std::u16string& text) {
+    std::vector<std::u16string> items;
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] == u'(') ++depth;
+      if (i < text.size() && text[i] == u')') --depth;
+      if (i == text.size() || (text[i] == u',' && depth == 0)) {
+        std::size_t b = start, e = i;
+        while (b < e && text[b] == u' ') ++b;
+        items.push_back(text.substr(b, e - b));
+        start = i + 1;
+      }
+    }
+    return items;
+  }
+
+  void fit_list(int index, std::size_t count) {
+    std::vector<std::u16string> items = split_list(value_of(index));
+    if (items.size() == count || items.empty()) return;
+    std::u16string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text += u", ";
+      text += items[i % items.size()];
+    }
+    set(index, cache.text(std::move(text)), out.is_absolute(index));
   }
 };
+
+const InitialValues& initial_values() {
+  static ComputeCache cache;
+  static const InitialValues initial = [] {
+    InitialValues iv;
+    const Slots& layout = slots();
+    ComputedStyle style;
+    // Every group of the initial style is its own; empty ones to start.
+    static StyleGroup blank{};
+    for (std::size_t g = 0; g < layout.group_count; ++g) style.groups[g] = &blank;
+    const std::size_t n = property_table().size();
+    std::vector<const SpecifiedValue*> none(n, nullptr);
+    ElementCascade empty;
+    Computation c{style, nullptr, nullptr, nullptr, &empty, none, none, cache};
+    c.compute_font_size();
+    c.compute_weight();
+    c.compute_line_height();
+    c.compute_color();
+    for (const PropertyInfo& info : property_table()) {
+      if (info.is_shorthand() || (indexes().priority[info.index] && info.index != indexes().font_family))
+        continue;
+      c.compute_value(info, *Computation::initial_specified(info.index));
+    }
+    for (int index : indexes().color_followers)
+      if (style.follows_color[index]) c.set(index, style.value(indexes().color), false);
+    iv.group_count = layout.group_count;
+    for (std::size_t g = 0; g < layout.group_count; ++g) {
+      iv.groups[g] = style.groups[g];
+      iv.inherited_group[g] = layout.inherited_group[g];
+    }
+    iv.follows_color = style.follows_color;
+    for (const PropertyInfo& info : property_table())
+      if (info.inherited) iv.inherited.set(info.index);
+    return iv;
+  }();
+  return initial;
+}
 
 }  // namespace
 
 std::shared_ptr<const SpecifiedValue> make_specified(int property, const std::u16string& wide,
-                                                     ValueList value, const std::u16string& base) {
+                                                     ValueList value,
+                                                     std::shared_ptr<const std::u16string> base) {
   auto sv = std::make_shared<SpecifiedValue>();
   sv->property = property;
   sv->wide = wide;
+  sv->wide_kind = wide.empty()              ? Wide::none
+                  : wide == u"inherit"      ? Wide::inherit
+                  : wide == u"initial"      ? Wide::initial
+                  : wide == u"unset"        ? Wide::unset
+                  : wide == u"revert"       ? Wide::revert
+                  : wide == u"revert-layer" ? Wide::revert_layer
+                                            : Wide::none;
   sv->value = std::move(value);
-  sv->base = base;
+  sv->base = std::move(base);
   sv->absolute_length = sv->wide.empty() && sv->value.size() == 1 && is_absolute_length_item(sv->value[0]);
+  static const int kCaret = find_property(u"caret-color")->index;
+  sv->follows_color =
+      sv->wide.empty() && sv->value.size() == 1 &&
+      (is_current_color(sv->value[0]) || (property == kCaret && sv->value[0].is_ident(u"auto")));
   return sv;
 }
 
+const std::u16string* ComputeCache::text(std::u16string value) {
+  // Short texts that come back often ("none", "0px", "block") are shared.
+  if (value.size() <= 12) {
+    auto it = common_.find(value);
+    if (it != common_.end()) return it->second;
+    texts_.push_back(value);
+    common_.emplace(std::move(value), &texts_.back());
+    return &texts_.back();
+  }
+  texts_.push_back(std::move(value));
+  return &texts_.back();
+}
+
+const std::u16string* ComputeCache::px(double value) {
+  float f = static_cast<float>(value);
+  std::uint32_t key = 0;
+  std::memcpy(&key, &f, sizeof key);
+  auto it = px_.find(key);
+  if (it != px_.end()) return it->second;
+  texts_.push_back(format_float(f) + u"px");
+  px_.emplace(key, &texts_.back());
+  return &texts_.back();
+}
+
+const std::u16string* ComputeCache::px_free_number(int value) {
+  auto it = numbers_.find(value);
+  if (it != numbers_.end()) return it->second;
+  texts_.push_back(format_number(value));
+  numbers_.emplace(value, &texts_.back());
+  return &texts_.back();
+}
+
+const std::u16string* ComputeCache::color(const Rgba& c) {
+  if (c.srgb_function) return text(serialize_color(c));
+  std::uint32_t key =
+      (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
+  auto it = colors_.find(key);
+  if (it != colors_.end()) return it->second;
+  texts_.push_back(serialize_color(c));
+  colors_.emplace(key, &texts_.back());
+  return &texts_.back();
+}
+
+const PropertySlot* property_slots() {
+  static const PropertySlot* table = slots().slots.data();
+  return table;
+}
+
+StyleGroup* ComputeCache::group() {
+  constexpr std::size_t kGroups = 4096;
+  if (block_ == group_blocks_.size() || used_ == kGroups) {
+    if (block_ < group_blocks_.size() && used_ == kGroups) ++block_;
+    if (block_ == group_blocks_.size()) group_blocks_.emplace_back(new StyleGroup[kGroups]);
+    used_ = 0;
+  }
+  return &group_blocks_[block_][used_++];
+}
+
+void ComputeCache::clear() {
+  block_ = 0;
+  used_ = 0;
+  common_.clear();
+  px_.clear();
+  colors_.clear();
+  numbers_.clear();
+  texts_.clear();
+}
+
 void compute_style(ComputedStyle& out, const html::HtmlNode* element, const ComputedStyle* parent,
-                   const ComputedStyle* root, const std::vector<const SpecifiedValue*>& declared,
-                   const std::vector<const SpecifiedValue*>& reverted, StringPool& pool) {
-  Computation c{out, element, parent, root ? root : &out, declared, reverted, pool};
+                   const ComputedStyle* root, const ElementCascade& cascade,
+                   const std::vector<const SpecifiedValue*>& declared,
+                   const std::vector<const SpecifiedValue*>& reverted, ComputeCache& cache) {
+  Computation c{out, element, parent, root, &cascade, declared, reverted, cache};
   c.run();
 }
 
 const ComputedStyle& initial_style() {
-  static StringPool pool;
+  static ComputeCache cache;
   static const ComputedStyle style = [] {
     ComputedStyle s;
     std::vector<const SpecifiedValue*> none(property_table().size(), nullptr);
-    compute_style(s, nullptr, nullptr, nullptr, none, none, pool);
+    ElementCascade empty;
+    compute_style(s, nullptr, nullptr, nullptr, empty, none, none, cache);
     return s;
   }();
   return style;

@@ -47,7 +47,7 @@ class CssStyleSummaryBuilder {
         add_rule(group, chain, level, cascade, *cascade.inline_compiled, cascade.inline_style, nullptr);
       }
       const auto& rules = engine_.rules();
-      for (std::size_t i = 0; i < cascade.author.size(); ++i) {
+      for (std::uint32_t i = 0; i < cascade.author_count; ++i) {
         const detail::RuleEntry& entry = rules[cascade.author[i].entry];
         add_rule(group, chain, level, cascade, *cascade.author_compiled[i], entry.rule, entry.sheet);
       }
@@ -58,7 +58,7 @@ class CssStyleSummaryBuilder {
     const auto& table = detail::property_table();
     for (int index : detail::longhands_by_name()) {
       const detail::PropertyInfo& info = table[index];
-      const std::u16string* value = computed.values[index];
+      const std::u16string* value = computed.value(index);
       summary->computed_.emplace_back(
           to_module(info.group),
           CssComputedProperty(to_module(info.name), value ? to_module(*value) : tools::module_wstring()));
@@ -74,8 +74,8 @@ class CssStyleSummaryBuilder {
       const detail::ElementCascade& c = engine_.cascade(chain[k], medium_);
       const detail::ElementCascade::Winner* w = c.winner(property);
       if (!w) continue;
-      const std::u16string& wide = w->value->wide;
-      if (wide == u"inherit" || wide == u"unset") continue;
+      detail::Wide wide = w->value->wide_kind;
+      if (wide == detail::Wide::inherit || wide == detail::Wide::unset) continue;
       return true;
     }
     return false;

@@ -587,7 +587,10 @@ const std::pair<const char16_t*, const char16_t*> kProductions[] = {
      u"[ left | center | right | <length-percentage> ] [ top | center | bottom | <length-percentage> ] | "
      u"[ center | [ left | right ] <length-percentage>? ] && [ center | [ top | bottom ] "
      u"<length-percentage>? ]"},
-    {u"position", u"<bg-position>"},
+    {u"position",
+     u"[ left | center | right | top | bottom | <length-percentage> ] | "
+     u"[ left | center | right | <length-percentage> ] [ top | center | bottom | <length-percentage> ] | "
+     u"[ [ left | right ] <length-percentage> ] && [ [ top | bottom ] <length-percentage> ]"},
     {u"shadow", u"inset? && <length>{2,4} && <color>?"},
     {u"text-shadow-item", u"<length>{2,3} && <color>?"},
     {u"family-name", u"<string> | <custom-ident>+"},

@@ -16,14 +16,14 @@ char16_t lower_unit(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
-bool equal_ci(const std::u16string& a, const std::u16string& b) {
+bool equal_ci(const tools::module_wstring& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (lower_unit(a[i]) != lower_unit(b[i])) return false;
   return true;
 }
 
-bool equal_ci(const tools::module_wstring& a, const std::u16string& b) {
+bool equal_ci(std::u16string_view a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (lower_unit(a[i]) != lower_unit(b[i])) return false;
@@ -403,9 +403,11 @@ struct ComplexSelector {
   std::vector<Compound> compounds;  // right to left
   Specificity specificity;
   bool never = false;
-  std::u16string text;
-  bool relative = false;        // its leftmost compound is the :has() anchor
-  bool sibling_scoped = false;  // relative with a sibling combinator at its start
+  std::uint32_t text_begin = 0, text_end = 0;  // in the parsed text
+  bool relative = false;                       // its leftmost compound is the :has() anchor
+  bool sibling_scoped = false;                 // relative with a sibling combinator at its start
+  NameFilter ancestors_exact;                  // see SelectorList::ancestor_names
+  NameFilter ancestors_folded;
 };
 
 namespace {
@@ -421,7 +423,9 @@ struct SelectorListData {
 
 class SelectorParser {
  public:
-  explicit SelectorParser(const std::u16string& text) : text_(text) {
+  // tokens is the caller's buffer (reused between parses).
+  SelectorParser(const std::u16string& text, std::vector<CssToken>& tokens) : text_(text), tokens_(tokens) {
+    tokens_.clear();
     CssTokenizer tokenizer(text.data(), text.data() + text.size());
     for (;;) {
       CssToken t = tokenizer.next();
@@ -430,6 +434,8 @@ class SelectorParser {
       if (t.type == CssTokenType::eof) break;
     }
   }
+  // The tokens of the text, without the end.
+  std::size_t token_count() const { return tokens_.size() - 1; }
 
   // A list over the token range [begin, end); forgiving drops invalid items.
   std::shared_ptr<SelectorListData> list(std::size_t begin, std::size_t end, bool forgiving, bool relative,
@@ -447,6 +453,11 @@ class SelectorParser {
       if ((type == CssTokenType::right_paren || type == CssTokenType::right_bracket) && nesting > 0)
         --nesting;
       if (i < end && !(type == CssTokenType::comma && nesting == 0)) continue;
+      if (data->selectors.empty()) {
+        std::size_t commas = 1;
+        for (std::size_t k = i; k < end; ++k) commas += tokens_[k].type == CssTokenType::comma;
+        data->selectors.reserve(commas);
+      }
       ComplexSelector complex;
       bool ok = this->complex(start, i, relative, depth, complex);
       if (ok) {
@@ -489,7 +500,8 @@ class SelectorParser {
     while (begin < end && is_ws(begin)) ++begin;
     while (end > begin && is_ws(end - 1)) --end;
     if (begin >= end) return false;
-    out.text = text_.substr(tokens_[begin].start, tokens_[end - 1].end - tokens_[begin].start);
+    out.text_begin = tokens_[begin].start;
+    out.text_end = tokens_[end - 1].end;
     std::vector<Compound> left_to_right;
     std::vector<Combinator> joins;  // joins[k] stands between compounds k and k + 1
     std::size_t i = begin;
@@ -520,7 +532,8 @@ class SelectorParser {
     for (std::size_t k = 0; k + 1 < left_to_right.size(); ++k)
       for (const Simple& s : left_to_right[k].simples)
         if (s.kind == Simple::pseudo_element) return false;
-    out.compounds.assign(left_to_right.rbegin(), left_to_right.rend());
+    std::reverse(left_to_right.begin(), left_to_right.end());
+    out.compounds = std::move(left_to_right);
     out.relative = relative;
     if (relative && out.compounds.size() >= 2) {
       Combinator first = out.compounds[out.compounds.size() - 2].to_left;
@@ -609,13 +622,11 @@ class SelectorParser {
         if (!(t.flags & token_flag_id) || after_pseudo_element) return false;
         s.kind = Simple::id;
         s.value = value(t);
-        s.value_lower = ascii_lower(s.value);
         ++i;
       } else if (is_delim(i, u'.')) {
         if (i + 1 >= end || tokens_[i + 1].type != CssTokenType::ident || after_pseudo_element) return false;
         s.kind = Simple::class_name;
         s.value = value(tokens_[i + 1]);
-        s.value_lower = ascii_lower(s.value);
         i += 2;
       } else if (t.type == CssTokenType::left_bracket) {
         std::size_t close = close_of(i, end);
@@ -976,10 +987,25 @@ class SelectorParser {
     }
     c.specificity = total;
     c.never = never;
+    // Names of the compounds reached from the subject through child and
+    // descendant combinators alone: those stand on ancestors.
+    for (std::size_t i = 1; i < c.compounds.size(); ++i) {
+      Combinator join = c.compounds[i - 1].to_left;
+      if (join != Combinator::child && join != Combinator::descendant) break;
+      for (const Simple& s : c.compounds[i].simples) {
+        if (s.kind == Simple::type && !s.no_namespace) {
+          c.ancestors_exact.add(s.lower);
+          c.ancestors_folded.add(s.lower);
+        } else if (s.kind == Simple::id || s.kind == Simple::class_name) {
+          c.ancestors_exact.add(s.value);
+          c.ancestors_folded.add(s.value, true);
+        }
+      }
+    }
   }
 
   const std::u16string& text_;
-  std::vector<CssToken> tokens_;
+  std::vector<CssToken>& tokens_;
 };
 
 // ---- Matching --------------------------------------------------------------------
@@ -1222,14 +1248,15 @@ struct Matcher {
         return !s.no_namespace;
       case Simple::id: {
         const ElementData& d = cache.data(e);
-        if (!d.id) return false;
-        return quirks(e) ? equal_ci(*d.id, s.value) : equal(*d.id, s.value);
+        if (!d.has_id) return false;
+        return d.quirks ? equal_ci(d.id, s.value) : d.id == s.value;
       }
       case Simple::class_name: {
         const ElementData& d = cache.data(e);
-        bool ci = quirks(e);
-        for (const std::u16string& c : d.classes)
-          if (ci ? equal_ci(c, s.value) : c == s.value) return true;
+        for (std::uint32_t i = d.class_begin; i < d.class_begin + d.class_count; ++i) {
+          std::u16string_view c = cache.class_at(i);
+          if (d.quirks ? equal_ci(c, s.value) : c == s.value) return true;
+        }
         return false;
       }
       case Simple::attribute:
@@ -1281,6 +1308,10 @@ struct Matcher {
 
   bool matches(const ComplexSelector& c, const html::HtmlNode* e) {
     if (c.never) return false;
+    if (!c.ancestors_exact.empty()) {
+      const ElementData& d = cache.data(e);
+      if (!d.ancestors.may_contain(d.quirks ? c.ancestors_folded : c.ancestors_exact)) return false;
+    }
     return complex_matches(c, 0, e);
   }
 
@@ -1322,7 +1353,9 @@ struct Matcher {
 }  // namespace
 
 struct SelectorData {
+  std::u16string text;  // what was parsed
   std::shared_ptr<SelectorListData> list;
+  std::vector<SelectorList::Key> keys;  // by selector
 };
 
 Specificity Specificity::of(std::uint32_t ids, std::uint32_t classes, std::uint32_t types) {
@@ -1336,45 +1369,76 @@ Specificity Specificity::operator+(Specificity other) const {
   return of(ids() + other.ids(), classes() + other.classes(), types() + other.types());
 }
 
-const ElementData& ElementCache::data(const html::HtmlNode* element) {
-  auto it = data_.find(element);
-  if (it != data_.end()) return it->second;
-  ElementData d;
-  d.node = element;
-  d.html = element->element_namespace() == html::element_namespace::html;
-  for (const html::HtmlAttribute& a : element->attributes()) {
-    if (a.name == u"id" && !d.id) d.id = &a.value;
-    if (a.name == u"class" && d.classes.empty()) {
-      std::u16string current;
-      for (char16_t c : a.value) {
-        if (is_space(c)) {
-          if (!current.empty()) d.classes.push_back(current);
-          current.clear();
-        } else {
-          current.push_back(c);
-        }
-      }
-      if (!current.empty()) d.classes.push_back(current);
-    }
+unsigned NameFilter::bit_of(std::u16string_view name, bool fold) {
+  std::uint32_t h = 2166136261u;
+  for (char16_t c : name) {
+    h ^= fold ? lower_unit(c) : c;
+    h *= 16777619u;
   }
-  return data_.emplace(element, std::move(d)).first->second;
+  return (h ^ (h >> 16)) & 255;
 }
 
-std::uint32_t ElementCache::element_siblings(const html::HtmlNode* element) {
-  const html::HtmlNode* parent = element->parent();
-  if (!parent) return 1;
-  auto it = sibling_counts_.find(parent);
-  if (it != sibling_counts_.end()) return it->second;
-  std::uint32_t n = 0;
-  for (const html::HtmlNode* c : parent->children())
-    if (is_element(c)) ++n;
-  sibling_counts_[parent] = n;
-  return n;
+void ElementCache::fill(ElementData& d, const html::HtmlNode* element) {
+  d.node = element;
+  d.html = element->element_namespace() == html::element_namespace::html;
+  d.quirks = element->document_mode() == html::DocumentMode::quirks;
+  d.class_begin = static_cast<std::uint32_t>(classes_.size());
+  bool seen_class = false;
+  for (const html::HtmlAttribute& a : element->attributes()) {
+    if (!d.has_id && a.name == u"id") {
+      d.id = std::u16string_view(a.value.data(), a.value.size());
+      d.has_id = true;
+    }
+    if (!seen_class && a.name == u"class") {
+      seen_class = true;
+      const char16_t* p = a.value.data();
+      const char16_t* end = p + a.value.size();
+      while (p < end) {
+        while (p < end && is_space(*p)) ++p;
+        const char16_t* start = p;
+        while (p < end && !is_space(*p)) ++p;
+        if (p > start) classes_.emplace_back(start, static_cast<std::size_t>(p - start));
+      }
+    }
+  }
+  d.class_count = static_cast<std::uint32_t>(classes_.size()) - d.class_begin;
+}
+
+const ElementData& ElementCache::data(const html::HtmlNode* element) {
+  bool fresh = false;
+  ElementData& d = table_.slot(element, fresh);
+  if (!fresh) return d;
+  // Ancestors first (without recursion: trees may nest deeply). Slots stay
+  // where they are while the table grows.
+  std::vector<std::pair<const html::HtmlNode*, ElementData*>>& chain = chain_;
+  chain.clear();
+  chain.emplace_back(element, &d);
+  for (const html::HtmlNode* p = parent_element(element); p; p = parent_element(p)) {
+    bool parent_fresh = false;
+    ElementData& pd = table_.slot(p, parent_fresh);
+    if (!parent_fresh) break;
+    chain.emplace_back(p, &pd);
+  }
+  for (std::size_t i = chain.size(); i > 0; --i) {
+    const html::HtmlNode* e = chain[i - 1].first;
+    ElementData& ed = *chain[i - 1].second;
+    fill(ed, e);
+    const html::HtmlNode* p = parent_element(e);
+    if (p) {
+      const ElementData& pd = *table_.find(p);
+      ed.ancestors = pd.ancestors;
+      ed.ancestors.add(std::u16string_view(p->name().data(), p->name().size()), !pd.html);
+      if (pd.has_id) ed.ancestors.add(pd.id, pd.quirks);
+      for (std::uint32_t k = pd.class_begin; k < pd.class_begin + pd.class_count; ++k)
+        ed.ancestors.add(classes_[k], pd.quirks);
+    }
+  }
+  return d;
 }
 
 void ElementCache::clear() {
-  data_.clear();
-  sibling_counts_.clear();
+  table_.clear();
+  classes_.clear();
 }
 
 SelectorList::SelectorList() = default;
@@ -1382,18 +1446,19 @@ SelectorList::~SelectorList() = default;
 SelectorList::SelectorList(SelectorList&&) noexcept = default;
 SelectorList& SelectorList::operator=(SelectorList&&) noexcept = default;
 
+namespace {
+SelectorList::Key key_of(const ComplexSelector& c);
+}
+
 SelectorList SelectorList::parse(const std::u16string& text) {
   SelectorList out;
   out.data_ = std::make_unique<SelectorData>();
-  SelectorParser parser(text);
-  std::size_t end = 0;
-  {
-    // The token count without the end token.
-    CssTokenizer tokenizer(text.data(), text.data() + text.size());
-    for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next())
-      if (t.type != CssTokenType::comment) ++end;
-  }
-  out.data_->list = parser.list(0, end, false, false, 0);
+  out.data_->text = text;
+  thread_local std::vector<CssToken> tokens;
+  SelectorParser parser(out.data_->text, tokens);
+  out.data_->list = parser.list(0, parser.token_count(), false, false, 0);
+  if (out.valid())
+    for (const ComplexSelector& c : out.data_->list->selectors) out.data_->keys.push_back(key_of(c));
   return out;
 }
 
@@ -1406,7 +1471,8 @@ std::size_t SelectorList::size() const {
 }
 
 std::u16string SelectorList::text(std::size_t i) const {
-  return data_->list->selectors[i].text;
+  const ComplexSelector& c = data_->list->selectors[i];
+  return data_->text.substr(c.text_begin, c.text_end - c.text_begin);
 }
 
 Specificity SelectorList::specificity(std::size_t i) const {
@@ -1438,9 +1504,15 @@ bool SelectorList::matches(const html::HtmlNode* element, ElementCache& cache, S
   return any;
 }
 
-SelectorList::Key SelectorList::key(std::size_t i) const {
-  Key key;
-  const ComplexSelector& c = data_->list->selectors[i];
+const SelectorList::Key& SelectorList::key(std::size_t i) const {
+  return data_->keys[i];
+}
+
+namespace {
+
+SelectorList::Key key_of(const ComplexSelector& c) {
+  SelectorList::Key key;
+  using Key = SelectorList::Key;
   if (c.compounds.empty()) return key;
   for (const Simple& s : c.compounds.front().simples)
     if (s.kind == Simple::id) {
@@ -1461,6 +1533,13 @@ SelectorList::Key SelectorList::key(std::size_t i) const {
       return key;
     }
   return key;
+}
+
+}  // namespace
+
+const NameFilter& SelectorList::ancestor_names(std::size_t i, bool quirks) const {
+  const ComplexSelector& c = data_->list->selectors[i];
+  return quirks ? c.ancestors_folded : c.ancestors_exact;
 }
 
 bool is_valid_selector(const std::u16string& text) {

@@ -35,9 +35,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "halcyne/css/css_node_table.h"
 #include "halcyne/html/html_node.h"
 
 namespace css {
@@ -56,25 +58,54 @@ struct Specificity {
   bool operator==(Specificity o) const { return value == o.value; }
 };
 
+// A set of names (tag names, ids, classes) as a 256-bit filter: a name that
+// was added is always found; a name that was not is found rarely.
+struct NameFilter {
+  std::uint64_t bits[4] = {0, 0, 0, 0};
+  // The bit of a name; with fold, of its ASCII lower case.
+  static unsigned bit_of(std::u16string_view name, bool fold = false);
+  void add(std::u16string_view name, bool fold = false) { set(bit_of(name, fold)); }
+  void set(unsigned bit) { bits[bit >> 6] |= std::uint64_t(1) << (bit & 63); }
+  // Whether every name of other may be in this set.
+  bool may_contain(const NameFilter& other) const {
+    for (int i = 0; i < 4; ++i)
+      if (other.bits[i] & ~bits[i]) return false;
+    return true;
+  }
+  void merge(const NameFilter& other) {
+    for (int i = 0; i < 4; ++i) bits[i] |= other.bits[i];
+  }
+  bool empty() const { return !(bits[0] | bits[1] | bits[2] | bits[3]); }
+};
+
 // What the matcher needs of an element, worked out once per element.
 struct ElementData {
   const html::HtmlNode* node = nullptr;
-  bool html = true;  // in the HTML namespace
-  std::vector<std::u16string> classes;
-  const tools::module_wstring* id = nullptr;
+  bool html = true;        // in the HTML namespace
+  std::u16string_view id;  // empty when there is none
+  bool has_id = false;
+  std::uint32_t class_begin = 0, class_count = 0;  // in ElementCache::classes()
+  // The names of the element's ancestors (tag names in lower case, ids,
+  // classes; in ASCII lower case too in quirks mode).
+  NameFilter ancestors;
+  bool quirks = false;
 };
 
-// Per-tree facts for matching, made on demand. Not shared between threads.
+// Per-tree facts for matching, made on demand and kept by element (the
+// elements of one tree set in a dense table by their identities). Not shared
+// between threads.
 class ElementCache {
  public:
   const ElementData& data(const html::HtmlNode* element);
-  // The element children of an element's parent, for the nth forms.
-  std::uint32_t element_siblings(const html::HtmlNode* element);
+  std::u16string_view class_at(std::uint32_t i) const { return classes_[i]; }
   void clear();
 
  private:
-  std::unordered_map<const html::HtmlNode*, ElementData> data_;
-  std::unordered_map<const html::HtmlNode*, std::uint32_t> sibling_counts_;
+  void fill(ElementData& d, const html::HtmlNode* element);
+
+  NodeTable<ElementData> table_;
+  std::vector<std::u16string_view> classes_;
+  std::vector<std::pair<const html::HtmlNode*, ElementData*>> chain_;  // scratch of data()
 };
 
 struct ComplexSelector;
@@ -109,7 +140,12 @@ class SelectorList {
     enum Kind { none, id, class_name, tag } kind = none;
     std::u16string value;
   };
-  Key key(std::size_t i) const;
+  const Key& key(std::size_t i) const;
+  // The names every ancestor chain of an element that selector i matches must
+  // hold (from its compounds joined to it by child and descendant
+  // combinators): an element whose ancestors lack one cannot match.
+  // In quirks mode the names are in ASCII lower case.
+  const NameFilter& ancestor_names(std::size_t i, bool quirks) const;
 
  private:
   std::unique_ptr<SelectorData> data_;

@@ -1,6 +1,7 @@
 #include "halcyne/css/css_style_engine.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <unordered_set>
 
@@ -119,7 +120,8 @@ class RuleReader {
       LayerNode* nested_layer = conditions.has_layer ? layer->path(conditions.layer) : layer;
       read_imported(imported, nested_media, nested_layer);
     }
-    read_container(*sheet, sheet, media, layer, base);
+    read_container(*sheet, sheet, std::make_shared<const MediaLists>(media), layer,
+                   std::make_shared<const std::u16string>(base));
     visiting_.erase(sheet.get());
   }
 
@@ -128,9 +130,11 @@ class RuleReader {
     read_sheet(sheet, std::move(media), layer);
   }
 
+  using MediaLists = std::vector<std::shared_ptr<const MediaQueryList>>;
+
   void read_container(detail::CssEntityContainer& container, const std::shared_ptr<CssStyleSheet>& sheet,
-                      const std::vector<std::shared_ptr<const MediaQueryList>>& media, LayerNode* layer,
-                      const std::u16string& base) {
+                      const std::shared_ptr<const MediaLists>& media, LayerNode* layer,
+                      const std::shared_ptr<const std::u16string>& base) {
     for (const CssEntityPtr& child : container.children()) {
       switch (child->type()) {
         case CssEntityType::rule: {
@@ -153,8 +157,8 @@ class RuleReader {
           const std::u16string& name = group.name();
           std::u16string condition = condition_text(group);
           if (name == u"media") {
-            auto nested = media;
-            nested.push_back(std::make_shared<MediaQueryList>(MediaQueryList::parse(condition)));
+            auto nested = std::make_shared<MediaLists>(*media);
+            nested->push_back(std::make_shared<MediaQueryList>(MediaQueryList::parse(condition)));
             read_container(group, sheet, nested, layer, base);
           } else if (name == u"supports") {
             if (supports_condition(condition)) read_container(group, sheet, media, layer, base);
@@ -242,10 +246,10 @@ const std::vector<std::shared_ptr<const SpecifiedValue>>& theme_check_resets() {
     for (const char16_t* side : {u"top", u"right", u"bottom", u"left"}) {
       for (const char16_t* part : {u"-width", u"-style", u"-color"}) {
         const PropertyInfo& info = *find_property(std::u16string(u"border-") + side + part);
-        out.push_back(make_specified(info.index, u"initial", ValueList(), u""));
+        out.push_back(make_specified(info.index, u"initial", ValueList()));
       }
       const PropertyInfo& padding = *find_property(std::u16string(u"padding-") + side);
-      out.push_back(make_specified(padding.index, u"initial", ValueList(), u""));
+      out.push_back(make_specified(padding.index, u"initial", ValueList()));
     }
     return out;
   }();
@@ -273,43 +277,73 @@ const std::vector<std::shared_ptr<const SpecifiedValue>>& theme_radii() {
       ValueList value = parse_value(u"5px");
       GrammarMatch match;
       info.grammar->match(value, match);
-      out.push_back(make_specified(info.index, u"", std::move(value), u""));
+      out.push_back(make_specified(info.index, u"", std::move(value)));
     }
     return out;
   }();
   return list;
 }
 
-bool ascending(const RuleEntry& a, Specificity sa, const RuleEntry& b, Specificity sb) {
-  if (a.layer != b.layer) return a.layer < b.layer;
-  if (!(sa == sb)) return sa < sb;
-  return a.order < b.order;
-}
-
 }  // namespace
 
 bool ElementCascade::won(const CompiledDeclaration* declaration) const {
-  for (const Winner& w : winners)
-    if (w.declaration == declaration) return true;
+  for (std::uint32_t i = 0; i < winner_count; ++i)
+    if (winners[i].declaration == declaration) return true;
   return false;
 }
 
 const ElementCascade::Winner* ElementCascade::winner(int property) const {
-  for (const Winner& w : winners)
-    if (w.property == property) return &w;
+  for (std::uint32_t i = 0; i < winner_count; ++i)
+    if (winners[i].property == property) return &winners[i];
   return nullptr;
 }
 
 struct StyleEngine::Medium {
   std::u16string name;
   bool indexed = false;
-  std::unordered_map<std::u16string, std::vector<std::pair<std::uint32_t, std::uint32_t>>> by_id, by_class,
-      by_tag;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> universal;
-  std::unordered_map<const html::HtmlNode*, std::vector<MatchedRule>> matched;
-  std::unordered_map<const html::HtmlNode*, std::unique_ptr<ElementCascade>> cascades;
-  std::unordered_map<const html::HtmlNode*, std::unique_ptr<ComputedStyle>> computed;
-  StringPool pool;
+  // Rule lookup by what the rightmost compound requires; keys view into the
+  // selectors' own texts.
+  struct Candidate {
+    std::uint32_t entry;
+    std::uint32_t selector;
+    Specificity specificity;
+    const NameFilter* exact;
+    const NameFilter* folded;
+  };
+  std::unordered_map<std::u16string_view, std::vector<Candidate>> by_id, by_class, by_tag;
+  std::vector<Candidate> universal;
+  struct Matched {
+    const MatchedRule* rules = nullptr;
+    std::uint32_t count = 0;
+  };
+  NodeTable<Matched> matched;
+  NodeTable<ElementCascade> cascades;
+  NodeTable<ComputedStyle*> computed;
+  SpanArena<MatchedRule> matched_store;
+  SpanArena<const CompiledRule*> compiled_store;
+  SpanArena<ElementCascade::Winner> winner_store;
+  SpanArena<ComputedStyle> styles;
+  ComputeCache strings;
+
+  void drop_cascades() {
+    cascades.clear();
+    computed.clear();
+    compiled_store.clear();
+    winner_store.clear();
+    styles.clear();
+    strings.clear();
+  }
+  // Forgets the rules' index and everything matched, keeping the memory.
+  void drop_rules() {
+    drop_cascades();
+    indexed = false;
+    by_id.clear();
+    by_class.clear();
+    by_tag.clear();
+    universal.clear();
+    matched.clear();
+    matched_store.clear();
+  }
 };
 
 StyleEngine::StyleEngine(CssDocumentStyles& styles) : styles_(styles) {}
@@ -324,26 +358,25 @@ void StyleEngine::refresh() {
   }
   std::uint64_t inline_key = styles_.inline_styles_version();
   value += styles_.inline_styles_edits() + inline_key;
+  retired_.clear();
   if (structure != structure_key_) {
     structure_key_ = structure;
     rules_ready_ = false;
     rules_.clear();
-    media_.clear();
-    compiled_.clear();
+    for (auto& m : media_) m.second->drop_rules();
+    last_medium_ = nullptr;
+    inline_compiled_.clear();
     element_cache_.clear();
   }
   if (inline_key != inline_key_) {
     // Inline styles came or went: their compiled forms may name freed ones.
     inline_key_ = inline_key;
-    compiled_.clear();
+    for (auto& entry : inline_compiled_) retired_.push_back(std::move(entry.second));
+    inline_compiled_.clear();
   }
   if (value != value_key_) {
     value_key_ = value;
-    for (auto& m : media_) {
-      m.second->cascades.clear();
-      m.second->computed.clear();
-      m.second->pool.clear();
-    }
+    for (auto& m : media_) m.second->drop_cascades();
   }
 }
 
@@ -366,6 +399,9 @@ void StyleEngine::read_rules() {
   for (RuleEntry& e : author) rules_.push_back(std::move(e));
   const html::HtmlNode* universal = styles_.trees().root();
   quirks_ = universal && universal->document_mode() == html::DocumentMode::quirks;
+  best_.assign(rules_.size(), Specificity());
+  best_mark_.assign(rules_.size(), 0);
+  mark_ = 0;
   rules_ready_ = true;
 }
 
@@ -376,6 +412,8 @@ const std::vector<RuleEntry>& StyleEngine::rules() {
 
 StyleEngine::Medium& StyleEngine::medium(const std::u16string& name) {
   read_rules();
+  if (last_medium_ && last_medium_->name.size() == name.size() && last_medium_->name == name)
+    return *last_medium_;
   std::u16string key = ascii_lower(trim_css(name));
   auto it = media_.find(key);
   if (it == media_.end()) {
@@ -388,80 +426,118 @@ StyleEngine::Medium& StyleEngine::medium(const std::u16string& name) {
     for (std::uint32_t i = 0; i < rules_.size(); ++i) {
       const RuleEntry& e = rules_[i];
       bool applies = true;
-      for (const auto& list : e.media) applies = applies && list->matches(key);
+      if (e.media)
+        for (const auto& list : *e.media) applies = applies && list->matches(key);
       if (!applies || !e.selectors->valid()) continue;
       for (std::uint32_t s = 0; s < e.selectors->size(); ++s) {
         if (e.selectors->never_matches(s)) continue;
-        SelectorList::Key k = e.selectors->key(s);
-        std::u16string value = k.kind == SelectorList::Key::tag || quirks_ ? ascii_lower(k.value) : k.value;
+        const SelectorList::Key& k = e.selectors->key(s);
+        std::u16string_view value = k.value;
+        Medium::Candidate c{i, s, e.selectors->specificity(s), &e.selectors->ancestor_names(s, false),
+                            &e.selectors->ancestor_names(s, true)};
         switch (k.kind) {
           case SelectorList::Key::id:
-            m.by_id[value].emplace_back(i, s);
+            m.by_id[quirks_ ? std::u16string_view() : value].push_back(c);
             break;
           case SelectorList::Key::class_name:
-            m.by_class[value].emplace_back(i, s);
+            m.by_class[quirks_ ? std::u16string_view() : value].push_back(c);
             break;
           case SelectorList::Key::tag:
-            m.by_tag[value].emplace_back(i, s);
+            m.by_tag[value].push_back(c);
             break;
           case SelectorList::Key::none:
-            m.universal.emplace_back(i, s);
+            m.universal.push_back(c);
             break;
         }
       }
     }
+    if (quirks_) {
+      // In quirks mode ids and classes ignore letter case: one bucket each of
+      // every such rule, checked in full.
+      for (auto& b : m.by_id[std::u16string_view()]) m.universal.push_back(b);
+      for (auto& b : m.by_class[std::u16string_view()]) m.universal.push_back(b);
+      m.by_id.clear();
+      m.by_class.clear();
+    }
     m.indexed = true;
   }
+  m.name = name;
+  last_medium_ = &m;
   return m;
 }
 
-const std::vector<MatchedRule>& StyleEngine::matched(const html::HtmlNode* element,
-                                                     const std::u16string& name) {
+const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std::u16string& name,
+                                        std::uint32_t& count) {
   Medium& m = medium(name);
-  auto found = m.matched.find(element);
-  if (found != m.matched.end()) return found->second;
+  if (Medium::Matched* found = m.matched.find(element)) {
+    count = found->count;
+    return found->rules;
+  }
   ++element_matches_;
-  std::vector<MatchedRule> result;
+  std::vector<MatchedRule>& result = found_;
+  result.clear();
   if (is_element(element)) {
-    // Best specificity per rule among its matching selectors.
-    std::unordered_map<std::uint32_t, Specificity> best;
-    auto try_candidates = [&](const std::vector<std::pair<std::uint32_t, std::uint32_t>>& list) {
-      for (const auto& c : list) {
-        const RuleEntry& e = rules_[c.first];
-        Specificity s = e.selectors->specificity(c.second);
-        auto it = best.find(c.first);
-        if (it != best.end() && !(it->second < s)) continue;
-        if (!e.selectors->matches(c.second, element, element_cache_)) continue;
-        best[c.first] = s;
+    if (++mark_ == 0) {
+      std::fill(best_mark_.begin(), best_mark_.end(), 0);
+      mark_ = 1;
+    }
+    std::vector<std::uint32_t>& hits = hits_;
+    hits.clear();
+    const ElementData& data = element_cache_.data(element);
+    auto try_candidates = [&](const std::vector<Medium::Candidate>& list) {
+      for (const Medium::Candidate& c : list) {
+        bool seen = best_mark_[c.entry] == mark_;
+        if (seen && !(best_[c.entry] < c.specificity)) continue;
+        if (!data.ancestors.may_contain(data.quirks ? *c.folded : *c.exact)) continue;
+        if (!rules_[c.entry].selectors->matches(c.selector, element, element_cache_)) continue;
+        if (!seen) hits.push_back(c.entry);
+        best_mark_[c.entry] = mark_;
+        best_[c.entry] = c.specificity;
       }
     };
-    const ElementData& data = element_cache_.data(element);
-    if (data.id) {
-      std::u16string id(data.id->data(), data.id->size());
-      auto it = m.by_id.find(quirks_ ? ascii_lower(id) : id);
+    if (data.has_id && !m.by_id.empty()) {
+      auto it = m.by_id.find(data.id);
       if (it != m.by_id.end()) try_candidates(it->second);
     }
-    for (const std::u16string& c : data.classes) {
-      auto it = m.by_class.find(quirks_ ? ascii_lower(c) : c);
-      if (it != m.by_class.end()) try_candidates(it->second);
+    if (!m.by_class.empty())
+      for (std::uint32_t k = data.class_begin; k < data.class_begin + data.class_count; ++k) {
+        auto it = m.by_class.find(element_cache_.class_at(k));
+        if (it != m.by_class.end()) try_candidates(it->second);
+      }
+    const tools::module_wstring& tag = element->name();
+    std::u16string lower;
+    std::u16string_view tag_view(tag.data(), tag.size());
+    if (!data.html) {
+      lower = ascii_lower(to_u16(tag));
+      tag_view = lower;
     }
-    auto tag = m.by_tag.find(ascii_lower(to_u16(element->name())));
-    if (tag != m.by_tag.end()) try_candidates(tag->second);
+    auto t = m.by_tag.find(tag_view);
+    if (t != m.by_tag.end()) try_candidates(t->second);
     try_candidates(m.universal);
-    for (const auto& b : best) result.push_back(MatchedRule{b.first, b.second});
-    std::sort(result.begin(), result.end(), [&](const MatchedRule& a, const MatchedRule& b) {
-      const RuleEntry& ea = rules_[a.entry];
-      const RuleEntry& eb = rules_[b.entry];
-      if (ea.user_agent != eb.user_agent) return !ea.user_agent;
-      return ascending(eb, b.specificity, ea, a.specificity);
-    });
+    result.reserve(hits.size());
+    for (std::uint32_t entry : hits) {
+      const RuleEntry& e = rules_[entry];
+      // user agent (1 bit, inverted), layer (11), specificity (30), order (22).
+      std::uint64_t rank = (std::uint64_t(e.user_agent ? 0 : 1) << 63) |
+                           (std::uint64_t(std::min<std::uint32_t>(e.layer, 2047)) << 52) |
+                           (std::uint64_t(best_[entry].value & 0x3FFFFFFF) << 22) |
+                           std::min<std::uint32_t>(e.order, (1u << 22) - 1);
+      result.push_back(MatchedRule{entry, best_[entry], rank});
+    }
+    std::sort(result.begin(), result.end(),
+              [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
   }
-  return m.matched.emplace(element, std::move(result)).first->second;
+  MatchedRule* stored = m.matched_store.allocate(result.size());
+  std::copy(result.begin(), result.end(), stored);
+  Medium::Matched& slot = m.matched.put(element);
+  slot.rules = stored;
+  slot.count = static_cast<std::uint32_t>(result.size());
+  count = slot.count;
+  return stored;
 }
 
-std::shared_ptr<const CompiledRule> StyleEngine::compiled(CssRule* rule, const std::u16string& base) {
-  std::shared_ptr<CompiledRule>& slot = compiled_[rule->serial()];
-  if (slot && slot->value_version == rule->value_version()) return slot;
+std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
+                                                   const std::shared_ptr<const std::u16string>& base) {
   auto out = std::make_shared<CompiledRule>();
   out->value_version = rule->value_version();
   for (const CssEntityPtr& child : rule->children()) {
@@ -484,111 +560,141 @@ std::shared_ptr<const CompiledRule> StyleEngine::compiled(CssRule* rule, const s
     }
     out->declarations.push_back(std::move(d));
   }
-  slot = out;
   return out;
+}
+
+const CompiledRule* StyleEngine::compiled(RuleEntry& entry) {
+  if (entry.compiled && entry.compiled->value_version == entry.rule->value_version())
+    return entry.compiled.get();
+  if (entry.compiled) retired_.push_back(std::move(entry.compiled));
+  entry.compiled = compile(entry.rule, entry.base);
+  return entry.compiled.get();
+}
+
+const CompiledRule* StyleEngine::compiled_inline(CssInlineStyle* style) {
+  std::shared_ptr<CompiledRule>& slot = inline_compiled_[style->serial()];
+  if (slot && slot->value_version == style->value_version()) return slot.get();
+  if (slot) retired_.push_back(std::move(slot));
+  if (!document_base_)
+    document_base_ = std::make_shared<const std::u16string>(to_u16(styles_.document_uri()));
+  slot = compile(style, document_base_);
+  return slot.get();
 }
 
 const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const std::u16string& name) {
   Medium& m = medium(name);
-  auto found = m.cascades.find(element);
-  if (found != m.cascades.end()) return *found->second;
-  auto out = std::make_unique<ElementCascade>();
-  const std::vector<MatchedRule>& all = matched(element, name);
-  std::vector<MatchedRule> ua;
-  for (const MatchedRule& r : all) {
-    if (rules_[r.entry].user_agent) {
-      ua.push_back(r);
-    } else {
-      out->author.push_back(r);
-      out->author_compiled.push_back(compiled(rules_[r.entry].rule, rules_[r.entry].base));
-    }
-  }
+  if (ElementCascade* found = m.cascades.find(element)) return *found;
+  std::uint32_t all_count = 0;
+  const MatchedRule* all = matched(element, name, all_count);
+  ElementCascade out;
+  // Author rules come first in the matched run, the user agent's after them.
+  std::uint32_t author_count = 0;
+  while (author_count < all_count && !rules_[all[author_count].entry].user_agent) ++author_count;
+  out.author = all;
+  out.author_count = author_count;
+  const CompiledRule** compiled_run = m.compiled_store.allocate(all_count);
+  for (std::uint32_t i = 0; i < all_count; ++i) compiled_run[i] = compiled(rules_[all[i].entry]);
+  out.author_compiled = compiled_run;
   if (is_element(element)) {
-    out->inline_style = styles_.get_inline_style(element, false);
-    if (out->inline_style) out->inline_compiled = compiled(out->inline_style, to_u16(styles_.document_uri()));
+    out.inline_style = styles_.get_inline_style(element, false);
+    if (out.inline_style) out.inline_compiled = compiled_inline(out.inline_style);
   }
   // Winners by property, applied in ascending precedence (later overwrite).
   const std::size_t n = property_table().size();
-  std::vector<ElementCascade::Winner> winner(n);
+  if (scratch_winners_.size() != n) scratch_winners_.assign(n, ElementCascade::Winner());
+  std::vector<int>& touched = touched_;
+  touched.clear();
+  auto put = [&](int property, const SpecifiedValue* value, const CompiledDeclaration* declaration) {
+    ElementCascade::Winner& w = scratch_winners_[property];
+    if (!w.value) touched.push_back(property);
+    w = ElementCascade::Winner{property, value, declaration};
+  };
   auto apply = [&](const CompiledRule& rule, bool important, bool user_agent) {
     for (const CompiledDeclaration& d : rule.declarations) {
       if (!d.valid || d.important != important) continue;
       if (!user_agent && !d.entity->is_effective()) continue;
-      for (const auto& l : d.longhands)
-        winner[l->property] = ElementCascade::Winner{l->property, l.get(), user_agent ? nullptr : &d};
+      for (const auto& l : d.longhands) put(l->property, l.get(), user_agent ? nullptr : &d);
     }
   };
-  std::vector<std::shared_ptr<const CompiledRule>>& ua_compiled = out->ua_compiled;
-  for (auto it = ua.rbegin(); it != ua.rend(); ++it) {
-    ua_compiled.push_back(compiled(rules_[it->entry].rule, std::u16string()));
-    apply(*ua_compiled.back(), false, true);
-  }
-  for (const auto& w : winner)
-    if (w.value) out->ua_winners.push_back(w);
-  for (std::size_t i = out->author.size(); i > 0; --i) apply(*out->author_compiled[i - 1], false, false);
-  if (out->inline_compiled) apply(*out->inline_compiled, false, false);
+  for (std::uint32_t i = all_count; i > author_count; --i) apply(*compiled_run[i - 1], false, true);
+  out.ua_winner_count = static_cast<std::uint32_t>(touched.size());
+  ElementCascade::Winner* ua = m.winner_store.allocate(touched.size());
+  for (std::size_t i = 0; i < touched.size(); ++i) ua[i] = scratch_winners_[touched[i]];
+  out.ua_winners = ua;
+  for (std::uint32_t i = author_count; i > 0; --i) apply(*compiled_run[i - 1], false, false);
+  if (out.inline_compiled) apply(*out.inline_compiled, false, false);
   // Important declarations: earlier layers win, within a layer the usual order.
-  std::vector<std::size_t> important_order(out->author.size());
-  for (std::size_t i = 0; i < important_order.size(); ++i) important_order[i] = i;
-  std::stable_sort(important_order.begin(), important_order.end(), [&](std::size_t a, std::size_t b) {
-    const RuleEntry& ea = rules_[out->author[a].entry];
-    const RuleEntry& eb = rules_[out->author[b].entry];
-    if (ea.layer != eb.layer) return ea.layer > eb.layer;
-    if (!(out->author[a].specificity == out->author[b].specificity))
-      return out->author[a].specificity < out->author[b].specificity;
-    return ea.order < eb.order;
-  });
-  for (std::size_t i : important_order) apply(*out->author_compiled[i], true, false);
-  if (out->inline_compiled) apply(*out->inline_compiled, true, false);
-  for (const auto& c : ua_compiled) apply(*c, true, true);
+  bool any_important = false;
+  for (std::uint32_t i = 0; i < author_count && !any_important; ++i)
+    for (const CompiledDeclaration& d : compiled_run[i]->declarations)
+      any_important = any_important || d.important;
+  if (any_important) {
+    std::vector<std::uint32_t> order(author_count);
+    for (std::uint32_t i = 0; i < author_count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const RuleEntry& ea = rules_[all[a].entry];
+      const RuleEntry& eb = rules_[all[b].entry];
+      if (ea.layer != eb.layer) return ea.layer > eb.layer;
+      if (!(all[a].specificity == all[b].specificity)) return all[a].specificity < all[b].specificity;
+      return ea.order < eb.order;
+    });
+    for (std::uint32_t i : order) apply(*compiled_run[i], true, false);
+  }
+  if (out.inline_compiled) apply(*out.inline_compiled, true, false);
+  for (std::uint32_t i = all_count; i > author_count; --i) apply(*compiled_run[i - 1], true, true);
   if (is_element(element) && check_control(element))
-    for (const auto& reset : theme_check_resets())
-      winner[reset->property] = ElementCascade::Winner{reset->property, reset.get(), nullptr};
+    for (const auto& reset : theme_check_resets()) put(reset->property, reset.get(), nullptr);
   if (is_element(element) && themed_control(element)) {
     bool styled = false;
-    for (int p : theme_styled_properties()) styled = styled || (winner[p].value && winner[p].declaration);
+    for (int p : theme_styled_properties())
+      styled = styled || (scratch_winners_[p].value && scratch_winners_[p].declaration);
     if (!styled)
       for (const auto& radius : theme_radii())
-        if (!winner[radius->property].declaration)
-          winner[radius->property] = ElementCascade::Winner{radius->property, radius.get(), nullptr};
+        if (!scratch_winners_[radius->property].declaration) put(radius->property, radius.get(), nullptr);
   }
-  for (const auto& w : winner)
-    if (w.value) out->winners.push_back(w);
-  return *m.cascades.emplace(element, std::move(out)).first->second;
+  ElementCascade::Winner* winners = m.winner_store.allocate(touched.size());
+  for (std::size_t i = 0; i < touched.size(); ++i) {
+    winners[i] = scratch_winners_[touched[i]];
+    scratch_winners_[touched[i]] = ElementCascade::Winner();
+  }
+  out.winners = winners;
+  out.winner_count = static_cast<std::uint32_t>(touched.size());
+  ElementCascade& stored = m.cascades.put(element);
+  stored = out;
+  return stored;
 }
 
 const ComputedStyle& StyleEngine::computed(const html::HtmlNode* element, const std::u16string& name) {
   Medium& m = medium(name);
-  auto found = m.computed.find(element);
-  if (found != m.computed.end()) return *found->second;
+  if (ComputedStyle** found = m.computed.find(element)) return **found;
   // Ancestors first, from the root down.
   std::vector<const html::HtmlNode*> chain;
   for (const html::HtmlNode* e = element; is_element(e); e = e->parent()) {
-    if (m.computed.count(e)) break;
+    if (m.computed.find(e)) break;
     chain.push_back(e);
   }
   const std::size_t n = property_table().size();
-  std::vector<const SpecifiedValue*> declared(n), reverted(n);
+  if (declared_.size() != n) {
+    declared_.assign(n, nullptr);
+    reverted_.assign(n, nullptr);
+  }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     const html::HtmlNode* e = *it;
     const html::HtmlNode* parent = is_element(e->parent()) ? e->parent() : nullptr;
-    const ComputedStyle* parent_style = parent ? m.computed.at(parent).get() : nullptr;
-    const ComputedStyle* root_style = nullptr;
-    if (parent) {
-      const html::HtmlNode* root = parent;
-      while (is_element(root->parent())) root = root->parent();
-      root_style = m.computed.at(root).get();
-    }
+    const ComputedStyle* parent_style = parent ? *m.computed.find(parent) : nullptr;
+    const ComputedStyle* root_style = parent_style ? parent_style->root : nullptr;
     const ElementCascade& c = cascade(e, name);
-    std::fill(declared.begin(), declared.end(), nullptr);
-    std::fill(reverted.begin(), reverted.end(), nullptr);
-    for (const auto& w : c.winners) declared[w.property] = w.value;
-    for (const auto& w : c.ua_winners) reverted[w.property] = w.value;
-    auto style = std::make_unique<ComputedStyle>();
-    compute_style(*style, e, parent_style, root_style, declared, reverted, m.pool);
-    m.computed.emplace(e, std::move(style));
+    for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = c.winners[i].value;
+    for (std::uint32_t i = 0; i < c.ua_winner_count; ++i)
+      reverted_[c.ua_winners[i].property] = c.ua_winners[i].value;
+    ComputedStyle& style = *m.styles.allocate(1);
+    style = ComputedStyle();
+    compute_style(style, e, parent_style, root_style, c, declared_, reverted_, m.strings);
+    for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = nullptr;
+    for (std::uint32_t i = 0; i < c.ua_winner_count; ++i) reverted_[c.ua_winners[i].property] = nullptr;
+    m.computed.put(e) = &style;
   }
-  return *m.computed.at(element);
+  return **m.computed.find(element);
 }
 
 std::u16string element_text(const html::HtmlNode* element) {

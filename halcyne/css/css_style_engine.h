@@ -21,14 +21,17 @@
 // Declarations of entities that are not effective (switched off, or in a
 // switched-off rule or block) take no part; rules match whether or not they
 // are switched on. "revert" and "revert-layer" go back to the user-agent
-// origin's value.
+// origin's value. Form controls are drawn by the engines' themes, which
+// round unstyled text fields and lists and keep check boxes' borders and
+// paddings their own; the cascade does the same.
 //
 // Caches and the model's versions: rules are read (selectors parsed, media
 // lists read) once per structure version of the sheets; what an element
 // matches is kept per medium until the structure changes; declarations are
 // read once per rule and value version of that rule; cascades and computed
 // styles are kept until any edit. So an edit of a declaration re-reads that
-// rule only and keeps every element's matching.
+// rule only and keeps every element's matching. What the engine hands out
+// (cascades, computed styles) stays valid until the next refresh().
 //
 // Threads: the user-interface thread only; the engine reads the published,
 // immutable trees and never changes them.
@@ -41,6 +44,7 @@
 
 #include "halcyne/css/css_computed_style.h"
 #include "halcyne/css/css_media_query.h"
+#include "halcyne/css/css_node_table.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_selector_list.h"
 #include "halcyne/css/css_style_sheet.h"
@@ -70,33 +74,75 @@ struct RuleEntry {
   CssRule* rule = nullptr;
   std::shared_ptr<CssStyleSheet> sheet;  // null for the user-agent sheet
   std::shared_ptr<const SelectorList> selectors;
-  std::vector<std::shared_ptr<const MediaQueryList>> media;  // all must match
+  // The media lists around the rule (all must match), shared by its neighbours.
+  std::shared_ptr<const std::vector<std::shared_ptr<const MediaQueryList>>> media;
   std::uint32_t order = 0;
   std::uint32_t layer = 0;  // rank: higher wins for normal declarations
   bool user_agent = false;
-  std::u16string base;  // relative urls of its values resolve against it
+  std::shared_ptr<const std::u16string> base;  // relative urls of its values resolve against it
+  std::shared_ptr<CompiledRule> compiled;      // read on first use
 };
 
 struct MatchedRule {
   std::uint32_t entry = 0;
   Specificity specificity;
+  // Orders the matched rules, highest precedence first: the page's before
+  // the user agent's, then by layer, specificity and order of appearance.
+  std::uint64_t rank = 0;
 };
 
+// A cascade's parts stand in arenas of the engine: valid until the next
+// refresh().
 struct ElementCascade {
   struct Winner {
     int property = -1;
     const SpecifiedValue* value = nullptr;
-    const CompiledDeclaration* declaration = nullptr;  // null for the user-agent sheet's
+    const CompiledDeclaration* declaration = nullptr;  // null for the user agent's and the theme's
   };
-  std::vector<MatchedRule> author;                                   // highest precedence first
-  std::vector<std::shared_ptr<const CompiledRule>> author_compiled;  // aligned with author
+  const MatchedRule* author = nullptr;                   // highest precedence first
+  const CompiledRule* const* author_compiled = nullptr;  // aligned with author
+  std::uint32_t author_count = 0;
   CssInlineStyle* inline_style = nullptr;
-  std::shared_ptr<const CompiledRule> inline_compiled;
-  std::vector<std::shared_ptr<const CompiledRule>> ua_compiled;  // the winners point into these too
-  std::vector<Winner> winners;     // the cascade's winner of every declared longhand
-  std::vector<Winner> ua_winners;  // the user-agent origin's, for revert
+  const CompiledRule* inline_compiled = nullptr;
+  const Winner* winners = nullptr;  // the cascade's winner of every declared longhand
+  std::uint32_t winner_count = 0;
+  const Winner* ua_winners = nullptr;  // the user-agent origin's, for revert
+  std::uint32_t ua_winner_count = 0;
+
   bool won(const CompiledDeclaration* declaration) const;
   const Winner* winner(int property) const;
+};
+
+// Storage handed out in contiguous runs whose addresses never move.
+// clear() keeps the storage for the next round.
+template <class T>
+class SpanArena {
+ public:
+  T* allocate(std::size_t n) {
+    if (n == 0) return nullptr;
+    while (current_ < chunks_.size() && used_ + n > sizes_[current_]) {
+      ++current_;
+      used_ = 0;
+    }
+    if (current_ == chunks_.size()) {
+      std::size_t size = std::max<std::size_t>(n, 16384);
+      chunks_.emplace_back(new T[size]);
+      sizes_.push_back(size);
+      used_ = 0;
+    }
+    T* out = chunks_[current_].get() + used_;
+    used_ += n;
+    return out;
+  }
+  void clear() {
+    current_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::vector<std::size_t> sizes_;
+  std::size_t current_ = 0, used_ = 0;
 };
 
 class StyleEngine {
@@ -111,11 +157,13 @@ class StyleEngine {
 
   const std::vector<RuleEntry>& rules();
   // The rules an element matches under a medium (the user-agent sheet's
-  // included), highest precedence first.
-  const std::vector<MatchedRule>& matched(const html::HtmlNode* element, const std::u16string& medium);
+  // included), highest precedence first: a run of `count` entries.
+  const MatchedRule* matched(const html::HtmlNode* element, const std::u16string& medium,
+                             std::uint32_t& count);
   const ElementCascade& cascade(const html::HtmlNode* element, const std::u16string& medium);
   const ComputedStyle& computed(const html::HtmlNode* element, const std::u16string& medium);
-  std::shared_ptr<const CompiledRule> compiled(CssRule* rule, const std::u16string& base);
+  const CompiledRule* compiled(RuleEntry& entry);
+  const CompiledRule* compiled_inline(CssInlineStyle* style);
 
   // How often the rules were read and elements matched (for tests).
   std::uint64_t rule_reads() const { return rule_reads_; }
@@ -125,18 +173,34 @@ class StyleEngine {
   struct Medium;
   Medium& medium(const std::u16string& name);
   void read_rules();
+  std::shared_ptr<CompiledRule> compile(CssRule* rule, const std::shared_ptr<const std::u16string>& base);
 
   CssDocumentStyles& styles_;
   std::uint64_t structure_key_ = ~0ull;
   std::uint64_t value_key_ = ~0ull;
+  std::uint64_t inline_key_ = ~0ull;
   bool rules_ready_ = false;
   bool quirks_ = false;
   std::vector<RuleEntry> rules_;
   std::unordered_map<std::u16string, std::unique_ptr<Medium>> media_;
-  // By the rule's serial: an address can come back for another rule.
-  std::unordered_map<std::uint64_t, std::shared_ptr<CompiledRule>> compiled_;
-  std::uint64_t inline_key_ = ~0ull;
+  Medium* last_medium_ = nullptr;
+  // Inline styles' declarations by the style's serial: an address can come
+  // back for another style.
+  std::unordered_map<std::uint64_t, std::shared_ptr<CompiledRule>> inline_compiled_;
+  std::shared_ptr<const std::u16string> document_base_;
+  // Compiled rules replaced since the last refresh: cascades may still
+  // point into them.
+  std::vector<std::shared_ptr<CompiledRule>> retired_;
   ElementCache element_cache_;
+  // Scratch of the matching and the cascade, by rule and by property.
+  std::vector<Specificity> best_;
+  std::vector<std::uint32_t> best_mark_;
+  std::uint32_t mark_ = 0;
+  std::vector<ElementCascade::Winner> scratch_winners_;
+  std::vector<int> touched_;
+  std::vector<std::uint32_t> hits_;
+  std::vector<MatchedRule> found_;
+  std::vector<const SpecifiedValue*> declared_, reverted_;
   std::uint64_t rule_reads_ = 0;
   std::uint64_t element_matches_ = 0;
 };

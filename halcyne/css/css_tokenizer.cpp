@@ -495,9 +495,25 @@ CssToken CssTokenizer::next() {
   return token;
 }
 
+// Whether a run of text can stand for itself as a decoded name (no escape,
+// no NUL, no surrogate).
+static bool plain_name(const char16_t* begin, const char16_t* end) {
+  for (const char16_t* p = begin; p < end; ++p)
+    if (*p == u'\\' || *p == 0 || (*p >= 0xD800 && *p <= 0xDFFF)) return false;
+  return true;
+}
+
 std::u16string token_value(const char16_t* text, const CssToken& token) {
   std::u16string out;
   Reader r{text + token.start, text + token.end};
+  // Names without escapes are their own text.
+  if (token.type == CssTokenType::ident || token.type == CssTokenType::at_keyword ||
+      token.type == CssTokenType::hash || token.type == CssTokenType::function) {
+    const char16_t* begin =
+        r.pos + (token.type == CssTokenType::ident || token.type == CssTokenType::function ? 0 : 1);
+    const char16_t* end = r.end - (token.type == CssTokenType::function ? 1 : 0);
+    if (begin <= end && plain_name(begin, end)) return std::u16string(begin, end);
+  }
   switch (token.type) {
     case CssTokenType::ident:
       decode_name(r, out);

@@ -44,7 +44,7 @@ dir, menu, ul { list-style-type: disc }
 :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) :is(dir, menu, ul) { list-style-type: square }
 table { display: table; box-sizing: border-box; border-spacing: 2px; border-collapse: separate;
   text-indent: initial }
-caption { display: table-caption; text-align: center }
+caption { display: table-caption; text-align: -webkit-center }
 colgroup { display: table-column-group }
 col { display: table-column }
 thead { display: table-header-group; vertical-align: middle; border-color: inherit }
@@ -52,7 +52,7 @@ tbody { display: table-row-group; vertical-align: middle; border-color: inherit 
 tfoot { display: table-footer-group; vertical-align: middle; border-color: inherit }
 tr { display: table-row; vertical-align: inherit; border-color: inherit }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px }
-th { font-weight: bold; text-align: -internal-center }
+th { font-weight: bold; text-align: center }
 table > tr { vertical-align: middle }
 ruby { display: ruby }
 rt { display: ruby-text }
