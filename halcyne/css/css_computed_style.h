@@ -110,6 +110,7 @@ struct ComputedStyle {
   bool rtl = false;
   const std::u16string* text_align = nullptr;
   const ComputedStyle* root = nullptr;  // the root element's style (itself for the root)
+  std::uint32_t serial = 0;             // set by the style's maker, to know it by
 };
 
 // Texts of computed values made for elements, shared by the elements of one

@@ -137,6 +137,7 @@ CssInlineStyle* CssDocumentStyles::get_inline_style(const html::HtmlNode* node, 
     style = CssInlineStyle::create(attribute.text, element, attribute.line);
   } else if (create) {
     style = CssInlineStyle::create(tools::module_wstring(), element, attribute.line);
+    created_.insert(element);
     ++inline_version_;
   } else {
     return nullptr;
@@ -153,6 +154,7 @@ bool CssDocumentStyles::remove_inline_style(CssInlineStyle* style) {
   if (found == inline_.end() || found->second.get() != style) return false;
   style->set_owner(nullptr);
   removed_.insert(found->first);
+  created_.erase(found->first);
   inline_.erase(found);
   ++inline_version_;
   return true;

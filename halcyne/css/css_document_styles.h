@@ -81,6 +81,9 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator,
   // Counts the creations and removals of inline styles (the sheets count
   // their own edits, see css_entity.h).
   std::uint64_t inline_styles_version() const { return inline_version_; }
+  // Whether some element has an inline style that was created without a
+  // style attribute (only elements with the attribute have one otherwise).
+  bool has_created_inline_styles() const { return !created_.empty(); }
   // The element under which an element's inline style is kept: its node in
   // the universal target's tree where that tree has one (the style attribute
   // is one for every target's tree), else the node itself.
@@ -116,6 +119,7 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator,
   std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> inline_;
   std::uint64_t inline_version_ = 0;
   std::set<const html::HtmlNode*> removed_;
+  std::set<const html::HtmlNode*> created_;  // keys of the styles created empty
   Fetcher fetcher_;
   AttributeReader reader_;
   std::function<void()> css_changed_;

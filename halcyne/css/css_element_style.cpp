@@ -49,7 +49,9 @@ class CssStyleSummaryBuilder {
       const auto& rules = engine_.rules();
       for (std::uint32_t i = 0; i < cascade.author_count; ++i) {
         const detail::RuleEntry& entry = rules[cascade.author[i].entry];
-        add_rule(group, chain, level, cascade, *cascade.author_compiled[i], entry.rule, entry.sheet);
+        add_rule(group, chain, level, cascade, *cascade.author_compiled[i], entry.rule,
+                 entry.sheet ? std::static_pointer_cast<CssStyleSheet>(entry.sheet->shared_from_this())
+                             : std::shared_ptr<CssStyleSheet>());
       }
       if (level == 0 || !group.rules.empty()) summary->groups_.push_back(std::move(group));
     }

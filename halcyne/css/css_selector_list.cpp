@@ -1,6 +1,7 @@
 #include "halcyne/css/css_selector_list.h"
 
 #include <algorithm>
+#include <array>
 
 #include "halcyne/css/css_tokenizer.h"
 #include "halcyne/css/css_value.h"
@@ -74,7 +75,7 @@ bool named(const html::HtmlNode* e, const char16_t* lower) {
 }
 
 const tools::module_wstring* attribute_of(const html::HtmlNode* e, const char16_t* name) {
-  return e->attribute(tools::module_wstring(name));
+  return e->attribute(name);
 }
 
 bool has_attribute(const html::HtmlNode* e, const char16_t* name) {
@@ -408,6 +409,7 @@ struct ComplexSelector {
   bool sibling_scoped = false;                 // relative with a sibling combinator at its start
   NameFilter ancestors_exact;                  // see SelectorList::ancestor_names
   NameFilter ancestors_folded;
+  bool ancestry_only = false;  // see SelectorList::ancestry_only
 };
 
 namespace {
@@ -416,7 +418,8 @@ struct SelectorListData {
   std::vector<ComplexSelector> selectors;
   bool valid = false;
   Specificity max_specificity;
-  bool never = false;  // every selector never matches
+  bool never = false;          // every selector never matches
+  bool ancestry_only = false;  // every selector depends on ancestry alone
 };
 
 // ---- Parsing -------------------------------------------------------------------
@@ -472,6 +475,9 @@ class SelectorParser {
       start = i + 1;
     }
     data->never = all_never;
+    data->ancestry_only = true;
+    for (const ComplexSelector& c : data->selectors)
+      data->ancestry_only = data->ancestry_only && c.ancestry_only;
     return data;
   }
 
@@ -971,6 +977,39 @@ class SelectorParser {
     return Specificity::of(ids, classes, types) + extra;
   }
 
+  // Whether a selector reads nothing but the element's and its ancestors'
+  // names, namespaces, ids, classes and attributes, and whether the element
+  // is the root.
+  static bool ancestry_only(const ComplexSelector& c) {
+    if (c.relative) return false;
+    for (const Compound& compound : c.compounds) {
+      if (compound.to_left == Combinator::next_sibling || compound.to_left == Combinator::subsequent_sibling)
+        return false;
+      for (const Simple& s : compound.simples) {
+        if (s.kind == Simple::anchor) return false;
+        if (s.kind != Simple::pseudo) continue;
+        switch (s.which) {
+          case Pseudo::root:
+          case Pseudo::scope:
+          case Pseudo::link:
+          case Pseudo::required:
+          case Pseudo::optional:
+          case Pseudo::defined:
+          case Pseudo::never:
+            break;
+          case Pseudo::not_:
+          case Pseudo::is:
+          case Pseudo::where:
+            if (!s.argument->ancestry_only) return false;
+            break;
+          default:
+            return false;
+        }
+      }
+    }
+    return true;
+  }
+
   static void finish(ComplexSelector& c) {
     Specificity total;
     bool never = false;
@@ -987,6 +1026,7 @@ class SelectorParser {
     }
     c.specificity = total;
     c.never = never;
+    c.ancestry_only = ancestry_only(c);
     // Names of the compounds reached from the subject through child and
     // descendant combinators alone: those stand on ancestors.
     for (std::size_t i = 1; i < c.compounds.size(); ++i) {
@@ -1489,6 +1529,14 @@ bool SelectorList::matches(std::size_t i, const html::HtmlNode* element, Element
   return m.matches(data_->list->selectors[i], element);
 }
 
+bool SelectorList::matches_past_filter(std::size_t i, const html::HtmlNode* element,
+                                       ElementCache& cache) const {
+  const ComplexSelector& c = data_->list->selectors[i];
+  if (c.never) return false;
+  Matcher m{cache};
+  return m.complex_matches(c, 0, element);
+}
+
 bool SelectorList::matches(const html::HtmlNode* element, ElementCache& cache, Specificity* best) const {
   if (!valid() || !is_element(element)) return false;
   Matcher m{cache};
@@ -1537,9 +1585,211 @@ SelectorList::Key key_of(const ComplexSelector& c) {
 
 }  // namespace
 
+bool SelectorList::ancestry_only(std::size_t i) const {
+  return data_->list->selectors[i].ancestry_only;
+}
+
+namespace {
+void collect_attribute_names(const SelectorListData& list, std::vector<std::u16string>& out) {
+  for (const ComplexSelector& c : list.selectors)
+    for (const Compound& compound : c.compounds)
+      for (const Simple& s : compound.simples) {
+        if (s.kind == Simple::attribute && std::find(out.begin(), out.end(), s.lower) == out.end())
+          out.push_back(s.lower);
+        if (s.argument) collect_attribute_names(*s.argument, out);
+      }
+}
+}  // namespace
+
+void SelectorList::attribute_names(std::vector<std::u16string>& out) const {
+  if (data_ && data_->list) collect_attribute_names(*data_->list, out);
+}
+
+namespace {
+void collect_ids(const SelectorListData& list, std::vector<std::u16string>& out) {
+  for (const ComplexSelector& c : list.selectors)
+    for (const Compound& compound : c.compounds)
+      for (const Simple& s : compound.simples) {
+        if (s.kind == Simple::id) out.push_back(s.value);
+        if (s.argument) collect_ids(*s.argument, out);
+      }
+}
+}  // namespace
+
+void SelectorList::ids(std::vector<std::u16string>& out) const {
+  if (data_ && data_->list) collect_ids(*data_->list, out);
+}
+
 const NameFilter& SelectorList::ancestor_names(std::size_t i, bool quirks) const {
   const ComplexSelector& c = data_->list->selectors[i];
   return quirks ? c.ancestors_folded : c.ancestors_exact;
+}
+
+namespace {
+
+bool quick_name_unit(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+         c == u'_' || c >= 0x80;
+}
+
+// The length of the name at i (0 when there is none, or when it starts as a
+// number would).
+std::size_t quick_name(std::u16string_view text, std::size_t i) {
+  std::size_t k = i;
+  while (k < text.size() && quick_name_unit(text[k])) ++k;
+  if (k == i) return 0;
+  char16_t first = text[i];
+  if (first >= u'0' && first <= u'9') return 0;
+  if (first == u'-' && (k == i + 1 || (text[i + 1] >= u'0' && text[i + 1] <= u'9'))) return 0;
+  return k - i;
+}
+
+bool quick_space(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// The key of one complex selector's rightmost compound, [start, end).
+bool quick_key(std::u16string_view text, std::size_t start, std::size_t end, QuickKey& out) {
+  if (start >= end) return false;
+  QuickKey id{SelectorList::Key::none, {}}, class_name = id, tag = id;
+  int depth = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    char16_t c = text[i];
+    if (c == u'"' || c == u'\'') {
+      for (++i; i < end && text[i] != c; ++i) {
+      }
+      continue;
+    }
+    if (c == u'(' || c == u'[') ++depth;
+    if ((c == u')' || c == u']') && depth > 0) --depth;
+    if (depth > 0) continue;
+    if (c == u'#' || c == u'.') {
+      std::size_t n = quick_name(text, i + 1);
+      if (n == 0) return false;
+      QuickKey& key = c == u'#' ? id : class_name;
+      if (key.kind == SelectorList::Key::none) {
+        key.kind = c == u'#' ? SelectorList::Key::id : SelectorList::Key::class_name;
+        key.value = text.substr(i + 1, n);
+      }
+      i += n;
+    } else if (c == u':') {
+      while (i + 1 < end && text[i + 1] == u':') ++i;
+      i += quick_name(text, i + 1);
+    } else if (i == start && c != u'*' && c != u'[') {
+      std::size_t n = quick_name(text, i);
+      if (n == 0) return false;
+      for (std::size_t k = i; k < i + n; ++k)
+        if (text[k] >= u'A' && text[k] <= u'Z') return false;
+      tag.kind = SelectorList::Key::tag;
+      tag.value = text.substr(i, n);
+      i += n - 1;
+    }
+  }
+  out = id.kind != SelectorList::Key::none           ? id
+        : class_name.kind != SelectorList::Key::none ? class_name
+                                                     : tag;
+  return true;
+}
+
+}  // namespace
+
+bool quick_scan(std::u16string_view text, std::vector<QuickKey>& keys, std::vector<QuickName>& names) {
+  keys.clear();
+  names.clear();
+  int depth = 0;
+  std::size_t begin = 0;     // of the current complex selector
+  std::size_t compound = 0;  // where its rightmost compound so far starts
+  const std::size_t size = text.size();
+  // The characters the look stops at; the rest (names, '.', ':', '*', ...)
+  // it passes over.
+  static const auto kStops = [] {
+    std::array<bool, 128> stops{};
+    for (char c : std::string("\\|&{};/\"'()[]# \t\n\r\f>+~,")) stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+  }();
+  for (std::size_t i = 0; i <= size; ++i) {
+    while (i < size && (text[i] >= 128 || !kStops[text[i]])) ++i;
+    char16_t c = i < size ? text[i] : u',';
+    switch (c) {
+      case u'\\':
+      case u'|':
+      case u'&':
+      case u'{':
+      case u'}':
+      case u';':
+        return false;
+      case u'/':
+        if (i + 1 < size && text[i + 1] == u'*') return false;
+        break;
+      case u'"':
+      case u'\'': {
+        std::size_t close = text.find(c, i + 1);
+        if (close == std::u16string_view::npos) return false;
+        i = close;
+        continue;
+      }
+      case u'(':
+        ++depth;
+        break;
+      case u'[': {
+        ++depth;
+        std::size_t k = i + 1;
+        while (k < size && quick_space(text[k])) ++k;
+        std::size_t n = quick_name(text, k);
+        if (n == 0) return false;
+        std::size_t after = k + n;
+        while (after < size && quick_space(text[after])) ++after;
+        bool value = after >= size || text[after] != u']';
+        names.push_back(
+            QuickName{value ? QuickName::attribute_value : QuickName::attribute, text.substr(k, n)});
+        break;
+      }
+      case u'#': {
+        std::size_t n = quick_name(text, i + 1);
+        if (n == 0) return false;
+        names.push_back(QuickName{QuickName::id, text.substr(i + 1, n)});
+        break;
+      }
+      case u')':
+      case u']':
+        if (depth == 0) return false;
+        --depth;
+        break;
+      case u' ':
+      case u'\t':
+      case u'\n':
+      case u'\r':
+      case u'\f':
+      case u'>':
+      case u'+':
+      case u'~':
+        if (depth == 0) {
+          // A combinator, or white space before one or at the end.
+          std::size_t k = i;
+          while (k < size && (quick_space(text[k]) || text[k] == u'>' || text[k] == u'+' || text[k] == u'~'))
+            ++k;
+          if (k < size && text[k] != u',') compound = k;
+          i = k - 1;
+        }
+        break;
+      case u',':
+        if (depth != 0) break;
+        {
+          std::size_t b = begin, e = i;
+          while (b < e && quick_space(text[b])) ++b;
+          while (e > b && quick_space(text[e - 1])) --e;
+          if (b == e) return false;
+          QuickKey key;
+          if (!quick_key(text, std::max(compound, b), e, key)) return false;
+          keys.push_back(key);
+          begin = compound = i + 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return depth == 0;
 }
 
 bool is_valid_selector(const std::u16string& text) {

@@ -129,6 +129,9 @@ class SelectorList {
   // or a pseudo-class that needs a pointer, focus, history or a target).
   bool never_matches(std::size_t i) const;
   bool matches(std::size_t i, const html::HtmlNode* element, ElementCache& cache) const;
+  // The same for an element whose ancestors are known to pass
+  // ancestor_names(i).
+  bool matches_past_filter(std::size_t i, const html::HtmlNode* element, ElementCache& cache) const;
   // Whether any selector of the list matches; on true, the highest
   // specificity among those that match.
   bool matches(const html::HtmlNode* element, ElementCache& cache, Specificity* best = nullptr) const;
@@ -146,10 +149,42 @@ class SelectorList {
   // combinators): an element whose ancestors lack one cannot match.
   // In quirks mode the names are in ASCII lower case.
   const NameFilter& ancestor_names(std::size_t i, bool quirks) const;
+  // Whether matching selector i reads nothing but the element's and its
+  // ancestors' namespaces, names, ids, classes and attributes, and whether
+  // the element is the root: no sibling combinator, no structural, form
+  // state, :lang() or :has() pseudo-class (:link, :any-link, :required,
+  // :optional, :defined and :root read only the element's own markup). Two
+  // elements alike in those facts, and whose ancestors are alike, match it
+  // alike.
+  bool ancestry_only(std::size_t i) const;
+  // The names of the attributes the list's selectors test (ASCII lower
+  // case), added to out when not there yet.
+  void attribute_names(std::vector<std::u16string>& out) const;
+  // The ids the list's selectors name (#id), added to out.
+  void ids(std::vector<std::u16string>& out) const;
 
  private:
   std::unique_ptr<SelectorData> data_;
 };
+
+// A first look at a selector list's text that does not parse it, for rule
+// lookup before the list is needed: the key of each complex selector, as
+// SelectorList::key gives it (the value a view into text), and the names it
+// tests: attributes (as written; whether a value is compared or only the
+// attribute's presence tested) and ids. False when the text holds anything
+// the look does not read with certainty (escapes, comments, namespace
+// prefixes, upper-case type names, a name that starts like a number,
+// unbalanced brackets): the list must then be parsed. When the list is
+// valid, the keys stand in the order of its complex selectors.
+struct QuickKey {
+  SelectorList::Key::Kind kind = SelectorList::Key::none;
+  std::u16string_view value;
+};
+struct QuickName {
+  enum Kind { attribute, attribute_value, id } kind = attribute;
+  std::u16string_view name;
+};
+bool quick_scan(std::u16string_view text, std::vector<QuickKey>& keys, std::vector<QuickName>& names);
 
 // Whether a text is a valid selector list (for @supports selector()).
 bool is_valid_selector(const std::u16string& text);

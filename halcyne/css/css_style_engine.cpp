@@ -71,7 +71,14 @@ struct LayerNode {
 // Reads the rules of the sheets in cascade order.
 class RuleReader {
  public:
-  RuleReader(std::vector<RuleEntry>& out, const CssStyleSheetList& sheets) : out_(out), sheets_(sheets) {}
+  using MediaLists = std::vector<std::shared_ptr<const MediaQueryList>>;
+
+  // Appends to out; what entries point to (media lists, base addresses) goes
+  // to held and bases.
+  RuleReader(std::vector<RuleEntry>& out, const CssStyleSheetList& sheets,
+             std::vector<std::shared_ptr<const void>>& held,
+             std::deque<std::shared_ptr<const std::u16string>>& bases)
+      : out_(out), first_(out.size()), sheets_(sheets), held_(held), bases_(bases) {}
 
   void read_sheet(const std::shared_ptr<CssStyleSheet>& sheet,
                   std::vector<std::shared_ptr<const MediaQueryList>> media, LayerNode* layer) {
@@ -120,8 +127,10 @@ class RuleReader {
       LayerNode* nested_layer = conditions.has_layer ? layer->path(conditions.layer) : layer;
       read_imported(imported, nested_media, nested_layer);
     }
-    read_container(*sheet, sheet, std::make_shared<const MediaLists>(media), layer,
-                   std::make_shared<const std::u16string>(base));
+    auto lists = std::make_shared<const MediaLists>(std::move(media));
+    held_.push_back(lists);
+    bases_.push_back(std::make_shared<const std::u16string>(base));
+    read_container(*sheet, sheet.get(), lists.get(), layer, &bases_.back());
     visiting_.erase(sheet.get());
   }
 
@@ -130,26 +139,22 @@ class RuleReader {
     read_sheet(sheet, std::move(media), layer);
   }
 
-  using MediaLists = std::vector<std::shared_ptr<const MediaQueryList>>;
-
-  void read_container(detail::CssEntityContainer& container, const std::shared_ptr<CssStyleSheet>& sheet,
-                      const std::shared_ptr<const MediaLists>& media, LayerNode* layer,
-                      const std::shared_ptr<const std::u16string>& base) {
+  void read_container(detail::CssEntityContainer& container, CssStyleSheet* sheet, const MediaLists* media,
+                      LayerNode* layer, const std::shared_ptr<const std::u16string>* base) {
     for (const CssEntityPtr& child : container.children()) {
       switch (child->type()) {
         case CssEntityType::rule: {
-          CssRule* rule = child->as_rule();
+          CssRule* rule = static_cast<CssRule*>(child.get());
           const std::u16string& selector = rule->selector().raw();
           if (!selector.empty() && selector[0] == u'@') break;  // @font-face, @page, ...
-          RuleEntry entry;
+          out_.emplace_back();
+          RuleEntry& entry = out_.back();
           entry.rule = rule;
           entry.sheet = sheet;
-          entry.selectors = std::make_shared<SelectorList>(SelectorList::parse(selector));
-          entry.media = media;
+          entry.media = media->empty() ? nullptr : media;
           entry.order = order_++;
           entry.base = base;
           layers_.push_back(layer);
-          out_.push_back(std::move(entry));
           break;
         }
         case CssEntityType::grouping_rule: {
@@ -159,7 +164,8 @@ class RuleReader {
           if (name == u"media") {
             auto nested = std::make_shared<MediaLists>(*media);
             nested->push_back(std::make_shared<MediaQueryList>(MediaQueryList::parse(condition)));
-            read_container(group, sheet, nested, layer, base);
+            held_.push_back(nested);
+            read_container(group, sheet, nested.get(), layer, base);
           } else if (name == u"supports") {
             if (supports_condition(condition)) read_container(group, sheet, media, layer, base);
           } else if (name == u"layer") {
@@ -178,12 +184,15 @@ class RuleReader {
   void finish(LayerNode& root) {
     std::uint32_t next = 0;
     root.assign(next);
-    for (std::size_t i = 0; i < out_.size(); ++i) out_[i].layer = layers_[i]->rank;
+    for (std::size_t i = 0; i < layers_.size(); ++i) out_[first_ + i].layer = layers_[i]->rank;
   }
 
  private:
   std::vector<RuleEntry>& out_;
+  std::size_t first_;
   const CssStyleSheetList& sheets_;
+  std::vector<std::shared_ptr<const void>>& held_;
+  std::deque<std::shared_ptr<const std::u16string>>& bases_;
   std::vector<LayerNode*> layers_;
   std::unordered_set<const CssStyleSheet*> visiting_;
   std::uint32_t order_ = 0;
@@ -298,6 +307,101 @@ const ElementCascade::Winner* ElementCascade::winner(int property) const {
   return nullptr;
 }
 
+// A rule to try, with what trying it needs.
+struct StyleEngine::Trial {
+  NameFilter ancestors;  // what the element's ancestors must have (as the document's mode compares)
+  const SelectorList* list;
+  std::uint32_t entry;
+  std::uint32_t selector;
+  Specificity specificity;
+};
+
+// Rule candidates grouped by a key (a view into the selectors' texts): one
+// array of candidates, found through an open-addressing table of the keys.
+// Built once, then only read.
+template <class Candidate>
+class CandidateIndex {
+ public:
+  struct Run {
+    const Candidate* begin = nullptr;
+    const Candidate* end = nullptr;
+  };
+
+  void add(std::u16string_view key, const Candidate& c) { items_.emplace_back(key, c); }
+
+  void build() {
+    std::size_t size = 16;
+    while (size < items_.size() * 2) size <<= 1;
+    slots_.assign(size, Slot());
+    mask_ = size - 1;
+    std::vector<std::uint32_t> slot_of(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      Slot& slot = find_slot(items_[i].first, hash(items_[i].first));
+      if (!slot.used) {
+        slot.used = true;
+        slot.key = items_[i].first;
+      }
+      ++slot.count;
+      slot_of[i] = static_cast<std::uint32_t>(&slot - slots_.data());
+    }
+    std::uint32_t next = 0;
+    for (Slot& slot : slots_) {
+      slot.begin = next;
+      next += slot.count;
+      slot.count = 0;
+    }
+    candidates_.resize(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      Slot& slot = slots_[slot_of[i]];
+      candidates_[slot.begin + slot.count++] = items_[i].second;
+    }
+    items_.clear();
+  }
+
+  Run find(std::u16string_view key) const {
+    if (slots_.empty()) return Run();
+    const Slot& slot = const_cast<CandidateIndex*>(this)->find_slot(key, hash(key));
+    if (!slot.used) return Run();
+    return Run{candidates_.data() + slot.begin, candidates_.data() + slot.begin + slot.count};
+  }
+
+  bool empty() const { return candidates_.empty(); }
+
+  void clear() {
+    items_.clear();
+    slots_.clear();
+    candidates_.clear();
+  }
+
+ private:
+  struct Slot {
+    std::u16string_view key;
+    std::uint64_t hash = 0;
+    std::uint32_t begin = 0, count = 0;
+    bool used = false;
+  };
+  static std::uint64_t hash(std::u16string_view key) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char16_t c : key) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  Slot& find_slot(std::u16string_view key, std::uint64_t h) {
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = slots_[i];
+      if (!slot.used) {
+        slot.hash = h;
+        return slot;
+      }
+      if (slot.hash == h && slot.key == key) return slot;
+    }
+  }
+
+  std::vector<std::pair<std::u16string_view, Candidate>> items_;
+  std::vector<Slot> slots_;
+  std::vector<Candidate> candidates_;
+  std::size_t mask_ = 0;
+};
+
 struct StyleEngine::Medium {
   std::u16string name;
   bool indexed = false;
@@ -306,32 +410,71 @@ struct StyleEngine::Medium {
   struct Candidate {
     std::uint32_t entry;
     std::uint32_t selector;
-    Specificity specificity;
-    const NameFilter* exact;
-    const NameFilter* folded;
   };
-  std::unordered_map<std::u16string_view, std::vector<Candidate>> by_id, by_class, by_tag;
+  CandidateIndex<Candidate> by_id, by_class, by_tag;
   std::vector<Candidate> universal;
+  // By the key of what selectors read of an element alone: the rules that
+  // element may match, split into those matched once per chain of
+  // ancestors and those tried on each element.
+  struct KeyRules {
+    bool ready = false;
+    std::vector<Trial> shared, own;
+  };
+  std::vector<KeyRules> key_rules;
+  // By chain: the shared rules it matches, highest precedence first.
+  struct ChainRules {
+    bool ready = false;
+    const MatchedRule* rules = nullptr;
+    std::uint32_t count = 0;
+  };
+  std::vector<ChainRules> chain_rules;
   struct Matched {
     const MatchedRule* rules = nullptr;
     std::uint32_t count = 0;
   };
   NodeTable<Matched> matched;
-  NodeTable<ElementCascade> cascades;
+  NodeTable<const ElementCascade*> cascades;
+  std::deque<ElementCascade> own_cascades;  // of elements with an inline style
+  // By chain: the shared cascade (from 1) of its elements that match no
+  // more than the chain's rules and have no inline style.
+  std::vector<std::uint32_t> chain_cascades;
   NodeTable<ComputedStyle*> computed;
   SpanArena<MatchedRule> matched_store;
   SpanArena<const CompiledRule*> compiled_store;
   SpanArena<ElementCascade::Winner> winner_store;
+  SpanArena<const std::uint8_t*> won_rows;
+  SpanArena<std::uint8_t> won_store;
   SpanArena<ComputedStyle> styles;
   ComputeCache strings;
+  // Shared cascades by a hash of the rules matched; computed styles by
+  // (shared cascade, parent style).
+  struct SharedCascade {
+    const MatchedRule* rules;
+    std::uint32_t count;
+    std::uint32_t flags;
+    ElementCascade cascade;
+    std::uint32_t next;  // the next shared cascade of the same hash, from 1
+  };
+  std::deque<SharedCascade> shared_cascades;
+  std::unordered_map<std::uint64_t, std::uint32_t> shared_index;  // hash -> first, from 1
+  std::unordered_map<std::uint64_t, ComputedStyle*> shared_styles;
+  std::uint32_t style_count = 0;
 
   void drop_cascades() {
     cascades.clear();
+    own_cascades.clear();
+    chain_cascades.clear();
     computed.clear();
     compiled_store.clear();
     winner_store.clear();
+    won_rows.clear();
+    won_store.clear();
     styles.clear();
     strings.clear();
+    shared_cascades.clear();
+    shared_index.clear();
+    shared_styles.clear();
+    style_count = 0;
   }
   // Forgets the rules' index and everything matched, keeping the memory.
   void drop_rules() {
@@ -341,6 +484,8 @@ struct StyleEngine::Medium {
     by_class.clear();
     by_tag.clear();
     universal.clear();
+    key_rules.clear();
+    chain_rules.clear();
     matched.clear();
     matched_store.clear();
   }
@@ -367,6 +512,18 @@ void StyleEngine::refresh() {
     last_medium_ = nullptr;
     inline_compiled_.clear();
     element_cache_.clear();
+    keys_.clear();
+    key_begin_.clear();
+    share_attributes_.clear();
+    share_ids_.clear();
+    share_id_texts_.clear();
+    shares_.clear();
+    representatives_.clear();
+    signature_next_.clear();
+    signature_index_.clear();
+    share_lookup_.clear();
+    chain_index_.clear();
+    chain_count_ = 0;
   }
   if (inline_key != inline_key_) {
     // Inline styles came or went: their compiled forms may name freed ones.
@@ -380,13 +537,57 @@ void StyleEngine::refresh() {
   }
 }
 
+const SelectorList& RuleEntry::selector_list() const {
+  if (!selectors) {
+    static const std::u16string kNone;
+    selectors = std::make_shared<SelectorList>(SelectorList::parse(rule ? rule->selector().raw() : kNone));
+  }
+  return *selectors;
+}
+
+void StyleEngine::note_names(const RuleEntry& entry, const std::vector<QuickName>& names) {
+  auto attribute = [&](std::u16string name, bool value) {
+    for (auto& known : share_attributes_)
+      if (known.first == name) {
+        known.second = known.second || value;
+        return;
+      }
+    share_attributes_.emplace_back(std::move(name), value);
+  };
+  if (entry.selectors) {
+    // A parsed list: its names are exact.
+    std::vector<std::u16string> found;
+    entry.selectors->attribute_names(found);
+    for (std::u16string& name : found) attribute(std::move(name), true);
+    found.clear();
+    entry.selectors->ids(found);
+    for (std::u16string& id : found) {
+      share_id_texts_.push_back(std::move(id));
+      share_ids_.insert(share_id_texts_.back());
+    }
+    return;
+  }
+  for (const QuickName& n : names) {
+    if (n.kind == QuickName::id)
+      share_ids_.insert(n.name);
+    else
+      attribute(ascii_lower(std::u16string(n.name)), n.kind == QuickName::attribute_value);
+  }
+}
+
 void StyleEngine::read_rules() {
   if (rules_ready_) return;
   ++rule_reads_;
+  held_.clear();
+  bases_.clear();
+  sheets_held_ = styles_.get_style_sheets();
+  const CssStyleSheetList& sheets = sheets_held_;
+  std::size_t estimate = user_agent_rules().size();
+  for (const auto& sheet : sheets) estimate += sheet->size();
+  rules_.clear();
+  rules_.reserve(estimate + estimate / 4);
   rules_ = user_agent_rules();
-  std::vector<RuleEntry> author;
-  CssStyleSheetList sheets = styles_.get_style_sheets();
-  RuleReader reader(author, sheets);
+  RuleReader reader(rules_, sheets, held_, bases_);
   LayerNode root;
   for (const auto& sheet : sheets) {
     if (sheet->importer()) continue;
@@ -396,12 +597,57 @@ void StyleEngine::read_rules() {
     reader.read_sheet(sheet, media, &root);
   }
   reader.finish(root);
-  for (RuleEntry& e : author) rules_.push_back(std::move(e));
   const html::HtmlNode* universal = styles_.trees().root();
   quirks_ = universal && universal->document_mode() == html::DocumentMode::quirks;
   best_.assign(rules_.size(), Specificity());
   best_mark_.assign(rules_.size(), 0);
   mark_ = 0;
+  // The keys of every rule's selectors: a first look at the text where it
+  // can tell them, else the parsed list. What sharing compares: the
+  // attributes the type of a control and :link, :required, :optional read,
+  // and every attribute and id the selectors name.
+  keys_.clear();
+  key_begin_.clear();
+  share_attributes_ = {{u"type", true}, {u"href", false}, {u"required", false}};
+  std::vector<QuickKey> quick;
+  std::vector<QuickName> names;
+  for (const RuleEntry& e : rules_) {
+    key_begin_.push_back(static_cast<std::uint32_t>(keys_.size()));
+    if (!e.selectors && quick_scan(e.rule->selector().raw(), quick, names)) {
+      keys_.insert(keys_.end(), quick.begin(), quick.end());
+      note_names(e, names);
+      continue;
+    }
+    const SelectorList& list = e.selector_list();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const SelectorList::Key& k = list.key(i);
+      keys_.push_back(QuickKey{k.kind, std::u16string_view(k.value)});
+    }
+    if (!e.user_agent) note_names(e, names);
+  }
+  key_begin_.push_back(static_cast<std::uint32_t>(keys_.size()));
+  // The user agent's names, found once.
+  static const std::pair<std::vector<std::u16string>, std::vector<std::u16string>> kUserAgentNames = [] {
+    std::pair<std::vector<std::u16string>, std::vector<std::u16string>> out;
+    for (const RuleEntry& e : user_agent_rules()) {
+      e.selector_list().attribute_names(out.first);
+      e.selector_list().ids(out.second);
+    }
+    return out;
+  }();
+  for (const std::u16string& name : kUserAgentNames.first) {
+    auto known = std::find_if(share_attributes_.begin(), share_attributes_.end(),
+                              [&](const std::pair<std::u16string, bool>& a) { return a.first == name; });
+    if (known == share_attributes_.end())
+      share_attributes_.emplace_back(name, true);
+    else
+      known->second = true;
+  }
+  for (const std::u16string& id : kUserAgentNames.second) share_ids_.insert(id);
+  share_lookup_.clear();
+  for (const auto& a : share_attributes_) share_lookup_.emplace(a.first, a.second);
+  representatives_.assign(1, nullptr);
+  signature_next_.assign(1, 0);
   rules_ready_ = true;
 }
 
@@ -428,22 +674,27 @@ StyleEngine::Medium& StyleEngine::medium(const std::u16string& name) {
       bool applies = true;
       if (e.media)
         for (const auto& list : *e.media) applies = applies && list->matches(key);
-      if (!applies || !e.selectors->valid()) continue;
-      for (std::uint32_t s = 0; s < e.selectors->size(); ++s) {
-        if (e.selectors->never_matches(s)) continue;
-        const SelectorList::Key& k = e.selectors->key(s);
-        std::u16string_view value = k.value;
-        Medium::Candidate c{i, s, e.selectors->specificity(s), &e.selectors->ancestor_names(s, false),
-                            &e.selectors->ancestor_names(s, true)};
-        switch (k.kind) {
+      if (!applies) continue;
+      for (std::uint32_t k = key_begin_[i]; k < key_begin_[i + 1]; ++k) {
+        const QuickKey& q = keys_[k];
+        Medium::Candidate c{i, k - key_begin_[i]};
+        // In quirks mode ids and classes ignore letter case: such rules are
+        // tried on every element.
+        switch (q.kind) {
           case SelectorList::Key::id:
-            m.by_id[quirks_ ? std::u16string_view() : value].push_back(c);
+            if (quirks_)
+              m.universal.push_back(c);
+            else
+              m.by_id.add(q.value, c);
             break;
           case SelectorList::Key::class_name:
-            m.by_class[quirks_ ? std::u16string_view() : value].push_back(c);
+            if (quirks_)
+              m.universal.push_back(c);
+            else
+              m.by_class.add(q.value, c);
             break;
           case SelectorList::Key::tag:
-            m.by_tag[value].push_back(c);
+            m.by_tag.add(q.value, c);
             break;
           case SelectorList::Key::none:
             m.universal.push_back(c);
@@ -451,19 +702,198 @@ StyleEngine::Medium& StyleEngine::medium(const std::u16string& name) {
         }
       }
     }
-    if (quirks_) {
-      // In quirks mode ids and classes ignore letter case: one bucket each of
-      // every such rule, checked in full.
-      for (auto& b : m.by_id[std::u16string_view()]) m.universal.push_back(b);
-      for (auto& b : m.by_class[std::u16string_view()]) m.universal.push_back(b);
-      m.by_id.clear();
-      m.by_class.clear();
-    }
+    m.by_id.build();
+    m.by_class.build();
+    m.by_tag.build();
     m.indexed = true;
   }
   m.name = name;
   last_medium_ = &m;
   return m;
+}
+
+namespace {
+
+const html::HtmlNode* parent_element_of(const html::HtmlNode* e) {
+  const html::HtmlNode* p = e->parent();
+  return is_element(p) ? p : nullptr;
+}
+
+}  // namespace
+
+int StyleEngine::counts(const html::HtmlAttribute& a, bool quirks) const {
+  if (a.name == u"class") return 2;
+  if (a.name == u"id" &&
+      (quirks || share_ids_.count(std::u16string_view(a.value.data(), a.value.size())) != 0))
+    return 2;
+  std::u16string_view name(a.name.data(), a.name.size());
+  auto known = share_lookup_.find(name);
+  if (known == share_lookup_.end() &&
+      std::any_of(a.name.begin(), a.name.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
+    known = share_lookup_.find(ascii_lower(std::u16string(name)));
+  if (known == share_lookup_.end()) return 0;
+  return known->second ? 2 : 1;
+}
+
+namespace {
+
+std::uint64_t hash_units(std::uint64_t h, const char16_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return (h ^ 0xFFFF) * 1099511628211ull;  // a separator
+}
+
+std::uint32_t element_flags(const html::HtmlNode* e) {
+  const bool quirks = e->document_mode() == html::DocumentMode::quirks;
+  const bool root = e->parent() && e->parent()->kind() == html::node_kind::document;
+  return static_cast<std::uint32_t>(e->element_namespace()) * 4 + (quirks ? 1 : 0) + (root ? 2 : 0);
+}
+
+}  // namespace
+
+std::uint64_t StyleEngine::signature_hash(const html::HtmlNode* e, bool& style_attribute) const {
+  const bool quirks = e->document_mode() == html::DocumentMode::quirks;
+  std::uint64_t h = (1469598103934665603ull ^ element_flags(e)) * 1099511628211ull;
+  h = hash_units(h, e->name().data(), e->name().size());
+  style_attribute = false;
+  for (const html::HtmlAttribute& a : e->attributes()) {
+    if (a.name == u"style") style_attribute = true;
+    const int how = counts(a, quirks);
+    if (!how) continue;
+    h = hash_units(h, a.name.data(), a.name.size());
+    if (how == 2) h = hash_units(h, a.value.data(), a.value.size());
+  }
+  return h;
+}
+
+bool StyleEngine::same_signature(const html::HtmlNode* a, const html::HtmlNode* b) const {
+  if (element_flags(a) != element_flags(b) || a->name() != b->name()) return false;
+  const bool quirks = a->document_mode() == html::DocumentMode::quirks;
+  const auto& as = a->attributes();
+  const auto& bs = b->attributes();
+  std::size_t i = 0, k = 0;
+  for (;;) {
+    int how_a = 0, how_b = 0;
+    while (i < as.size() && !(how_a = counts(as[i], quirks))) ++i;
+    while (k < bs.size() && !(how_b = counts(bs[k], quirks))) ++k;
+    if (i == as.size() || k == bs.size()) return i == as.size() && k == bs.size();
+    if (how_a != how_b || as[i].name != bs[k].name) return false;
+    if (how_a == 2 && as[i].value != bs[k].value) return false;
+    ++i;
+    ++k;
+  }
+}
+
+const StyleEngine::Share& StyleEngine::share(const html::HtmlNode* element) {
+  bool fresh = false;
+  Share& own = shares_.slot(element, fresh);
+  if (!fresh) return own;
+  // Ancestors first, without recursion (trees may nest deeply).
+  auto& chain = share_chain_;
+  chain.clear();
+  chain.emplace_back(element, &own);
+  for (const html::HtmlNode* p = parent_element_of(element); p; p = parent_element_of(p)) {
+    bool parent_fresh = false;
+    Share& s = shares_.slot(p, parent_fresh);
+    if (!parent_fresh) break;
+    chain.emplace_back(p, &s);
+  }
+  for (std::size_t i = chain.size(); i > 0; --i) {
+    const html::HtmlNode* e = chain[i - 1].first;
+    Share& s = *chain[i - 1].second;
+    auto first = signature_index_.emplace(signature_hash(e, s.style_attribute), 0).first;
+    std::uint32_t key = first->second;
+    while (key && !same_signature(representatives_[key], e)) key = signature_next_[key];
+    if (!key) {
+      key = static_cast<std::uint32_t>(representatives_.size());
+      representatives_.push_back(e);
+      signature_next_.push_back(first->second);
+      first->second = key;
+    }
+    const html::HtmlNode* parent = parent_element_of(e);
+    const std::uint32_t parent_chain = parent ? shares_.find(parent)->chain : 0;
+    auto found = chain_index_.emplace((std::uint64_t(parent_chain) << 32) | key, chain_count_ + 1);
+    if (found.second) ++chain_count_;
+    s.key = key;
+    s.chain = found.first->second;
+  }
+  return own;
+}
+
+std::uint64_t StyleEngine::rank_of(std::uint32_t entry, Specificity specificity) const {
+  const RuleEntry& e = rules_[entry];
+  // user agent (1 bit, inverted), layer (11), specificity (30), order (22).
+  return (std::uint64_t(e.user_agent ? 0 : 1) << 63) |
+         (std::uint64_t(std::min<std::uint32_t>(e.layer, 2047)) << 52) |
+         (std::uint64_t(specificity.value & 0x3FFFFFFF) << 22) |
+         std::min<std::uint32_t>(e.order, (1u << 22) - 1);
+}
+
+void StyleEngine::gather(Medium& m, const html::HtmlNode* element, std::uint32_t key) {
+  Medium::KeyRules& out = m.key_rules[key];
+  const ElementData& data = element_cache_.data(element);
+  auto add = [&](const Medium::Candidate* begin, const Medium::Candidate* end) {
+    for (const Medium::Candidate* it = begin; it != end; ++it) {
+      const Medium::Candidate& c = *it;
+      const SelectorList& selectors = rules_[c.entry].selector_list();
+      if (!selectors.valid() || c.selector >= selectors.size() || selectors.never_matches(c.selector))
+        continue;
+      Trial t{selectors.ancestor_names(c.selector, data.quirks), &selectors, c.entry, c.selector,
+              selectors.specificity(c.selector)};
+      (selectors.ancestry_only(c.selector) ? out.shared : out.own).push_back(t);
+    }
+  };
+  if (data.has_id && !m.by_id.empty()) {
+    auto run = m.by_id.find(data.id);
+    add(run.begin, run.end);
+  }
+  if (!m.by_class.empty())
+    for (std::uint32_t k = data.class_begin; k < data.class_begin + data.class_count; ++k) {
+      auto run = m.by_class.find(element_cache_.class_at(k));
+      add(run.begin, run.end);
+    }
+  const tools::module_wstring& tag = element->name();
+  std::u16string lower;
+  std::u16string_view tag_view(tag.data(), tag.size());
+  if (!data.html) {
+    lower = ascii_lower(to_u16(tag));
+    tag_view = lower;
+  }
+  auto run = m.by_tag.find(tag_view);
+  add(run.begin, run.end);
+  add(m.universal.data(), m.universal.data() + m.universal.size());
+  out.ready = true;
+}
+
+void StyleEngine::match_chain(Medium& m, const html::HtmlNode* element, std::uint32_t key,
+                              std::uint32_t chain) {
+  if (++mark_ == 0) {
+    std::fill(best_mark_.begin(), best_mark_.end(), 0);
+    mark_ = 1;
+  }
+  hits_.clear();
+  const ElementData& data = element_cache_.data(element);
+  for (const Trial& t : m.key_rules[key].shared) try_rule(t, element, data);
+  found_.clear();
+  for (std::uint32_t entry : hits_)
+    found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry])});
+  std::sort(found_.begin(), found_.end(),
+            [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
+  Medium::ChainRules& out = m.chain_rules[chain];
+  MatchedRule* stored = m.matched_store.allocate(found_.size());
+  std::copy(found_.begin(), found_.end(), stored);
+  out.rules = stored;
+  out.count = static_cast<std::uint32_t>(found_.size());
+  out.ready = true;
+}
+
+void StyleEngine::try_rule(const Trial& t, const html::HtmlNode* element, const ElementData& data) {
+  bool seen = best_mark_[t.entry] == mark_;
+  if (seen && !(best_[t.entry] < t.specificity)) return;
+  if (!data.ancestors.may_contain(t.ancestors)) return;
+  if (!t.list->matches_past_filter(t.selector, element, element_cache_)) return;
+  if (!seen) hits_.push_back(t.entry);
+  best_mark_[t.entry] = mark_;
+  best_[t.entry] = t.specificity;
 }
 
 const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std::u16string& name,
@@ -474,66 +904,50 @@ const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std
     return found->rules;
   }
   ++element_matches_;
-  std::vector<MatchedRule>& result = found_;
-  result.clear();
+  Medium::Matched result;
   if (is_element(element)) {
-    if (++mark_ == 0) {
-      std::fill(best_mark_.begin(), best_mark_.end(), 0);
-      mark_ = 1;
-    }
-    std::vector<std::uint32_t>& hits = hits_;
-    hits.clear();
-    const ElementData& data = element_cache_.data(element);
-    auto try_candidates = [&](const std::vector<Medium::Candidate>& list) {
-      for (const Medium::Candidate& c : list) {
-        bool seen = best_mark_[c.entry] == mark_;
-        if (seen && !(best_[c.entry] < c.specificity)) continue;
-        if (!data.ancestors.may_contain(data.quirks ? *c.folded : *c.exact)) continue;
-        if (!rules_[c.entry].selectors->matches(c.selector, element, element_cache_)) continue;
-        if (!seen) hits.push_back(c.entry);
-        best_mark_[c.entry] = mark_;
-        best_[c.entry] = c.specificity;
+    const Share sh = share(element);
+    if (m.key_rules.size() <= sh.key) m.key_rules.resize(representatives_.size());
+    if (!m.key_rules[sh.key].ready) gather(m, element, sh.key);
+    if (m.chain_rules.size() <= sh.chain) m.chain_rules.resize(chain_count_ + 1);
+    if (!m.chain_rules[sh.chain].ready) match_chain(m, element, sh.key, sh.chain);
+    const Medium::ChainRules& shared = m.chain_rules[sh.chain];
+    result.rules = shared.rules;
+    result.count = shared.count;
+    const Medium::KeyRules& rules = m.key_rules[sh.key];
+    if (!rules.own.empty()) {
+      // The rules that read more than ancestry, tried on this element.
+      if (++mark_ == 0) {
+        std::fill(best_mark_.begin(), best_mark_.end(), 0);
+        mark_ = 1;
       }
-    };
-    if (data.has_id && !m.by_id.empty()) {
-      auto it = m.by_id.find(data.id);
-      if (it != m.by_id.end()) try_candidates(it->second);
-    }
-    if (!m.by_class.empty())
-      for (std::uint32_t k = data.class_begin; k < data.class_begin + data.class_count; ++k) {
-        auto it = m.by_class.find(element_cache_.class_at(k));
-        if (it != m.by_class.end()) try_candidates(it->second);
+      hits_.clear();
+      const ElementData& data = element_cache_.data(element);
+      for (const Trial& t : rules.own) try_rule(t, element, data);
+      if (!hits_.empty()) {
+        found_.clear();
+        for (std::uint32_t i = 0; i < shared.count; ++i) {
+          const MatchedRule& r = shared.rules[i];
+          if (best_mark_[r.entry] != mark_) {
+            found_.push_back(r);
+          } else if (best_[r.entry] < r.specificity) {
+            best_[r.entry] = r.specificity;
+          }
+        }
+        for (std::uint32_t entry : hits_)
+          found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry])});
+        std::sort(found_.begin(), found_.end(),
+                  [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
+        MatchedRule* stored = m.matched_store.allocate(found_.size());
+        std::copy(found_.begin(), found_.end(), stored);
+        result.rules = stored;
+        result.count = static_cast<std::uint32_t>(found_.size());
       }
-    const tools::module_wstring& tag = element->name();
-    std::u16string lower;
-    std::u16string_view tag_view(tag.data(), tag.size());
-    if (!data.html) {
-      lower = ascii_lower(to_u16(tag));
-      tag_view = lower;
     }
-    auto t = m.by_tag.find(tag_view);
-    if (t != m.by_tag.end()) try_candidates(t->second);
-    try_candidates(m.universal);
-    result.reserve(hits.size());
-    for (std::uint32_t entry : hits) {
-      const RuleEntry& e = rules_[entry];
-      // user agent (1 bit, inverted), layer (11), specificity (30), order (22).
-      std::uint64_t rank = (std::uint64_t(e.user_agent ? 0 : 1) << 63) |
-                           (std::uint64_t(std::min<std::uint32_t>(e.layer, 2047)) << 52) |
-                           (std::uint64_t(best_[entry].value & 0x3FFFFFFF) << 22) |
-                           std::min<std::uint32_t>(e.order, (1u << 22) - 1);
-      result.push_back(MatchedRule{entry, best_[entry], rank});
-    }
-    std::sort(result.begin(), result.end(),
-              [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
   }
-  MatchedRule* stored = m.matched_store.allocate(result.size());
-  std::copy(result.begin(), result.end(), stored);
-  Medium::Matched& slot = m.matched.put(element);
-  slot.rules = stored;
-  slot.count = static_cast<std::uint32_t>(result.size());
-  count = slot.count;
-  return stored;
+  m.matched.put(element) = result;
+  count = result.count;
+  return result.rules;
 }
 
 std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
@@ -567,7 +981,8 @@ const CompiledRule* StyleEngine::compiled(RuleEntry& entry) {
   if (entry.compiled && entry.compiled->value_version == entry.rule->value_version())
     return entry.compiled.get();
   if (entry.compiled) retired_.push_back(std::move(entry.compiled));
-  entry.compiled = compile(entry.rule, entry.base);
+  static const std::shared_ptr<const std::u16string> kNoBase;
+  entry.compiled = compile(entry.rule, entry.base ? *entry.base : kNoBase);
   return entry.compiled.get();
 }
 
@@ -581,11 +996,53 @@ const CompiledRule* StyleEngine::compiled_inline(CssInlineStyle* style) {
   return slot.get();
 }
 
+bool StyleEngine::may_have_inline_style(const html::HtmlNode* element) {
+  // The style attribute is the same in every target's tree of a page.
+  return share(element).style_attribute || styles_.has_created_inline_styles();
+}
+
 const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const std::u16string& name) {
   Medium& m = medium(name);
-  if (ElementCascade* found = m.cascades.find(element)) return *found;
+  if (const ElementCascade** found = m.cascades.find(element)) return **found;
   std::uint32_t all_count = 0;
   const MatchedRule* all = matched(element, name, all_count);
+  CssInlineStyle* inline_style = nullptr;
+  if (is_element(element) && may_have_inline_style(element))
+    inline_style = styles_.get_inline_style(element, false);
+  // Elements of one chain that match its rules alone have one cascade.
+  std::uint32_t* chain_slot = nullptr;
+  if (!inline_style && is_element(element)) {
+    const std::uint32_t chain = shares_.find(element)->chain;
+    if (m.chain_rules[chain].rules == all) {
+      if (m.chain_cascades.size() <= chain) m.chain_cascades.resize(chain_count_ + 1, 0);
+      chain_slot = &m.chain_cascades[chain];
+      if (*chain_slot) {
+        const ElementCascade* shared = &m.shared_cascades[*chain_slot - 1].cascade;
+        m.cascades.put(element) = shared;
+        return *shared;
+      }
+    }
+  }
+  const std::uint32_t flags =
+      is_element(element) ? (check_control(element) ? 1u : 0u) | (themed_control(element) ? 2u : 0u) : 0u;
+  // Elements that match the same rules, with the same theme and no inline
+  // style, have the same cascade.
+  std::uint32_t* same_hash = nullptr;
+  if (!inline_style) {
+    std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(all_count) << 8) ^ flags;
+    for (std::uint32_t i = 0; i < all_count; ++i) hash = (hash ^ all[i].entry) * 1099511628211ull;
+    same_hash = &m.shared_index.emplace(hash, 0).first->second;
+    for (std::uint32_t k = *same_hash; k; k = m.shared_cascades[k - 1].next) {
+      const Medium::SharedCascade& c = m.shared_cascades[k - 1];
+      if (c.count != all_count || c.flags != flags) continue;
+      bool same = true;
+      for (std::uint32_t i = 0; i < all_count && same; ++i) same = c.rules[i].entry == all[i].entry;
+      if (!same) continue;
+      if (chain_slot) *chain_slot = k;
+      m.cascades.put(element) = &c.cascade;
+      return c.cascade;
+    }
+  }
   ElementCascade out;
   // Author rules come first in the matched run, the user agent's after them.
   std::uint32_t author_count = 0;
@@ -595,9 +1052,9 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   const CompiledRule** compiled_run = m.compiled_store.allocate(all_count);
   for (std::uint32_t i = 0; i < all_count; ++i) compiled_run[i] = compiled(rules_[all[i].entry]);
   out.author_compiled = compiled_run;
-  if (is_element(element)) {
-    out.inline_style = styles_.get_inline_style(element, false);
-    if (out.inline_style) out.inline_compiled = compiled_inline(out.inline_style);
+  if (inline_style) {
+    out.inline_style = inline_style;
+    out.inline_compiled = compiled_inline(inline_style);
   }
   // Winners by property, applied in ascending precedence (later overwrite).
   const std::size_t n = property_table().size();
@@ -642,9 +1099,9 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   }
   if (out.inline_compiled) apply(*out.inline_compiled, true, false);
   for (std::uint32_t i = all_count; i > author_count; --i) apply(*compiled_run[i - 1], true, true);
-  if (is_element(element) && check_control(element))
+  if (flags & 1u)
     for (const auto& reset : theme_check_resets()) put(reset->property, reset.get(), nullptr);
-  if (is_element(element) && themed_control(element)) {
+  if (flags & 2u) {
     bool styled = false;
     for (int p : theme_styled_properties())
       styled = styled || (scratch_winners_[p].value && scratch_winners_[p].declaration);
@@ -652,6 +1109,23 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
       for (const auto& radius : theme_radii())
         if (!scratch_winners_[radius->property].declaration) put(radius->property, radius.get(), nullptr);
   }
+  // Which author declarations won.
+  const std::uint8_t** won = m.won_rows.allocate(author_count);
+  for (std::uint32_t r = 0; r < author_count; ++r) {
+    const auto& declarations = compiled_run[r]->declarations;
+    std::uint8_t* row = m.won_store.allocate(declarations.size());
+    for (std::size_t k = 0; k < declarations.size(); ++k) {
+      const CompiledDeclaration& d = declarations[k];
+      row[k] = 0;
+      for (const auto& l : d.longhands)
+        if (scratch_winners_[l->property].declaration == &d) {
+          row[k] = 1;
+          break;
+        }
+    }
+    won[r] = row;
+  }
+  out.author_won = won;
   ElementCascade::Winner* winners = m.winner_store.allocate(touched.size());
   for (std::size_t i = 0; i < touched.size(); ++i) {
     winners[i] = scratch_winners_[touched[i]];
@@ -659,9 +1133,20 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   }
   out.winners = winners;
   out.winner_count = static_cast<std::uint32_t>(touched.size());
-  ElementCascade& stored = m.cascades.put(element);
-  stored = out;
-  return stored;
+  const ElementCascade* stored = nullptr;
+  if (same_hash) {
+    const std::uint32_t number = static_cast<std::uint32_t>(m.shared_cascades.size() + 1);
+    out.shared = number;
+    m.shared_cascades.push_back(Medium::SharedCascade{all, all_count, flags, out, *same_hash});
+    *same_hash = number;
+    if (chain_slot) *chain_slot = number;
+    stored = &m.shared_cascades.back().cascade;
+  } else {
+    m.own_cascades.push_back(out);
+    stored = &m.own_cascades.back();
+  }
+  m.cascades.put(element) = stored;
+  return *stored;
 }
 
 const ComputedStyle& StyleEngine::computed(const html::HtmlNode* element, const std::u16string& name) {
@@ -684,15 +1169,27 @@ const ComputedStyle& StyleEngine::computed(const html::HtmlNode* element, const 
     const ComputedStyle* parent_style = parent ? *m.computed.find(parent) : nullptr;
     const ComputedStyle* root_style = parent_style ? parent_style->root : nullptr;
     const ElementCascade& c = cascade(e, name);
+    // The style follows from the cascade and the parent's style alone.
+    std::uint64_t key = 0;
+    if (c.shared) {
+      key = (std::uint64_t(c.shared) << 32) | (parent_style ? parent_style->serial : 0);
+      auto same = m.shared_styles.find(key);
+      if (same != m.shared_styles.end()) {
+        m.computed.put(e) = same->second;
+        continue;
+      }
+    }
     for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = c.winners[i].value;
     for (std::uint32_t i = 0; i < c.ua_winner_count; ++i)
       reverted_[c.ua_winners[i].property] = c.ua_winners[i].value;
     ComputedStyle& style = *m.styles.allocate(1);
     style = ComputedStyle();
     compute_style(style, e, parent_style, root_style, c, declared_, reverted_, m.strings);
+    style.serial = ++m.style_count;
     for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = nullptr;
     for (std::uint32_t i = 0; i < c.ua_winner_count; ++i) reverted_[c.ua_winners[i].property] = nullptr;
     m.computed.put(e) = &style;
+    if (c.shared) m.shared_styles.emplace(key, &style);
   }
   return **m.computed.find(element);
 }

@@ -25,24 +25,37 @@
 // round unstyled text fields and lists and keep check boxes' borders and
 // paddings their own; the cascade does the same.
 //
-// Caches and the model's versions: rules are read (selectors parsed, media
-// lists read) once per structure version of the sheets; what an element
-// matches is kept per medium until the structure changes; declarations are
-// read once per rule and value version of that rule; cascades and computed
-// styles are kept until any edit. So an edit of a declaration re-reads that
-// rule only and keeps every element's matching. What the engine hands out
-// (cascades, computed styles) stays valid until the next refresh().
+// Caches and the model's versions: rules are read (media lists read, the
+// selectors looked at for their keys) once per structure version of the
+// sheets, and a rule's selectors are parsed when an element first needs
+// them; what an element matches is kept per medium until the structure
+// changes; declarations are read once per rule and value version of that
+// rule; cascades and computed styles are kept until any edit. So an edit of
+// a declaration re-reads that rule only and keeps every element's matching.
+// What the engine hands out (cascades, computed styles) stays valid until
+// the next refresh().
+//
+// Sharing: elements alike in what selectors can read of them and of their
+// ancestors (namespaces, names, ids the sheets name, classes, the attributes
+// the sheets test) match the same rules among those whose selectors read
+// nothing else (SelectorList::ancestry_only); those are matched once for
+// all of them, the other rules for each element. Elements that match the
+// same rules and have no inline style share a cascade, and with the same
+// parent style a computed style.
 //
 // Threads: the user-interface thread only; the engine reads the published,
 // immutable trees and never changes them.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "halcyne/css/css_computed_style.h"
+#include "halcyne/css/css_manipulator.h"
 #include "halcyne/css/css_media_query.h"
 #include "halcyne/css/css_node_table.h"
 #include "halcyne/css/css_rule.h"
@@ -72,15 +85,21 @@ struct CompiledRule {
 // A style rule that takes part in the cascade.
 struct RuleEntry {
   CssRule* rule = nullptr;
-  std::shared_ptr<CssStyleSheet> sheet;  // null for the user-agent sheet
-  std::shared_ptr<const SelectorList> selectors;
-  // The media lists around the rule (all must match), shared by its neighbours.
-  std::shared_ptr<const std::vector<std::shared_ptr<const MediaQueryList>>> media;
+  CssStyleSheet* sheet = nullptr;  // null for the user-agent sheet
+  // The rule's selectors, parsed when first needed: most rules of a page's
+  // sheets are never tried on the elements a summary asks for.
+  const SelectorList& selector_list() const;
+  mutable std::shared_ptr<const SelectorList> selectors;
+  // The media lists around the rule (all must match; null when there are
+  // none), shared by its neighbours.
+  const std::vector<std::shared_ptr<const MediaQueryList>>* media = nullptr;
   std::uint32_t order = 0;
   std::uint32_t layer = 0;  // rank: higher wins for normal declarations
   bool user_agent = false;
-  std::shared_ptr<const std::u16string> base;  // relative urls of its values resolve against it
-  std::shared_ptr<CompiledRule> compiled;      // read on first use
+  // Relative urls of its values resolve against it (null for the user
+  // agent's).
+  const std::shared_ptr<const std::u16string>* base = nullptr;
+  std::shared_ptr<CompiledRule> compiled;  // read on first use
 };
 
 struct MatchedRule {
@@ -108,8 +127,15 @@ struct ElementCascade {
   std::uint32_t winner_count = 0;
   const Winner* ua_winners = nullptr;  // the user-agent origin's, for revert
   std::uint32_t ua_winner_count = 0;
+  // By author rule (aligned with author), by declaration: 1 when the
+  // declaration wins for at least one of its longhands.
+  const std::uint8_t* const* author_won = nullptr;
+  // Elements that match the same rules and have no inline style share one
+  // cascade: its number (from 1), or 0 for a cascade of the element's own.
+  std::uint32_t shared = 0;
 
   bool won(const CompiledDeclaration* declaration) const;
+  bool won(std::uint32_t rule, std::size_t declaration) const { return author_won[rule][declaration] != 0; }
   const Winner* winner(int property) const;
 };
 
@@ -171,8 +197,26 @@ class StyleEngine {
 
  private:
   struct Medium;
+  struct Trial;
+  struct Share {
+    std::uint32_t key = 0;    // what selectors can read of the element alone
+    std::uint32_t chain = 0;  // of it and its ancestors
+    bool style_attribute = false;
+  };
   Medium& medium(const std::u16string& name);
   void read_rules();
+  void note_names(const RuleEntry& entry, const std::vector<QuickName>& names);
+  const Share& share(const html::HtmlNode* element);
+  // How an attribute counts in what sharing compares: 0 not at all, 1 by its
+  // presence, 2 with its value.
+  int counts(const html::HtmlAttribute& attribute, bool quirks) const;
+  std::uint64_t signature_hash(const html::HtmlNode* element, bool& style_attribute) const;
+  bool same_signature(const html::HtmlNode* a, const html::HtmlNode* b) const;
+  void gather(Medium& m, const html::HtmlNode* element, std::uint32_t key);
+  void match_chain(Medium& m, const html::HtmlNode* element, std::uint32_t key, std::uint32_t chain);
+  void try_rule(const Trial& trial, const html::HtmlNode* element, const ElementData& data);
+  std::uint64_t rank_of(std::uint32_t entry, Specificity specificity) const;
+  bool may_have_inline_style(const html::HtmlNode* element);
   std::shared_ptr<CompiledRule> compile(CssRule* rule, const std::shared_ptr<const std::u16string>& base);
 
   CssDocumentStyles& styles_;
@@ -182,6 +226,26 @@ class StyleEngine {
   bool rules_ready_ = false;
   bool quirks_ = false;
   std::vector<RuleEntry> rules_;
+  // What the entries point to: the sheets, their media lists, base addresses.
+  CssStyleSheetList sheets_held_;
+  std::vector<std::shared_ptr<const void>> held_;
+  std::deque<std::shared_ptr<const std::u16string>> bases_;
+  // The keys of every entry's complex selectors, entry by entry.
+  std::vector<QuickKey> keys_;
+  std::vector<std::uint32_t> key_begin_;  // by entry, and one past the last
+  // What sharing compares of an element: the attributes the selectors test
+  // (lower case; whether their values count) and the ids they name.
+  std::vector<std::pair<std::u16string, bool>> share_attributes_;
+  std::unordered_set<std::u16string_view> share_ids_;
+  std::deque<std::u16string> share_id_texts_;
+  NodeTable<Share> shares_;
+  std::unordered_map<std::u16string_view, bool> share_lookup_;  // views into share_attributes_
+  std::vector<const html::HtmlNode*> representatives_;          // by key, from 1: its first element
+  std::vector<std::uint32_t> signature_next_;  // by key: the next key whose signature has the same hash
+  std::unordered_map<std::uint64_t, std::uint32_t> signature_index_;  // hash -> first key
+  std::unordered_map<std::uint64_t, std::uint32_t> chain_index_;      // (parent chain, key) -> chain
+  std::uint32_t chain_count_ = 0;
+  std::vector<std::pair<const html::HtmlNode*, Share*>> share_chain_;
   std::unordered_map<std::u16string, std::unique_ptr<Medium>> media_;
   Medium* last_medium_ = nullptr;
   // Inline styles' declarations by the style's serial: an address can come

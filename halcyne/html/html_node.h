@@ -92,6 +92,8 @@ class HALCYNE_API HtmlNode {
   const HtmlAttributes& attributes() const { return attributes_; }
   // The value of the first attribute of that name (compared exactly), or null.
   const tools::module_wstring* attribute(const tools::module_wstring& name) const;
+  // The same for a name given as a null-terminated text (no copy made).
+  const tools::module_wstring* attribute(const char16_t* name) const;
 
   // Null for the document.
   const HtmlNode* parent() const { return parent_; }

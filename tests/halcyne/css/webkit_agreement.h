@@ -253,10 +253,10 @@ class WebKitAgreement {
     std::vector<std::string> selector_texts;
     std::set<std::string> seen;
     for (const css::detail::RuleEntry& entry : engine.rules()) {
-      if (entry.user_agent || !entry.selectors->valid()) continue;
-      for (std::size_t i = 0; i < entry.selectors->size(); ++i) {
-        if (entry.selectors->never_matches(i)) continue;
-        std::string text = utf8(entry.selectors->text(i));
+      if (entry.user_agent || !entry.selector_list().valid()) continue;
+      for (std::size_t i = 0; i < entry.selector_list().size(); ++i) {
+        if (entry.selector_list().never_matches(i)) continue;
+        std::string text = utf8(entry.selector_list().text(i));
         if (seen.insert(text).second) selector_texts.push_back(text);
       }
     }
