@@ -12,6 +12,9 @@ namespace detail {
 namespace {
 
 constexpr int kMaxNesting = 32;
+// Matching walks a complex selector's compounds recursively: longer ones are
+// invalid.
+constexpr std::size_t kMaxCompounds = 1024;
 
 char16_t lower_unit(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
@@ -526,6 +529,7 @@ class SelectorParser {
       Compound compound;
       if (!this->compound(i, end, depth, compound)) return false;
       left_to_right.push_back(std::move(compound));
+      if (left_to_right.size() > kMaxCompounds) return false;
       if (i >= end) break;
       Combinator next = Combinator::none;
       if (!combinator_at(i, end, next)) return false;

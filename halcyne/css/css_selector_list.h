@@ -30,7 +30,8 @@
 // and id selectors ignore ASCII case in quirks mode. A list with an invalid
 // selector is invalid as a whole and matches nothing. Functional
 // pseudo-classes nest at most 32 deep; deeper nesting makes the argument
-// invalid. Threads: any, on one tree at a time per cache.
+// invalid; a complex selector of more than 1024 compounds is invalid.
+// Threads: any, on one tree at a time per cache.
 
 #include <cstdint>
 #include <memory>
