@@ -569,6 +569,8 @@ class SupportsReader {
     // A declaration: ident ":" value.
     if (inner.size() >= 2 && inner[0].kind == ComponentValue::ident &&
         inner[1].kind == ComponentValue::other && inner[1].text == u":") {
+      // A custom property takes any value.
+      if (inner[0].text.compare(0, 2, u"--") == 0) return Tri::yes;
       const PropertyInfo* property = find_property(inner[0].text);
       if (!property) return Tri::no;
       ValueList value(inner.begin() + 2, inner.end());

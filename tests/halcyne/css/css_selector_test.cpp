@@ -155,14 +155,9 @@ TEST_F(SelectorMatchingTest, ClassesAndIdsIgnoreCaseOnlyInQuirksMode) {
     const char* standard;
     const char* quirks;
   } cases[] = {
-      {u".note", "", "d1"},
-      {u".NOTE.Main", "", "d1"},
-      {u"#P1", "", "p1"},
-      {u"#p1", "p1", "p1"},
-      {u"[class~=note]", "", ""},
-      {u"[title='hello world']", "", ""},
-      {u"DIV.Note", "d1", "d1"},
-      {u"div:has(> .INTRO)", "", "d1"},
+      {u".note", "", "d1"},      {u".NOTE.Main", "", "d1"},        {u"#P1", "", "p1"},
+      {u"#p1", "p1", "p1"},      {u"[class~=note]", "", ""},       {u"[title='hello world']", "", ""},
+      {u"DIV.Note", "d1", "d1"}, {u"div:has(> .INTRO)", "", "d1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matched(standard, c.selector), c.standard) << narrow(c.selector);
@@ -176,10 +171,28 @@ TEST_F(SelectorMatchingTest, ClassesAndIdsIgnoreCaseOnlyInQuirksMode) {
 // forgive their arguments.
 TEST_F(SelectorMatchingTest, InvalidListsMatchNothing) {
   const char16_t* invalid[] = {
-      u"p:unknown",   u"p,",          u", p",         u"p, :nosuch", u"[a=b c]",   u"p:not()",
-      u"::before p",  u"p::before a", u"#1a",         u"p >",        u"> p",       u"a[",
-      u"p:nth-child(2x)", u"p:lang()", u":has(:has(a))", u"ns|p",   u"p !important", u"{}",
-      u"",            u"   ",         u"::-moz-selection", u"p:-ms-input-placeholder",
+      u"p:unknown",
+      u"p,",
+      u", p",
+      u"p, :nosuch",
+      u"[a=b c]",
+      u"p:not()",
+      u"::before p",
+      u"p::before a",
+      u"#1a",
+      u"p >",
+      u"> p",
+      u"a[",
+      u"p:nth-child(2x)",
+      u"p:lang()",
+      u":has(:has(a))",
+      u"ns|p",
+      u"p !important",
+      u"{}",
+      u"",
+      u"   ",
+      u"::-moz-selection",
+      u"p:-ms-input-placeholder",
   };
   for (const char16_t* text : invalid) EXPECT_EQ(matched(standard, text), "invalid") << narrow(text);
   EXPECT_EQ(matched(standard, u"p:is(:nosuch, #p1)"), "p1");
@@ -191,12 +204,29 @@ TEST_F(SelectorMatchingTest, InvalidListsMatchNothing) {
 // A static document has no pointer, focus, history, target or playing
 // media, and a pseudo-element names a part of an element, never one.
 TEST_F(SelectorMatchingTest, StatesOfALiveDocumentAndPseudoElementsNeverMatch) {
-  const char16_t* never[] = {u"a:hover",        u"a:active",         u"input:focus",     u"div:focus-within",
-                             u"a:focus-visible", u"a:visited",        u"div:target",      u"p:target-within",
-                             u"p:current",       u"p:past",           u"video:playing",   u"video:paused",
-                             u"div:fullscreen",  u"dialog:modal",     u"div:popover-open", u"input:autofill",
-                             u"input:user-invalid", u"p::before",     u"p::first-line",   u"p:after",
-                             u"input::placeholder", u"::selection",   u"p::-webkit-scrollbar"};
+  const char16_t* never[] = {u"a:hover",
+                             u"a:active",
+                             u"input:focus",
+                             u"div:focus-within",
+                             u"a:focus-visible",
+                             u"a:visited",
+                             u"div:target",
+                             u"p:target-within",
+                             u"p:current",
+                             u"p:past",
+                             u"video:playing",
+                             u"video:paused",
+                             u"div:fullscreen",
+                             u"dialog:modal",
+                             u"div:popover-open",
+                             u"input:autofill",
+                             u"input:user-invalid",
+                             u"p::before",
+                             u"p::first-line",
+                             u"p:after",
+                             u"input::placeholder",
+                             u"::selection",
+                             u"p::-webkit-scrollbar"};
   for (const char16_t* text : never) {
     SelectorList list = SelectorList::parse(text);
     ASSERT_TRUE(list.valid()) << narrow(text);
