@@ -1708,12 +1708,16 @@ bool quick_scan(std::u16string_view text, std::vector<QuickKey>& keys, std::vect
   // it passes over.
   static const auto kStops = [] {
     std::array<bool, 128> stops{};
+    stops[0] = true;
     for (char c : std::string("\\|&{};/\"'()[]# \t\n\r\f>+~,")) stops[static_cast<unsigned char>(c)] = true;
     return stops;
   }();
   for (std::size_t i = 0; i <= size; ++i) {
-    while (i < size && (text[i] >= 128 || !kStops[text[i]])) ++i;
+    while (i < size && (text[i] >= 128 ? (text[i] < 0xD800 || text[i] > 0xDFFF) : !kStops[text[i]])) ++i;
     char16_t c = i < size ? text[i] : u',';
+    // The parser reads NUL and lone surrogates as U+FFFD: a text with them
+    // is left to it.
+    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) return false;
     switch (c) {
       case u'\\':
       case u'|':

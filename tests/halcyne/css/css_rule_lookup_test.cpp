@@ -102,8 +102,10 @@ TEST(QuickScanTest, ReadsWhatItCanAndGivesUpOnTheRest) {
       {u"a)", false},
       {u"a[b", false},
       {u"a, b {", false},
+      {u"p\xD800", false},
   };
   for (const Case& c : cases) expect_scan_agrees(c.text, c.read);
+  expect_scan_agrees(std::u16string(u"a\0b", 3), false);
 }
 
 TEST(QuickScanTest, NamesTestedAttributesAndIds) {
