@@ -521,7 +521,6 @@ void StyleEngine::refresh() {
     representatives_.clear();
     signature_next_.clear();
     signature_index_.clear();
-    share_lookup_.clear();
     chain_index_.clear();
     chain_count_ = 0;
   }
@@ -644,8 +643,6 @@ void StyleEngine::read_rules() {
       known->second = true;
   }
   for (const std::u16string& id : kUserAgentNames.second) share_ids_.insert(id);
-  share_lookup_.clear();
-  for (const auto& a : share_attributes_) share_lookup_.emplace(a.first, a.second);
   representatives_.assign(1, nullptr);
   signature_next_.assign(1, 0);
   rules_ready_ = true;
@@ -726,13 +723,18 @@ int StyleEngine::counts(const html::HtmlAttribute& a, bool quirks) const {
   if (a.name == u"id" &&
       (quirks || share_ids_.count(std::u16string_view(a.value.data(), a.value.size())) != 0))
     return 2;
-  std::u16string_view name(a.name.data(), a.name.size());
-  auto known = share_lookup_.find(name);
-  if (known == share_lookup_.end() &&
-      std::any_of(a.name.begin(), a.name.end(), [](char16_t c) { return c >= u'A' && c <= u'Z'; }))
-    known = share_lookup_.find(ascii_lower(std::u16string(name)));
-  if (known == share_lookup_.end()) return 0;
-  return known->second ? 2 : 1;
+  // A few names, mostly of different lengths: compared one by one.
+  for (const auto& known : share_attributes_) {
+    if (known.first.size() != a.name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < a.name.size() && same; ++i) {
+      char16_t c = a.name[i];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      same = c == known.first[i];
+    }
+    if (same) return known.second ? 2 : 1;
+  }
+  return 0;
 }
 
 namespace {
@@ -800,21 +802,23 @@ const StyleEngine::Share& StyleEngine::share(const html::HtmlNode* element) {
   for (std::size_t i = chain.size(); i > 0; --i) {
     const html::HtmlNode* e = chain[i - 1].first;
     Share& s = *chain[i - 1].second;
-    auto first = signature_index_.emplace(signature_hash(e, s.style_attribute), 0).first;
-    std::uint32_t key = first->second;
+    bool fresh = false;
+    std::uint32_t& first = signature_index_.emplace(signature_hash(e, s.style_attribute), 0, fresh);
+    std::uint32_t key = first;
     while (key && !same_signature(representatives_[key], e)) key = signature_next_[key];
     if (!key) {
       key = static_cast<std::uint32_t>(representatives_.size());
       representatives_.push_back(e);
-      signature_next_.push_back(first->second);
-      first->second = key;
+      signature_next_.push_back(first);
+      first = key;
     }
     const html::HtmlNode* parent = parent_element_of(e);
     const std::uint32_t parent_chain = parent ? shares_.find(parent)->chain : 0;
-    auto found = chain_index_.emplace((std::uint64_t(parent_chain) << 32) | key, chain_count_ + 1);
-    if (found.second) ++chain_count_;
+    const std::uint32_t chain =
+        chain_index_.emplace((std::uint64_t(parent_chain) << 32) | key, chain_count_ + 1, fresh);
+    if (fresh) ++chain_count_;
     s.key = key;
-    s.chain = found.first->second;
+    s.chain = chain;
   }
   return own;
 }

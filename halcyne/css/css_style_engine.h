@@ -171,6 +171,48 @@ class SpanArena {
   std::size_t current_ = 0, used_ = 0;
 };
 
+// A map of 64-bit keys to 32-bit values by open addressing (the engine's
+// per-element lookups); no erasing.
+class U64Map {
+ public:
+  // The value of key; when it had none, it gets `value` and fresh is set.
+  std::uint32_t& emplace(std::uint64_t key, std::uint32_t value, bool& fresh) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    Slot* slot = find(key);
+    fresh = !slot->used;
+    if (fresh) {
+      *slot = Slot{key, value, true};
+      ++size_;
+    }
+    return slot->value;
+  }
+  void clear() {
+    slots_.clear();
+    size_ = 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint32_t value = 0;
+    bool used = false;
+  };
+  Slot* find(std::uint64_t key) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask)
+      if (!slots_[i].used || slots_[i].key == key) return &slots_[i];
+  }
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot());
+    for (const Slot& s : old)
+      if (s.used) *find(s.key) = s;
+  }
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
 class StyleEngine {
  public:
   explicit StyleEngine(CssDocumentStyles& styles);
@@ -239,11 +281,11 @@ class StyleEngine {
   std::unordered_set<std::u16string_view> share_ids_;
   std::deque<std::u16string> share_id_texts_;
   NodeTable<Share> shares_;
-  std::unordered_map<std::u16string_view, bool> share_lookup_;  // views into share_attributes_
-  std::vector<const html::HtmlNode*> representatives_;          // by key, from 1: its first element
+
+  std::vector<const html::HtmlNode*> representatives_;  // by key, from 1: its first element
   std::vector<std::uint32_t> signature_next_;  // by key: the next key whose signature has the same hash
-  std::unordered_map<std::uint64_t, std::uint32_t> signature_index_;  // hash -> first key
-  std::unordered_map<std::uint64_t, std::uint32_t> chain_index_;      // (parent chain, key) -> chain
+  U64Map signature_index_;                     // hash -> first key
+  U64Map chain_index_;                         // (parent chain, key) -> chain
   std::uint32_t chain_count_ = 0;
   std::vector<std::pair<const html::HtmlNode*, Share*>> share_chain_;
   std::unordered_map<std::u16string, std::unique_ptr<Medium>> media_;
