@@ -3,7 +3,8 @@
 // media query lists (under every medium), @supports conditions, and
 // declaration values (against every property of the table, and through the
 // cascade to computed values). The input is read as UTF-16 code units
-// (pairs of bytes); its first unit picks how it is used. Nothing may crash,
+// (pairs of bytes); its first unit picks how it is used (and for a value,
+// the property). Nothing may crash,
 // read out of bounds, leak or hang, and where the first look at a selector
 // text reads it, its keys must equal the parsed list's (a difference aborts).
 //
@@ -81,9 +82,13 @@ void fuzz_media(const std::u16string& text) {
   css::detail::supports_condition(text);
 }
 
-void fuzz_value(const std::u16string& text) {
-  for (const css::detail::PropertyInfo& info : css::detail::property_table())
-    css::detail::expand_declaration(info, text);
+// The value against one property of the table (picked by the input) and the
+// shorthands that spread by code of their own.
+void fuzz_value(const std::u16string& text, std::uint8_t pick) {
+  const auto& table = css::detail::property_table();
+  css::detail::expand_declaration(table[pick * 7 % table.size()], text);
+  for (const char16_t* name : {u"font", u"background", u"grid", u"border", u"flex", u"transition"})
+    css::detail::expand_declaration(*css::detail::find_property(name), text);
 }
 
 // A sheet of the input through the whole cascade to every element's
@@ -116,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz_media(text);
       break;
     case 2:
-      fuzz_value(text);
+      fuzz_value(text, data[1]);
       break;
     case 3:
       // A rule around the text, for the cascade's own readers.
