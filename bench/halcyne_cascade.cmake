@@ -10,7 +10,7 @@ target_compile_definitions(bench_halcyne_cascade PRIVATE
 # programs ending in _x11 a private one).
 qv_add_benchmark(bench_halcyne_css_agreement_x11 SOURCES halcyne_css_agreement_report.cpp
   LINKS qv_engine_host qv_engine_objects qv_catalogue qv_statistics qv_halcyne_css qv_halcyne qv_tools
-    qv_test_support)
-add_dependencies(bench_halcyne_css_agreement_x11 plugrun webkit qvinputhook)
+    qv_test_support
+  DEPENDS plugrun webkit qvinputhook)
 target_compile_definitions(bench_halcyne_css_agreement_x11 PRIVATE
   QV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests" QV_OUTPUT_DIR="${QV_OUTPUT_DIR}")

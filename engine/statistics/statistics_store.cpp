@@ -7,20 +7,23 @@
 // single-byte text and is read too.
 
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/lock_guard.hpp>
 
 #include "engine/statistics/machine_identifier.h"
-#include "engine/statistics/safe_fstream.h"
 #include "engine/statistics/statistics_manager_impl.h"
 #include "engine/statistics/text_conversions.h"
+#include "tools/safe_file.h"
 #include "tools/scrambled_stream.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 
@@ -39,6 +42,20 @@ std::uint32_t read_le32(const char* bytes) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
   return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+// The file name of a module text, as the file system takes it (UTF-8).
+std::string store_file_name(const tools::module_wstring& name) {
+  return tools::windows::utf16_to_utf8(name.data(), name.size());
+}
+
+// Opens the store for reading: the file itself, or else name + ".old", the
+// previous content that a write of an earlier version of the program left
+// while it replaced the file. The stream is not open when neither opens.
+void open_store(std::ifstream& file, const std::string& name, std::ios_base::openmode mode) {
+  file.open(name, mode);
+  if (!file.is_open()) file.open(name + ".old", mode);
+  if (file.is_open()) file.clear();
 }
 
 std::string read_all(std::istream& input) {
@@ -102,19 +119,18 @@ void statistics_manager::impl::save() {
   const std::uint32_t check = detail::hash_bytes(data.data(), data.size());
   for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<char>(check >> shift));
 
-  safe_ofstream file;
-  file.open(store_path(), std::ios::out | std::ios::binary);
-  if (!file.is_open()) throw std::runtime_error("Failed to write statistics data to the file");
-  file.write(data.data(), static_cast<std::streamsize>(data.size()));
-  file.close();
+  // The file is replaced in one step: a crash keeps the old store or the new one.
+  std::error_code error;
+  if (!tools::replace_file_contents(store_file_name(store_path()), data, error))
+    throw std::runtime_error("Failed to write statistics data to the file");
 }
 
 bool statistics_manager::impl::load() {
   boost::lock_guard<boost::recursive_mutex> guard(lock);
   try {
-    const tools::module_wstring path = store_path();
-    safe_ifstream file;
-    file.open(path, std::ios::in | std::ios::binary);
+    const std::string path = store_file_name(store_path());
+    std::ifstream file;
+    open_store(file, path, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
       first_run();
       return false;
@@ -126,8 +142,8 @@ bool statistics_manager::impl::load() {
       if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0) {
         // The plain-text form: text mode, each byte one character.
         file.close();
-        safe_ifstream plain_file;
-        plain_file.open(path, std::ios::in);
+        std::ifstream plain_file;
+        open_store(plain_file, path, std::ios::in);
         if (!plain_file.is_open()) {
           first_run();
           return false;
@@ -160,7 +176,7 @@ bool statistics_manager::impl::load() {
       return true;
     } catch (const std::exception&) {
       file.close();
-      detail::remove_file(detail::file_name_of(path));
+      ::unlink(path.c_str());
       first_run();
       return false;
     }

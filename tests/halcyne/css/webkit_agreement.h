@@ -45,8 +45,8 @@
 #include "halcyne/halcyne_browser.h"
 #include "halcyne/html/html_utils.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
 #include "tests/halcyne/test_http_server.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/gtk_pump.h"
 #include "tests/support/temp_dir.h"
 
@@ -360,7 +360,7 @@ return String(window.__qvAgreement.length);
 
  private:
   std::string ask(const std::string& script) {
-    return qv_test::narrow_text(
+    return qv_test::narrow(
         browser_->GetContent()->run_script_and_wait(tools::windows::utf8_to_utf16(script)));
   }
 

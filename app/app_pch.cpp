@@ -1,0 +1,1 @@
+// Builds the program's precompiled header (app_pch.h); holds no code.

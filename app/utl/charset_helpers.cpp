@@ -1,0 +1,74 @@
+#include "app/utl/charset_helpers.h"
+
+#include <climits>
+
+#include "app/utl/module_text.h"
+#include "charset/charset_detector.h"
+#include "charset/unicode_converter.h"
+#include "tools/module_string.h"
+
+namespace utl {
+
+namespace {
+
+tools::module_u16string ModuleName(const std::u16string& charset) {
+  return tools::module_u16string(charset.begin(), charset.end());
+}
+
+// Runs the detection of a page on detector and returns its charset.
+std::u16string Detect(tools::CharsetDetector& detector, const std::string& bytes) {
+  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("page too large to detect");
+  const tools::module_u16string name = detector.analyzeHtml(bytes.data(), static_cast<int>(bytes.size()), 5);
+  return std::u16string(name.begin(), name.end());
+}
+
+}  // namespace
+
+wxString DecodeText(const std::string& bytes, const std::u16string& charset) {
+  try {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return wxString();
+    const tools::UnicodeConverter converter(ModuleName(charset));
+    tools::module_u16string text;
+    converter.toUnicode(text, bytes.data(), static_cast<int>(bytes.size()));
+    const std::size_t end = text.find(u'\0');
+    return ToWxString(text.data(), end == tools::module_u16string::npos ? text.size() : end);
+  } catch (...) {
+    return wxString();
+  }
+}
+
+std::string EncodeText(const wxString& text, const std::u16string& charset) {
+  try {
+    const tools::UnicodeConverter converter(ModuleName(charset));
+    const std::u16string units = ToUtf16(text);
+    tools::module_std_string bytes;
+    converter.fromUnicode(bytes, units.c_str(), -1);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (...) {
+    return std::string();
+  }
+}
+
+std::u16string DetectPageCharset(const std::string& bytes) {
+  tools::CharsetDetector detector;
+  return Detect(detector, bytes);
+}
+
+wxString DecodePageText(const std::string& bytes) {
+  return DecodeText(bytes, DetectPageCharset(bytes));
+}
+
+std::string ConvertPageToUtf8(const std::string& bytes) {
+  const std::u16string charset = DetectPageCharset(bytes);
+  if (charset == u"UTF-8") return bytes;
+  return EncodeText(DecodeText(bytes, charset), u"UTF-8");
+}
+
+void ListDetectedCharsets(const std::string& bytes, std::vector<std::u16string>& names) {
+  tools::CharsetDetector detector;
+  Detect(detector, bytes);
+  names.clear();
+  for (const auto& name : detector.getAllDetectedEncodings()) names.emplace_back(name.begin(), name.end());
+}
+
+}  // namespace utl

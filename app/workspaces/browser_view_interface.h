@@ -1,0 +1,54 @@
+#pragma once
+
+// What the workspace's browser-view list (browser_view_list.h) calls on a
+// view that owns one engine browser. CQVBrowserViewBase implements it. See
+// view_interface.h for how it combines with IQVView.
+//
+// Engine calls are made by the list itself on the facade GetBrowser returns,
+// and only when the view is created and valid: IsBrowserCreated and the
+// facade's IsValid both hold.
+//
+// Threads: the user-interface thread; the list calls these with its lock held.
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "app/workspaces/view_interface.h"
+
+namespace qvengine {
+class Browser;
+}
+
+class IQVBrowserView : public virtual IQVView {
+ public:
+  // The engine reported the browser ready (cleared when it is destroyed or
+  // recreated).
+  virtual bool IsBrowserCreated() const = 0;
+  // The view's facade; it lives as long as the view.
+  virtual qvengine::Browser& GetBrowser() = 0;
+
+  // The current page completed (or was stopped) since its navigation.
+  virtual bool IsPageLoaded() const = 0;
+  // The engine reported the start of a load.
+  virtual bool IsLoadStarted() const = 0;
+
+  // The page size the engine last reported, or null when there is none
+  // since the record was last freed.
+  virtual const wxSize* GetPageSizeRecord() const = 0;
+  virtual void FreePageSizeRecord() = 0;
+  // Forgets the box model the engine last reported.
+  virtual void FreeLayoutRecord() = 0;
+
+  // Stores the size of the engine browser (width, height).
+  virtual void SetBrowserSize(const wxSize& size) = 0;
+
+  // The engine's display name when created and valid, else empty.
+  virtual wxString GetBrowserName() const = 0;
+  // Runs a script in the page and waits for its answer (empty when the view
+  // is not created and valid, or the engine gave none).
+  virtual wxString RunJavaScript(const wxString& script) = 0;
+
+  // Switches the view's guide painting over the engine's page on (guides
+  // exist) or off (none exist).
+  virtual void EnableGuidePainting(bool on) = 0;
+};

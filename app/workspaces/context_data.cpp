@@ -1,0 +1,3 @@
+#include "app/workspaces/context_data.h"
+
+CQVContextData::CQVContextData() : impl_(std::make_shared<Impl>()) {}

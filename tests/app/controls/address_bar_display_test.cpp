@@ -1,0 +1,293 @@
+// The address bar as a person uses it, in a test frame under the window
+// manager, driven with real keys and clicks: focusing it selects the whole
+// text, the arrow keys, Tab and Enter behave as in a browser's address
+// field, Enter runs the bar's command once and gives the keyboard back to
+// the widget that had it, the main window's key hook sees keys first, and a
+// bar that is not drawn leaves its room empty.
+#include <gtk/gtk.h>
+#include <wx/nativewin.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "app/controls/control_ids.h"
+#include "app/controls/ex_ribbon_button.h"
+#include "app/controls/ribbon_address_bar.h"
+#include "tests/support/wx_display_test.h"
+
+namespace {
+
+using qv_test::DisplayTest;
+
+constexpr int kGoId = 32773;
+const wxColour kStripColour(0x33, 0x66, 0x99);
+
+class AddressBarTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    frame_ = NewFrame(wxSize(760, 300));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    strip_ = new wxPanel(frame_, wxID_ANY);
+    strip_->SetBackgroundColour(kStripColour);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    spacer_ = new CExMFCRibbonButton(strip_);
+    spacer_->SetDrawn(false);
+    bar_ = new CRibbonAddressBar(strip_, ID_ADDRESS_BAR, 420);
+    go_ = new CExMFCRibbonButton(strip_, kGoId, "Go");
+    row->Add(spacer_, 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(bar_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+    row->Add(go_, 0, wxALIGN_CENTER_VERTICAL);
+    strip_->SetSizer(row);
+    other_ = new wxTextCtrl(frame_, wxID_ANY, "other");
+    column->Add(strip_, 0, wxEXPAND);
+    column->Add(other_, 0, wxEXPAND | wxALL, 4);
+    frame_->SetSizer(column);
+    frame_->Layout();
+    ShowActive(frame_);
+    if (HasFatalFailure()) return;
+    edit_ = bar_->GetEditCtrl();
+    ASSERT_NE(edit_, nullptr);
+  }
+
+  bool FieldHasFocus() const { return wxWindow::FindFocus() == edit_; }
+  bool AllSelected() const {
+    long from = -1, to = -1;
+    edit_->GetSelection(&from, &to);
+    return from == 0 && to == edit_->GetLastPosition() && to > 0;
+  }
+  void FocusOther() {
+    other_->SetFocus();
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == other_; }));
+  }
+  // Clicks into the field and waits until it has the keyboard and its text
+  // is selected.
+  void ClickIntoField() {
+    ASSERT_TRUE(Click(edit_, wxPoint(30, edit_->GetClientSize().GetHeight() / 2)));
+    ASSERT_TRUE(Pump([&] { return FieldHasFocus() && (edit_->GetValue().empty() || AllSelected()); }));
+  }
+
+  qv_test::TestFrame* frame_ = nullptr;
+  wxPanel* strip_ = nullptr;
+  CExMFCRibbonButton* spacer_ = nullptr;
+  CRibbonAddressBar* bar_ = nullptr;
+  CExMFCRibbonButton* go_ = nullptr;
+  wxTextCtrl* other_ = nullptr;
+  CRibbonAddressBarEditCtrl* edit_ = nullptr;
+};
+
+TEST_F(AddressBarTest, AClickSelectsTheWholeTextSoTypingReplacesIt) {
+  bar_->SetEditText("http://127.0.0.1/first/page.html");
+  FocusOther();
+  ClickIntoField();
+  EXPECT_TRUE(AllSelected());
+  ASSERT_TRUE(Type("xy"));
+  EXPECT_TRUE(Pump([&] { return edit_->GetValue() == "xy"; })) << edit_->GetValue();
+}
+
+TEST_F(AddressBarTest, FocusEditSelectsTheWholeTextSoTypingReplacesIt) {
+  bar_->SetEditText("file:///home/user/site/index.html");
+  FocusOther();
+  bar_->FocusEdit();
+  ASSERT_TRUE(Pump([&] { return FieldHasFocus() && AllSelected(); }));
+  ASSERT_TRUE(Type("q"));
+  EXPECT_TRUE(Pump([&] { return edit_->GetValue() == "q"; })) << edit_->GetValue();
+}
+
+}  // namespace
+
+namespace {
+
+// One key in the field, from a given selection.
+struct KeyCase {
+  const char* name;
+  const char* key;  // xdotool key name
+  long from, to;    // the selection before
+  long wantFrom, wantTo;
+};
+
+TEST_F(AddressBarTest, ArrowsTabAndUpDownStayInTheField) {
+  const KeyCase cases[] = {
+      {"Left with everything selected (start 0) is swallowed", "Left", 0, 6, 0, 6},
+      {"Shift+Left at the start is swallowed", "shift+Left", 0, 0, 0, 0},
+      {"Left after the start moves the caret", "Left", 3, 3, 2, 2},
+      {"Right at the end is swallowed", "Right", 6, 6, 6, 6},
+      {"Right with a selection from the start collapses it to its end", "Right", 0, 6, 6, 6},
+      {"Tab keeps the keyboard and the selection", "Tab", 0, 6, 0, 6},
+      {"Down keeps the keyboard and the text", "Down", 3, 3, 3, 3},
+      {"Up keeps the keyboard and the text", "Up", 3, 3, 3, 3},
+  };
+  bar_->AddItem("http://127.0.0.1/other/");
+  bar_->SetEditText("abcdef");
+  bar_->FocusEdit();
+  ASSERT_TRUE(Pump([&] { return FieldHasFocus() && AllSelected(); }));
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit_->SetSelection(c.from, c.to);
+    ASSERT_TRUE(KeyAndWait(c.key));
+    long from = -1, to = -1;
+    edit_->GetSelection(&from, &to);
+    EXPECT_EQ(c.wantFrom, from);
+    EXPECT_EQ(c.wantTo, to);
+    EXPECT_TRUE(FieldHasFocus());
+    EXPECT_EQ("abcdef", edit_->GetValue());
+    EXPECT_FALSE(edit_->IsListShown());
+  }
+}
+
+TEST_F(AddressBarTest, EnterRunsTheCommandOnceAndGivesTheKeyboardBack) {
+  FocusOther();
+  ClickIntoField();
+  ASSERT_TRUE(Type("http://127.0.0.1:1/typed.html"));
+  ASSERT_TRUE(Pump([&] { return edit_->GetValue() == "http://127.0.0.1:1/typed.html"; }));
+  ASSERT_TRUE(KeyAndWait("Return"));
+  EXPECT_EQ(1, frame_->CountOf(ID_ADDRESS_BAR));
+  ASSERT_FALSE(frame_->commandTexts.empty());
+  EXPECT_EQ("http://127.0.0.1:1/typed.html", frame_->commandTexts.back());
+  EXPECT_EQ("http://127.0.0.1:1/typed.html", bar_->GetEditText());
+  EXPECT_FALSE(edit_->IsListShown());
+  EXPECT_TRUE(Pump([&] { return wxWindow::FindFocus() == other_; })) << "the keyboard went back";
+}
+
+TEST_F(AddressBarTest, EnterInAnEmptyFieldStillRunsTheCommand) {
+  FocusOther();
+  ClickIntoField();
+  ASSERT_TRUE(edit_->GetValue().empty());
+  ASSERT_TRUE(KeyAndWait("Return"));
+  ASSERT_EQ(1, frame_->CountOf(ID_ADDRESS_BAR));
+  EXPECT_EQ("", frame_->commandTexts.back());
+}
+
+TEST_F(AddressBarTest, EnterSkipsAWidgetDestroyedMeanwhile) {
+  FocusOther();
+  ClickIntoField();
+  other_->Destroy();
+  other_ = nullptr;
+  Settle();
+  ASSERT_TRUE(Type("x"));
+  ASSERT_TRUE(Pump([&] { return edit_->GetValue() == "x"; }));
+  ASSERT_TRUE(KeyAndWait("Return"));
+  EXPECT_EQ(1, frame_->CountOf(ID_ADDRESS_BAR));
+  EXPECT_TRUE(FieldHasFocus()) << "nowhere to go back to: the field keeps the keyboard";
+}
+
+TEST_F(AddressBarTest, AChoiceFromTheListOpensItAndClosesTheList) {
+  bar_->AddItem("http://127.0.0.1/a.html");
+  bar_->AddItem("http://127.0.0.1/b.html");
+  FocusOther();
+  ClickIntoField();
+  ASSERT_TRUE(Keys("alt+Down"));
+  ASSERT_TRUE(Pump([&] { return edit_->IsListShown(); }));
+  ASSERT_TRUE(Keys("Down Return"));
+  ASSERT_TRUE(Pump([&] { return frame_->CountOf(ID_ADDRESS_BAR) == 1; }));
+  EXPECT_TRUE(frame_->commandTexts.back() == "http://127.0.0.1/a.html" ||
+              frame_->commandTexts.back() == "http://127.0.0.1/b.html")
+      << frame_->commandTexts.back();
+  EXPECT_EQ(edit_->GetValue(), frame_->commandTexts.back());
+  EXPECT_TRUE(Pump([&] { return !edit_->IsListShown(); }));
+  EXPECT_TRUE(Pump([&] { return wxWindow::FindFocus() == other_; }));
+}
+
+TEST_F(AddressBarTest, LeavingTheFieldCollapsesTheSelectionAndRepaintsAtOnce) {
+  bar_->SetEditText("http://127.0.0.1/long/address/of/a/page.html");
+  FocusOther();
+  ClickIntoField();
+  const std::uint32_t highlight = Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+  const wxRect field = edit_->GetScreenRect();
+  ASSERT_TRUE(Pump([&] {
+    return Shot(edit_).count(field.x, field.y, field.width, field.height, highlight, 24) > 50;
+  })) << "the selected text shows selected";
+  ASSERT_TRUE(Click(other_, wxPoint(20, 8)));
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == other_; }));
+  long from = -1, to = -1;
+  edit_->GetSelection(&from, &to);
+  EXPECT_EQ(0, from);
+  EXPECT_EQ(0, to);
+  EXPECT_EQ(0, Shot(edit_).count(field.x, field.y, field.width, field.height, highlight, 24));
+}
+
+TEST_F(AddressBarTest, TheMainWindowsKeyHookSeesKeysBeforeTheField) {
+  struct Seen {
+    int key;
+    bool ctrl, shift;
+    wxString fieldText;
+  };
+  std::vector<Seen> seen;
+  bar_->SetKeyHook([&](wxKeyEvent& key) {
+    seen.push_back({key.GetKeyCode(), key.ControlDown(), key.ShiftDown(), edit_->GetValue()});
+    // The hook takes Ctrl+Tab and "b"; everything else goes on to the field.
+    return (key.GetKeyCode() == WXK_TAB && key.ControlDown()) || key.GetKeyCode() == 'B';
+  });
+  FocusOther();
+  ClickIntoField();
+  ASSERT_TRUE(KeyAndWait("ctrl+Tab"));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(WXK_TAB, seen.back().key);
+  EXPECT_TRUE(seen.back().ctrl);
+  EXPECT_TRUE(FieldHasFocus());
+
+  ASSERT_TRUE(KeyAndWait("shift+Tab"));
+  EXPECT_EQ(WXK_TAB, seen.back().key);
+  EXPECT_TRUE(seen.back().shift);
+  EXPECT_TRUE(FieldHasFocus()) << "the field's own handling keeps Tab";
+
+  ASSERT_TRUE(KeyAndWait("a"));
+  EXPECT_EQ('A', seen.back().key);
+  EXPECT_EQ("", seen.back().fieldText) << "the hook saw the key before the field took it";
+  ASSERT_TRUE(Pump([&] { return edit_->GetValue() == "a"; }));
+  ASSERT_TRUE(KeyAndWait("b"));
+  EXPECT_EQ('B', seen.back().key);
+  EXPECT_EQ("a", edit_->GetValue()) << "a key the hook takes never reaches the field";
+}
+
+TEST_F(AddressBarTest, NotDrawnItKeepsItsRoomEmptyAndHidesTheField) {
+  const std::uint32_t strip = Rgb(kStripColour);
+  const wxRect room = bar_->GetScreenRect();
+  const wxPoint goAt = go_->GetPosition();
+  const wxSize goSize = go_->GetSize();
+  auto stripShare = [&](wxWindow* w) {
+    const wxRect r = w->GetScreenRect();
+    return static_cast<double>(Shot(frame_).count(r.x, r.y, r.width, r.height, strip)) / (r.width * r.height);
+  };
+  EXPECT_LT(stripShare(bar_), 0.5) << "the field shows";
+  EXPECT_EQ(1.0, stripShare(spacer_)) << "a spacer draws nothing";
+  EXPECT_LT(stripShare(go_), 1.0) << "Go draws its text";
+
+  bar_->SetDrawn(false);
+  ASSERT_TRUE(Pump([&] { return !edit_->IsShown(); })) << "the field goes at the next paint";
+  EXPECT_EQ(room, bar_->GetScreenRect()) << "the room stays";
+  EXPECT_TRUE(Pump([&] { return stripShare(bar_) == 1.0; })) << "and shows nothing but the strip";
+  EXPECT_EQ(goAt, go_->GetPosition());
+
+  bar_->SetDrawn(true);
+  bar_->Update();
+  Settle();
+  EXPECT_FALSE(edit_->IsShown()) << "the flag alone does not show the field";
+  EXPECT_EQ(1.0, stripShare(bar_));
+  bar_->ShowEdit();
+  EXPECT_TRUE(Pump([&] { return stripShare(bar_) < 0.5; }));
+
+  go_->SetDrawn(false);
+  EXPECT_TRUE(Pump([&] { return stripShare(go_) == 1.0; }));
+  EXPECT_EQ(goAt, go_->GetPosition());
+  EXPECT_EQ(goSize, go_->GetSize());
+}
+
+TEST_F(AddressBarTest, GoRunsItsCommandOnlyWhileDrawn) {
+  const wxPoint middle(go_->GetSize().GetWidth() / 2, go_->GetSize().GetHeight() / 2);
+  ASSERT_TRUE(Click(go_, middle));
+  ASSERT_TRUE(Pump([&] { return frame_->CountOf(kGoId) == 1; }));
+  go_->SetDrawn(false);
+  ASSERT_TRUE(Click(go_, middle));
+  // A click elsewhere afterwards is the marker that the first was handled.
+  bar_->SetDrawn(true);
+  ASSERT_TRUE(Click(spacer_, wxPoint(2, 2)));
+  go_->SetDrawn(true);
+  ASSERT_TRUE(Click(go_, middle));
+  ASSERT_TRUE(Pump([&] { return frame_->CountOf(kGoId) == 2; }));
+  EXPECT_EQ(2, frame_->CountOf(kGoId)) << "the click on the hidden Go did nothing";
+}
+
+}  // namespace

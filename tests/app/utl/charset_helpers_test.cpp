@@ -1,0 +1,107 @@
+// The charset helpers on the charset library.
+#include "app/utl/charset_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include "charset/unicode_library.h"
+
+namespace {
+
+class CharsetHelpersTest : public ::testing::Test {
+ protected:
+  // The library starts as the engine start starts it.
+  static void SetUpTestSuite() { tools::unicodeLibInitialize(); }
+};
+
+TEST_F(CharsetHelpersTest, DecodeText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string charset;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"utf-8", "\xc3\xa9", u"UTF-8", L"\u00e9"},
+      {"windows-1252", "\xe9", u"windows-1252", L"\u00e9"},
+      {"utf-16le", std::string("\xe9\x00", 2), u"UTF-16LE", L"\u00e9"},
+      {"unknown name", "abc", u"no-such-charset", L""},
+      {"empty", "", u"UTF-8", L""},
+      {"ends at U+0000", std::string("ab\0cd", 5), u"UTF-8", L"ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utl::DecodeText(c.bytes, c.charset), wxString(c.text));
+  }
+}
+
+TEST_F(CharsetHelpersTest, EncodeText) {
+  struct Case {
+    const char* name;
+    const wchar_t* text;
+    std::u16string charset;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"windows-1252", L"\u00e9", u"windows-1252", "\xe9"},
+      {"utf-16le keeps zero bytes", L"\u00e9", u"UTF-16LE", std::string("\xff\xfe\xe9\x00", 4)},
+      {"utf-8", L"\u00e9\U0001F600", u"UTF-8", "\xc3\xa9\xf0\x9f\x98\x80"},
+      {"unknown name", L"abc", u"no-such-charset", ""},
+      {"empty", L"", u"UTF-8", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(utl::EncodeText(c.text, c.charset), c.bytes);
+  }
+}
+
+TEST_F(CharsetHelpersTest, Utf8PagesStayByteForByte) {
+  const std::string page =
+      "\xef\xbb\xbf<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+      "<body>Gr\xc3\xbc\xc3\x9f"
+      "e, caf\xc3\xa9, \xc5\xbe\xc3\xa1\xc4\x8f\xc3\xa9</body></html>";
+  EXPECT_EQ(utl::DetectPageCharset(page), u"UTF-8");
+  EXPECT_EQ(utl::ConvertPageToUtf8(page), page);
+  const wxString text = utl::DecodePageText(page);
+  EXPECT_TRUE(text.StartsWith("<html>"));  // the byte-order mark is no character
+  EXPECT_NE(text.Find(L"caf\u00e9"), wxNOT_FOUND);
+}
+
+TEST_F(CharsetHelpersTest, DeclaredWindows1250PageBecomesUtf8) {
+  std::string page =
+      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+      "charset=windows-1250\"></head><body>";
+  for (int i = 0; i < 20; ++i) {
+    page +=
+        "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1"
+        "belsk\xe9 \xf3"
+        "dy. ";
+  }
+  page += "</body></html>";
+  const std::u16string charset = utl::DetectPageCharset(page);
+  EXPECT_EQ(charset, u"windows-1250");
+  const std::string utf8 = utl::ConvertPageToUtf8(page);
+  EXPECT_NE(utf8.find("P\xc5\x99\xc3\xadli\xc5\xa1 \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd"),
+            std::string::npos);
+  EXPECT_EQ(utl::DecodePageText(page), utl::DecodeText(page, u"windows-1250"));
+}
+
+TEST_F(CharsetHelpersTest, ListHoldsOnlyTheLastDetection) {
+  std::vector<std::u16string> names = {u"left over", u"from before"};
+  utl::ListDetectedCharsets("<html><body>plain ascii text, nothing more</body></html>", names);
+  ASSERT_FALSE(names.empty());
+  for (const auto& name : names) {
+    EXPECT_NE(name, u"left over");
+    EXPECT_NE(name, u"from before");
+  }
+  std::vector<std::u16string> again = names;
+  utl::ListDetectedCharsets("", again);
+  EXPECT_TRUE(again.empty());
+}
+
+TEST_F(CharsetHelpersTest, EmptyPage) {
+  EXPECT_TRUE(utl::DecodePageText("").empty());
+  EXPECT_TRUE(utl::ConvertPageToUtf8("").empty());
+  EXPECT_FALSE(utl::DetectPageCharset("").empty());
+}
+
+}  // namespace

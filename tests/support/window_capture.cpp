@@ -1,0 +1,195 @@
+#include "tests/support/window_capture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace qv_test {
+
+namespace {
+
+// One connection to $DISPLAY for the length of a call.
+struct display_connection {
+  display_connection() : display(XOpenDisplay(nullptr)) {}
+  ~display_connection() {
+    if (display != nullptr) XCloseDisplay(display);
+  }
+  Display* display;
+};
+
+// The values of a property of 32-bit items (returned as longs by Xlib).
+std::vector<unsigned long> long_property(Display* display, Window window, const char* name, Atom type) {
+  std::vector<unsigned long> values;
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display, name, True);
+  if (property == None) return values;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual_type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const unsigned long* items = reinterpret_cast<const unsigned long*>(data);
+      values.assign(items, items + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+std::string string_property(Display* display, Window window, const char* name, Atom type) {
+  std::string value;
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display, name, True);
+  if (property == None) return value;
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, type, &actual_type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 8) value.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return value;
+}
+
+// Ignores errors of windows that vanish while they are read.
+int ignore_errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+void collect_clients(Display* display, Window window, int pid, std::vector<unsigned long>& found) {
+  const Atom wm_state = XInternAtom(display, "WM_STATE", True);
+  if (wm_state != None && !long_property(display, window, "WM_STATE", wm_state).empty()) {
+    const auto pids = long_property(display, window, "_NET_WM_PID", XA_CARDINAL);
+    if (!pids.empty() && static_cast<int>(pids[0]) == pid) found.push_back(window);
+    return;
+  }
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned int i = 0; i < count; ++i) collect_clients(display, children[i], pid, found);
+  if (children != nullptr) XFree(children);
+}
+
+}  // namespace
+
+double colour_share(unsigned long window, int red, int green, int blue) {
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return 0;
+  double share = 0;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+      attributes.width >= 10 && attributes.height >= 10) {
+    if (XImage* image =
+            XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap)) {
+      int hits = 0, total = 0;
+      for (int row = 1; row < 10; ++row) {
+        for (int column = 1; column < 10; ++column) {
+          const unsigned long pixel = XGetPixel(image, image->width * column / 10, image->height * row / 10);
+          const int r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+          ++total;
+          if (std::abs(r - red) <= 2 && std::abs(g - green) <= 2 && std::abs(b - blue) <= 2) ++hits;
+        }
+      }
+      share = static_cast<double>(hits) / total;
+      XDestroyImage(image);
+    }
+  }
+  return share;
+}
+
+bool window_size(unsigned long window, int& width, int& height) {
+  display_connection connection;
+  if (!connection.display) return false;
+  XWindowAttributes attributes{};
+  const bool ok = XGetWindowAttributes(connection.display, window, &attributes) != 0;
+  width = attributes.width;
+  height = attributes.height;
+  return ok;
+}
+
+unsigned long active_window() {
+  display_connection connection;
+  if (!connection.display) return 0;
+  const auto values = long_property(connection.display, DefaultRootWindow(connection.display),
+                                    "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  return values.empty() ? 0 : values[0];
+}
+
+bool is_viewable(unsigned long window) {
+  display_connection connection;
+  if (!connection.display) return false;
+  XSetErrorHandler(ignore_errors);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(connection.display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+bool is_minimised(unsigned long window) {
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return false;
+  XSetErrorHandler(ignore_errors);
+  const Atom wm_state = XInternAtom(display, "WM_STATE", True);
+  if (wm_state != None) {
+    const auto state = long_property(display, window, "WM_STATE", wm_state);
+    if (!state.empty() && state[0] == IconicState) return true;
+  }
+  const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", True);
+  for (unsigned long atom : long_property(display, window, "_NET_WM_STATE", XA_ATOM)) {
+    if (hidden != None && atom == hidden) return true;
+  }
+  return false;
+}
+
+std::vector<unsigned long> client_windows_of(int pid) {
+  std::vector<unsigned long> found;
+  display_connection connection;
+  if (!connection.display) return found;
+  XSetErrorHandler(ignore_errors);
+  collect_clients(connection.display, DefaultRootWindow(connection.display), pid, found);
+  return found;
+}
+
+std::string window_title(unsigned long window) {
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return std::string();
+  XSetErrorHandler(ignore_errors);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+  std::string title = utf8 == None ? std::string() : string_property(display, window, "_NET_WM_NAME", utf8);
+  if (title.empty()) title = string_property(display, window, "WM_NAME", XA_STRING);
+  return title;
+}
+
+}  // namespace qv_test
+
+namespace qv_test {
+
+bool request_close(unsigned long window) {
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return false;
+  XSetErrorHandler(ignore_errors);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // source: a pager, as a user's own request
+  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  return sent != 0;
+}
+
+}  // namespace qv_test

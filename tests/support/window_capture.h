@@ -1,0 +1,45 @@
+#pragma once
+
+// Reads windows from the X display as a person would see them: pixels,
+// sizes, which window is active, which are minimised, which belong to a
+// process. Kept apart from the tests (Xlib's macros clash with GoogleTest's
+// names). Every call opens its own connection to $DISPLAY; without a
+// display each reads nothing (0, false, empty).
+
+#include <string>
+#include <vector>
+
+namespace qv_test {
+
+// Share (0 to 1) of a 9 x 9 grid of points inside the X window that show
+// the colour within 2 per channel; 0 when the window cannot be read or is
+// not viewable.
+double colour_share(unsigned long window, int red, int green, int blue);
+
+// The window's size on the display; false when it cannot be read.
+bool window_size(unsigned long window, int& width, int& height);
+
+// The window the window manager names active (_NET_ACTIVE_WINDOW of the
+// root window); 0 when none is named.
+unsigned long active_window();
+
+// Whether the window is mapped and all its ancestors are (IsViewable).
+bool is_viewable(unsigned long window);
+
+// Whether the window manager keeps the window minimised (WM_STATE iconic,
+// or _NET_WM_STATE_HIDDEN).
+bool is_minimised(unsigned long window);
+
+// The top-level client windows (those with WM_STATE) whose _NET_WM_PID is
+// pid, in stacking order.
+std::vector<unsigned long> client_windows_of(int pid);
+
+// The window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
+std::string window_title(unsigned long window);
+
+// Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root
+// window, as a pager or a title bar's close button does); false when the
+// request could not be sent.
+bool request_close(unsigned long window);
+
+}  // namespace qv_test

@@ -1,0 +1,170 @@
+// Replacing a file in one step: the target holds the old or the new content,
+// links are kept, and nothing is left behind on failure.
+#include "tools/safe_file.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+
+void write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream file(name, std::ios::binary);
+  file << bytes;
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Names in the folder, the hidden temporaries included.
+std::size_t entries_in(const fs::path& folder) {
+  std::size_t count = 0;
+  for (fs::directory_iterator it(folder), end; it != end; ++it) ++count;
+  return count;
+}
+
+class SafeFileTest : public ::testing::Test {
+ protected:
+  qv_test::temp_dir dir;
+  const std::string target = dir.file("config.ini");
+  std::error_code error;
+};
+
+TEST_F(SafeFileTest, ReplacesTheContentWithAPrivateFile) {
+  write_file(target, "old content that is longer than the new one");
+  ASSERT_TRUE(tools::replace_file_contents(target, std::string("new\0bytes", 9), error)) << error.message();
+  EXPECT_EQ(read_file(target), std::string("new\0bytes", 9));
+  struct stat status;
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST_F(SafeFileTest, CreatesAMissingFileAndWritesEmptyContent) {
+  ASSERT_TRUE(tools::replace_file_contents(target, "", error));
+  EXPECT_TRUE(fs::is_regular_file(target));
+  EXPECT_EQ(fs::file_size(target), 0u);
+}
+
+// The user made the target a link: the file it names is replaced and the
+// link stays a link.
+TEST_F(SafeFileTest, ReplacesTheFileALinkNames) {
+  struct Case {
+    const char* name;
+    std::string link_text;  // what the link holds, relative or absolute
+    std::string real;       // the file that must receive the content
+  };
+  fs::create_directories(dir.path() / "dotfiles" / "deep");
+  const Case cases[] = {
+      {"absolute", dir.file("dotfiles/config.ini"), dir.file("dotfiles/config.ini")},
+      {"relative", "dotfiles/deep/config.ini", dir.file("dotfiles/deep/config.ini")},
+      {"dangling", "dotfiles/new.ini", dir.file("dotfiles/new.ini")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target);
+    if (std::string(c.name) != "dangling") write_file(c.real, "old");
+    fs::create_symlink(c.link_text, target);
+    ASSERT_TRUE(tools::replace_file_contents(target, c.name, error)) << error.message();
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(read_file(c.real), c.name);
+    EXPECT_EQ(read_file(target), c.name);
+  }
+}
+
+TEST_F(SafeFileTest, FollowsAChainOfLinks) {
+  write_file(dir.file("real.ini"), "old");
+  fs::create_symlink("real.ini", dir.file("second"));
+  fs::create_symlink(dir.file("second"), target);
+  ASSERT_TRUE(tools::replace_file_contents(target, "new", error));
+  EXPECT_EQ(read_file(dir.file("real.ini")), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.file("second")));
+  EXPECT_TRUE(fs::is_symlink(target));
+}
+
+// Failures keep the old file and leave no temporary behind.
+TEST_F(SafeFileTest, FailuresKeepTheTarget) {
+  write_file(target, "good");
+  struct Case {
+    const char* name;
+    std::string path;
+    int expected_error;
+  };
+  fs::create_symlink("loop-b", dir.file("loop-a"));
+  fs::create_symlink("loop-a", dir.file("loop-b"));
+  fs::create_directory(dir.file("folder"));
+  write_file(dir.file("folder/inside"), "x");
+  const Case cases[] = {
+      {"missing folder", dir.file("missing/config.ini"), ENOENT},
+      {"link loop", dir.file("loop-a"), ELOOP},
+      {"a folder as the target", dir.file("folder"), EISDIR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(tools::replace_file_contents(c.path, "new", error));
+    EXPECT_EQ(error.value(), c.expected_error) << error.message();
+  }
+  EXPECT_EQ(read_file(target), "good");
+  EXPECT_TRUE(fs::is_directory(dir.file("folder")));
+  EXPECT_EQ(read_file(dir.file("folder/inside")), "x");
+  EXPECT_EQ(entries_in(dir.path()), 4u);  // config.ini, loop-a, loop-b, folder
+}
+
+// A write that cannot reach the disk: the process may write at most a few
+// bytes to any file, as on a full disk.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes) {
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~file_size_limit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_;
+  sighandler_t old_handler_;
+};
+
+TEST_F(SafeFileTest, FailedWriteKeepsTheOldFile) {
+  write_file(target, "good");
+  const std::string big(256 * 1024, 'x');
+  {
+    file_size_limit limit(100);
+    EXPECT_FALSE(tools::replace_file_contents(target, big, error));
+  }
+  EXPECT_EQ(error.value(), EFBIG);
+  EXPECT_EQ(read_file(target), "good");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST_F(SafeFileTest, UnwritableFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  write_file(target, "good");
+  fs::permissions(dir.path(), fs::owner_read | fs::owner_exe);
+  EXPECT_FALSE(tools::replace_file_contents(target, "new", error));
+  fs::permissions(dir.path(), fs::owner_all);
+  EXPECT_EQ(error.value(), EACCES);
+  EXPECT_EQ(read_file(target), "good");
+}
+
+}  // namespace
