@@ -30,6 +30,7 @@
 #include "halcyne/css/css_style_engine.h"
 #include "halcyne/halcyne_browser.h"
 #include "halcyne/resource_loader.h"
+#include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
 
 namespace {

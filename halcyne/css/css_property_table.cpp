@@ -87,9 +87,6 @@ const char16_t kJustifySelf[] =
     u"anchor-center";
 const char16_t kGap[] = u"normal | <length-percentage [0,∞]>";
 const char16_t kTrackList[] = u"none | <track-list> | subgrid <any>* | masonry";
-const char16_t kBlendMode[] =
-    u"normal | multiply | screen | overlay | darken | lighten | color-dodge | color-burn | hard-light | "
-    u"soft-light | difference | exclusion | hue | saturation | color | luminosity";
 const char16_t kBreak[] =
     u"auto | avoid | always | all | avoid-page | page | left | right | recto | verso | avoid-column | column "
     u"| "
