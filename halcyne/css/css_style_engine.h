@@ -140,7 +140,9 @@ struct ElementCascade {
 };
 
 // Storage handed out in contiguous runs whose addresses never move.
-// clear() keeps the storage for the next round.
+// clear() keeps the storage for the next round. Chunks start small and
+// double up to 16384 items, so that a small document does not pay for a
+// large one's storage.
 template <class T>
 class SpanArena {
  public:
@@ -151,7 +153,8 @@ class SpanArena {
       used_ = 0;
     }
     if (current_ == chunks_.size()) {
-      std::size_t size = std::max<std::size_t>(n, 16384);
+      std::size_t size = std::max<std::size_t>(n, next_chunk_);
+      next_chunk_ = std::min<std::size_t>(next_chunk_ * 2, 16384);
       chunks_.emplace_back(new T[size]);
       sizes_.push_back(size);
       used_ = 0;
@@ -169,6 +172,7 @@ class SpanArena {
   std::vector<std::unique_ptr<T[]>> chunks_;
   std::vector<std::size_t> sizes_;
   std::size_t current_ = 0, used_ = 0;
+  std::size_t next_chunk_ = 64;
 };
 
 // A map of 64-bit keys to 32-bit values by open addressing (the engine's
