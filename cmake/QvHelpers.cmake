@@ -125,7 +125,11 @@ function(qv_add_library name kind)
       LIBRARY_OUTPUT_DIRECTORY ${A_OUTPUT_DIR}
       BUILD_RPATH "$ORIGIN"
       INSTALL_RPATH "$ORIGIN")
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    # Sanitizer and fuzzer runtimes come with the executable (clang links
+    # them into executables only), so instrumented libraries leave them open.
+    if(NOT QV_SANITIZE AND NOT QV_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     target_link_libraries(${name} PRIVATE qv_module_alloc)
   endif()
   if(A_OUTPUT_NAME)

@@ -166,6 +166,25 @@ std::size_t DocumentCore::retired_count_for_testing() const {
   return retired_.size();
 }
 
+std::shared_ptr<css::CssDocumentStyles> DocumentCore::css_side() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return css_side_;
+}
+
+bool DocumentCore::publish_css_side(std::uint64_t load, std::shared_ptr<css::CssDocumentStyles> styles) {
+  std::shared_ptr<css::CssDocumentStyles> released;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (shutting_down_ || load != load_ || !load_open_) return false;
+    released = std::move(retired_css_side_);
+    retired_css_side_ = std::move(css_side_);
+    css_side_ = std::move(styles);
+  }
+  // The oldest read goes outside the lock: its sheets may be large.
+  released.reset();
+  return true;
+}
+
 void DocumentCore::notify_css_changed() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (shutting_down_) return;
@@ -328,9 +347,12 @@ void DocumentCore::stop(bool wait) {
 void DocumentCore::shut_down() {
   std::vector<tools::shared_thread> threads;
   std::vector<std::pair<std::uint64_t, boost::shared_ptr<HalcyneEventListener>>> listeners;
+  std::shared_ptr<css::CssDocumentStyles> css_side, retired_css_side;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (shutting_down_) return;
+    css_side = std::move(css_side_);
+    retired_css_side = std::move(retired_css_side_);
     if (cancel_) cancel_->cancel();
     load_open_ = false;
     shutting_down_ = true;

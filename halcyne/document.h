@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "halcyne/css/css_document_styles.h"
 #include "halcyne/halcyne_event_listener.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/meta_tree.h"
@@ -62,6 +63,16 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   const html::HtmlNode* tree(const html::ConditionTarget& target) const;
   html::MetaTree meta_tree(const html::ConditionTarget& target) const;
   void notify_css_changed();
+
+  // The document's CSS side: the style sheets and inline styles of its last
+  // load whose sheets were read (see halcyne/css/document_css.h), or null
+  // before the first. Publishing a newer one keeps the one before alive as
+  // well, since the tools may still hold its sheets; the document lets both
+  // go when it shuts down.
+  std::shared_ptr<css::CssDocumentStyles> css_side() const;
+  // Publishes styles when load is still the current load; returns whether it
+  // did.
+  bool publish_css_side(std::uint64_t load, std::shared_ptr<css::CssDocumentStyles> styles);
 
   // Trees replaced by a newer load stay for this long, so that raw node
   // pointers read just before the replacement stay valid (30 s).
@@ -125,6 +136,8 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   tools::module_wstring uri_;
   std::string charset_;
   std::shared_ptr<const html::detail::TreeSet> published_;
+  std::shared_ptr<css::CssDocumentStyles> css_side_;
+  std::shared_ptr<css::CssDocumentStyles> retired_css_side_;
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const html::detail::TreeSet>>>
       retired_;
   Clock clock_;

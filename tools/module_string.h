@@ -37,6 +37,9 @@ template <class E>
 using module_list = boost::container::list<E, ModuleAllocator<E>>;
 template <class K, class V, class Compare = std::less<K>>
 using module_map = boost::container::map<K, V, Compare, ModuleAllocator<std::pair<const K, V>>>;
+// Equal keys keep the order in which they were inserted.
+template <class K, class V, class Compare = std::less<K>>
+using module_multimap = boost::container::multimap<K, V, Compare, ModuleAllocator<std::pair<const K, V>>>;
 
 // Appends count bytes at data to the end of target, growing it through the
 // target's own allocator. A count of 0 appends nothing.

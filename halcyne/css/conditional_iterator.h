@@ -29,19 +29,19 @@ class conditional_iterator {
   using reference = typename std::iterator_traits<ListIterator>::reference;
   using filter_type = boost::function<bool(const value_type&)>;
 
-  conditional_iterator() : m_at_end(true) {}
+  conditional_iterator() : at_end_(true) {}
   // Stands on the first element at or after position that the filter accepts.
   conditional_iterator(ListIterator position, ListIterator end, filter_type filter)
-      : m_position(position), m_end(end), m_at_end(position == end), m_filter(filter) {
+      : position_(position), end_(end), at_end_(position == end), filter_(filter) {
     skip();
   }
 
-  reference operator*() const { return *m_position; }
-  pointer operator->() const { return &*m_position; }
+  reference operator*() const { return *position_; }
+  pointer operator->() const { return &*position_; }
   conditional_iterator& operator++() {
-    if (!m_at_end) {
-      ++m_position;
-      m_at_end = m_position == m_end;
+    if (!at_end_) {
+      ++position_;
+      at_end_ = position_ == end_;
       skip();
     }
     return *this;
@@ -51,28 +51,28 @@ class conditional_iterator {
     ++*this;
     return old;
   }
-  bool at_end() const { return m_at_end; }
+  bool at_end() const { return at_end_; }
   // The list position; the list end when at_end.
-  ListIterator base() const { return m_at_end ? m_end : m_position; }
+  ListIterator base() const { return at_end_ ? end_ : position_; }
 
   friend bool operator==(const conditional_iterator& a, const conditional_iterator& b) {
-    if (a.m_at_end || b.m_at_end) return a.m_at_end == b.m_at_end;
-    return a.m_position == b.m_position;
+    if (a.at_end_ || b.at_end_) return a.at_end_ == b.at_end_;
+    return a.position_ == b.position_;
   }
   friend bool operator!=(const conditional_iterator& a, const conditional_iterator& b) { return !(a == b); }
 
  private:
   void skip() {
-    while (!m_at_end && !m_filter(*m_position)) {
-      ++m_position;
-      m_at_end = m_position == m_end;
+    while (!at_end_ && !filter_(*position_)) {
+      ++position_;
+      at_end_ = position_ == end_;
     }
   }
 
-  ListIterator m_position{};
-  ListIterator m_end{};
-  bool m_at_end;
-  filter_type m_filter;
+  ListIterator position_{};
+  ListIterator end_{};
+  bool at_end_;
+  filter_type filter_;
 };
 
 }  // namespace detail

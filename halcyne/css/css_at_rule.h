@@ -10,24 +10,35 @@ namespace css {
 class HALCYNE_API CssAtRule : public CssEntity {
  public:
   CssAtRule(CssEntityType::E type, const std::u16string& name, const std::u16string& text)
-      : CssEntity(type), m_name(name), m_text(text) {}
+      : CssEntity(type), name_(name), text_(text) {}
 
   // The at-keyword without "@", in lower case ("import").
-  const std::u16string& name() const { return m_name; }
-  const std::u16string& text() const { return m_text; }
+  const std::u16string& name() const { return name_; }
+  const std::u16string& text() const { return text_; }
   // For @import: the address as written (unescaped), else empty.
   std::u16string import_href() const;
+  // What an @import says after its address: layer (has_layer, with an empty
+  // name) or layer(name), supports(condition) and the media list, each as
+  // written without surrounding white space. Empty for any other rule.
+  struct ImportConditions {
+    bool has_layer = false;
+    std::u16string layer;
+    bool has_supports = false;
+    std::u16string supports;
+    std::u16string media;
+  };
+  ImportConditions import_conditions() const;
   // True for a leaf that stood before every other rule of its sheet: such
   // leaves are written first, whatever the child order.
-  bool heads_sheet() const { return m_heads_sheet; }
-  void set_heads_sheet(bool on) { m_heads_sheet = on; }
+  bool heads_sheet() const { return heads_sheet_; }
+  void set_heads_sheet(bool on) { heads_sheet_ = on; }
 
   void write(std::u16string& out, bool keep_disabled) const override;
 
  private:
-  std::u16string m_name;
-  std::u16string m_text;
-  bool m_heads_sheet = false;
+  std::u16string name_;
+  std::u16string text_;
+  bool heads_sheet_ = false;
 };
 
 // A block at-rule whose children are rules: @media, @supports, @layer with a
@@ -35,20 +46,20 @@ class HALCYNE_API CssAtRule : public CssEntity {
 class HALCYNE_API CssGroupingRule : public CssEntity, public detail::CssEntityContainer {
  public:
   CssGroupingRule(CssEntityType::E type, const std::u16string& name, const std::u16string& prelude)
-      : CssEntity(type), CssEntityContainer(this), m_name(name), m_prelude(prelude) {}
+      : CssEntity(type), CssEntityContainer(this), name_(name), prelude_(prelude) {}
 
-  const std::u16string& name() const { return m_name; }
+  const std::u16string& name() const { return name_; }
   // The text from "@" to "{" (white space included).
-  const std::u16string& prelude() const { return m_prelude; }
+  const std::u16string& prelude() const { return prelude_; }
 
   detail::CssEntityContainer* as_container() override { return this; }
   void write(std::u16string& out, bool keep_disabled) const override;
 
  private:
   friend class detail::CssParser;
-  std::u16string m_name;
-  std::u16string m_prelude;
-  bool m_closed = true;
+  std::u16string name_;
+  std::u16string prelude_;
+  bool closed_ = true;
 };
 
 }  // namespace css

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "halcyne/css/css_manipulator.h"
+#include "halcyne/html/meta_tree.h"
 
 namespace css {
 
@@ -32,7 +33,21 @@ struct FetchedStyleSheet {
   tools::module_wstring charset;  // empty: UTF-8 or the sheet's own @charset
 };
 
-class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineStyleOwner {
+// What the page's element says about a sheet besides its text.
+struct StyleSheetOptions {
+  tools::module_wstring media;  // its media attribute; empty: every medium
+  bool takes_part = true;       // false: an alternate or not preferred sheet
+};
+
+namespace detail {
+class StyleEngine;
+}
+
+// Made by std::make_shared only: element styles keep the document's CSS side
+// alive through it.
+class HALCYNE_API CssDocumentStyles : public CssManipulator,
+                                      public CssInlineStyleOwner,
+                                      public std::enable_shared_from_this<CssDocumentStyles> {
  public:
   using Fetcher = std::function<FetchedStyleSheet(const tools::module_wstring& absolute_uri)>;
   using AttributeReader = std::function<StyleAttribute(const html::HtmlNode* element)>;
@@ -44,40 +59,71 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator, public CssInlineSty
   explicit CssDocumentStyles(const tools::module_wstring& document_uri);
   ~CssDocumentStyles() override;
 
-  void set_fetcher(Fetcher fetcher) { m_fetcher = std::move(fetcher); }
-  void set_attribute_reader(AttributeReader reader) { m_reader = std::move(reader); }
+  void set_fetcher(Fetcher fetcher) { fetcher_ = std::move(fetcher); }
+  void set_attribute_reader(AttributeReader reader) { reader_ = std::move(reader); }
   // Called after any of the sheets was rebuilt from text ("CSS changed").
-  void set_css_changed_callback(std::function<void()> callback) { m_css_changed = std::move(callback); }
+  void set_css_changed_callback(std::function<void()> callback) { css_changed_ = std::move(callback); }
 
   // A <link rel="stylesheet">: href is absolute.
   std::shared_ptr<CssStyleSheet> add_linked_sheet(const tools::module_wstring& href,
-                                                  const FetchedStyleSheet& fetched);
+                                                  const FetchedStyleSheet& fetched,
+                                                  const StyleSheetOptions& options = StyleSheetOptions());
   // The next <style> block of the page; first_line is the page line on which
   // its text starts.
-  std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line);
+  std::shared_ptr<CssStyleSheet> add_style_block(const tools::module_wstring& text, int first_line,
+                                                 const StyleSheetOptions& options = StyleSheetOptions());
 
-  tools::module_wstring document_uri() const override { return m_document_uri; }
+  // The trees of the load whose sheets these are (held while the styles
+  // live); elements of other loads have no style here.
+  void set_trees(const html::MetaTree& universal_tree) { trees_ = universal_tree; }
+  const html::MetaTree& trees() const { return trees_; }
+
+  // Counts the creations and removals of inline styles (the sheets count
+  // their own edits, see css_entity.h).
+  std::uint64_t inline_styles_version() const { return inline_version_; }
+  // Whether some element has an inline style that was created without a
+  // style attribute (only elements with the attribute have one otherwise).
+  bool has_created_inline_styles() const { return !created_.empty(); }
+  // The element under which an element's inline style is kept: its node in
+  // the universal target's tree where that tree has one (the style attribute
+  // is one for every target's tree), else the node itself.
+  static const html::HtmlNode* inline_style_key(const html::HtmlNode* element);
+
+  tools::module_wstring document_uri() const override { return document_uri_; }
   CssStyleSheetList get_style_sheets() override;
   CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) override;
   std::unique_ptr<CssModelGuard> lock_css_model() override;
+  std::shared_ptr<CssElementStyle> get_element_style(const html::HtmlNode* element,
+                                                     const tools::module_wstring& media) override;
   bool remove_inline_style(CssInlineStyle* style) override;
+
+  // The edits of every inline style so far (see css_entity.h).
+  std::uint64_t inline_styles_edits() const;
+  // Whether a node is an element of this load's trees.
+  bool owns_element(const html::HtmlNode* element) const;
+  // The cascade with its caches, made on first use. User-interface thread.
+  detail::StyleEngine& style_engine();
 
  private:
   std::shared_ptr<CssStyleSheet> make_sheet(const CssStyleSheetAddress& address,
                                             const tools::module_wstring& title,
                                             const FetchedStyleSheet& fetched, int first_line);
-  void add_imports(const CssStyleSheet& sheet, const tools::module_wstring& base, int depth,
+  void add_imports(const std::shared_ptr<CssStyleSheet>& sheet, const tools::module_wstring& base, int depth,
                    std::set<tools::module_wstring>& chain);
 
-  tools::module_wstring m_document_uri;
-  std::recursive_mutex m_mutex;
-  std::vector<std::shared_ptr<CssStyleSheet>> m_sheets;
-  int m_blocks = 0;
-  std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> m_inline;
-  std::set<const html::HtmlNode*> m_removed;
-  Fetcher m_fetcher;
-  AttributeReader m_reader;
-  std::function<void()> m_css_changed;
+  tools::module_wstring document_uri_;
+  html::MetaTree trees_;
+  std::recursive_mutex mutex_;
+  std::vector<std::shared_ptr<CssStyleSheet>> sheets_;
+  int blocks_ = 0;
+  std::map<const html::HtmlNode*, std::shared_ptr<CssInlineStyle>> inline_;
+  std::uint64_t inline_version_ = 0;
+  std::set<const html::HtmlNode*> removed_;
+  std::set<const html::HtmlNode*> created_;  // keys of the styles created empty
+  Fetcher fetcher_;
+  AttributeReader reader_;
+  std::function<void()> css_changed_;
+  std::unique_ptr<detail::StyleEngine> engine_;
 };
 
 }  // namespace css

@@ -24,6 +24,15 @@
 //
 // Ownership: a container owns its children through shared pointers; parent
 // pointers are plain. All entities of one document are used on one thread.
+//
+// Changes: every edit through the model (the setters, a container's inserts
+// and erase, a sheet's rebuild) counts on the edited entity and on each of
+// its ancestors, so a holder of a sheet or a rule learns whether anything
+// inside it changed by comparing two counts: structure_version() counts the
+// edits that can change which rules match an element (selectors, rules and
+// blocks inserted or erased, sheets rebuilt), value_version() the edits that
+// can only change what matched rules declare (declarations, their on/off
+// state, a rule's on/off state, the text around entities).
 
 #include <cstdint>
 #include <list>
@@ -72,16 +81,32 @@ class CssEntityContainer;
 class CssParser;
 }  // namespace detail
 
-class HALCYNE_API CssEntity : public CssLineInfo {
+// What an edit can change (see "Changes" above).
+enum class CssChange { structure, value };
+
+class HALCYNE_API CssEntity : public CssLineInfo, public std::enable_shared_from_this<CssEntity> {
  public:
   CssEntity(const CssEntity&) = delete;
   CssEntity& operator=(const CssEntity&) = delete;
   virtual ~CssEntity();
 
-  CssEntityType::E type() const { return m_type; }
+  CssEntityType::E type() const { return type_; }
+
+  // A number no other entity of the process has or had: identities of
+  // entities that the style summary hands out are made from it (an address
+  // can come back after an entity is freed, a serial never does).
+  std::uint64_t serial() const { return serial_; }
+
+  // Edits inside this entity (itself included) so far; see "Changes" above.
+  std::uint32_t structure_version() const { return structure_version_; }
+  std::uint32_t value_version() const { return value_version_; }
+  // Counts an edit of this entity on it and every ancestor. The model's
+  // setters call it; so do owners of what the model does not hold (a
+  // sheet's media list).
+  void note_change(CssChange change);
 
   // The entity that holds this one, or null for a sheet of a document.
-  CssEntity* parent() const { return m_parent; }
+  CssEntity* parent() const { return parent_; }
   // The nearest ancestor that the type mask selects, or null.
   CssEntity* parent(std::uint32_t type_mask) const;
 
@@ -99,8 +124,11 @@ class HALCYNE_API CssEntity : public CssLineInfo {
 
   // The on/off state the user switches. A switched-off entity, and everything
   // inside it, is left out of the text the engines receive.
-  bool is_enabled() const { return m_enabled; }
-  void set_enabled(bool on) { m_enabled = on; }
+  bool is_enabled() const { return enabled_; }
+  void set_enabled(bool on) {
+    enabled_ = on;
+    note_change(CssChange::value);
+  }
   // Switched on, and so is every ancestor.
   bool is_effective() const;
 
@@ -116,23 +144,29 @@ class HALCYNE_API CssEntity : public CssLineInfo {
   tools::module_wstring content_as_string(bool keep_disabled) const;
 
   // The white space, comments and unreadable text that stand before the entity.
-  const std::u16string& leading_text() const { return m_leading; }
-  void set_leading_text(const std::u16string& text) { m_leading = text; }
+  const std::u16string& leading_text() const { return leading_; }
+  void set_leading_text(const std::u16string& text) {
+    leading_ = text;
+    note_change(CssChange::value);
+  }
 
   // Appends the entity's own text (without its leading text).
   virtual void write(std::u16string& out, bool keep_disabled) const = 0;
 
  protected:
-  explicit CssEntity(CssEntityType::E type) : m_type(type) {}
+  explicit CssEntity(CssEntityType::E type);
 
  private:
   friend class detail::CssEntityContainer;
   friend class detail::CssParser;
 
-  CssEntityType::E m_type;
-  CssEntity* m_parent = nullptr;
-  bool m_enabled = true;
-  std::u16string m_leading;
+  CssEntityType::E type_;
+  std::uint64_t serial_;
+  std::uint32_t structure_version_ = 0;
+  std::uint32_t value_version_ = 0;
+  CssEntity* parent_ = nullptr;
+  bool enabled_ = true;
+  std::u16string leading_;
 };
 
 namespace detail {
@@ -157,17 +191,20 @@ class HALCYNE_API CssEntityContainer {
   // Takes a child out; returns it (null when it is not a child).
   CssEntityPtr erase(const CssEntity* child);
 
-  const CssEntityList& children() const { return m_children; }
-  std::size_t size() const { return m_children.size(); }
-  CssEntity* owner() const { return m_owner; }
+  const CssEntityList& children() const { return children_; }
+  std::size_t size() const { return children_.size(); }
+  CssEntity* owner() const { return owner_; }
   // The white space and comments after the last child (before a closing brace).
-  const std::u16string& trailing_text() const { return m_trailing; }
-  void set_trailing_text(const std::u16string& text) { m_trailing = text; }
+  const std::u16string& trailing_text() const { return trailing_; }
+  void set_trailing_text(const std::u16string& text) {
+    trailing_ = text;
+    if (owner_) owner_->note_change(CssChange::value);
+  }
 
   CssEntityIterator iterator_at(const CssEntity* child, std::uint32_t type_mask);
 
  protected:
-  explicit CssEntityContainer(CssEntity* owner) : m_owner(owner) {}
+  explicit CssEntityContainer(CssEntity* owner) : owner_(owner) {}
   // Writes the children in order, each with its leading text.
   void write_children(std::u16string& out, bool keep_disabled) const;
   // The leading text a new child gets when none was given.
@@ -178,9 +215,9 @@ class HALCYNE_API CssEntityContainer {
   friend class CssParser;
   CssEntityList::iterator place(const CssEntityList::iterator& where, const CssEntityPtr& entity, bool fit);
 
-  CssEntity* m_owner;
-  CssEntityList m_children;
-  std::u16string m_trailing;
+  CssEntity* owner_;
+  CssEntityList children_;
+  std::u16string trailing_;
 };
 
 }  // namespace detail

@@ -11,17 +11,17 @@ namespace css {
 class HALCYNE_API CssLineInfo {
  public:
   CssLineInfo() = default;
-  explicit CssLineInfo(int line) : m_line(line) {}
+  explicit CssLineInfo(int line) : line_(line) {}
 
-  int line() const { return m_line; }
-  bool line_info_is_valid() const { return m_line >= 0; }
+  int line() const { return line_; }
+  bool line_info_is_valid() const { return line_ >= 0; }
   // Takes over the line information of another entity (or of a stored copy).
-  void import_line_info(const CssLineInfo& other) { m_line = other.m_line; }
-  void set_line(int line) { m_line = line; }
-  void clear_line_info() { m_line = -1; }
+  void import_line_info(const CssLineInfo& other) { line_ = other.line_; }
+  void set_line(int line) { line_ = line; }
+  void clear_line_info() { line_ = -1; }
 
  private:
-  int m_line = -1;
+  int line_ = -1;
 };
 
 }  // namespace css

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "halcyne/css/css_element_style.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
 
@@ -12,12 +13,12 @@ namespace css {
 // loader does not publish new sheets meanwhile. Released by destruction.
 class HALCYNE_API CssModelGuard {
  public:
-  explicit CssModelGuard(std::recursive_mutex& mutex) : m_lock(mutex) {}
+  explicit CssModelGuard(std::recursive_mutex& mutex) : lock_(mutex) {}
   CssModelGuard(const CssModelGuard&) = delete;
   CssModelGuard& operator=(const CssModelGuard&) = delete;
 
  private:
-  std::unique_lock<std::recursive_mutex> m_lock;
+  std::unique_lock<std::recursive_mutex> lock_;
 };
 
 using CssStyleSheetList = tools::module_vector<std::shared_ptr<CssStyleSheet>>;
@@ -33,10 +34,19 @@ class HALCYNE_API CssManipulator {
   // imports (depth first). Style attributes are not listed.
   virtual CssStyleSheetList get_style_sheets() = 0;
   // 3: the inline style of an element's style attribute; with create, an
-  // element without one gets an empty one. Null when it has none.
+  // element without one gets an empty one. Null when it has none. An element
+  // has one inline style for every condition target's tree: the nodes of one
+  // element in two targets' trees give the same style, whose element() is
+  // the element's node in the universal target's tree where it has one.
   virtual CssInlineStyle* get_inline_style(const html::HtmlNode* element, bool create) = 0;
   // 4: the access guard of the CSS model.
   virtual std::unique_ptr<CssModelGuard> lock_css_model() = 0;
+  // 5: the style of an element of the document's current trees (any
+  // condition target's) for a medium ("screen", "print", ..., "all"; see
+  // css_element_style.h); null for a node that is no such element, such as
+  // a node of a load the document has replaced.
+  virtual std::shared_ptr<CssElementStyle> get_element_style(const html::HtmlNode* element,
+                                                             const tools::module_wstring& media) = 0;
   virtual ~CssManipulator();
 };
 

@@ -46,19 +46,19 @@ static void adopt(CssEntityContainer& container, const CssEntityPtr& entity) {
   container.push_back(entity, false);
 }
 
-CssParser::CssParser(const std::u16string& text, int first_line) : m_text(text), m_first_line(first_line) {
+CssParser::CssParser(const std::u16string& text, int first_line) : text_(text), first_line_(first_line) {
   CssTokenizer tokenizer(text.data(), text.data() + text.size(),
                          static_cast<std::uint32_t>(first_line < 0 ? 0 : first_line));
-  m_tokens.reserve(text.size() / 2 + 4);
+  tokens_.reserve(text.size() / 2 + 4);
   for (;;) {
     CssToken t = tokenizer.next();
-    m_tokens.push_back(t);
+    tokens_.push_back(t);
     if (t.type == CssTokenType::eof) break;
   }
 }
 
 std::u16string CssParser::lower_name(std::size_t i) const {
-  std::u16string name = token_value(m_text.data(), m_tokens[i]);
+  std::u16string name = token_value(text_.data(), tokens_[i]);
   for (char16_t& c : name)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   return name;
@@ -68,7 +68,7 @@ std::size_t CssParser::skip_to(std::size_t i, bool stop_semicolon, bool stop_ope
                                bool stop_close_brace) const {
   int depth = 0;
   for (; !at_eof(i); ++i) {
-    switch (m_tokens[i].type) {
+    switch (tokens_[i].type) {
       case CssTokenType::semicolon:
         if (depth == 0 && stop_semicolon) return i;
         break;
@@ -116,7 +116,7 @@ void CssParser::rules(std::size_t& i, CssEntityContainer& container, bool nested
   std::uint32_t trivia = offset(i);
   bool heading = top_level;
   while (!at_eof(i)) {
-    CssTokenType type = m_tokens[i].type;
+    CssTokenType type = tokens_[i].type;
     if (type == CssTokenType::whitespace || type == CssTokenType::comment || type == CssTokenType::cdo ||
         type == CssTokenType::cdc || type == CssTokenType::semicolon) {
       ++i;
@@ -128,10 +128,10 @@ void CssParser::rules(std::size_t& i, CssEntityContainer& container, bool nested
       continue;
     }
     std::uint32_t start = offset(i);
-    int line = static_cast<int>(m_tokens[i].line);
+    int line = static_cast<int>(tokens_[i].line);
     CssEntityPtr entity = type == CssTokenType::at_keyword ? at_rule(i, nested) : qualified_rule(i, nested);
     if (!entity) continue;
-    entity->m_leading = slice(trivia, start);
+    entity->leading_ = slice(trivia, start);
     entity->set_line(line);
     if (entity->type() == CssEntityType::leaf_at_rule) {
       static_cast<CssAtRule&>(*entity).set_heads_sheet(heading);
@@ -148,7 +148,7 @@ CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
   std::size_t begin = i;
   std::u16string name = lower_name(i);
   std::size_t stop = skip_to(i + 1, true, true, nested);
-  CssTokenType stop_type = m_tokens[stop].type;
+  CssTokenType stop_type = tokens_[stop].type;
   if (stop_type != CssTokenType::left_brace) {
     std::size_t end = stop_type == CssTokenType::semicolon ? stop + 1 : stop;
     i = end;
@@ -162,10 +162,10 @@ CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
         slice(offset(begin), offset(stop)));
     i = stop + 1;
     rules(i, *group, true, false);
-    if (m_tokens[i].type == CssTokenType::right_brace) {
+    if (tokens_[i].type == CssTokenType::right_brace) {
       ++i;
     } else {
-      group->m_closed = false;
+      group->closed_ = false;
     }
     return group;
   }
@@ -173,8 +173,8 @@ CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
     auto rule = std::make_shared<CssRule>();
     std::size_t last = stop;
     while (last > begin && is_trivia(last - 1)) --last;
-    rule->m_selector.set_raw(slice(offset(begin), offset(last)));
-    rule->m_selector_tail = slice(offset(last), offset(stop));
+    rule->selector_.set_raw(slice(offset(begin), offset(last)));
+    rule->selector_tail_ = slice(offset(last), offset(stop));
     i = stop;
     rule_block(i, *rule);
     return rule;
@@ -187,7 +187,7 @@ CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
 CssEntityPtr CssParser::qualified_rule(std::size_t& i, bool nested) {
   std::size_t begin = i;
   std::size_t stop = skip_to(i, false, true, nested);
-  if (m_tokens[stop].type != CssTokenType::left_brace) {
+  if (tokens_[stop].type != CssTokenType::left_brace) {
     // No block follows: the text stays as trailing text.
     i = stop;
     return nullptr;
@@ -195,8 +195,8 @@ CssEntityPtr CssParser::qualified_rule(std::size_t& i, bool nested) {
   auto rule = std::make_shared<CssRule>();
   std::size_t last = stop;
   while (last > begin && is_trivia(last - 1)) --last;
-  rule->m_selector.set_raw(slice(offset(begin), offset(last)));
-  rule->m_selector_tail = slice(offset(last), offset(stop));
+  rule->selector_.set_raw(slice(offset(begin), offset(last)));
+  rule->selector_tail_ = slice(offset(last), offset(stop));
   i = stop;
   rule_block(i, *rule);
   return rule;
@@ -205,10 +205,10 @@ CssEntityPtr CssParser::qualified_rule(std::size_t& i, bool nested) {
 void CssParser::rule_block(std::size_t& i, CssRule& rule) {
   ++i;  // "{"
   declarations(i, rule, false, true);
-  if (m_tokens[i].type == CssTokenType::right_brace) {
+  if (tokens_[i].type == CssTokenType::right_brace) {
     ++i;
   } else {
-    rule.m_closed = false;
+    rule.closed_ = false;
   }
   // A rule whose declarations are all switched off reads back switched off.
   bool any = false, any_on = false;
@@ -221,8 +221,8 @@ void CssParser::rule_block(std::size_t& i, CssRule& rule) {
 
 void CssParser::add_switched_off(const CssToken& comment, const std::u16string& leading,
                                  CssEntityContainer& container, bool inline_style) {
-  std::u16string inner = m_text.substr(comment.start + kOffOpenLength,
-                                       comment.end - comment.start - kOffOpenLength - kOffCloseLength);
+  std::u16string inner = text_.substr(comment.start + kOffOpenLength,
+                                      comment.end - comment.start - kOffOpenLength - kOffCloseLength);
   // "*\\X" stands for "*X" (X is "/" or a backslash).
   std::u16string decoded;
   decoded.reserve(inner.size());
@@ -240,7 +240,7 @@ void CssParser::add_switched_off(const CssToken& comment, const std::u16string& 
   std::vector<CssEntityPtr> found(scratch.children().begin(), scratch.children().end());
   for (const CssEntityPtr& entity : found) {
     CssEntityPtr kept = scratch.erase(entity.get());
-    if (first) kept->m_leading = leading + kept->m_leading;
+    if (first) kept->leading_ = leading + kept->leading_;
     first = false;
     kept->set_enabled(false);
     adopt(container, kept);
@@ -250,7 +250,7 @@ void CssParser::add_switched_off(const CssToken& comment, const std::u16string& 
 void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool inline_style, bool nested) {
   std::uint32_t trivia = offset(i);
   while (!at_eof(i)) {
-    const CssToken& t = m_tokens[i];
+    const CssToken& t = tokens_[i];
     switch (t.type) {
       case CssTokenType::right_brace:
         if (nested) {
@@ -265,8 +265,8 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
         continue;
       case CssTokenType::comment:
         if (t.end - t.start >= kOffOpenLength + kOffCloseLength &&
-            m_text.compare(t.start, kOffOpenLength, kOffOpen) == 0 &&
-            m_text.compare(t.end - kOffCloseLength, kOffCloseLength, kOffClose) == 0) {
+            text_.compare(t.start, kOffOpenLength, kOffOpen) == 0 &&
+            text_.compare(t.end - kOffCloseLength, kOffCloseLength, kOffClose) == 0) {
           std::size_t before = container.size();
           add_switched_off(t, slice(trivia, t.start), container, inline_style);
           ++i;
@@ -277,10 +277,10 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
         continue;
       case CssTokenType::at_keyword: {
         std::size_t stop = skip_to(i + 1, true, true, true);
-        if (m_tokens[stop].type == CssTokenType::left_brace)
+        if (tokens_[stop].type == CssTokenType::left_brace)
           i = skip_block(stop);
         else
-          i = m_tokens[stop].type == CssTokenType::semicolon ? stop + 1 : stop;
+          i = tokens_[stop].type == CssTokenType::semicolon ? stop + 1 : stop;
         continue;
       }
       default:
@@ -291,20 +291,20 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
     std::size_t name_end = i;
     if (t.type == CssTokenType::ident) {
       name_end = i + 1;
-    } else if (t.type == CssTokenType::delim && m_text[t.start] == u'*' &&
-               m_tokens[i + 1].type == CssTokenType::ident && m_tokens[i + 1].start == t.end) {
+    } else if (t.type == CssTokenType::delim && text_[t.start] == u'*' &&
+               tokens_[i + 1].type == CssTokenType::ident && tokens_[i + 1].start == t.end) {
       name_end = i + 2;
     }
     std::size_t k = name_end;
     if (name_end != name_begin) {
       while (is_trivia(k)) ++k;
     }
-    if (name_end == name_begin || m_tokens[k].type != CssTokenType::colon) {
+    if (name_end == name_begin || tokens_[k].type != CssTokenType::colon) {
       // Unreadable: up to ";" or the block's end, or the end of a nested block.
       std::size_t j = i;
       int depth = 0;
       for (; !at_eof(j); ++j) {
-        CssTokenType type = m_tokens[j].type;
+        CssTokenType type = tokens_[j].type;
         if (depth == 0 && type == CssTokenType::semicolon) {
           ++j;
           break;
@@ -330,14 +330,14 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
     while (value_end > value_begin && is_trivia(value_end - 1)) --value_end;
 
     auto property = std::make_shared<CssProperty>(inline_style);
-    property->m_leading = slice(trivia, offset(name_begin));
-    property->set_line(static_cast<int>(m_tokens[name_begin].line));
-    property->m_name = slice(offset(name_begin), offset(name_end));
-    property->m_separator = slice(offset(name_end), offset(value_begin));
-    property->m_value = slice(offset(value_begin), offset(value_end));
-    property->m_terminated = m_tokens[stop].type == CssTokenType::semicolon;
-    if (property->m_terminated) {
-      property->m_tail = slice(offset(value_end), offset(stop));
+    property->leading_ = slice(trivia, offset(name_begin));
+    property->set_line(static_cast<int>(tokens_[name_begin].line));
+    property->name_ = slice(offset(name_begin), offset(name_end));
+    property->separator_ = slice(offset(name_end), offset(value_begin));
+    property->value_ = slice(offset(value_begin), offset(value_end));
+    property->terminated_ = tokens_[stop].type == CssTokenType::semicolon;
+    if (property->terminated_) {
+      property->tail_ = slice(offset(value_end), offset(stop));
       i = stop + 1;
       trivia = offset(i);
     } else {

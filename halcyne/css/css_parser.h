@@ -32,12 +32,12 @@ class CssParser {
 
  private:
   std::u16string slice(std::uint32_t begin, std::uint32_t end) const {
-    return m_text.substr(begin, end - begin);
+    return text_.substr(begin, end - begin);
   }
-  std::uint32_t offset(std::size_t i) const { return m_tokens[i].start; }
-  bool at_eof(std::size_t i) const { return m_tokens[i].type == CssTokenType::eof; }
+  std::uint32_t offset(std::size_t i) const { return tokens_[i].start; }
+  bool at_eof(std::size_t i) const { return tokens_[i].type == CssTokenType::eof; }
   bool is_trivia(std::size_t i) const {
-    return m_tokens[i].type == CssTokenType::whitespace || m_tokens[i].type == CssTokenType::comment;
+    return tokens_[i].type == CssTokenType::whitespace || tokens_[i].type == CssTokenType::comment;
   }
   std::u16string lower_name(std::size_t i) const;
   // From i, skips to the first token at depth 0 that is one of the stops.
@@ -53,9 +53,9 @@ class CssParser {
   void add_switched_off(const CssToken& comment, const std::u16string& leading, CssEntityContainer& container,
                         bool inline_style);
 
-  const std::u16string& m_text;
-  int m_first_line;
-  std::vector<CssToken> m_tokens;
+  const std::u16string& text_;
+  int first_line_;
+  std::vector<CssToken> tokens_;
 };
 
 }  // namespace detail

@@ -38,32 +38,34 @@ std::shared_ptr<CssProperty> CssProperty::create_and_build(const tools::module_w
 }
 
 tools::module_wstring CssProperty::name() const {
-  return to_module(m_name);
+  return to_module(name_);
 }
 tools::module_wstring CssProperty::value() const {
-  return to_module(m_value);
+  return to_module(value_);
 }
 void CssProperty::set_name(const tools::module_wstring& name) {
-  m_name = trim_css(to_u16(name));
+  name_ = trim_css(to_u16(name));
+  note_change(CssChange::value);
 }
 void CssProperty::set_value(const tools::module_wstring& value) {
-  m_value = trim_css(to_u16(value));
+  value_ = trim_css(to_u16(value));
+  note_change(CssChange::value);
 }
 
 void CssProperty::write_declaration(std::u16string& out, bool terminate) const {
-  out += m_name;
-  out += m_separator;
-  out += m_value;
-  out += m_tail;
+  out += name_;
+  out += separator_;
+  out += value_;
+  out += tail_;
   if (terminate) out += u';';
 }
 
 void CssProperty::write(std::u16string& out, bool keep_disabled) const {
   if (is_effective()) {
-    write_declaration(out, m_terminated);
+    write_declaration(out, terminated_);
   } else if (keep_disabled) {
     std::u16string declaration;
-    write_declaration(declaration, m_terminated);
+    write_declaration(declaration, terminated_);
     detail::CssParser::write_switched_off(out, declaration);
   }
 }

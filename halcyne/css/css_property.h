@@ -23,28 +23,28 @@ class HALCYNE_API CssProperty : public CssEntity {
   tools::module_wstring value() const;
   void set_name(const tools::module_wstring& name);
   void set_value(const tools::module_wstring& value);
-  bool is_inline_style() const { return m_inline; }
+  bool is_inline_style() const { return inline_; }
 
-  const std::u16string& raw_name() const { return m_name; }
-  const std::u16string& raw_value() const { return m_value; }
-  bool is_terminated() const { return m_terminated; }
+  const std::u16string& raw_name() const { return name_; }
+  const std::u16string& raw_value() const { return value_; }
+  bool is_terminated() const { return terminated_; }
 
   void write(std::u16string& out, bool keep_disabled) const override;
   // The declaration without leading text, always with its terminator when
   // `terminate` is set; switched-off state is not looked at.
   void write_declaration(std::u16string& out, bool terminate) const;
 
-  explicit CssProperty(bool inline_style) : CssEntity(CssEntityType::property), m_inline(inline_style) {}
+  explicit CssProperty(bool inline_style) : CssEntity(CssEntityType::property), inline_(inline_style) {}
 
  private:
   friend class detail::CssParser;
 
-  std::u16string m_name;
-  std::u16string m_separator = u": ";  // from the end of the name to the start of the value
-  std::u16string m_value;
-  std::u16string m_tail;  // white space and comments after the value
-  bool m_terminated = true;
-  bool m_inline;
+  std::u16string name_;
+  std::u16string separator_ = u": ";  // from the end of the name to the start of the value
+  std::u16string value_;
+  std::u16string tail_;  // white space and comments after the value
+  bool terminated_ = true;
+  bool inline_;
 };
 
 }  // namespace css

@@ -4,64 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "halcyne/css/css_entity.h"
+#include "halcyne/css/css_property_table.h"
 #include "halcyne/css/css_tokenizer.h"
 
 namespace css {
 
 namespace {
-
-using Table = std::map<std::u16string, std::vector<std::u16string>>;
-
-const Table& keyword_table() {
-  static const Table table = [] {
-    Table t;
-    const std::vector<std::u16string> overflow = {u"visible", u"hidden", u"scroll", u"auto"};
-    const std::vector<std::u16string> border_style = {u"none",   u"hidden", u"dotted", u"dashed", u"solid",
-                                                      u"double", u"groove", u"ridge",  u"inset",  u"outset"};
-    t[u"display"] = {u"none", u"inline",      u"block", u"inline-block", u"flex",       u"inline-flex",
-                     u"grid", u"inline-grid", u"table", u"table-row",    u"table-cell", u"list-item"};
-    t[u"position"] = {u"static", u"relative", u"absolute", u"fixed", u"sticky"};
-    t[u"float"] = {u"none", u"left", u"right"};
-    t[u"clear"] = {u"none", u"left", u"right", u"both"};
-    t[u"visibility"] = {u"visible", u"hidden", u"collapse"};
-    t[u"overflow"] = overflow;
-    t[u"overflow-x"] = overflow;
-    t[u"overflow-y"] = overflow;
-    t[u"text-align"] = {u"left", u"right", u"center", u"justify"};
-    t[u"font-weight"] = {u"normal", u"bold", u"bolder", u"lighter"};
-    t[u"font-style"] = {u"normal", u"italic", u"oblique"};
-    t[u"text-decoration"] = {u"none", u"underline", u"overline", u"line-through"};
-    t[u"text-transform"] = {u"none", u"capitalize", u"uppercase", u"lowercase"};
-    t[u"white-space"] = {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line"};
-    t[u"vertical-align"] = {u"baseline", u"sub",    u"super",  u"top",
-                            u"text-top", u"middle", u"bottom", u"text-bottom"};
-    t[u"box-sizing"] = {u"content-box", u"border-box"};
-    t[u"border-style"] = border_style;
-    t[u"border-top-style"] = border_style;
-    t[u"border-right-style"] = border_style;
-    t[u"border-bottom-style"] = border_style;
-    t[u"border-left-style"] = border_style;
-    t[u"outline-style"] = border_style;
-    t[u"cursor"] = {u"auto", u"default", u"pointer",   u"text",       u"move",
-                    u"wait", u"help",    u"crosshair", u"not-allowed"};
-    t[u"list-style-type"] = {u"none",        u"disc",        u"circle",      u"square",     u"decimal",
-                             u"lower-alpha", u"upper-alpha", u"lower-roman", u"upper-roman"};
-    t[u"background-repeat"] = {u"repeat", u"repeat-x", u"repeat-y", u"no-repeat"};
-    t[u"background-attachment"] = {u"scroll", u"fixed", u"local"};
-    t[u"flex-direction"] = {u"row", u"row-reverse", u"column", u"column-reverse"};
-    t[u"flex-wrap"] = {u"nowrap", u"wrap", u"wrap-reverse"};
-    t[u"justify-content"] = {u"flex-start",    u"flex-end",     u"center",
-                             u"space-between", u"space-around", u"space-evenly"};
-    t[u"align-items"] = {u"stretch", u"flex-start", u"flex-end", u"center", u"baseline"};
-    t[u"table-layout"] = {u"auto", u"fixed"};
-    t[u"border-collapse"] = {u"separate", u"collapse"};
-    return t;
-  }();
-  return table;
-}
 
 std::u16string lower(std::u16string text) {
   for (char16_t& c : text)
@@ -97,8 +47,8 @@ tools::module_wstring CssPropertyValues::step(const tools::module_wstring& value
   while (!trimmed.empty() && is_css_whitespace(trimmed.back())) trimmed.pop_back();
   while (!trimmed.empty() && is_css_whitespace(trimmed.front())) trimmed.erase(0, 1);
   if (trimmed.empty()) {
-    if (m_keywords.empty()) return value;
-    return tools::module_wstring(m_keywords.front().data(), m_keywords.front().size());
+    if (keywords_.empty()) return value;
+    return tools::module_wstring(keywords_.front().data(), keywords_.front().size());
   }
   // A number: the one the caret stands in or after, else the first one.
   CssTokenizer tokenizer(text.data(), text.data() + text.size());
@@ -135,20 +85,19 @@ tools::module_wstring CssPropertyValues::step(const tools::module_wstring& value
     return tools::module_wstring(text.data(), text.size());
   }
   std::u16string key = lower(trimmed);
-  for (std::size_t i = 0; i < m_keywords.size(); ++i) {
-    if (m_keywords[i] != key) continue;
-    std::size_t n = m_keywords.size();
+  for (std::size_t i = 0; i < keywords_.size(); ++i) {
+    if (keywords_[i] != key) continue;
+    std::size_t n = keywords_.size();
     std::size_t next = direction > 0 ? (i + n - 1) % n : (i + 1) % n;
-    return tools::module_wstring(m_keywords[next].data(), m_keywords[next].size());
+    return tools::module_wstring(keywords_[next].data(), keywords_[next].size());
   }
   return value;
 }
 
 std::shared_ptr<const CssPropertyValues> get_property_values(const tools::module_wstring& name) {
   std::u16string key = lower(trim_css(std::u16string(name.data(), name.size())));
-  const Table& table = keyword_table();
-  auto it = table.find(key);
-  return std::make_shared<CssPropertyValues>(it == table.end() ? std::vector<std::u16string>() : it->second);
+  const detail::PropertyInfo* info = detail::find_property(key);
+  return std::make_shared<CssPropertyValues>(info ? info->step_keywords : std::vector<std::u16string>());
 }
 
 }  // namespace css

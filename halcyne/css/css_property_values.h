@@ -18,15 +18,15 @@ namespace css {
 // value that is neither stays as it is.
 class HALCYNE_API CssPropertyValues {
  public:
-  explicit CssPropertyValues(std::vector<std::u16string> keywords) : m_keywords(std::move(keywords)) {}
+  explicit CssPropertyValues(std::vector<std::u16string> keywords) : keywords_(std::move(keywords)) {}
 
   tools::module_wstring step_up(const tools::module_wstring& value, int caret_offset) const;
   tools::module_wstring step_down(const tools::module_wstring& value, int caret_offset) const;
-  const std::vector<std::u16string>& keywords() const { return m_keywords; }
+  const std::vector<std::u16string>& keywords() const { return keywords_; }
 
  private:
   tools::module_wstring step(const tools::module_wstring& value, int caret_offset, int direction) const;
-  std::vector<std::u16string> m_keywords;
+  std::vector<std::u16string> keywords_;
 };
 
 // The value list of a property name (any letter case; unknown names get a

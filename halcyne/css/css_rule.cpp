@@ -52,12 +52,12 @@ std::shared_ptr<CssRule> CssRule::create_and_build(const tools::module_wstring& 
 }
 
 void CssRule::write(std::u16string& out, bool keep_disabled) const {
-  out += m_selector.raw();
-  out += m_selector_tail;
+  out += selector_.raw();
+  out += selector_tail_;
   out += u'{';
   write_children(out, keep_disabled);
   out += trailing_text();
-  if (m_closed) out += u'}';
+  if (closed_) out += u'}';
 }
 
 std::u16string CssRule::default_leading(const CssEntityList::iterator& position, const CssEntity&) const {
@@ -77,7 +77,7 @@ std::shared_ptr<CssInlineStyle> CssInlineStyle::create(const tools::module_wstri
   std::u16string source = to_u16(attribute_text);
   detail::CssParser parser(source, line < 0 ? 0 : line);
   parser.parse_declarations(*style, true);
-  style->m_element = element;
+  style->element_ = element;
   if (line < 0) {
     forget_lines(*style);
   } else {

@@ -8,16 +8,28 @@ class HtmlNode;
 
 namespace css {
 
-// The selector of a rule as the user sees and edits it.
+// The selector of a rule as the user sees and edits it. Setting it counts
+// as a structure change of its rule (see css_entity.h).
 class HALCYNE_API CssSelector {
  public:
-  tools::module_wstring text() const { return tools::module_wstring(m_text.data(), m_text.size()); }
-  void set_text(const tools::module_wstring& text) { m_text.assign(text.data(), text.size()); }
-  const std::u16string& raw() const { return m_text; }
-  void set_raw(const std::u16string& text) { m_text = text; }
+  explicit CssSelector(CssEntity* owner) : owner_(owner) {}
+  CssSelector(const CssSelector&) = delete;
+  CssSelector& operator=(const CssSelector&) = delete;
+
+  tools::module_wstring text() const { return tools::module_wstring(text_.data(), text_.size()); }
+  void set_text(const tools::module_wstring& text) {
+    text_.assign(text.data(), text.size());
+    owner_->note_change(CssChange::structure);
+  }
+  const std::u16string& raw() const { return text_; }
+  void set_raw(const std::u16string& text) {
+    text_ = text;
+    owner_->note_change(CssChange::structure);
+  }
 
  private:
-  std::u16string m_text;
+  CssEntity* owner_;
+  std::u16string text_;
 };
 
 // A rule with a block of declarations: a style rule, a keyframe rule, or an
@@ -31,10 +43,10 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
   // that holds no rule gives a rule with the text as its selector.
   static std::shared_ptr<CssRule> create_and_build(const tools::module_wstring& text);
 
-  CssSelector& selector() { return m_selector; }
-  const CssSelector& selector() const { return m_selector; }
-  tools::module_wstring selector_text() const { return m_selector.text(); }
-  void set_selector_text(const tools::module_wstring& text) { m_selector.set_text(text); }
+  CssSelector& selector() { return selector_; }
+  const CssSelector& selector() const { return selector_; }
+  tools::module_wstring selector_text() const { return selector_.text(); }
+  void set_selector_text(const tools::module_wstring& text) { selector_.set_text(text); }
 
   // True for the style of an element's style attribute (a css::CssInlineStyle).
   virtual bool is_inline_style() const { return false; }
@@ -42,7 +54,7 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
   detail::CssEntityContainer* as_container() override { return this; }
   void write(std::u16string& out, bool keep_disabled) const override;
 
-  CssRule() : CssEntity(CssEntityType::rule), CssEntityContainer(this) {}
+  CssRule() : CssEntity(CssEntityType::rule), CssEntityContainer(this), selector_(this) {}
 
  protected:
   std::u16string default_leading(const CssEntityList::iterator& position,
@@ -51,9 +63,9 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
  private:
   friend class detail::CssParser;
 
-  CssSelector m_selector;
-  std::u16string m_selector_tail = u" ";  // between the selector and "{"
-  bool m_closed = true;
+  CssSelector selector_;
+  std::u16string selector_tail_ = u" ";  // between the selector and "{"
+  bool closed_ = true;
 };
 
 class CssInlineStyle;
@@ -78,16 +90,16 @@ class HALCYNE_API CssInlineStyle : public CssRule {
 
   bool is_inline_style() const override { return true; }
   // The element whose style attribute this is.
-  const html::HtmlNode* element() const { return m_element; }
-  void set_element(const html::HtmlNode* element) { m_element = element; }
-  CssInlineStyleOwner* owner() const { return m_owner; }
-  void set_owner(CssInlineStyleOwner* owner) { m_owner = owner; }
+  const html::HtmlNode* element() const { return element_; }
+  void set_element(const html::HtmlNode* element) { element_ = element; }
+  CssInlineStyleOwner* owner() const { return owner_; }
+  void set_owner(CssInlineStyleOwner* owner) { owner_ = owner; }
 
   void write(std::u16string& out, bool keep_disabled) const override;
 
  private:
-  const html::HtmlNode* m_element = nullptr;
-  CssInlineStyleOwner* m_owner = nullptr;
+  const html::HtmlNode* element_ = nullptr;
+  CssInlineStyleOwner* owner_ = nullptr;
 };
 
 // Takes an element's inline style out of its document: the element then has

@@ -16,14 +16,14 @@ bool heads(const CssEntity& entity) {
 std::shared_ptr<CssStyleSheet> CssStyleSheet::create(const CssStyleSheetAddress& address,
                                                      const tools::module_wstring& text, int first_line) {
   auto sheet = std::make_shared<CssStyleSheet>();
-  sheet->m_address = address;
-  sheet->m_first_line = first_line < 0 ? 0 : first_line;
-  sheet->set_line(sheet->m_first_line);
+  sheet->address_ = address;
+  sheet->first_line_ = first_line < 0 ? 0 : first_line;
+  sheet->set_line(sheet->first_line_);
   std::u16string source(text.data(), text.size());
-  detail::CssParser parser(source, sheet->m_first_line);
+  detail::CssParser parser(source, sheet->first_line_);
   parser.parse_rules(*sheet);
   std::u16string declared = sheet->declared_charset();
-  if (!declared.empty()) sheet->m_charset.assign(declared.data(), declared.size());
+  if (!declared.empty()) sheet->charset_.assign(declared.data(), declared.size());
   return sheet;
 }
 
@@ -31,9 +31,9 @@ void CssStyleSheet::rebuild_from_text(const tools::module_wstring& text) {
   while (!children().empty()) erase(children().front().get());
   set_trailing_text(std::u16string());
   std::u16string source(text.data(), text.size());
-  detail::CssParser parser(source, m_first_line);
+  detail::CssParser parser(source, first_line_);
   parser.parse_rules(*this);
-  if (m_listener) m_listener(*this);
+  if (listener_) listener_(*this);
 }
 
 std::u16string CssStyleSheet::declared_charset() const {

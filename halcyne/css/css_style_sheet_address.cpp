@@ -5,15 +5,15 @@ namespace css {
 CssStyleSheetAddress CssStyleSheetAddress::inline_page_style(const tools::module_wstring& page_uri,
                                                              int index) {
   CssStyleSheetAddress address(page_uri);
-  address.m_inline = true;
-  address.m_index = index;
+  address.inline_ = true;
+  address.index_ = index;
   return address;
 }
 
 bool CssStyleSheetAddress::operator<(const CssStyleSheetAddress& other) const {
-  if (m_inline != other.m_inline) return !m_inline;
-  if (m_inline && m_index != other.m_index) return m_index < other.m_index;
-  return m_uri < other.m_uri;
+  if (inline_ != other.inline_) return !inline_;
+  if (inline_ && index_ != other.index_) return index_ < other.index_;
+  return uri_ < other.uri_;
 }
 
 }  // namespace css

@@ -109,19 +109,19 @@ void decode_name(Reader& r, std::u16string& out) {
 }  // namespace
 
 CssTokenizer::CssTokenizer(const char16_t* begin, const char16_t* end, std::uint32_t first_line)
-    : m_begin(begin), m_pos(begin), m_end(end), m_line(first_line) {}
+    : begin_(begin), pos_(begin), end_(end), line_(first_line) {}
 
 bool CssTokenizer::valid_escape(std::size_t ahead) const {
-  return m_pos + ahead < m_end && m_pos[ahead] == u'\\' &&
-         !(m_pos + ahead + 1 < m_end && is_css_newline(m_pos[ahead + 1]));
+  return pos_ + ahead < end_ && pos_[ahead] == u'\\' &&
+         !(pos_ + ahead + 1 < end_ && is_css_newline(pos_[ahead + 1]));
 }
 
 bool CssTokenizer::starts_ident(std::size_t ahead) const {
-  if (m_pos + ahead >= m_end) return false;
-  char16_t c = m_pos[ahead];
+  if (pos_ + ahead >= end_) return false;
+  char16_t c = pos_[ahead];
   if (c == u'-') {
-    if (m_pos + ahead + 1 >= m_end) return false;
-    char16_t d = m_pos[ahead + 1];
+    if (pos_ + ahead + 1 >= end_) return false;
+    char16_t d = pos_[ahead + 1];
     return is_css_name_start(d) || d == u'-' || valid_escape(ahead + 1);
   }
   if (is_css_name_start(c)) return true;
@@ -130,42 +130,42 @@ bool CssTokenizer::starts_ident(std::size_t ahead) const {
 }
 
 bool CssTokenizer::starts_number(std::size_t ahead) const {
-  if (m_pos + ahead >= m_end) return false;
-  char16_t c = m_pos[ahead];
-  auto dig = [this](std::size_t k) { return m_pos + k < m_end && is_css_digit(m_pos[k]); };
+  if (pos_ + ahead >= end_) return false;
+  char16_t c = pos_[ahead];
+  auto dig = [this](std::size_t k) { return pos_ + k < end_ && is_css_digit(pos_[k]); };
   if (c == u'+' || c == u'-') {
     if (dig(ahead + 1)) return true;
-    return m_pos + ahead + 1 < m_end && m_pos[ahead + 1] == u'.' && dig(ahead + 2);
+    return pos_ + ahead + 1 < end_ && pos_[ahead + 1] == u'.' && dig(ahead + 2);
   }
   if (c == u'.') return dig(ahead + 1);
   return is_css_digit(c);
 }
 
 void CssTokenizer::consume_escape() {
-  ++m_pos;  // the backslash
-  if (m_pos >= m_end) return;
-  if (is_css_hex(*m_pos)) {
+  ++pos_;  // the backslash
+  if (pos_ >= end_) return;
+  if (is_css_hex(*pos_)) {
     int n = 0;
-    while (n < 6 && m_pos < m_end && is_css_hex(*m_pos)) {
-      ++m_pos;
+    while (n < 6 && pos_ < end_ && is_css_hex(*pos_)) {
+      ++pos_;
       ++n;
     }
-    if (m_pos + 1 < m_end && m_pos[0] == u'\r' && m_pos[1] == u'\n')
-      m_pos += 2;
-    else if (m_pos < m_end && is_css_whitespace(*m_pos))
-      ++m_pos;
+    if (pos_ + 1 < end_ && pos_[0] == u'\r' && pos_[1] == u'\n')
+      pos_ += 2;
+    else if (pos_ < end_ && is_css_whitespace(*pos_))
+      ++pos_;
     return;
   }
-  if (*m_pos >= 0xD800 && *m_pos <= 0xDBFF && m_pos + 1 < m_end && m_pos[1] >= 0xDC00 && m_pos[1] <= 0xDFFF)
-    m_pos += 2;
+  if (*pos_ >= 0xD800 && *pos_ <= 0xDBFF && pos_ + 1 < end_ && pos_[1] >= 0xDC00 && pos_[1] <= 0xDFFF)
+    pos_ += 2;
   else
-    ++m_pos;
+    ++pos_;
 }
 
 void CssTokenizer::consume_name() {
   for (;;) {
-    if (m_pos < m_end && is_css_name(*m_pos))
-      ++m_pos;
+    if (pos_ < end_ && is_css_name(*pos_))
+      ++pos_;
     else if (valid_escape(0))
       consume_escape();
     else
@@ -174,19 +174,19 @@ void CssTokenizer::consume_name() {
 }
 
 void CssTokenizer::consume_whitespace() {
-  while (m_pos < m_end && is_css_whitespace(*m_pos)) ++m_pos;
+  while (pos_ < end_ && is_css_whitespace(*pos_)) ++pos_;
 }
 
 void CssTokenizer::consume_string(char16_t quote, CssToken& token) {
-  ++m_pos;
+  ++pos_;
   for (;;) {
-    if (m_pos >= m_end) {
+    if (pos_ >= end_) {
       token.type = CssTokenType::string;
       return;
     }
-    char16_t c = *m_pos;
+    char16_t c = *pos_;
     if (c == quote) {
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::string;
       return;
     }
@@ -195,37 +195,37 @@ void CssTokenizer::consume_string(char16_t quote, CssToken& token) {
       return;
     }
     if (c == u'\\') {
-      if (m_pos + 1 >= m_end) {
-        ++m_pos;
-      } else if (is_css_newline(m_pos[1])) {
-        m_pos += (m_pos[1] == u'\r' && m_pos + 2 < m_end && m_pos[2] == u'\n') ? 3 : 2;
+      if (pos_ + 1 >= end_) {
+        ++pos_;
+      } else if (is_css_newline(pos_[1])) {
+        pos_ += (pos_[1] == u'\r' && pos_ + 2 < end_ && pos_[2] == u'\n') ? 3 : 2;
       } else {
         consume_escape();
       }
       continue;
     }
-    ++m_pos;
+    ++pos_;
   }
 }
 
 void CssTokenizer::consume_number(CssToken& token) {
-  if (*m_pos == u'+' || *m_pos == u'-') {
+  if (*pos_ == u'+' || *pos_ == u'-') {
     token.flags |= token_flag_signed;
-    ++m_pos;
+    ++pos_;
   }
-  while (m_pos < m_end && is_css_digit(*m_pos)) ++m_pos;
-  if (m_pos + 1 < m_end && *m_pos == u'.' && is_css_digit(m_pos[1])) {
+  while (pos_ < end_ && is_css_digit(*pos_)) ++pos_;
+  if (pos_ + 1 < end_ && *pos_ == u'.' && is_css_digit(pos_[1])) {
     token.flags |= token_flag_number;
-    m_pos += 2;
-    while (m_pos < m_end && is_css_digit(*m_pos)) ++m_pos;
+    pos_ += 2;
+    while (pos_ < end_ && is_css_digit(*pos_)) ++pos_;
   }
-  if (m_pos + 1 < m_end && (*m_pos == u'e' || *m_pos == u'E')) {
+  if (pos_ + 1 < end_ && (*pos_ == u'e' || *pos_ == u'E')) {
     std::size_t k = 1;
-    if (m_pos[1] == u'+' || m_pos[1] == u'-') k = 2;
-    if (m_pos + k < m_end && is_css_digit(m_pos[k])) {
+    if (pos_[1] == u'+' || pos_[1] == u'-') k = 2;
+    if (pos_ + k < end_ && is_css_digit(pos_[k])) {
       token.flags |= token_flag_number;
-      m_pos += k;
-      while (m_pos < m_end && is_css_digit(*m_pos)) ++m_pos;
+      pos_ += k;
+      while (pos_ < end_ && is_css_digit(*pos_)) ++pos_;
     }
   }
 }
@@ -234,11 +234,11 @@ void CssTokenizer::consume_numeric(CssToken& token) {
   consume_number(token);
   if (starts_ident(0)) {
     token.type = CssTokenType::dimension;
-    std::size_t offset = (m_pos - m_begin) - token.start;
+    std::size_t offset = (pos_ - begin_) - token.start;
     token.unit_offset = static_cast<std::uint16_t>(offset > 0xFFFF ? 0xFFFF : offset);
     consume_name();
-  } else if (m_pos < m_end && *m_pos == u'%') {
-    ++m_pos;
+  } else if (pos_ < end_ && *pos_ == u'%') {
+    ++pos_;
     token.type = CssTokenType::percentage;
   } else {
     token.type = CssTokenType::number;
@@ -247,35 +247,35 @@ void CssTokenizer::consume_numeric(CssToken& token) {
 
 void CssTokenizer::consume_bad_url_remnants() {
   for (;;) {
-    if (m_pos >= m_end) return;
-    if (*m_pos == u')') {
-      ++m_pos;
+    if (pos_ >= end_) return;
+    if (*pos_ == u')') {
+      ++pos_;
       return;
     }
     if (valid_escape(0))
       consume_escape();
     else
-      ++m_pos;
+      ++pos_;
   }
 }
 
 void CssTokenizer::consume_url(CssToken& token) {
   consume_whitespace();
   for (;;) {
-    if (m_pos >= m_end) {
+    if (pos_ >= end_) {
       token.type = CssTokenType::url;
       return;
     }
-    char16_t c = *m_pos;
+    char16_t c = *pos_;
     if (c == u')') {
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::url;
       return;
     }
     if (is_css_whitespace(c)) {
       consume_whitespace();
-      if (m_pos >= m_end || *m_pos == u')') {
-        if (m_pos < m_end) ++m_pos;
+      if (pos_ >= end_ || *pos_ == u')') {
+        if (pos_ < end_) ++pos_;
         token.type = CssTokenType::url;
         return;
       }
@@ -298,37 +298,37 @@ void CssTokenizer::consume_url(CssToken& token) {
       }
       continue;
     }
-    ++m_pos;
+    ++pos_;
   }
 }
 
 void CssTokenizer::consume_ident_like(CssToken& token) {
-  const char16_t* name_begin = m_pos;
+  const char16_t* name_begin = pos_;
   consume_name();
   bool is_url = false;
-  std::size_t length = m_pos - name_begin;
+  std::size_t length = pos_ - name_begin;
   if (length == 3) {
     is_url =
         (name_begin[0] | 0x20) == u'u' && (name_begin[1] | 0x20) == u'r' && (name_begin[2] | 0x20) == u'l';
   } else if (length > 3) {
     bool escaped = false;
-    for (const char16_t* p = name_begin; p < m_pos; ++p) escaped = escaped || *p == u'\\';
+    for (const char16_t* p = name_begin; p < pos_; ++p) escaped = escaped || *p == u'\\';
     if (escaped) {
-      Reader r{name_begin, m_pos};
+      Reader r{name_begin, pos_};
       std::u16string value;
       decode_name(r, value);
       is_url = value.size() == 3 && (value[0] | 0x20) == u'u' && (value[1] | 0x20) == u'r' &&
                (value[2] | 0x20) == u'l';
     }
   }
-  if (m_pos < m_end && *m_pos == u'(') {
-    ++m_pos;
+  if (pos_ < end_ && *pos_ == u'(') {
+    ++pos_;
     if (is_url) {
       // url( followed by a quoted string is a function; the white space before
       // the string stays a token of its own.
-      const char16_t* p = m_pos;
-      while (p < m_end && is_css_whitespace(*p)) ++p;
-      if (p < m_end && (*p == u'"' || *p == u'\'')) {
+      const char16_t* p = pos_;
+      while (p < end_ && is_css_whitespace(*p)) ++p;
+      if (p < end_ && (*p == u'"' || *p == u'\'')) {
         token.type = CssTokenType::function;
         return;
       }
@@ -343,22 +343,22 @@ void CssTokenizer::consume_ident_like(CssToken& token) {
 
 CssToken CssTokenizer::next() {
   CssToken token;
-  token.start = static_cast<std::uint32_t>(m_pos - m_begin);
-  token.line = m_line;
-  if (m_pos >= m_end) {
+  token.start = static_cast<std::uint32_t>(pos_ - begin_);
+  token.line = line_;
+  if (pos_ >= end_) {
     token.end = token.start;
     return token;
   }
-  char16_t c = *m_pos;
+  char16_t c = *pos_;
   switch (c) {
     case u'/':
-      if (m_pos + 1 < m_end && m_pos[1] == u'*') {
-        m_pos += 2;
-        while (m_pos < m_end && !(m_pos[0] == u'*' && m_pos + 1 < m_end && m_pos[1] == u'/')) ++m_pos;
-        m_pos = m_pos < m_end ? m_pos + 2 : m_end;
+      if (pos_ + 1 < end_ && pos_[1] == u'*') {
+        pos_ += 2;
+        while (pos_ < end_ && !(pos_[0] == u'*' && pos_ + 1 < end_ && pos_[1] == u'/')) ++pos_;
+        pos_ = pos_ < end_ ? pos_ + 2 : end_;
         token.type = CssTokenType::comment;
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
@@ -375,50 +375,50 @@ CssToken CssTokenizer::next() {
       consume_string(c, token);
       break;
     case u'#':
-      if ((m_pos + 1 < m_end && is_css_name(m_pos[1])) || valid_escape(1)) {
+      if ((pos_ + 1 < end_ && is_css_name(pos_[1])) || valid_escape(1)) {
         if (starts_ident(1)) token.flags |= token_flag_id;
-        ++m_pos;
+        ++pos_;
         consume_name();
         token.type = CssTokenType::hash;
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
     case u'(':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::left_paren;
       break;
     case u')':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::right_paren;
       break;
     case u'[':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::left_bracket;
       break;
     case u']':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::right_bracket;
       break;
     case u'{':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::left_brace;
       break;
     case u'}':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::right_brace;
       break;
     case u',':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::comma;
       break;
     case u':':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::colon;
       break;
     case u';':
-      ++m_pos;
+      ++pos_;
       token.type = CssTokenType::semicolon;
       break;
     case u'+':
@@ -426,39 +426,39 @@ CssToken CssTokenizer::next() {
       if (starts_number(0)) {
         consume_numeric(token);
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
     case u'-':
       if (starts_number(0)) {
         consume_numeric(token);
-      } else if (m_pos + 2 < m_end && m_pos[1] == u'-' && m_pos[2] == u'>') {
-        m_pos += 3;
+      } else if (pos_ + 2 < end_ && pos_[1] == u'-' && pos_[2] == u'>') {
+        pos_ += 3;
         token.type = CssTokenType::cdc;
       } else if (starts_ident(0)) {
         consume_ident_like(token);
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
     case u'<':
-      if (m_pos + 3 < m_end && m_pos[1] == u'!' && m_pos[2] == u'-' && m_pos[3] == u'-') {
-        m_pos += 4;
+      if (pos_ + 3 < end_ && pos_[1] == u'!' && pos_[2] == u'-' && pos_[3] == u'-') {
+        pos_ += 4;
         token.type = CssTokenType::cdo;
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
     case u'@':
       if (starts_ident(1)) {
-        ++m_pos;
+        ++pos_;
         consume_name();
         token.type = CssTokenType::at_keyword;
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
@@ -466,7 +466,7 @@ CssToken CssTokenizer::next() {
       if (valid_escape(0)) {
         consume_ident_like(token);
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
@@ -476,28 +476,44 @@ CssToken CssTokenizer::next() {
       } else if (is_css_name_start(c)) {
         consume_ident_like(token);
       } else {
-        ++m_pos;
+        ++pos_;
         token.type = CssTokenType::delim;
       }
       break;
   }
-  if (token.type == CssTokenType::delim && c >= 0xD800 && c <= 0xDBFF && m_pos < m_end && *m_pos >= 0xDC00 &&
-      *m_pos <= 0xDFFF)
-    ++m_pos;
-  token.end = static_cast<std::uint32_t>(m_pos - m_begin);
+  if (token.type == CssTokenType::delim && c >= 0xD800 && c <= 0xDBFF && pos_ < end_ && *pos_ >= 0xDC00 &&
+      *pos_ <= 0xDFFF)
+    ++pos_;
+  token.end = static_cast<std::uint32_t>(pos_ - begin_);
   // Line breaks inside the token; a CR LF pair counts once (at its LF).
   if (token.type != CssTokenType::delim) {
-    for (const char16_t* p = m_begin + token.start; p < m_pos; ++p) {
+    for (const char16_t* p = begin_ + token.start; p < pos_; ++p) {
       char16_t u = *p;
-      if (u == u'\n' || u == u'\f' || (u == u'\r' && !(p + 1 < m_end && p[1] == u'\n'))) ++m_line;
+      if (u == u'\n' || u == u'\f' || (u == u'\r' && !(p + 1 < end_ && p[1] == u'\n'))) ++line_;
     }
   }
   return token;
 }
 
+// Whether a run of text can stand for itself as a decoded name (no escape,
+// no NUL, no surrogate).
+static bool plain_name(const char16_t* begin, const char16_t* end) {
+  for (const char16_t* p = begin; p < end; ++p)
+    if (*p == u'\\' || *p == 0 || (*p >= 0xD800 && *p <= 0xDFFF)) return false;
+  return true;
+}
+
 std::u16string token_value(const char16_t* text, const CssToken& token) {
   std::u16string out;
   Reader r{text + token.start, text + token.end};
+  // Names without escapes are their own text.
+  if (token.type == CssTokenType::ident || token.type == CssTokenType::at_keyword ||
+      token.type == CssTokenType::hash || token.type == CssTokenType::function) {
+    const char16_t* begin =
+        r.pos + (token.type == CssTokenType::ident || token.type == CssTokenType::function ? 0 : 1);
+    const char16_t* end = r.end - (token.type == CssTokenType::function ? 1 : 0);
+    if (begin <= end && plain_name(begin, end)) return std::u16string(begin, end);
+  }
   switch (token.type) {
     case CssTokenType::ident:
       decode_name(r, out);

@@ -80,8 +80,8 @@ class HALCYNE_API CssTokenizer {
   // on every call after.
   CssToken next();
 
-  std::uint32_t position() const { return static_cast<std::uint32_t>(m_pos - m_begin); }
-  std::uint32_t line() const { return m_line; }
+  std::uint32_t position() const { return static_cast<std::uint32_t>(pos_ - begin_); }
+  std::uint32_t line() const { return line_; }
 
  private:
   bool starts_ident(std::size_t ahead) const;
@@ -98,10 +98,10 @@ class HALCYNE_API CssTokenizer {
   void consume_bad_url_remnants();
   void consume_whitespace();
 
-  const char16_t* m_begin;
-  const char16_t* m_pos;
-  const char16_t* m_end;
-  std::uint32_t m_line;
+  const char16_t* begin_;
+  const char16_t* pos_;
+  const char16_t* end_;
+  std::uint32_t line_;
 };
 
 // The decoded value of a token of the given text: the unescaped name of an

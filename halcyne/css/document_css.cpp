@@ -1,7 +1,6 @@
 #include "halcyne/css/document_css.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -96,31 +95,6 @@ std::pair<std::string, std::size_t> sheet_charset(const std::string& bytes, cons
   return {page_charset.empty() ? std::string("UTF-8") : page_charset, 0};
 }
 
-struct Entry {
-  std::weak_ptr<detail::DocumentCore> document;
-  std::shared_ptr<css::CssDocumentStyles> current;
-  // The read before, kept while the tools may still hold its sheets.
-  std::shared_ptr<css::CssDocumentStyles> retired;
-};
-
-std::mutex g_mutex;
-std::map<const detail::DocumentCore*, Entry> g_entries;  // guarded by g_mutex
-
-void publish(const std::shared_ptr<detail::DocumentCore>& document,
-             std::shared_ptr<css::CssDocumentStyles> styles) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  for (auto it = g_entries.begin(); it != g_entries.end();) {
-    if (it->second.document.expired())
-      it = g_entries.erase(it);
-    else
-      ++it;
-  }
-  Entry& entry = g_entries[document.get()];
-  entry.document = document;
-  entry.retired = std::move(entry.current);
-  entry.current = std::move(styles);
-}
-
 void read_styles(const std::shared_ptr<detail::DocumentCore>& document, std::uint64_t load,
                  const std::shared_ptr<const html::detail::TreeSet>& trees, detail::FetchCancel& cancel) {
   if (!trees || trees->trees.empty()) return;
@@ -170,6 +144,26 @@ void read_styles(const std::shared_ptr<detail::DocumentCore>& document, std::uin
 
   std::u16string base = plain(page);
   bool base_seen = false;
+  // The first titled sheet names the preferred set; sheets of another title
+  // take no part.
+  bool preferred_seen = false;
+  tools::module_wstring preferred;
+  auto options_of = [&](const html::HtmlNode* element, bool alternate) {
+    css::StyleSheetOptions options;
+    if (const tools::module_wstring* media = element->attribute(u"media")) options.media = trimmed(*media);
+    const tools::module_wstring* title = element->attribute(u"title");
+    tools::module_wstring name = title ? trimmed(*title) : tools::module_wstring();
+    if (alternate) {
+      options.takes_part = false;
+    } else if (!name.empty()) {
+      if (!preferred_seen) {
+        preferred_seen = true;
+        preferred = name;
+      }
+      options.takes_part = name == preferred;
+    }
+    return options;
+  };
   std::vector<const html::HtmlNode*> stack{root};
   while (!stack.empty()) {
     if (cancel.cancelled()) throw std::runtime_error("Stopped");
@@ -191,7 +185,7 @@ void read_styles(const std::shared_ptr<detail::DocumentCore>& document, std::uin
       if (target.empty()) continue;
       std::u16string absolute = halcyne::resolve_uri(base, plain(target));
       tools::module_wstring uri(absolute.data(), absolute.size());
-      styles->add_linked_sheet(uri, fetch(uri));
+      styles->add_linked_sheet(uri, fetch(uri), options_of(node, has_word(*rel, "alternate")));
     } else if (same_ascii(name, "style")) {
       tools::module_wstring text;
       std::int64_t offset = -1;
@@ -205,11 +199,12 @@ void read_styles(const std::shared_ptr<detail::DocumentCore>& document, std::uin
         std::size_t close = trees->source.find('>', static_cast<std::size_t>(node->source_offset()));
         if (close != std::string::npos) offset = static_cast<std::int64_t>(close + 1);
       }
-      styles->add_style_block(text, offset < 0 ? 0 : lines->line(offset));
+      styles->add_style_block(text, offset < 0 ? 0 : lines->line(offset), options_of(node, false));
     }
   }
   styles->set_fetcher(nullptr);
-  if (document->is_current(load)) publish(document, std::move(styles));
+  styles->set_trees(html::MetaTree(trees, trees->trees.front().get()));
+  document->publish_css_side(load, std::move(styles));
 }
 
 }  // namespace
@@ -225,10 +220,7 @@ void install() {
 
 std::shared_ptr<css::CssManipulator> styles_of(const std::shared_ptr<detail::DocumentCore>& document) {
   if (document) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_entries.find(document.get());
-    if (it != g_entries.end() && it->second.document.lock() == document && it->second.current)
-      return it->second.current;
+    if (std::shared_ptr<css::CssDocumentStyles> styles = document->css_side()) return styles;
   }
   return std::make_shared<css::CssDocumentStyles>(document ? document->uri() : tools::module_wstring());
 }

@@ -1,5 +1,7 @@
 #include "halcyne/html/html_node.h"
 
+#include <algorithm>
+
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_utils.h"
 #include "halcyne/html/meta_tree.h"
@@ -11,6 +13,19 @@ const tools::module_wstring* HtmlNode::attribute(const tools::module_wstring& na
   for (const auto& attribute : attributes_)
     if (attribute.name == name) return &attribute.value;
   return nullptr;
+}
+
+const tools::module_wstring* HtmlNode::attribute(const char16_t* name) const {
+  std::size_t length = 0;
+  while (name[length]) ++length;
+  for (const auto& attribute : attributes_)
+    if (attribute.name.size() == length && std::equal(attribute.name.begin(), attribute.name.end(), name))
+      return &attribute.value;
+  return nullptr;
+}
+
+DocumentMode HtmlNode::document_mode() const {
+  return tree_ != nullptr ? tree_->mode : DocumentMode::no_quirks;
 }
 
 MetaTree HtmlNode::meta_tree() const {

@@ -46,6 +46,16 @@ class TreeBuilder;
 class TreeBuilderImpl;
 }  // namespace detail
 
+// The namespace of an element (element_namespace()).
+namespace element_namespace {
+enum E : std::uint8_t { html = 0, svg = 1, mathml = 2 };
+}
+
+// How the HTML parser read the page: its document type decides the mode,
+// which the style side needs (class and id selectors ignore letter case in
+// quirks mode).
+enum class DocumentMode : std::uint8_t { no_quirks = 0, quirks = 1, limited_quirks = 2 };
+
 namespace node_kind {
 enum E : int {
   element = 1,
@@ -82,6 +92,8 @@ class HALCYNE_API HtmlNode {
   const HtmlAttributes& attributes() const { return attributes_; }
   // The value of the first attribute of that name (compared exactly), or null.
   const tools::module_wstring* attribute(const tools::module_wstring& name) const;
+  // The same for a name given as a null-terminated text (no copy made).
+  const tools::module_wstring* attribute(const char16_t* name) const;
 
   // Null for the document.
   const HtmlNode* parent() const { return parent_; }
@@ -92,6 +104,16 @@ class HALCYNE_API HtmlNode {
   // Offset of the node's markup in the page's text (UTF-8 bytes of the
   // decoded page); -1 for nodes the parser made up.
   std::int64_t source_offset() const { return source_offset_; }
+
+  // The namespace of an element (html for every other kind).
+  element_namespace::E element_namespace() const { return namespace_; }
+  // True when the page had white space directly inside this element that
+  // the tree leaves out (see the text kind above): the element is then not
+  // empty for the page, although it has no text child here.
+  bool had_white_space() const { return had_white_space_; }
+  // The mode in which the parser read the page this node's tree was built
+  // from.
+  DocumentMode document_mode() const;
 
   // Unique among the nodes of the process's trees until 2^32 nodes were
   // built, and increasing in document order within one tree.
@@ -117,6 +139,8 @@ class HALCYNE_API HtmlNode {
   const detail::Tree* tree_ = nullptr;
   const HtmlNode* parent_ = nullptr;
   int kind_ = 0;
+  element_namespace::E namespace_ = element_namespace::html;
+  bool had_white_space_ = false;
   std::uint32_t index_ = 0;
   std::int32_t element_index_ = -1;
   std::uint32_t identity_ = 0;

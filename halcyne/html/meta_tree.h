@@ -31,6 +31,9 @@ class HALCYNE_API MetaTree {
   bool valid() const { return tree_ != nullptr; }
   bool operator==(const MetaTree& other) const { return tree_ == other.tree_; }
   bool operator!=(const MetaTree& other) const { return tree_ != other.tree_; }
+  // True when both handles hold trees of one load of a page (the trees of
+  // its condition targets).
+  bool same_page(const MetaTree& other) const { return set_ != nullptr && set_ == other.set_; }
   // Releases the tree; the handle becomes not valid.
   void clear();
 

@@ -209,6 +209,17 @@ class TreeBuilderImpl {
     GumboOutput* output = gumbo_parse_with_options(&options, text_.data(), text_.size());
     if (output == nullptr) throw std::runtime_error("The HTML parser failed");
     tree_.expanded = expanded_;
+    switch (output->document->v.document.doc_type_quirks_mode) {
+      case GUMBO_DOCTYPE_QUIRKS:
+        tree_.mode = DocumentMode::quirks;
+        break;
+      case GUMBO_DOCTYPE_LIMITED_QUIRKS:
+        tree_.mode = DocumentMode::limited_quirks;
+        break;
+      default:
+        tree_.mode = DocumentMode::no_quirks;
+        break;
+    }
     HtmlNode& document = tree_.add_node();
     document.tree_ = &tree_;
     document.kind_ = node_kind::document;
@@ -281,6 +292,9 @@ class TreeBuilderImpl {
         const GumboElement& element = source.v.element;
         HtmlNode& node = attach(parent, parent_ordinal, node_kind::element);
         node.name_ = utf16(element_name(element));
+        node.namespace_ = element.tag_namespace == GUMBO_NAMESPACE_SVG      ? element_namespace::svg
+                          : element.tag_namespace == GUMBO_NAMESPACE_MATHML ? element_namespace::mathml
+                                                                            : element_namespace::html;
         bool implied =
             element.original_tag.length == 0 || (source.parse_flags & GUMBO_INSERTION_BY_PARSER) != 0;
         node.source_offset_ = implied ? -1 : original(element.original_tag.data);
@@ -294,7 +308,10 @@ class TreeBuilderImpl {
         return &node;
       }
       case GUMBO_NODE_WHITESPACE:
-        if (!keeps_white_space(parent)) return nullptr;
+        if (!keeps_white_space(parent)) {
+          parent->had_white_space_ = true;
+          return nullptr;
+        }
         // fall through
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_CDATA: {

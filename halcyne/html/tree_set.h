@@ -28,6 +28,8 @@ struct Tree {
   std::vector<std::pair<std::uint64_t, const HtmlNode*>> by_source;
   // Whether the tree was built with conditional comments expanded.
   bool expanded = false;
+  // The parser's document mode for this tree's text.
+  DocumentMode mode = DocumentMode::no_quirks;
 
   const HtmlNode* root() const { return nodes.empty() ? nullptr : &nodes.front(); }
   static std::uint64_t source_key(std::int64_t offset, int kind) {

@@ -10,6 +10,7 @@
 
 #include "halcyne/css/css_document_styles.h"
 #include "halcyne/css/css_property.h"
+#include "halcyne/html/tree_set_builder.h"
 #include "tests/halcyne/css/css_test_support.h"
 
 namespace {
@@ -90,8 +91,12 @@ TEST_F(CssDocumentStylesTest, CssChangedFollowsRebuildsButNotModelEdits) {
 }
 
 TEST_F(CssDocumentStylesTest, InlineStylesComeFromTheAttributeAndCanBeRemoved) {
-  char nodes[3] = {};
-  auto node = [&](int i) { return reinterpret_cast<const html::HtmlNode*>(&nodes[i]); };
+  auto trees = html::detail::build_tree_set("<p></p><p></p><p></p>", {}, html::detail::TreeSetOptions());
+  std::vector<const html::HtmlNode*> paragraphs;
+  for (const html::HtmlNode& n : trees->trees.front()->nodes)
+    if (n.kind() == html::node_kind::element && n.name() == u"p") paragraphs.push_back(&n);
+  ASSERT_EQ(paragraphs.size(), 3u);
+  auto node = [&](int i) { return paragraphs[i]; };
   int reads = 0;
   styles.set_attribute_reader([&](const html::HtmlNode* element) {
     ++reads;

@@ -1,0 +1,273 @@
+// The cascade of the document engine on a 1 MiB page of Bootstrap markup
+// linking the committed bootstrap.css and bootstrap-theme.css, against the
+// plain parse of those two sheets (css::CssStyleSheet::create) measured in
+// the same run. Each benchmark reports its shortest run against the
+// shortest parse as "ratio_to_parse" (goals: the
+// cascade of every element within 15x, every element's computed style
+// within 30x, the first summary after the load within 1x, a summary right
+// after a property edit within 0.1x) and the page's element count.
+//
+// Every measured step starts from cold caches: a structure change of the
+// model drops everything the engine had read or matched (as an edit of a
+// selector would), except for the summary after an edit, which starts from
+// the caches that edit leaves. What the process sets up once (the property
+// table, the grammars, the user-agent sheet) is set up before measuring.
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <boost/filesystem.hpp>
+#include <boost/make_shared.hpp>
+
+#include "halcyne/core.h"
+#include "halcyne/css/css_document_styles.h"
+#include "halcyne/css/css_element_style.h"
+#include "halcyne/css/css_style_engine.h"
+#include "halcyne/halcyne_browser.h"
+#include "halcyne/resource_loader.h"
+#include "tools/utf_conversion.h"
+#include "tools/windows_helpers.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string read(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+const std::string kFixtures = QV_CASCADE_FIXTURES;
+
+class Listener : public halcyne::HalcyneEventListener {
+ public:
+  void on_load_finished() override { done(); }
+  void on_load_failed(const tools::module_wstring&) override { done(); }
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(60), [&] { return finished_; });
+  }
+
+ private:
+  void done() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+};
+
+// The page, its document and the time one parse of the two sheets takes.
+struct Setup {
+  boost::filesystem::path folder;
+  halcyne::HalcyneBrowser document;
+  std::shared_ptr<css::CssDocumentStyles> styles;
+  std::vector<const html::HtmlNode*> elements;
+  const html::HtmlNode* deep = nullptr;  // an element deep in the page
+  tools::module_wstring bootstrap_text, theme_text;
+
+  Setup() {
+    folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("qv-cascade-%%%%%%");
+    boost::filesystem::create_directories(folder);
+    const std::string bootstrap = read(kFixtures + "/bootstrap.css");
+    const std::string theme = read(kFixtures + "/bootstrap-theme.css");
+    std::ofstream(folder.string() + "/bootstrap.css", std::ios::binary) << bootstrap;
+    std::ofstream(folder.string() + "/bootstrap-theme.css", std::ios::binary) << theme;
+    // The components page's body, repeated to 1 MiB.
+    std::string page = read(kFixtures + "/pages/bootstrap_components.html");
+    std::size_t body = page.find("<body>") + 6;
+    std::size_t end = page.rfind("</body>");
+    std::string markup = page.substr(body, end - body);
+    std::string text =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"stylesheet\" href=\"bootstrap.css\">"
+        "<link rel=\"stylesheet\" href=\"bootstrap-theme.css\"></head><body>";
+    while (text.size() < (1u << 20)) text += markup;
+    text += "</body></html>";
+    std::ofstream(folder.string() + "/page.html", std::ios::binary) << text;
+
+    tools::module_wstring temp = tools::windows::utf8_to_utf16(folder.string());
+    halcyne::core::initialize_engine({temp, temp});
+    auto listener = boost::make_shared<Listener>();
+    document.register_event_listener(listener);
+    document.load_uri(
+        tools::windows::utf8_to_utf16(halcyne::detail::file_uri_from_path(folder.string() + "/page.html")));
+    listener->wait();
+    styles = std::dynamic_pointer_cast<css::CssDocumentStyles>(document.get_css_manipulator());
+    std::vector<const html::HtmlNode*> stack{document.get_html_tree(html::UniversalConditionTarget)};
+    while (!stack.empty()) {
+      const html::HtmlNode* n = stack.back();
+      stack.pop_back();
+      if (!n) continue;
+      if (n->kind() == html::node_kind::element) elements.push_back(n);
+      for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(*it);
+    }
+    // A menu entry of the first navigation bar: a dozen ancestors.
+    for (const html::HtmlNode* e : elements) {
+      const tools::module_wstring* cls = e->attribute(u"class");
+      if (e->name() == u"a" && !cls && e->parent() && e->parent()->parent() &&
+          e->parent()->parent()->attribute(u"class") &&
+          *e->parent()->parent()->attribute(u"class") == u"dropdown-menu") {
+        deep = e;
+        break;
+      }
+    }
+    bootstrap_text = tools::windows::utf8_to_utf16(bootstrap);
+    theme_text = tools::windows::utf8_to_utf16(theme);
+    for (int i = 0; i < 5; ++i) parse();
+    // Once through every element first: what the process sets up once (the
+    // property table, the grammars, the user-agent sheet) is not part of a
+    // cascade.
+    css::detail::StyleEngine& engine = styles->style_engine();
+    engine.refresh();
+    for (const html::HtmlNode* e : elements) engine.computed(e, u"screen");
+  }
+
+  // The baseline, parsing both sheets: the time of one parse (the shortest
+  // of three, to keep the machine's other work out of it).
+  double parse() {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      auto start = Clock::now();
+      auto s1 =
+          css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://x/bootstrap.css"), bootstrap_text);
+      auto s2 =
+          css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://x/bootstrap-theme.css"), theme_text);
+      benchmark::DoNotOptimize(s1);
+      benchmark::DoNotOptimize(s2);
+      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+  }
+
+  ~Setup() {
+    styles.reset();
+    document = halcyne::HalcyneBrowser();
+    halcyne::core::deinitialize_engine();
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(folder, ignored);
+  }
+
+  // Drops every cache of the engine, as a change of a selector would.
+  void cold() {
+    styles->get_style_sheets().front()->note_change(css::CssChange::structure);
+    styles->style_engine().refresh();
+  }
+};
+
+Setup& setup() {
+  static Setup s;
+  return s;
+}
+
+// Each benchmark's runs are set against parses measured right before and
+// right after them, so that the ratio holds while the machine's load
+// changes (a parse between runs would leave the caches cold for the next).
+struct Measure {
+  double shortest = 1e9;
+  double baseline = 0;
+  Measure() { baseline = setup().parse(); }
+  void add(double seconds) { shortest = std::min(shortest, seconds); }
+};
+
+// The shortest run against the shortest parse: both as the machine's other
+// work leaves them least disturbed.
+void report(benchmark::State& state, Measure& m) {
+  Setup& s = setup();
+  const double parse = std::min(m.baseline, s.parse());
+  state.counters["ratio_to_parse"] = m.shortest / parse;
+  state.counters["elements"] = static_cast<double>(s.elements.size());
+  state.counters["parse_ms"] = parse * 1000;
+}
+
+void BM_CascadeOfEveryElement(benchmark::State& state) {
+  Setup& s = setup();
+  Measure m;
+  for (auto _ : state) {
+    s.cold();
+    auto start = Clock::now();
+    css::detail::StyleEngine& engine = s.styles->style_engine();
+    std::size_t applied = 0;
+    for (const html::HtmlNode* e : s.elements) {
+      // The matched rules in order with the states of their declarations
+      // (which wins), as the cascade makes them.
+      const css::detail::ElementCascade& cascade = engine.cascade(e, u"screen");
+      applied += cascade.author_count;
+      benchmark::DoNotOptimize(cascade.author_won);
+    }
+    benchmark::DoNotOptimize(applied);
+    m.add(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  report(state, m);
+}
+
+void BM_ComputedStyleOfEveryElement(benchmark::State& state) {
+  Setup& s = setup();
+  Measure m;
+  for (auto _ : state) {
+    s.cold();
+    auto start = Clock::now();
+    css::detail::StyleEngine& engine = s.styles->style_engine();
+    for (const html::HtmlNode* e : s.elements) benchmark::DoNotOptimize(engine.computed(e, u"screen"));
+    m.add(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  report(state, m);
+}
+
+void BM_FirstSummaryAfterLoad(benchmark::State& state) {
+  Setup& s = setup();
+  Measure m;
+  for (auto _ : state) {
+    s.cold();
+    auto start = Clock::now();
+    auto style = s.styles->get_element_style(s.deep, u"screen");
+    auto summary = style->get_summary(nullptr);
+    benchmark::DoNotOptimize(summary);
+    m.add(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  report(state, m);
+}
+
+void BM_SummaryAfterPropertyEdit(benchmark::State& state) {
+  Setup& s = setup();
+  auto style = s.styles->get_element_style(s.deep, u"screen");
+  auto first = style->get_summary(nullptr);
+  // A declaration of a rule the element matches.
+  std::shared_ptr<css::CssProperty> property;
+  for (std::size_t g = 0; g < first->group_count() && !property; ++g)
+    for (const auto& rule : first->group(g).rules)
+      if (!rule.is_inline_style && !rule.properties.empty()) {
+        property = rule.properties.front().property;
+        break;
+      }
+  const tools::module_wstring original = property->value();
+  Measure m;
+  bool flip = false;
+  for (auto _ : state) {
+    property->set_value(flip ? original : tools::module_wstring(u"1px"));
+    flip = !flip;
+    auto start = Clock::now();
+    auto summary = style->get_summary(nullptr);
+    benchmark::DoNotOptimize(summary);
+    m.add(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  property->set_value(original);
+  report(state, m);
+}
+
+BENCHMARK(BM_CascadeOfEveryElement)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputedStyleOfEveryElement)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSummaryAfterLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryAfterPropertyEdit)->Iterations(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

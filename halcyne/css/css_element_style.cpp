@@ -1,0 +1,165 @@
+#include "halcyne/css/css_element_style.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "halcyne/css/css_document_styles.h"
+#include "halcyne/css/css_style_engine.h"
+
+namespace css {
+
+namespace {
+
+tools::module_wstring to_module(const std::u16string& text) {
+  return tools::module_wstring(text.data(), text.size());
+}
+
+bool is_element(const html::HtmlNode* node) {
+  return node && node->kind() == html::node_kind::element;
+}
+
+}  // namespace
+
+// Makes the summary of one element from the document's cascade.
+class CssStyleSummaryBuilder {
+ public:
+  CssStyleSummaryBuilder(detail::StyleEngine& engine, const html::HtmlNode* element,
+                         const std::u16string& medium, const std::vector<CssEntity*>* added)
+      : engine_(engine), element_(element), medium_(medium) {
+    if (added)
+      for (CssEntity* entity : *added) added_.insert(entity);
+  }
+
+  std::shared_ptr<CssStyleSummary> build() {
+    auto summary = std::make_shared<CssStyleSummary>();
+    summary->element_ = element_;
+    summary->tree_ = element_->meta_tree();
+    summary->media_ = to_module(medium_);
+    // The elements from the inspected one up to the root.
+    std::vector<const html::HtmlNode*> chain;
+    for (const html::HtmlNode* e = element_; is_element(e); e = e->parent()) chain.push_back(e);
+    for (std::size_t level = 0; level < chain.size(); ++level) {
+      CssStyleSummary::Group group;
+      group.element = chain[level];
+      group.element_text = to_module(detail::element_text(chain[level]));
+      const detail::ElementCascade& cascade = engine_.cascade(chain[level], medium_);
+      if (cascade.inline_style) {
+        add_rule(group, chain, level, cascade, *cascade.inline_compiled, cascade.inline_style, nullptr);
+      }
+      const auto& rules = engine_.rules();
+      for (std::uint32_t i = 0; i < cascade.author_count; ++i) {
+        const detail::RuleEntry& entry = rules[cascade.author[i].entry];
+        add_rule(group, chain, level, cascade, *cascade.author_compiled[i], entry.rule,
+                 entry.sheet ? std::static_pointer_cast<CssStyleSheet>(entry.sheet->shared_from_this())
+                             : std::shared_ptr<CssStyleSheet>());
+      }
+      if (level == 0 || !group.rules.empty()) summary->groups_.push_back(std::move(group));
+    }
+    // Computed values of the inspected element.
+    const detail::ComputedStyle& computed = engine_.computed(element_, medium_);
+    const auto& table = detail::property_table();
+    for (int index : detail::longhands_by_name()) {
+      const detail::PropertyInfo& info = table[index];
+      const std::u16string* value = computed.value(index);
+      summary->computed_.emplace_back(
+          to_module(info.group),
+          CssComputedProperty(to_module(info.name), value ? to_module(*value) : tools::module_wstring()));
+    }
+    return summary;
+  }
+
+ private:
+  // Whether an element nearer than the ancestor at `level` sets the
+  // inherited longhand itself (a value that inherits does not count).
+  bool nearer_sets(const std::vector<const html::HtmlNode*>& chain, std::size_t level, int property) {
+    for (std::size_t k = 0; k < level; ++k) {
+      const detail::ElementCascade& c = engine_.cascade(chain[k], medium_);
+      const detail::ElementCascade::Winner* w = c.winner(property);
+      if (!w) continue;
+      detail::Wide wide = w->value->wide_kind;
+      if (wide == detail::Wide::inherit || wide == detail::Wide::unset) continue;
+      return true;
+    }
+    return false;
+  }
+
+  int state_of(const detail::CompiledDeclaration& d, const std::vector<const html::HtmlNode*>& chain,
+               std::size_t level, const detail::ElementCascade& cascade, bool added) {
+    if (!d.entity->is_effective()) return property_switched_off;
+    // In an ancestor's group: not inherited, or unknown (so not known to be).
+    if (level > 0 && !added && (!d.info || !d.inherited)) return property_not_inherited;
+    if (!d.info || !d.valid) return property_undecided;
+    if (level == 0) return cascade.won(&d) ? property_applies : property_overridden;
+    if (!d.inherited) return property_overridden;  // an added property that cannot reach the element
+    for (const auto& l : d.longhands) {
+      if (!detail::property_table()[l->property].inherited) continue;
+      const detail::ElementCascade::Winner* w = cascade.winner(l->property);
+      if (!w || w->declaration != &d) continue;
+      if (!nearer_sets(chain, level, l->property)) return property_applies;
+    }
+    return property_overridden;
+  }
+
+  void add_rule(CssStyleSummary::Group& group, const std::vector<const html::HtmlNode*>& chain,
+                std::size_t level, const detail::ElementCascade& cascade,
+                const detail::CompiledRule& compiled, CssRule* rule,
+                const std::shared_ptr<CssStyleSheet>& sheet) {
+    CssStyleSummary::MatchedRule matched;
+    matched.rule = std::static_pointer_cast<CssRule>(rule->shared_from_this());
+    matched.sheet = sheet;
+    matched.is_inline_style = rule->is_inline_style();
+    matched.enabled = rule->is_enabled();
+    matched.id = summary_id{group.element->identity(), rule->serial()};
+    bool listed = level == 0;
+    for (const detail::CompiledDeclaration& d : compiled.declarations) {
+      bool added = added_.count(d.entity) != 0;
+      CssStyleSummary::MatchedProperty p;
+      p.state = state_of(d, chain, level, cascade, added);
+      p.property = std::static_pointer_cast<CssProperty>(d.entity->shared_from_this());
+      p.id = summary_id{group.element->identity(), d.entity->serial()};
+      if (level > 0 && (added || (d.info && d.inherited))) listed = true;
+      matched.properties.push_back(std::move(p));
+    }
+    if (!listed) return;
+    group.rules.push_back(std::move(matched));
+  }
+
+  detail::StyleEngine& engine_;
+  const html::HtmlNode* element_;
+  std::u16string medium_;
+  std::unordered_set<const CssEntity*> added_;
+};
+
+bool CssStyleSummary::contains(const CssProperty* property) const {
+  if (!property) return false;
+  for (const Group& g : groups_)
+    for (const MatchedRule& r : g.rules)
+      for (const MatchedProperty& p : r.properties)
+        if (p.property.get() == property) return true;
+  return false;
+}
+
+CssComputedProperties CssStyleSummary::computed_properties() const {
+  CssComputedProperties out;
+  for (const auto& entry : computed_) out.emplace(entry.first, entry.second);
+  return out;
+}
+
+CssElementStyle::CssElementStyle(std::shared_ptr<CssDocumentStyles> styles, const html::HtmlNode* element,
+                                 const tools::module_wstring& media)
+    : styles_(std::move(styles)),
+      element_(element),
+      tree_(element ? element->meta_tree() : html::MetaTree()),
+      media_(media) {}
+
+std::shared_ptr<const CssStyleSummary> CssElementStyle::get_summary(
+    const std::vector<CssEntity*>* added) const {
+  if (!styles_ || !styles_->owns_element(element_)) return nullptr;
+  auto guard = styles_->lock_css_model();
+  detail::StyleEngine& engine = styles_->style_engine();
+  engine.refresh();
+  std::u16string medium(media_.data(), media_.size());
+  return CssStyleSummaryBuilder(engine, element_, medium, added).build();
+}
+
+}  // namespace css

@@ -1,0 +1,63 @@
+#pragma once
+
+// Internal: media query lists (Media Queries Level 4) and @supports
+// conditions, evaluated for the style side's fixed environment.
+//
+//   css::detail::MediaQueryList list = css::detail::MediaQueryList::parse(u"screen and (min-width: 768px)");
+//   bool on_screen = list.matches(u"screen");   // true: the viewport is 1280 px wide
+//
+// The environment is the default browser size of the workspaces: a viewport
+// of 1280 x 1024 CSS pixels at 96 dpi (one device pixel per CSS pixel), a
+// colour screen of 8 bits per component, a fine pointer that can hover,
+// light colours, no preference for reduced motion or contrast, scripting
+// on. Every medium sees the same environment.
+//
+// Media types: the query's type must be the chosen medium or "all". The
+// types Level 4 deprecates (tty, tv, projection, handheld, braille,
+// embossed, aural) match when they are the chosen medium; unknown types and
+// unknown features are false, and so is a query that does not parse (as
+// "not all"). The medium "all" stands for every medium at once: a query
+// matches under "all" only when it matches under each of screen, print,
+// projection, handheld, tv, aural, braille, embossed, tty and speech, so
+// "all" shows the rules that apply whatever the medium (@media screen does
+// not, @media all and (min-width: 1px) does).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace css {
+namespace detail {
+
+class MediaQueryList {
+ public:
+  MediaQueryList();
+  ~MediaQueryList();
+  MediaQueryList(const MediaQueryList&);
+  MediaQueryList& operator=(const MediaQueryList&);
+
+  // An empty or blank text is the list that matches every medium.
+  static MediaQueryList parse(const std::u16string& text);
+
+  // medium: one of the media names, in any case ("screen", "print", ...,
+  // "all"); an unknown name is a medium no type names but "all".
+  bool matches(const std::u16string& medium) const;
+  bool matches_everything() const;
+
+ private:
+  struct Data;
+  std::shared_ptr<const Data> data_;
+};
+
+// The media the style side knows, in the order the Style tab lists them.
+const std::vector<std::u16string>& known_media();
+
+// An @supports condition (the text after "@supports" up to the block, or the
+// argument of an @import's supports()): declarations are tested against the
+// property table, selector() against the selector reader; font-tech(),
+// font-format() and anything else unknown are false. A text that does not
+// parse is false.
+bool supports_condition(const std::u16string& text);
+
+}  // namespace detail
+}  // namespace css
