@@ -30,7 +30,8 @@ class CExTreeCtrl::LabelEdit : public wxTextCtrl {
  public:
   explicit LabelEdit(CExTreeCtrl* owner) : owner_(owner) {
     Hide();
-    Create(owner, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER | wxBORDER_SIMPLE);
+    Create(owner, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+           wxTE_PROCESS_ENTER | wxBORDER_SIMPLE);
     MakeCompactEdit(this);
     Bind(wxEVT_KEY_DOWN, &LabelEdit::OnKeyDown, this);
     Bind(wxEVT_KILL_FOCUS, &LabelEdit::OnKillFocus, this);
@@ -83,7 +84,8 @@ class CExTreeCtrl::LabelEdit : public wxTextCtrl {
 
 CExTreeCtrl::CExTreeCtrl() = default;
 
-CExTreeCtrl::CExTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+CExTreeCtrl::CExTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style) {
   Create(parent, id, pos, size, style);
 }
 
@@ -91,9 +93,11 @@ CExTreeCtrl::~CExTreeCtrl() {
   CancelScheduledSync();
 }
 
-bool CExTreeCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style) {
+bool CExTreeCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style) {
   options_ = style & (TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS);
-  if (!wxVScrolledWindow::Create(parent, id, pos, size, wxVSCROLL | wxHSCROLL | wxBORDER_NONE | wxWANTS_CHARS)) {
+  if (!wxVScrolledWindow::Create(parent, id, pos, size,
+                                 wxVSCROLL | wxHSCROLL | wxBORDER_NONE | wxWANTS_CHARS)) {
     return false;
   }
   SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -702,8 +706,8 @@ void CExTreeCtrl::DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowR
   if (record == nullptr || record->defaultBg) {
     if (geometry.hasButton) {
       const int size = std::min(kIndent - 6, rowHeight_ - 2);
-      const wxRect button(geometry.buttonLeft + (kIndent - size) / 2, rowRect.y + (rowHeight_ - size) / 2, size,
-                          size);
+      const wxRect button(geometry.buttonLeft + (kIndent - size) / 2, rowRect.y + (rowHeight_ - size) / 2,
+                          size, size);
       wxRendererNative::Get().DrawTreeItemButton(this, dc, button,
                                                  items_.IsExpanded(item) ? int(wxCONTROL_EXPANDED) : 0);
     }

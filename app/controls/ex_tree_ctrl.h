@@ -85,13 +85,13 @@ constexpr long TVS_LINESATROOT = 0x0008;  // a button cell for root items too
 constexpr long TVS_EDITLABELS = 0x0200;   // EditLabel works
 
 // Hit-test flags.
-constexpr unsigned int TVHT_NOWHERE = 0x0001;         // below the last row
+constexpr unsigned int TVHT_NOWHERE = 0x0001;  // below the last row
 constexpr unsigned int TVHT_ONITEMICON = 0x0002;
 constexpr unsigned int TVHT_ONITEMLABEL = 0x0004;
-constexpr unsigned int TVHT_ONITEMINDENT = 0x0008;    // left of the content, not on a button
+constexpr unsigned int TVHT_ONITEMINDENT = 0x0008;  // left of the content, not on a button
 constexpr unsigned int TVHT_ONITEMBUTTON = 0x0010;
-constexpr unsigned int TVHT_ONITEMRIGHT = 0x0020;     // right of the label
-constexpr unsigned int TVHT_ONITEMSTATEICON = 0x0040; // never: there are no state images
+constexpr unsigned int TVHT_ONITEMRIGHT = 0x0020;      // right of the label
+constexpr unsigned int TVHT_ONITEMSTATEICON = 0x0040;  // never: there are no state images
 constexpr unsigned int TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
 constexpr unsigned int TVHT_ABOVE = 0x0100;
 constexpr unsigned int TVHT_BELOW = 0x0200;
@@ -121,14 +121,14 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // The per-item drawing record (a value, copied in and out of the map).
   // Colours are COLORREF values (0x00BBGGRR, gdi_helpers.h).
   struct TREEITEMDATA {
-    std::uint32_t textColor = 0;        // a label without segments
+    std::uint32_t textColor = 0;  // a label without segments
     bool strikeOut = false;
-    bool flag = true;                   // an owner's flag; cleared by ClearItemFlag, drawn by nobody
-    bool selectable = true;             // false: never the selected look
-    bool alignWithParent = false;       // segments drawn and hit at the parent's label left
-    wxFont font;                        // replaces the control's font when ok
-    std::uint32_t bgColor = 0xFFFFFF;   // the row's and the text's background
-    bool defaultBg = true;              // false: the whole row is filled with bgColor
+    bool flag = true;                  // an owner's flag; cleared by ClearItemFlag, drawn by nobody
+    bool selectable = true;            // false: never the selected look
+    bool alignWithParent = false;      // segments drawn and hit at the parent's label left
+    wxFont font;                       // replaces the control's font when ok
+    std::uint32_t bgColor = 0xFFFFFF;  // the row's and the text's background
+    bool defaultBg = true;             // false: the whole row is filled with bgColor
     std::vector<std::pair<wxString, std::uint32_t>> segments;  // the label, piece by piece
     wxString suffix;
     std::uint32_t suffixColor = 0;
@@ -137,7 +137,7 @@ class CExTreeCtrl : public wxVScrolledWindow {
     int suffixX = -1;
     wxString link;
     std::uint32_t linkColor = 0xFF0000;
-    int kind = 0;                       // an owner's item kind
+    int kind = 0;  // an owner's item kind
   };
 
   // SetItemHighlight's background, RGB(230, 230, 245).
@@ -174,7 +174,7 @@ class CExTreeCtrl : public wxVScrolledWindow {
   HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
   HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
   HTREEITEM GetRootItem() const;
-  HTREEITEM GetFirstVisibleItem() const;         // the item of the top row on the screen
+  HTREEITEM GetFirstVisibleItem() const;               // the item of the top row on the screen
   HTREEITEM GetNextVisibleItem(HTREEITEM item) const;  // the next row's item
   bool ItemHasChildren(HTREEITEM item) const;
 

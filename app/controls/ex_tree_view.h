@@ -8,7 +8,8 @@
 //   class CRuleTree : public CExTreeView {
 //     wxDECLARE_DYNAMIC_CLASS(CRuleTree);
 //    protected:
-//     long PreCreateWindow(long style) override { return CExTreeView::PreCreateWindow(style) | TVS_EDITLABELS; }
+//     long PreCreateWindow(long style) override { return CExTreeView::PreCreateWindow(style) |
+//     TVS_EDITLABELS; }
 //    public:
 //     void OnItemLabelClick(HTREEITEM item) override { GetTreeCtrl()->EditLabel(item); }
 //     void OnItemLabelEdited(NMTVDISPINFO* info) override { Commit(info->item); }

@@ -40,8 +40,8 @@ std::int32_t TreeItemStore::ParentSlotOf(HTREEITEM parent) const {
 
 HTREEITEM TreeItemStore::HandleOf(std::int32_t slot) const {
   if (slot <= 0) return nullptr;
-  const std::uint64_t value = (static_cast<std::uint64_t>(nodes_[slot].generation) << 32) |
-                              static_cast<std::uint32_t>(slot);
+  const std::uint64_t value =
+      (static_cast<std::uint64_t>(nodes_[slot].generation) << 32) | static_cast<std::uint32_t>(slot);
   return reinterpret_cast<HTREEITEM>(static_cast<std::uintptr_t>(value));
 }
 

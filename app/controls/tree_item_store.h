@@ -72,7 +72,7 @@ class TreeItemStore {
   bool IsItem(HTREEITEM item) const { return SlotOf(item) > 0; }
 
   // Walking; null when there is none (or for no item).
-  HTREEITEM GetParent(HTREEITEM item) const;  // null for a root item
+  HTREEITEM GetParent(HTREEITEM item) const;      // null for a root item
   HTREEITEM GetFirstChild(HTREEITEM item) const;  // TVI_ROOT or null: the first root item
   HTREEITEM GetNextSibling(HTREEITEM item) const;
   HTREEITEM GetPrevSibling(HTREEITEM item) const;

@@ -57,7 +57,8 @@ class ExViewTest : public DisplayTest {
     if (HasFatalFailure()) return;
     frame_ = NewFrame(wxSize(520, 400));
     view_ = static_cast<RecordingExView*>(CView::CreateByClass(wxCLASSINFO(RecordingExView)));
-    ASSERT_TRUE(view_->Create(frame_, AFX_IDW_PANE_FIRST, wxDefaultPosition, wxSize(300, 300), wxBORDER_SIMPLE));
+    ASSERT_TRUE(
+        view_->Create(frame_, AFX_IDW_PANE_FIRST, wxDefaultPosition, wxSize(300, 300), wxBORDER_SIMPLE));
     ShowActive(frame_);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Pump([&] { return view_->GetViewClientSizeKept() == view_->GetClientSize(); }));
@@ -70,7 +71,8 @@ class ExViewTest : public DisplayTest {
     const int before = wheels_.count;
     ASSERT_TRUE(MoveTo(view_, wxPoint(60, 60)));
     Settle();
-    ASSERT_TRUE(qv_test::xdo("click --repeat " + std::to_string(times) + " --delay 5 " + std::to_string(button)));
+    ASSERT_TRUE(
+        qv_test::xdo("click --repeat " + std::to_string(times) + " --delay 5 " + std::to_string(button)));
     ASSERT_TRUE(Pump([&] { return wheels_.count >= before + times; })) << wheels_.count - before;
   }
 
@@ -112,7 +114,13 @@ TEST_F(ExViewTest, EveryBarStepMovesByTheTable) {
       // the scroll settles the origin where the bar stopped.
       {"line up at the top", wxEVT_SCROLLWIN_LINEUP, wxVERTICAL, 0, 0, {-30, 0}, 0},
       {"page up near the top", wxEVT_SCROLLWIN_PAGEUP, wxVERTICAL, 50, 0, {50 - page.y, 0}, 0},
-      {"line down at the limit", wxEVT_SCROLLWIN_LINEDOWN, wxVERTICAL, limitY, 0, {limitY + 30, limitY}, limitY},
+      {"line down at the limit",
+       wxEVT_SCROLLWIN_LINEDOWN,
+       wxVERTICAL,
+       limitY,
+       0,
+       {limitY + 30, limitY},
+       limitY},
       {"line right", wxEVT_SCROLLWIN_LINEDOWN, wxHORIZONTAL, 100, 0, {130, 130}, 130},
       {"page left", wxEVT_SCROLLWIN_PAGEUP, wxHORIZONTAL, 900, 0, {900 - page.x, 900 - page.x}, 900 - page.x},
       {"right end", wxEVT_SCROLLWIN_BOTTOM, wxHORIZONTAL, 100, 0, {limitX, limitX}, limitX},

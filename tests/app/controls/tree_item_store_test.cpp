@@ -229,9 +229,11 @@ TEST(TreeItemStoreTest, AHundredThousandItemsBranchByBranch) {
   HTREEITEM middle = branches[kBranches / 2];
   EXPECT_TRUE(items.Expand(middle, TVE_COLLAPSE));
   EXPECT_EQ(100000u - kPerBranch, items.GetRowCount());
-  EXPECT_EQ(static_cast<long>(kBranches / 2 * (kPerBranch + 1) + 1), items.GetRow(branches[kBranches / 2 + 1]));
+  EXPECT_EQ(static_cast<long>(kBranches / 2 * (kPerBranch + 1) + 1),
+            items.GetRow(branches[kBranches / 2 + 1]));
   EXPECT_TRUE(items.Expand(middle, TVE_EXPAND));
-  EXPECT_EQ(static_cast<long>((kBranches / 2 + 1) * (kPerBranch + 1)), items.GetRow(branches[kBranches / 2 + 1]));
+  EXPECT_EQ(static_cast<long>((kBranches / 2 + 1) * (kPerBranch + 1)),
+            items.GetRow(branches[kBranches / 2 + 1]));
   for (HTREEITEM branch : branches) items.Expand(branch, TVE_COLLAPSE);
   EXPECT_EQ(static_cast<std::size_t>(kBranches), items.GetRowCount());
   for (int b = 0; b < kBranches; b += 2) ASSERT_TRUE(items.Delete(branches[b]));

@@ -24,10 +24,14 @@ TEST(ScrollStepsTest, EveryStepMovesByTheTable) {
     int code, want;
   };
   const Case cases[] = {
-      {"line up", SB_LINEUP, 70},         {"line down", SB_LINEDOWN, 130},
-      {"page up", SB_PAGEUP, -150},       {"page down", SB_PAGEDOWN, 350},
-      {"thumb position", SB_THUMBPOSITION, 333}, {"thumb track", SB_THUMBTRACK, 333},
-      {"top", SB_TOP, 0},                 {"bottom", SB_BOTTOM, 700},
+      {"line up", SB_LINEUP, 70},
+      {"line down", SB_LINEDOWN, 130},
+      {"page up", SB_PAGEUP, -150},
+      {"page down", SB_PAGEDOWN, 350},
+      {"thumb position", SB_THUMBPOSITION, 333},
+      {"thumb track", SB_THUMBTRACK, 333},
+      {"top", SB_TOP, 0},
+      {"bottom", SB_BOTTOM, 700},
       {"end of scroll", SB_ENDSCROLL, 100},
   };
   for (const Case& c : cases) {
@@ -35,7 +39,8 @@ TEST(ScrollStepsTest, EveryStepMovesByTheTable) {
     EXPECT_EQ(c.want, ScrollStepPosition(c.code, 100, 250, 700, 333));
   }
   // The horizontal names are the same steps.
-  EXPECT_EQ(ScrollStepPosition(SB_LINELEFT, 100, 250, 700, 0), ScrollStepPosition(SB_LINEUP, 100, 250, 700, 0));
+  EXPECT_EQ(ScrollStepPosition(SB_LINELEFT, 100, 250, 700, 0),
+            ScrollStepPosition(SB_LINEUP, 100, 250, 700, 0));
   EXPECT_EQ(ScrollStepPosition(SB_RIGHT, 100, 250, 700, 0), 700);
   // A line up at the top runs past it; the end of the scroll settles it.
   EXPECT_EQ(-30, ScrollStepPosition(SB_LINEUP, 0, 250, 700, 0));
@@ -102,7 +107,10 @@ TEST(SplitProportionTest, FollowsTheSizesItIsGiven) {
       {"a drag to 300 at 1000, then 500", 0, -1, {{1000, 0, 500}, {500, 300, 150}}},
       {"saved 250 of 1000, first size 800", 1000, 250, {{800, 0, 200}, {400, 200, 100}}},
       {"saved left without a total: taken as it is", 0, 250, {{800, 0, 250}}},
-      {"10 or less changes nothing", 0, -1, {{10, 0, -1}, {0, 0, -1}, {600, 0, 300}, {8, 300, -1}, {900, 300, 450}}},
+      {"10 or less changes nothing",
+       0,
+       -1,
+       {{10, 0, -1}, {0, 0, -1}, {600, 0, 300}, {8, 300, -1}, {900, 300, 450}}},
       {"rounded to the nearest", 0, -1, {{801, 0, 401}, {1001, 401, 501}}},
       {"a saved total of 0 or less cannot push the bar out", -5, 250, {{800, 0, 0}, {400, 0, 0}}},
       {"a saved left wider than the view stops at its edge", 100, 900, {{800, 0, 800}}},
@@ -134,8 +142,8 @@ class ProfileIntsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());
     path_ = dir_.file("profile.ini");
-    previous_ = wxConfigBase::Set(new wxFileConfig(wxString(), wxString(), path_, wxString(),
-                                                   wxCONFIG_USE_LOCAL_FILE));
+    previous_ = wxConfigBase::Set(
+        new wxFileConfig(wxString(), wxString(), path_, wxString(), wxCONFIG_USE_LOCAL_FILE));
   }
   void TearDown() override {
     delete wxConfigBase::Set(previous_);
