@@ -2,6 +2,7 @@
 
 #include <wx/animate.h>
 #include <wx/filename.h>
+#include <wx/generic/animate.h>
 
 #include "app/controls/resource_images.h"
 
@@ -12,11 +13,11 @@ CIndicatorView::CIndicatorView() = default;
 bool CIndicatorView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long,
                             const wxString& name) {
   if (!CView::Create(parent, id, pos, size, wxBORDER_NONE, name)) return false;
-  wxAnimation picture;
+  wxAnimation picture = wxGenericAnimationCtrl::CreateCompatibleAnimation();
   const wxString path = wxFileName(GetResourceFolder(), kPictureName).GetFullPath();
   if (!wxFileName::FileExists(path) || !picture.LoadFile(path)) picture = wxAnimation();
-  animation_ = new wxAnimationCtrl(this, wxID_ANY, picture, wxDefaultPosition, wxDefaultSize,
-                                   wxAC_NO_AUTORESIZE | wxBORDER_NONE);
+  animation_ = new wxGenericAnimationCtrl(this, wxID_ANY, picture, wxDefaultPosition, wxDefaultSize,
+                                          wxAC_NO_AUTORESIZE | wxBORDER_NONE);
   if (picture.IsOk()) animation_->SetSize(picture.GetSize());
   // Neither the view nor the picture takes the mouse or the keyboard, and
   // no context menu goes up from here.

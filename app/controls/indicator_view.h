@@ -5,7 +5,9 @@
 // resource_images.h) in its middle while a pane's content is being
 // prepared. It takes no input: it is disabled, has no border and no scroll
 // bars, and a right click on it shows no menu (nor reaches its parents).
-// The picture plays while the view is shown.
+// The picture plays while the view is shown. It is drawn by the generic
+// animation control: the toolkit's own would draw it greyed out, as the
+// picture of a disabled window.
 //
 //   frame->CreateChildView(wxCLASSINFO(CIndicatorView), true);
 //
@@ -13,7 +15,7 @@
 
 #include "app/controls/view.h"
 
-class wxAnimationCtrl;
+class wxGenericAnimationCtrl;
 class wxShowEvent;
 class wxSizeEvent;
 
@@ -38,12 +40,12 @@ class CIndicatorView : public CView {
 
   // Whether the picture was read.
   bool HasPicture() const;
-  wxAnimationCtrl* GetAnimationCtrl() const { return animation_; }
+  wxGenericAnimationCtrl* GetAnimationCtrl() const { return animation_; }
 
  private:
   void OnShow(wxShowEvent& event);
   void OnSize(wxSizeEvent& event);
   void Center();
 
-  wxAnimationCtrl* animation_ = nullptr;
+  wxGenericAnimationCtrl* animation_ = nullptr;
 };
