@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run lint test test-build bench bench-build clean
 
 all: build
 
@@ -21,11 +21,22 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
 
-test: build
+# The format gate: every C++ file as .clang-format says.
+lint: deps
+	@bash scripts/lint.sh
+
+# `make test` checks the format first, then builds what the tests run (the
+# target qv_tests) and runs every test.
+test-build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target qv_tests
+
+test: lint test-build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
-bench: configure
+bench-build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target bench_all
+
+bench: bench-build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)
 
 clean:

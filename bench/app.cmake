@@ -8,3 +8,16 @@ if(TARGET qv_test_instance_app)
   add_dependencies(bench_instance_handover qv_test_instance_app)
 endif()
 qv_add_benchmark(bench_directory_monitor SOURCES directory_monitor_bench.cpp LINKS qv_utl qv_test_support qv_test_wx)
+
+# The real program: a handing-over second start of Quenvar against a program
+# linked with the same libraries that returns at once.
+if(TARGET Quenvar)
+  qv_add_executable(qv_bench_quenvar_at_once SOURCES quenvar_at_once.cpp LINKS qv_shell
+    OUTPUT_DIR ${CMAKE_BINARY_DIR}/bench/support)
+  qv_add_benchmark(bench_quenvar_handover SOURCES quenvar_handover_bench.cpp
+    LINKS qv_utl qv_test_support qv_test_wx)
+  target_compile_definitions(bench_quenvar_handover PRIVATE
+    QV_QUENVAR="$<TARGET_FILE:Quenvar>"
+    QV_QUENVAR_AT_ONCE="$<TARGET_FILE:qv_bench_quenvar_at_once>")
+  add_dependencies(bench_quenvar_handover Quenvar qv_bench_quenvar_at_once)
+endif()

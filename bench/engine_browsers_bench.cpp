@@ -18,10 +18,10 @@
 #include <boost/filesystem.hpp>
 
 #include "engine/application_settings.h"
-#include "engine/plugin_manager.h"
 #include "engine/browser.h"
 #include "engine/plugin_listener.h"
-#include "tools/windows_helpers.h"
+#include "engine/plugin_manager.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ struct engines {
     char pattern[] = "/tmp/qvbench-XXXXXX";
     folder = ::mkdtemp(pattern);
     boost::filesystem::create_directories(folder + "/plugins");
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", folder + "/plugins/testengine.so");
+    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so",
+                                      folder + "/plugins/testengine.so");
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so", folder + "/libqvinputhook.so");
     qvengine::get_global_application_settings().install_folder = tools::windows::utf8_to_utf16(folder);
     std::string entries;
@@ -110,11 +111,13 @@ void BM_LoadUriUntilDocumentComplete(benchmark::State& state) {
   auto listener = std::make_shared<counting_listener>();
   std::vector<int> ids;
   for (int i = 0; i < count; ++i)
-    ids.push_back(e.manager->browser_plugins().at(i)->create_browser_for(nullptr, {0, 0, 800, 600}, listener));
+    ids.push_back(
+        e.manager->browser_plugins().at(i)->create_browser_for(nullptr, {0, 0, 800, 600}, listener));
   listener->wait(listener->ready, count);
   int loads = 0;
   for (auto _ : state) {
-    for (int i = 0; i < count; ++i) e.manager->browser_plugins().at(i)->load_uri(u"http://bench.test/", ids[i]);
+    for (int i = 0; i < count; ++i)
+      e.manager->browser_plugins().at(i)->load_uri(u"http://bench.test/", ids[i]);
     loads += count;
     if (!listener->wait(listener->complete, loads)) state.SkipWithError("no completion");
   }

@@ -17,7 +17,7 @@
 
 #include "engine/application_settings.h"
 #include "engine/plugin_manager.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include "halcyne/css/css_style_sheet.h"
 #include "halcyne/css/css_tokenizer.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/pluginhost/host_driver.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/host_driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include "engine/path_text.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 

@@ -39,8 +39,8 @@ tools::module_wstring route_of(const html::HtmlNode* node, const PluginProvider*
 
 Browser::Browser(std::shared_ptr<detail2::BrowserContent> c) : content(std::move(c)) {}
 
-#define QV_DATA_OR(neutral)                                  \
-  data_ptr d = content ? content->data() : nullptr;          \
+#define QV_DATA_OR(neutral)                         \
+  data_ptr d = content ? content->data() : nullptr; \
   if (!d || d->provider == nullptr) return neutral;
 
 bool Browser::IsValid() const {
@@ -113,7 +113,8 @@ void Browser::UpdateCss(css::css_package package) {
     tools::module_wstring statement;
     if (e.first.node == nullptr) {
       statement = e.first.sheet.is_inline_page_style()
-                      ? page_script::change_style_block(static_cast<unsigned>(e.first.sheet.inline_page_style_index()), e.second)
+                      ? page_script::change_style_block(
+                            static_cast<unsigned>(e.first.sheet.inline_page_style_index()), e.second)
                       : page_script::change_style_sheet(e.first.sheet.stylesheet_uri(), e.second);
     } else {
       const html::HtmlNode* counterpart = engine_counterpart(e.first.node, d->provider);
@@ -178,13 +179,14 @@ void Browser::SelectElementAt(int x, int y) const {
     if (node != nullptr) data->listener->OnElementSelected(node, 2);
   };
   answer(tools::module_wstring());
-  d->provider->run_javascript(page_script::find_element_on_point(x, y),
-                              tools::ipc::make_cancellable_response_handler([answer](tools::ipc::imessage reply) {
-                                tools::module_wstring text;
-                                reply.read_wstring(text);
-                                answer(text);
-                              }),
-                              d->browser_id, false);
+  d->provider->run_javascript(
+      page_script::find_element_on_point(x, y),
+      tools::ipc::make_cancellable_response_handler([answer](tools::ipc::imessage reply) {
+        tools::module_wstring text;
+        reply.read_wstring(text);
+        answer(text);
+      }),
+      d->browser_id, false);
 }
 
 void Browser::RequestPageDimensions() const {
@@ -206,13 +208,14 @@ void Browser::RequestLayoutInfo(const html::HtmlNode* node) const {
     if (page_script::read_box_model(text, layout)) data->listener->OnLayoutInfo(&layout);
   };
   answer(tools::module_wstring());
-  d->provider->run_javascript(page_script::box_model_of(route),
-                              tools::ipc::make_cancellable_response_handler([answer](tools::ipc::imessage reply) {
-                                tools::module_wstring text;
-                                reply.read_wstring(text);
-                                answer(text);
-                              }),
-                              d->browser_id, false);
+  d->provider->run_javascript(
+      page_script::box_model_of(route),
+      tools::ipc::make_cancellable_response_handler([answer](tools::ipc::imessage reply) {
+        tools::module_wstring text;
+        reply.read_wstring(text);
+        answer(text);
+      }),
+      d->browser_id, false);
 }
 
 PluginListener* Browser::getListener() {

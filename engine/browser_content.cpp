@@ -13,9 +13,6 @@
 namespace qvengine {
 namespace detail2 {
 
-std::chrono::milliseconds BrowserContent::script_wait{2000};
-std::chrono::milliseconds BrowserContent::worker_period{150};
-
 void request_page_size_of(const std::shared_ptr<BrowserContentData>& d, bool script_only);
 
 namespace {
@@ -147,7 +144,8 @@ void ServicePluginListener::XOnBrowserReady(void* handle) {
     std::shared_ptr<BrowserContentData> data = content_data_.lock();
     if (data) {
       data->plugin_window = reinterpret_cast<std::intptr_t>(handle);
-      if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
+      if (data->provider != nullptr)
+        data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
     }
   }
   ProxyPluginListener::XOnBrowserReady(handle);
@@ -156,12 +154,14 @@ void ServicePluginListener::XOnBrowserReady(void* handle) {
 // ---------------------------------------------------------------------------
 // BrowserContent
 
-BrowserContent::BrowserContent(PluginProvider* provider, std::shared_ptr<PluginListener> listener) {
+BrowserContent::BrowserContent(PluginProvider* provider, std::shared_ptr<PluginListener> listener,
+                               content_timing timing) {
   auto data = std::make_shared<BrowserContentData>();
   data->owner = this;
-  data->console_throttle.arm(std::chrono::milliseconds(300));
-  data->selection_throttle.arm(std::chrono::milliseconds(100));
-  data->load_status_throttle.arm(std::chrono::milliseconds(500));
+  data->timing = timing;
+  data->console_throttle.arm(timing.console_poll);
+  data->selection_throttle.arm(timing.selection_poll);
+  data->load_status_throttle.arm(timing.load_status_poll);
   data->service_listener = std::make_shared<ServicePluginListener>(data, listener);
   data->listener = std::move(listener);
   data->provider = provider;
@@ -247,25 +247,25 @@ tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_ws
     tools::module_wstring text;
   };
   auto slot = std::make_shared<answer_slot>();
-  d->provider->run_javascript(script,
-                              tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
-                                tools::module_wstring text = read_answer(reply);
-                                std::lock_guard<std::mutex> g(slot->lock);
-                                slot->text = std::move(text);
-                                slot->answered = true;
-                                slot->done.notify_all();
-                              }),
-                              d->browser_id, false);
+  d->provider->run_javascript(
+      script, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
+        tools::module_wstring text = read_answer(reply);
+        std::lock_guard<std::mutex> g(slot->lock);
+        slot->text = std::move(text);
+        slot->answered = true;
+        slot->done.notify_all();
+      }),
+      d->browser_id, false);
   std::unique_lock<std::mutex> g(slot->lock);
-  const auto until = std::chrono::steady_clock::now() + script_wait;
+  const auto until = std::chrono::steady_clock::now() + d->timing.script_wait;
   // Waited in slices: a host known gone answers nothing more.
   while (!slot->answered) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) break;
-    if (!d->provider->is_process_running() &&
-        d->provider->process_status() != process_status::not_responding)
+    if (!d->provider->is_process_running() && d->provider->process_status() != process_status::not_responding)
       break;
-    slot->done.wait_for(g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    slot->done.wait_for(
+        g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
   }
   return slot->answered ? slot->text : tools::module_wstring();
 }
@@ -273,9 +273,11 @@ tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_ws
 void BrowserContent::run_worker() {
   try {
     for (;;) {
+      std::chrono::milliseconds period;
       {
         std::shared_ptr<BrowserContentData> d = data();
         if (!d) return;
+        period = d->timing.worker_period;
         if (d->console_throttle.ready()) poll_console_log();
         if (d->selection_throttle.ready()) poll_selection();
         if (d->load_status_throttle.ready()) manageLoadStatus(d->current_load_state());
@@ -305,7 +307,7 @@ void BrowserContent::run_worker() {
           state->progress_percent = static_cast<int>(state->progress.value());
         }
       }
-      boost::this_thread::sleep_for(boost::chrono::milliseconds(worker_period.count()));
+      boost::this_thread::sleep_for(boost::chrono::milliseconds(period.count()));
     }
   } catch (const boost::thread_interrupted&) {
   }
@@ -320,7 +322,8 @@ void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& s
     state->load_start_pending = true;
   };
   if (!d->script_enabled) return give_up();
-  const process_status::E status = d->provider != nullptr ? d->provider->process_status() : process_status::created;
+  const process_status::E status =
+      d->provider != nullptr ? d->provider->process_status() : process_status::created;
   if (status != process_status::running && status != process_status::not_responding) {
     give_up();
     d->service_listener->OnDocumentComplete();

@@ -11,7 +11,7 @@
 //   // the last Browser copy goes: the content ends, the host browser is destroyed
 //
 // Console lines reach the view exactly once: the host reports them as
-// events (1006), which are queued here (also while the page script is being
+// console_message events, which are queued here (also while the page script is being
 // injected: the lines a page writes while it loads) and delivered at most 10
 // per worker cycle, once the page's load start was reported; the page
 // script's own console capture answers the console poll with the lines it
@@ -32,6 +32,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include "engine/content_timing.h"
 #include "engine/engine_export.h"
 #include "engine/proxy_plugin_listener.h"
 #include "plugin_api/plugin_listener.h"
@@ -111,6 +112,7 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
 
 struct BrowserContentData {
   PluginProvider* provider = nullptr;
+  content_timing timing;
   std::atomic<int> browser_id{-1};
   std::atomic<bool> element_marking{false};
   std::atomic<bool> script_enabled{true};
@@ -147,7 +149,8 @@ class QVENGINE_API BrowserContent : public plugin_api::IBrowserIdListener {
   static constexpr int kConsoleLinesPerCycle = 10;
   static constexpr int kInjectionTries = 7;
 
-  BrowserContent(PluginProvider* provider, std::shared_ptr<PluginListener> listener);
+  BrowserContent(PluginProvider* provider, std::shared_ptr<PluginListener> listener,
+                 content_timing timing = content_timing());
   BrowserContent(const BrowserContent&) = delete;
   BrowserContent& operator=(const BrowserContent&) = delete;
   ~BrowserContent();
@@ -163,17 +166,12 @@ class QVENGINE_API BrowserContent : public plugin_api::IBrowserIdListener {
   // Sends a statement without an answer (only when the page script is usable
   // is the caller's to check).
   void run_script(const tools::module_wstring& script) const;
-  // Sends a statement and waits at most wait for its answer; empty when none
-  // came (or when the host is known gone).
+  // Sends a statement and waits at most the timing's script wait for its
+  // answer; empty when none came (or when the host is known gone).
   tools::module_wstring run_script_and_wait(const tools::module_wstring& script) const;
 
   // The page-size request (answers go to OnPageSize).
   void request_page_size(bool script_only) const;
-
-  // How long a waited statement waits (tests shorten it).
-  static std::chrono::milliseconds script_wait;
-  // The worker's period (tests shorten it).
-  static std::chrono::milliseconds worker_period;
 
  private:
   void run_worker();

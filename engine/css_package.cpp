@@ -22,7 +22,8 @@ tools::module_wstring escape_css_text(const tools::module_wstring& text) {
     if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
       out.push_back(u' ');
       ++i;
-    } else if (c == u'\n' || c == u'\r' || c == 0x0c || c == 0x0b || c == 0x85 || c == 0x2028 || c == 0x2029) {
+    } else if (c == u'\n' || c == u'\r' || c == 0x0c || c == 0x0b || c == 0x85 || c == 0x2028 ||
+               c == 0x2029) {
       out.push_back(u' ');
     } else {
       out.push_back(c);
@@ -140,8 +141,8 @@ css_package prepare_update_inline_style(CssRule* rule) {
   if (rule == nullptr || !rule->is_inline_style()) return css_package();
   const html::HtmlNode* element = static_cast<const CssInlineStyle*>(rule)->element();
   if (element == nullptr) return css_package();
-  return prepare_update_inline_style(element,
-                                     rule->is_effective() ? rule->content_as_string(false) : tools::module_wstring());
+  return prepare_update_inline_style(
+      element, rule->is_effective() ? rule->content_as_string(false) : tools::module_wstring());
 }
 
 css_package prepare_remove_inline_style(CssRule* rule) {
@@ -160,7 +161,8 @@ css_package prepare_remove_inline_style(CssRule* rule) {
 }
 
 css_package prepare_update_inline_style(const html::HtmlNode* element, const tools::module_wstring& text) {
-  return css_package(element != nullptr ? element->meta_tree() : html::MetaTree(), element, escape_css_text(text));
+  return css_package(element != nullptr ? element->meta_tree() : html::MetaTree(), element,
+                     escape_css_text(text));
 }
 
 }  // namespace css

@@ -69,12 +69,15 @@ struct QVENGINE_API css_package {
 };
 
 QVENGINE_API bool operator==(const css_package& a, const css_package& b);
-inline bool operator!=(const css_package& a, const css_package& b) { return !(a == b); }
+inline bool operator!=(const css_package& a, const css_package& b) {
+  return !(a == b);
+}
 
 // One style-sheet entry: every relative address in text made absolute
 // against the sheet's address (an inline page style's address is its page),
 // then prepared by escape_css_text.
-QVENGINE_API css_package prepare_update_css(const CssStyleSheetAddress& sheet, const tools::module_wstring& text);
+QVENGINE_API css_package prepare_update_css(const CssStyleSheetAddress& sheet,
+                                            const tools::module_wstring& text);
 // One element entry with the text prepared by escape_css_text.
 QVENGINE_API css_package prepare_update_inline_style(const html::HtmlNode* element,
                                                      const tools::module_wstring& text);

@@ -24,7 +24,8 @@
 // provider's coalesced repaint request), when one is set.
 //
 // Threads: made anywhere; create, park, draws and destruction run on the
-// GTK thread (gtk_thread.h). The process status is read without a lock.
+// GTK thread (gtk_thread.h). The process status is read without a lock,
+// through the status source, which outlives the window.
 
 #include <memory>
 
@@ -32,21 +33,21 @@
 
 #include "engine/engine_export.h"
 #include "engine/process_status.h"
+#include "engine/process_status_source.h"
 #include "tools/module_string.h"
 
 struct _GtkWidget;
 
 namespace qvengine {
 
-class PluginProvider;
-
 class QVENGINE_API IpEmbeddingWindow {
  public:
   static const char16_t kCrashedText[];
   static const char16_t kHungTerminatedText[];
 
-  // The window of browser_id, painting provider's process status.
-  IpEmbeddingWindow(int browser_id, PluginProvider* provider);
+  // The window of browser_id, painting the status that status reads (a
+  // provider's host process).
+  IpEmbeddingWindow(int browser_id, const process_status_source* status);
   // The same with the status read from a function (tests, other owners).
   IpEmbeddingWindow(int browser_id, boost::function<process_status::E()> status);
   IpEmbeddingWindow(const IpEmbeddingWindow&) = delete;
@@ -88,26 +89,6 @@ class QVENGINE_API IpEmbeddingWindow {
   tools::module_wstring status_text_;
   boost::function<void(int)> repaint_request_;
   _GtkWidget* socket_ = nullptr;
-};
-
-// The parking window of a provider: a hidden 1 x 1 pop-up window of the
-// engine library. Made and destroyed on the GTK thread; destroy() before
-// create() has run keeps create() from making anything.
-class QVENGINE_API parking_window {
- public:
-  parking_window() = default;
-  parking_window(const parking_window&) = delete;
-  parking_window& operator=(const parking_window&) = delete;
-  ~parking_window();
-
-  void create();
-  void destroy();
-  _GtkWidget* widget() const { return window_; }
-  bool destroyed() const { return destroyed_; }
-
- private:
-  _GtkWidget* window_ = nullptr;
-  bool destroyed_ = false;
 };
 
 // Nothing needs registering for GTK windows; kept for the engine start-up,

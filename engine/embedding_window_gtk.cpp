@@ -3,8 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include "engine/embedding_window.h"
-#include "engine/plugin_provider.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 
@@ -13,8 +12,8 @@ const char16_t IpEmbeddingWindow::kCrashedText[] =
 const char16_t IpEmbeddingWindow::kHungTerminatedText[] =
     u"Plugin process has stopped responding and has been terminated. Please restart the application.";
 
-IpEmbeddingWindow::IpEmbeddingWindow(int browser_id, PluginProvider* provider)
-    : browser_id_(browser_id), status_([provider] { return provider->process_status(); }) {}
+IpEmbeddingWindow::IpEmbeddingWindow(int browser_id, const process_status_source* status)
+    : browser_id_(browser_id), status_([status] { return status->process_status(); }) {}
 
 IpEmbeddingWindow::IpEmbeddingWindow(int browser_id, boost::function<process_status::E()> status)
     : browser_id_(browser_id), status_(std::move(status)) {}
@@ -110,25 +109,6 @@ void IpEmbeddingWindow::draw(void* context) {
     g_object_unref(layout);
   }
   cairo_restore(cr);
-}
-
-parking_window::~parking_window() {
-  destroy();
-}
-
-void parking_window::create() {
-  if (destroyed_ || window_ != nullptr) return;
-  window_ = gtk_window_new(GTK_WINDOW_POPUP);
-  gtk_window_set_default_size(GTK_WINDOW(window_), 1, 1);
-  gtk_window_move(GTK_WINDOW(window_), 0, 0);
-}
-
-void parking_window::destroy() {
-  destroyed_ = true;
-  if (window_ != nullptr) {
-    gtk_widget_destroy(window_);
-    window_ = nullptr;
-  }
 }
 
 void register_embedding_window_class() {}

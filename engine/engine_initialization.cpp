@@ -10,12 +10,13 @@
 
 #include "charset/unicode_library.h"
 #include "engine/application_settings.h"
-#include "engine/document_engine_services.h"
 #include "engine/embedding_window.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
+#include "halcyne/core.h"
 #include "tools/scrambled_stream.h"
 #include "tools/thread_sink.h"
+#include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
 
 namespace qvengine {
@@ -32,11 +33,6 @@ struct started_parts {
 started_parts& started() {
   static started_parts parts;
   return parts;
-}
-
-std::string narrow_path(const tools::module_wstring& path) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(path);
-  return std::string(bytes.c_str(), bytes.size());
 }
 
 tools::module_wstring decode_utf8(const std::string& bytes) {
@@ -84,7 +80,7 @@ tools::module_wstring first_word(const tools::module_wstring& text) {
 
 bool read_page_script(const tools::module_wstring& install_folder, tools::module_wstring& script) {
   {
-    std::ifstream plain(narrow_path(install_folder + u"/QV.js"), std::ios::binary);
+    std::ifstream plain(tools::windows::narrow(install_folder + u"/QV.js"), std::ios::binary);
     if (plain) {
       std::string bytes((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
       // Text mode: every "\r\n" becomes "\n".
@@ -98,7 +94,7 @@ bool read_page_script(const tools::module_wstring& install_folder, tools::module
       return true;
     }
   }
-  std::ifstream packed(narrow_path(install_folder + u"/data/qvres.bin"), std::ios::binary);
+  std::ifstream packed(tools::windows::narrow(install_folder + u"/data/qvres.bin"), std::ios::binary);
   if (!packed) return false;
   std::ostringstream bytes;
   tools::read_scrambled_stream(kPageScriptKey, packed, bytes);
@@ -110,15 +106,17 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
                                    EngineInitializationSettings settings,
                                    const StatisticsInformation& information) {
   try {
-    // 1. Nothing here draws from it any more (channel names are unique by
-    // construction), but plugins in this process may.
+    // The C library's random numbers: nothing here draws from them any more
+    // (channel names are unique by construction), but plugins in this
+    // process may.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    // 2-3.
+    // The folders without trailing separators.
     settings.user_folder = strip_trailing_separators(settings.user_folder, 1);
     settings.temp_folder = strip_trailing_separators(settings.temp_folder, 2);
 
-    // 4-10.
+    // The application settings every host gets: the folders, the language
+    // and the localisation file.
     ApplicationSettings& app = get_global_application_settings();
     app.user_folder = settings.user_folder;
     if (environment.install_folder.empty()) {
@@ -133,27 +131,30 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
     app.plugins_folder = app.install_folder + u"/plugins";
     app.temp_folder = settings.temp_folder;
 
-    // 11.
+    // The charset library.
     if (!started().charset) {
       tools::unicodeLibInitialize();
       started().charset = true;
     }
 
-    // 12.
+    // The document engine.
     if (!started().document_engine) {
-      document_engine::initialize(settings.user_folder, settings.temp_folder);
+      halcyne::core::HalcyneInitializationSettings document_engine_start;
+      document_engine_start.user_folder = settings.user_folder;
+      document_engine_start.temp_folder = settings.temp_folder;
+      halcyne::core::initialize_engine(document_engine_start);
       started().document_engine = true;
     }
 
-    // 13.
+    // The page script, from the installed folder.
     read_page_script(app.install_folder, app.page_script);
 
-    // 14.
+    // Usage statistics.
     statistics_manager& statistics = statistics_manager::instance();
     statistics.start(settings.user_folder, environment.statistics_endpoint);
     started().statistics = true;
 
-    // 15.
+    // The version counters: this version, and the first version seen.
     {
       auto first = get_statistics_value(u"first_version_p");
       auto version = get_statistics_value(u"application_version_s");
@@ -170,25 +171,26 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
       text += u")";
       version = text;
     }
-    // 16.
+    // One more run.
     ++get_statistics_value(u"application_runs_n");
-    // 17-18.
+    // A run that did not end in a shut-down counts as a crash; this run is
+    // taken as one until its shut-down says otherwise.
     {
       auto terminated_ok = get_statistics_value(u"application_terminated_ok_p");
       if (statistics_value_equals(terminated_ok, u"false")) ++get_statistics_value(u"application_crashes_n");
       terminated_ok = u"false";
     }
 
-    // 19.
+    // The upload, when due, on a thread the document engine's sink joins.
     boost::thread sender([&statistics] {
       try {
         send_statistics_if_due(statistics);
       } catch (...) {
       }
     });
-    document_engine::hand_over_thread(false, tools::make_shared_thread(std::move(sender)));
+    halcyne::core::halcyne_thread_sink().add(false, tools::make_shared_thread(std::move(sender)));
 
-    // 20.
+    // The window class of the embedding windows.
     register_embedding_window_class();
     return true;
   } catch (...) {
@@ -211,7 +213,7 @@ void uniform_engine_shutdown() {
       started().statistics = false;
     }
     if (started().document_engine) {
-      document_engine::deinitialize();
+      halcyne::core::deinitialize_engine();
       started().document_engine = false;
     }
     if (started().charset) {

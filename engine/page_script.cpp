@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 namespace page_script {
@@ -20,11 +20,6 @@ void append_int(tools::module_wstring& out, long long value) {
   append_ascii(out, std::to_string(value).c_str());
 }
 
-std::string narrow(const tools::module_wstring& text) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
-  return std::string(bytes.c_str(), bytes.size());
-}
-
 }  // namespace
 
 tools::module_wstring js_string_body(const tools::module_wstring& text) {
@@ -33,16 +28,29 @@ tools::module_wstring js_string_body(const tools::module_wstring& text) {
   out.reserve(text.size());
   for (char16_t c : text) {
     switch (c) {
-      case u'\\': out += u"\\\\"; break;
-      case u'"': out += u"\\\""; break;
-      case u'\'': out += u"\\'"; break;
-      case u'\n': out += u"\\n"; break;
-      case u'\r': out += u"\\r"; break;
-      case u'\t': out += u"\\t"; break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'\'':
+        out += u"\\'";
+        break;
+      case u'\n':
+        out += u"\\n";
+        break;
+      case u'\r':
+        out += u"\\r";
+        break;
+      case u'\t':
+        out += u"\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029) {
           out += u"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<char16_t>(hex[(c >> shift) & 0xf]));
+          for (int shift = 12; shift >= 0; shift -= 4)
+            out.push_back(static_cast<char16_t>(hex[(c >> shift) & 0xf]));
         } else {
           out.push_back(c);
         }
@@ -96,7 +104,8 @@ tools::module_wstring change_style_block(unsigned index, const tools::module_wst
   return s;
 }
 
-tools::module_wstring change_style_sheet(const tools::module_wstring& sheet_uri, const tools::module_wstring& css) {
+tools::module_wstring change_style_sheet(const tools::module_wstring& sheet_uri,
+                                         const tools::module_wstring& css) {
   tools::module_wstring s = u"_QV.css.changeStyleSheet(\"";
   s += js_string_body(sheet_uri);
   s += u"\", \" ";
@@ -140,7 +149,7 @@ std::vector<tools::module_wstring> console_lines(const tools::module_wstring& an
 
 std::vector<std::pair<int, int>> page_size_reports(const tools::module_wstring& answer, bool mobile) {
   std::vector<std::pair<int, int>> reports;
-  std::istringstream in(narrow(answer));
+  std::istringstream in(tools::windows::narrow(answer));
   int width = 0, height = 0;
   char separator = 0;
   in >> width;
@@ -159,7 +168,7 @@ std::vector<std::pair<int, int>> page_size_reports(const tools::module_wstring& 
 bool read_box_model(const tools::module_wstring& answer, box_model& out) {
   out = box_model{};
   if (answer.empty()) return false;
-  std::istringstream in(narrow(answer));
+  std::istringstream in(tools::windows::narrow(answer));
   auto skip_label = [&in] {
     in >> std::ws;
     in.ignore(1000, ':');

@@ -9,11 +9,12 @@
 
 #include "engine/application_settings.h"
 #include "engine/child_process.h"
-#include "engine/document_engine_services.h"
 #include "engine/gtk_thread.h"
 #include "engine/path_text.h"
 #include "engine/plugin_process_registry.h"
+#include "halcyne/core.h"
 #include "tools/task_queue.h"
+#include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
 #include "tools/windows_task_queue.h"
 #include "tools/work_block.h"
@@ -81,7 +82,7 @@ IpPluginManager::IpPluginManager(plugin_manager_environment environment) {
   gtk_thread::adopt_current_thread();
   // The watchdog thread goes to the document engine's sink at release.
   if (environment.watch.release_sink == nullptr)
-    environment.watch.release_sink = &document_engine::thread_sink();
+    environment.watch.release_sink = &halcyne::core::halcyne_thread_sink();
   if (environment.host_folder.empty()) {
     const tools::module_std_wstring folder = tools::windows::module_folder();
     environment.host_folder.assign(folder.begin(), folder.end());
@@ -186,6 +187,7 @@ bool IpPluginManager::LoadPlugin(const tools::module_wstring& path, bool enabled
       start.query_wait_microseconds = impl_->environment.query_wait_microseconds;
       start.after_version_summary = impl_->environment.after_version_summary;
       start.on_startup_send = impl_->environment.on_startup_send;
+      start.content = impl_->environment.content;
       if (one_by_one) {
         tools::work_block local;
         start.startup_work = local.add();

@@ -79,6 +79,8 @@ struct plugin_manager_environment {
   std::function<void(pid_t)> after_version_summary;
   // See provider_start::on_startup_send.
   std::function<void(std::int32_t, std::uint32_t)> on_startup_send;
+  // The periods and waits of every browser content.
+  content_timing content;
 };
 
 class QVENGINE_API IpPluginManager {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/child_process.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 

@@ -76,7 +76,7 @@ void plugin_process_registry::release_all() {
   processes_.clear();
   if (fiber_host_.has_thread()) {
     fiber_host_.detach_to(settings_->release_sink != nullptr ? *settings_->release_sink
-                                                            : halcyne::core::halcyne_thread_sink());
+                                                             : halcyne::core::halcyne_thread_sink());
   }
   detail::reap_adopted();
 }

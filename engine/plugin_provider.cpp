@@ -1,379 +1,68 @@
 #include "engine/plugin_provider.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <sstream>
 #include <stdexcept>
+#include <string>
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-#include <boost/thread/thread_time.hpp>
-
-#include "engine/application_settings.h"
-#include "engine/embedding_window.h"
-#include "engine/gtk_thread.h"
-#include "engine/path_text.h"
+#include "engine/browser.h"
+#include "engine/browser_content.h"
 #include "engine/plugin_process.h"
 #include "engine/plugin_process_registry.h"
-#include "tools/windows_helpers.h"
 
 namespace qvengine {
 
 namespace {
 
-std::string narrow_path(const tools::module_wstring& path) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(path);
-  return std::string(bytes.c_str(), bytes.size());
-}
-
-// Diagnostic texts of the start-up reach nobody: they are formatted into
-// this stream and dropped.
-void discard(const tools::module_wstring& text) {
-  std::ostringstream sink;
-  sink << narrow_path(text);
+// A set query's value of one type.
+template <class T>
+query_value make_query_value(query_value_type::E type, T query_value::*field, T value) {
+  query_value v;
+  v.type = type;
+  v.*field = std::move(value);
+  return v;
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Icons
-
-provider_icon::provider_icon(const tools::module_wstring& path) {
-  pixbuf_ = gdk_pixbuf_new_from_file(narrow_path(path).c_str(), nullptr);
-}
-
-provider_icon::~provider_icon() {
-  if (pixbuf_ != nullptr) g_object_unref(pixbuf_);
-}
-
-int provider_icon::width() const {
-  return pixbuf_ ? gdk_pixbuf_get_width(pixbuf_) : 0;
-}
-
-int provider_icon::height() const {
-  return pixbuf_ ? gdk_pixbuf_get_height(pixbuf_) : 0;
-}
-
-namespace detail {
-
-tools::module_wstring host_program_path(const tools::module_wstring& host_folder,
-                                        const tools::module_wstring& host_suffix) {
-  tools::module_wstring path = host_folder;
-  path += u"/plugrun";
-  if (!host_suffix.empty()) {
-    path += u".";
-    path += host_suffix;
-  }
-  return path;
-}
-
-tools::module_wstring plugin_library_folder(std::int32_t folder_mode,
-                                            const tools::module_wstring& plugin_path,
-                                            const tools::module_wstring& install_folder) {
-  switch (folder_mode) {
-    case 0:
-    case 2:
-      return install_folder;
-    case 1: {
-      const std::ptrdiff_t separator = qvengine::detail::find_last_separator(plugin_path);
-      if (separator < 0) return tools::module_wstring();
-      return qvengine::detail::module_wstring_substr(plugin_path, 0, static_cast<std::size_t>(separator));
-    }
-    default:
-      return tools::module_wstring();
-  }
-}
-
-tools::module_wstring icon_file_path(const tools::module_wstring& plugin_path, std::int32_t id) {
-  tools::module_wstring path = plugin_path;
-  const std::ptrdiff_t separator = qvengine::detail::find_last_separator(path);
-  for (std::size_t i = path.size(); i > static_cast<std::size_t>(separator + 1); --i) {
-    if (path[i - 1] == u'.') {
-      qvengine::detail::erase_from(path, i - 1);
-      break;
-    }
-  }
-  path += u".";
-  const std::string digits = std::to_string(id);
-  path.append(digits.begin(), digits.end());
-  path += u".png";
-  return path;
-}
-
-}  // namespace detail
-
-// ---------------------------------------------------------------------------
-// Start-up
-
 PluginProvider::PluginProvider(provider_start start)
-    : query_wait_microseconds_(start.query_wait_microseconds),
-      after_version_summary_(std::move(start.after_version_summary)),
-      on_startup_send_(std::move(start.on_startup_send)) {
-  // 1. The parking window, made on the window task queue's thread, which
-  // carries the window work to the GTK thread. Not waited for.
-  window_queue_ = start.window_queue;
-  notification_queue_ = start.notification_queue;
-  parking_ = std::make_shared<parking_window>();
-  if (window_queue_ != nullptr && gtk_thread::windows_available()) {
-    std::shared_ptr<parking_window> parking = parking_;
-    window_queue_->post([parking] { gtk_thread::post([parking] { parking->create(); }); });
-  }
-
-  // 2.
-  debug_name_ = start.plugin_name;
-  startup_work_ = start.startup_work;
-  plugin_ = std::move(start.plugin);
-  plugin_path_ = start.plugin_path;
-
-  registry_ = start.registry;
-  // 3.
-  host_path_ = detail::host_program_path(start.host_folder, start.entry.host_suffix);
-
+    : notification_queue_(start.notification_queue),
+      registry_(start.registry),
+      content_timing_(start.content),
+      parking_(start.window_queue),
+      queries_(start.query_wait_microseconds, start.on_startup_send),
+      startup_(start, queries_),
+      condition_target_(queries_),
+      browsers_(start.window_queue, start.notification_queue, *this) {
   try {
-    start_up(start);
+    process_ = startup_.start_host(*registry_);
+    if (!process_) return;
+    channel_ = &process_->channel();
+    queries_.attach(channel_);
+    browsers_.attach(channel_, process_);
+    channel_->set_message_handler(
+        [this](tools::ipc::imessage message) { browsers_.on_host_message(message); });
+    receiver_.start(*channel_);
+    if (!startup_.converse(*registry_, *channel_)) return;
+    condition_target_.register_target();
   } catch (...) {
-    release_startup_work();
+    startup_.release();
   }
 }
-
-void PluginProvider::start_up(provider_start& start) {
-  // 4. No host program: never ready.
-  if (::access(narrow_path(host_path_).c_str(), F_OK) != 0) {
-    tools::module_wstring text = u"Plugrun at \"";
-    text += host_path_;
-    text += u"\" is missing.";
-    discard(text);
-    release_startup_work();
-    return;
-  }
-
-  // 5.
-  process_ = start.registry->start(host_path_);
-  if (process_->status() == process_status::start_failed) {
-    release_startup_work();
-    return;
-  }
-  channel_ = &process_->channel();
-
-  // 6.
-  channel_->set_message_handler([this](tools::ipc::imessage message) { on_host_message(message); });
-  receive_thread_ = boost::thread([this] { receive_loop(); });
-
-  // 7. The start-up watch: gives up as soon as the host is gone.
-  std::shared_ptr<plugin_process> process = process_;
-  startup_watch_ = start.registry->fiber_host().start_fiber([this, process] {
-    if (process_status::is_process_gone(process->status())) {
-      release_startup_work();
-      tools::this_fiber::finish();
-    }
-  });
-
-  // 8.
-  sent(plugin_request::set_application_settings);
-  if (!channel_->send(write_application_settings(get_global_application_settings()))) {
-    release_startup_work();
-    return;
-  }
-
-  // 9.
-  load_plugin_record load;
-  load.plugin_path = start.plugin_path;
-  load.init_parameters = start.entry.init_parameters;
-  load.plugin_name = start.plugin_name;
-  load.plugin_folder = detail::plugin_library_folder(start.folder_mode, start.plugin_path,
-                                                     get_global_application_settings().install_folder);
-  load.gui_thread_id = static_cast<std::int32_t>(start.gui_thread_id);
-  sent(plugin_request::load_plugin);
-  if (!channel_->send_request(make_message(load),
-                              tools::ipc::make_cancellable_response_handler(
-                                  [this](tools::ipc::imessage reply) { on_plugin_loaded(reply); }))) {
-    release_startup_work();
-    return;
-  }
-
-  // 10.
-  condition_target_ = document_engine::register_condition_target(
-      [this](const tools::module_wstring& name, float* value) { return evaluate_condition(name, value); });
-}
-
-void PluginProvider::release_startup_work() {
-  std::lock_guard<std::mutex> guard(startup_lock_);
-  startup_work_.release();
-}
-
-void PluginProvider::on_plugin_loaded(const tools::ipc::imessage& reply) {
-  load_plugin_reply loaded;
-  read_load_plugin_reply(reply, loaded);
-  if (!loaded.ok) {
-    discard(loaded.error_text);
-    release_startup_work();
-    return;
-  }
-  sent(plugin_request::get_version_summary);
-  if (!channel_->send_request(make_message(get_version_summary_request()),
-                              tools::ipc::make_cancellable_response_handler(
-                                  [this](tools::ipc::imessage summary) { on_version_summary(summary); }))) {
-    release_startup_work();
-    return;
-  }
-}
-
-void PluginProvider::on_version_summary(const tools::ipc::imessage& reply) {
-  PluginVersionSummary summary;
-  read_fields(reply, summary);
-  {
-    std::lock_guard<std::mutex> guard(names_lock_);
-    browser_name_ = summary.browser_name;
-    short_browser_name_ = summary.short_browser_name;
-    third_name_ = summary.third_name;
-    statistics_name_ = summary.statistics_name;
-    debug_name_ = summary.short_browser_name;
-    // Resource ids are 16-bit.
-    icon_16_.reset(new provider_icon(detail::icon_file_path(plugin_path_, summary.icon_id_16 & 0xffff)));
-    icon_32_.reset(new provider_icon(detail::icon_file_path(plugin_path_, summary.icon_id_32 & 0xffff)));
-    if (!icon_16_->valid()) icon_16_.reset();
-    if (!icon_32_->valid()) icon_32_.reset();
-    mobile_ = summary.mobile;
-    process_->set_statistics_name(summary.statistics_name);
-  }
-  if (after_version_summary_) after_version_summary_(process_->pid());
-  // The queries wait for replies that only this (the receive) thread
-  // delivers, so they run on a thread of their own.
-  try {
-    flags_thread_ = boost::thread([this] { query_flags(); });
-  } catch (...) {
-    release_startup_work();
-  }
-}
-
-void PluginProvider::query_flags() {
-  try {
-    flags_t flags;
-    flags.ie_version = q_get_float(plugin_query_key::ie_version, 0.0f, nullptr);
-    flags.ie_conditional_comments = q_get_bool(plugin_query_key::ie_conditional_comments, false, nullptr);
-    flags.script_wait_for_document = q_get_bool(plugin_query_key::script_wait_for_document, false, nullptr);
-    flags.page_size_query = q_get_bool(plugin_query_key::page_size_query, false, nullptr);
-    flags.reserved_1004 = q_get_bool(plugin_query_key::reserved_1004, false, nullptr);
-    flags.ping_miss_limit = q_get_int(plugin_query_key::ping_miss_limit, kDefaultPingMissLimit, nullptr);
-    qflags_ = flags;
-
-    process_->checker().mark_ready(qflags_.ping_miss_limit);
-    plugin_.reset();
-    tools::fiber_host::cancel(startup_watch_);
-    ready_ = true;
-  } catch (...) {
-    // Interrupted by the destruction, or out of memory: not ready.
-  }
-  release_startup_work();
-}
-
-void PluginProvider::receive_loop() {
-  try {
-    for (;;) {
-      boost::this_thread::interruption_point();
-      bool received = false;
-      try {
-        received = channel_->receive(boost::get_system_time() + boost::posix_time::hours(48));
-      } catch (const boost::thread_interrupted&) {
-        throw;
-      } catch (...) {
-        // A handler let an error escape: the message is lost, the loop goes on.
-      }
-      if (!received) boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
-    }
-  } catch (const boost::thread_interrupted&) {
-    // The provider ends.
-  }
-}
-
-void PluginProvider::join_receive_thread() {
-  // A host killed while it held a queue's lock leaves that lock held for
-  // good, and a receive waiting to take it back never returns. Once the
-  // host is known gone and the thread still has not ended, it is left
-  // behind: it sleeps on a lock nobody will ever release, so it runs none
-  // of this provider's code again.
-  if (!receive_thread_.joinable()) return;
-  const auto slice = boost::chrono::milliseconds(100);
-  while (!receive_thread_.try_join_for(slice)) {
-    if (process_ == nullptr || !process_status::is_process_gone(process_->status())) continue;
-    if (!receive_thread_.try_join_for(kDeadHostJoinLimit)) receive_thread_.detach();
-    return;
-  }
-}
-
-void PluginProvider::on_host_message(const tools::ipc::imessage& message) {
-  // Host events are decoded by the browser half of the provider; the host's
-  // announcement (event 1) and unknown kinds are ignored there.
-  const std::int32_t kind = message.read<std::int32_t>();
-  on_browser_event(kind, message);
-}
-
-// ---------------------------------------------------------------------------
-// Destruction
 
 PluginProvider::~PluginProvider() {
-  // 1. The parking window goes on the GTK thread: at once when this is the
-  // GTK thread, otherwise through the window task queue, waited for at most
-  // 2 seconds.
-  std::shared_ptr<parking_window> parking = parking_;
-  if (gtk_thread::on_gtk_thread()) {
-    if (gtk_thread::windows_available()) parking->destroy();
-  } else if (window_queue_ != nullptr) {
-    tools::detail::task_handler done =
-        window_queue_->post([parking] { gtk_thread::post([parking] { parking->destroy(); }); });
-    done.wait_for(boost::chrono::seconds(2));
-  }
-
-  // 3. (2: the host's handles are the process record's own.)
+  parking_.destroy();
+  // The host's own handles belong to the process record, which closes them.
   if (channel_ != nullptr) channel_->send(make_message(shutdown_request()));
-
-  // 4.
-  receive_thread_.interrupt();
-  join_receive_thread();
-  flags_thread_.interrupt();
-  flags_thread_.join();
-
-  // Event tasks already posted for this provider's browsers run before it
-  // goes (the notification queue runs equal priorities in posting order).
-  if (notification_queue_ != nullptr) {
-    tools::detail::task_handler drained = notification_queue_->post([] {}, 0);
-    drained.wait_for(boost::chrono::seconds(2));
-  }
-
-  // 5.
-  if (startup_watch_) {
-    tools::fiber_host::cancel(startup_watch_);
-    tools::fiber_host::wait(startup_watch_);
-  }
-
-  // 6.
-  if (condition_target_) document_engine::unregister_condition_target(condition_target_);
-
-  // 7.
-  release_startup_work();
-  if (channel_ != nullptr) {
-    // Handlers bound to this provider must not outlive it.
-    channel_->set_message_handler(tools::ipc::message_callback());
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Getters
-
-tools::module_wstring PluginProvider::browser_name() const {
-  return browser_name_;
-}
-
-tools::module_wstring PluginProvider::short_browser_name() const {
-  return short_browser_name_;
-}
-
-const provider_icon* PluginProvider::browser_icon(int size) const {
-  if (size == 16) return icon_16_.get();
-  if (size == 32) return icon_32_.get();
-  return nullptr;
+  std::shared_ptr<plugin_process> process = process_;
+  receiver_.stop(
+      [process] { return process != nullptr && process_status::is_process_gone(process->status()); });
+  startup_.stop_queries();
+  // Event tasks already posted for this provider's browsers run before it goes.
+  browsers_.drain_events();
+  startup_.stop_watch();
+  condition_target_.unregister_target();
+  startup_.release();
+  // Handlers bound to this provider must not outlive it.
+  if (channel_ != nullptr) channel_->set_message_handler(tools::ipc::message_callback());
 }
 
 process_status::E PluginProvider::process_status() const {
@@ -393,150 +82,18 @@ tools::ipc::channel_manager& PluginProvider::ipc_channel() const {
   return *channel_;
 }
 
-tools::module_wstring PluginProvider::debug_name() const {
-  std::lock_guard<std::mutex> guard(names_lock_);
-  return debug_name_;
-}
-
 pid_t PluginProvider::host_pid() const {
   return process_ ? process_->pid() : -1;
 }
 
 tools::module_wstring PluginProvider::plugin_summary(int browser_id) const {
   tools::module_wstring text = u"[";
-  text += browser_name_;
+  text += startup_.browser_name();
   text += u"-";
   const std::string digits = std::to_string(browser_id);
   text.append(digits.begin(), digits.end());
   text += u"]";
   return text;
-}
-
-bool PluginProvider::evaluate_condition(const tools::module_wstring& name, float* value) const {
-  unsigned key;
-  if (name == u"IE") {
-    key = plugin_query_key::ie_version;
-  } else if (name == u"supports_ie_conditional_comments") {
-    key = plugin_query_key::ie_conditional_comments;
-  } else {
-    return false;
-  }
-  bool found = false;
-  const float answer = q_get_float(key, 0.0f, &found);
-  if (value != nullptr) *value = answer;
-  return found;
-}
-
-// ---------------------------------------------------------------------------
-// Queries
-
-struct PluginProvider::query_result {
-  std::mutex lock;
-  std::condition_variable answered;
-  bool done = false;
-  bool found = false;
-  query_value value;
-};
-
-std::shared_ptr<PluginProvider::query_result> PluginProvider::query(std::int32_t kind_value, unsigned key,
-                                                                    std::int32_t type,
-                                                                    const query_value* value) const {
-  auto result = std::make_shared<query_result>();
-  if (channel_ == nullptr || !*channel_) return result;
-  tools::ipc::omessage request;
-  if (kind_value == plugin_request::query_get) {
-    query_get_request get;
-    get.key = key;
-    get.type = type;
-    request = make_message(get);
-  } else {
-    query_set_request set;
-    set.key = key;
-    set.value = *value;
-    request = make_message(set);
-  }
-  // The reply writes only into the shared result, never into the caller's
-  // variables, so one that comes after the wait changes nothing.
-  auto handler =
-      tools::ipc::make_cancellable_response_handler([result, kind_value, type](tools::ipc::imessage reply) {
-        std::lock_guard<std::mutex> guard(result->lock);
-        if (result->done) return;
-        if (kind_value == plugin_request::query_get) {
-          query_get_reply answer;
-          answer.value.type = type;
-          read_query_get_reply(reply, answer);
-          result->found = answer.found;
-          result->value = answer.value;
-        } else {
-          ok_reply answer;
-          read_fields(reply, answer);
-          result->found = answer.ok;
-        }
-        result->done = true;
-        result->answered.notify_all();
-      });
-  sent(kind_value, key);
-  if (!channel_->send_request(request, handler)) return result;
-
-  std::unique_lock<std::mutex> guard(result->lock);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(query_wait_microseconds_);
-  // Waited in slices, so an interrupted provider stops waiting.
-  while (!result->done) {
-    boost::this_thread::interruption_point();
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= until) break;
-    result->answered.wait_for(
-        guard, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
-  }
-  if (!result->done) {
-    // Too late: a reply from now on is dropped.
-    result->done = true;
-    result->found = false;
-  }
-  return result;
-}
-
-bool PluginProvider::q_get_bool(unsigned key, bool fallback, bool* found) const {
-  auto result = query(plugin_request::query_get, key, query_value_type::bool_value, nullptr);
-  if (found != nullptr) *found = result->found;
-  return result->found ? result->value.bool_value : fallback;
-}
-
-int PluginProvider::q_get_int(unsigned key, int fallback, bool* found) const {
-  auto result = query(plugin_request::query_get, key, query_value_type::int_value, nullptr);
-  if (found != nullptr) *found = result->found;
-  return result->found ? result->value.int_value : fallback;
-}
-
-float PluginProvider::q_get_float(unsigned key, float fallback, bool* found) const {
-  auto result = query(plugin_request::query_get, key, query_value_type::float_value, nullptr);
-  if (found != nullptr) *found = result->found;
-  return result->found ? result->value.float_value : fallback;
-}
-
-tools::module_wstring PluginProvider::q_get_string(unsigned key, tools::module_wstring fallback,
-                                                   bool* found) const {
-  auto result = query(plugin_request::query_get, key, query_value_type::string_value, nullptr);
-  if (found != nullptr) *found = result->found;
-  return result->found ? result->value.string_value : fallback;
-}
-
-namespace {
-
-// A set query's value of one type.
-template <class T>
-query_value make_query_value(query_value_type::E type, T query_value::*field, T value) {
-  query_value v;
-  v.type = type;
-  v.*field = std::move(value);
-  return v;
-}
-
-}  // namespace
-
-void PluginProvider::q_set(unsigned key, const query_value& value, bool* ok) const {
-  auto result = query(plugin_request::query_set, key, value.type, &value);
-  if (ok != nullptr) *ok = result->found;
 }
 
 void PluginProvider::q_set_bool(unsigned key, bool value, bool* ok) const {
@@ -556,9 +113,6 @@ void PluginProvider::q_set_string(unsigned key, tools::module_wstring value, boo
         ok);
 }
 
-// ---------------------------------------------------------------------------
-// Focus and notifications
-
 void PluginProvider::GlobalLoseFocus(boost::function<void()> done) {
   if (channel_ == nullptr || !*channel_) {
     done();
@@ -570,6 +124,167 @@ void PluginProvider::GlobalLoseFocus(boost::function<void()> done) {
 
 tools::detail::task_handler PluginProvider::dispatch_asynchronously(const std::function<void()>& fn) {
   return notification_queue_->post(fn, 0);
+}
+
+void PluginProvider::create_browser(_GtkWidget* parent, const plugin_api::browser_rect& rect,
+                                    std::shared_ptr<PluginListener> listener, Browser& out) {
+  auto content = std::make_shared<detail2::BrowserContent>(this, std::move(listener), content_timing_);
+  out = Browser(content);
+  const int id = browsers_.reserve_id();
+  content->set_instance_id(id);
+  provider_browsers::count_created(startup_.statistics_name());
+  browsers_.create(id, parent, rect, content->service_listener());
+}
+
+int PluginProvider::create_browser_for(_GtkWidget* parent, const plugin_api::browser_rect& rect,
+                                       std::shared_ptr<PluginListener> listener) {
+  const int id = browsers_.reserve_id();
+  browsers_.create(id, parent, rect, std::move(listener));
+  return id;
+}
+
+// Delegations, out of line so that the exported class exports them.
+
+bool PluginProvider::ready() const {
+  return startup_.ready();
+}
+
+tools::module_wstring PluginProvider::browser_name() const {
+  return startup_.browser_name();
+}
+
+tools::module_wstring PluginProvider::short_browser_name() const {
+  return startup_.short_browser_name();
+}
+
+bool PluginProvider::is_mobile_browser() const {
+  return startup_.mobile();
+}
+
+const provider_icon* PluginProvider::browser_icon(int size) const {
+  return startup_.icons().at(size);
+}
+
+const PluginProvider::flags_t& PluginProvider::flags() const {
+  return startup_.flags();
+}
+
+tools::module_wstring PluginProvider::debug_name() const {
+  return startup_.debug_name();
+}
+
+const tools::module_wstring& PluginProvider::host_path() const {
+  return startup_.host_path();
+}
+
+bool PluginProvider::evaluate_condition(const tools::module_wstring& name, float* value) const {
+  return detail::evaluate_condition(queries_, name, value);
+}
+
+bool PluginProvider::has_condition_target() const {
+  return condition_target_.valid();
+}
+
+const html::ConditionTarget* PluginProvider::condition_target() const {
+  return condition_target_.get();
+}
+
+bool PluginProvider::q_get_bool(unsigned key, bool fallback, bool* found) const {
+  return queries_.get_bool(key, fallback, found);
+}
+
+int PluginProvider::q_get_int(unsigned key, int fallback, bool* found) const {
+  return queries_.get_int(key, fallback, found);
+}
+
+float PluginProvider::q_get_float(unsigned key, float fallback, bool* found) const {
+  return queries_.get_float(key, fallback, found);
+}
+
+tools::module_wstring PluginProvider::q_get_string(unsigned key, tools::module_wstring fallback,
+                                                   bool* found) const {
+  return queries_.get_string(key, std::move(fallback), found);
+}
+
+void PluginProvider::q_set(unsigned key, const query_value& value, bool* ok) const {
+  queries_.set(key, value, ok);
+}
+
+parking_window* PluginProvider::parking() const {
+  return parking_.window();
+}
+
+void PluginProvider::destroy_browser(int id) {
+  browsers_.destroy_browser(id);
+}
+
+void PluginProvider::load_uri(const char16_t* url, int id) {
+  browsers_.load_uri(url, id);
+}
+
+void PluginProvider::set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id) {
+  browsers_.set_position_and_size(rect, repaint, id);
+}
+
+void PluginProvider::set_document_size_limits(int width, int height, int id) {
+  browsers_.set_document_size_limits(width, height, id);
+}
+
+void PluginProvider::set_base_browser_offset(int x, int y, int id) {
+  browsers_.set_base_browser_offset(x, y, id);
+}
+
+void PluginProvider::force_repaint(int id) {
+  browsers_.force_repaint(id);
+}
+
+void PluginProvider::repaint_embedder(int id) {
+  browsers_.repaint_embedder(id);
+}
+
+void PluginProvider::run_javascript(const tools::module_wstring& script, int id, bool) {
+  browsers_.run_javascript(script, id);
+}
+
+void PluginProvider::run_javascript(const tools::module_wstring& script,
+                                    tools::ipc::cancellable_response_handler handler, int id, bool) {
+  browsers_.run_javascript(script, std::move(handler), id);
+}
+
+void PluginProvider::refresh(bool flag, int id) {
+  browsers_.refresh(flag, id);
+}
+
+void PluginProvider::stop(int id) {
+  browsers_.stop(id);
+}
+
+void PluginProvider::set_zoom_level(float zoom, int id) {
+  browsers_.set_zoom_level(zoom, id);
+}
+
+void PluginProvider::clipboard_action(plugin_api::clipboard_action::E action, int id) {
+  browsers_.clipboard_action(action, id);
+}
+
+void PluginProvider::set_2d_scrolling_state(bool on, int id) {
+  browsers_.set_2d_scrolling_state(on, id);
+}
+
+bool PluginProvider::query_page_size(tools::ipc::cancellable_response_handler handler, int id) {
+  return browsers_.query_page_size(std::move(handler), id);
+}
+
+void PluginProvider::set_state(detail::BrowserState::E state, int id) {
+  browsers_.set_state(state, id);
+}
+
+bool PluginProvider::has_browser(int id) const {
+  return browsers_.has_browser(id);
+}
+
+std::shared_ptr<IpEmbeddingWindow> PluginProvider::embedding_window_of(int id) const {
+  return browsers_.embedding_window_of(id);
 }
 
 }  // namespace qvengine

@@ -9,7 +9,7 @@
 //     becomes crashed, unless it is already crashed or hung terminated; the
 //     channel is closed both ways; the crash is counted once.
 //   - A debugger holds the host: the miss counters go back to 0, nothing else.
-//   - Otherwise a ping (request 4001) is queued without waiting for queue
+//   - Otherwise a ping request is queued without waiting for queue
 //     space. misses = pings that could not be queued + pings queued since the
 //     host was last heard from. Below 5 a not responding host recovers. At 5
 //     or more a running host (a starting one above 20) becomes not

@@ -10,7 +10,7 @@
 #include "halcyne/html/tree_set_builder.h"
 #include "halcyne/settings.h"
 #include "halcyne/text_decoding.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace halcyne {
 

@@ -1,7 +1,7 @@
 #include "halcyne/halcyne_browser.h"
 
 #include "halcyne/document.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace halcyne {
 

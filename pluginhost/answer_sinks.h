@@ -42,7 +42,7 @@ class answer_state {
   std::atomic<bool> answered_{false};
 };
 
-// Script answer of request 14: [z result]; empty: [z ""].
+// Script answer of request run_javascript: [z result]; empty: [z ""].
 class script_sink final : public plugin_api::script_answer_sink {
  public:
   // A new sink holding one reference (to be adopted by a callback).
@@ -59,7 +59,7 @@ class script_sink final : public plugin_api::script_answer_sink {
   std::atomic<int> references_{1};
 };
 
-// Page size answer of request 21: [i32 width][i32 height]; empty: [0][0].
+// Page size answer of request query_page_size: [i32 width][i32 height]; empty: [0][0].
 class page_size_sink_impl final : public plugin_api::page_size_sink {
  public:
   static page_size_sink_impl* make(tools::ipc::responder responder);

@@ -42,8 +42,8 @@ class gtk_window_ops final : public input_window_ops {
     Window root = 0;
     int x = 0, y = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
-    const Status ok =
-        XGetGeometry(GDK_DISPLAY_XDISPLAY(display), static_cast<Window>(view), &root, &x, &y, &w, &h, &border, &depth);
+    const Status ok = XGetGeometry(GDK_DISPLAY_XDISPLAY(display), static_cast<Window>(view), &root, &x, &y,
+                                   &w, &h, &border, &depth);
     const bool failed = gdk_x11_display_error_trap_pop(display) != 0 || ok == 0;
     if (failed) return false;
     width = static_cast<int>(w);

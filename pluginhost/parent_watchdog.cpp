@@ -4,9 +4,9 @@ namespace pluginhost {
 
 parent_watchdog::parent_watchdog(pid_t watched, std::function<pid_t()> parent_pid,
                                  std::chrono::milliseconds period, std::function<void()> on_gone)
-    : parent_pid_(std::move(parent_pid)),
+    : parentPid_(std::move(parent_pid)),
       period_(period),
-      on_gone_(std::move(on_gone)),
+      onGone_(std::move(on_gone)),
       watched_(watched),
       thread_([this] { run(); }) {}
 
@@ -26,9 +26,9 @@ void parent_watchdog::interrupt() {
 void parent_watchdog::run() {
   std::unique_lock<std::mutex> guard(lock_);
   while (!interrupted_) {
-    if (parent_pid_() != watched_) {
+    if (parentPid_() != watched_) {
       guard.unlock();
-      on_gone_();
+      onGone_();
       return;
     }
     wake_.wait_for(guard, period_, [this] { return interrupted_; });
@@ -37,7 +37,7 @@ void parent_watchdog::run() {
 
 self_terminator::self_terminator(std::atomic<bool>& quit, std::chrono::milliseconds countdown,
                                  std::function<void()> on_expiry)
-    : quit_(quit), countdown_(countdown), on_expiry_(std::move(on_expiry)) {
+    : quit_(quit), countdown_(countdown), onExpiry_(std::move(on_expiry)) {
   sem_init(&start_, 0, 0);
   thread_ = std::thread([this] { run(); });
 }
@@ -70,7 +70,7 @@ void self_terminator::run() {
     quit_ = true;
     if (!changed_.wait_for(guard, countdown_, [this] { return cancelled_; })) {
       guard.unlock();
-      on_expiry_();
+      onExpiry_();
       guard.lock();
     }
   }

@@ -7,7 +7,7 @@
 //   pluginhost::parent_watchdog watchdog(parent_at_start, getppid, std::chrono::seconds(5),
 //                                        [&] { host.shutdown(); });
 //   ...
-//   terminator.start();   // request 7: the process ends in 5 s unless...
+//   terminator.start();   // request shutdown: the process ends in 5 s unless...
 //   terminator.cancel();  // ...the orderly shut-down finished first
 //
 // parent_watchdog: checks the parent's pid once per period against the one
@@ -50,9 +50,9 @@ class parent_watchdog {
  private:
   void run();
 
-  std::function<pid_t()> parent_pid_;
+  std::function<pid_t()> parentPid_;
   std::chrono::milliseconds period_;
-  std::function<void()> on_gone_;
+  std::function<void()> onGone_;
   pid_t watched_;
   std::mutex lock_;
   std::condition_variable wake_;
@@ -78,7 +78,7 @@ class self_terminator {
 
   std::atomic<bool>& quit_;
   std::chrono::milliseconds countdown_;
-  std::function<void()> on_expiry_;
+  std::function<void()> onExpiry_;
   sem_t start_;
   std::mutex lock_;
   std::condition_variable changed_;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace pluginhost {
 

@@ -67,7 +67,7 @@ struct PluginBrowser {
   int docLimitWidth = 0, docLimitHeight = 0;
 
   // Answers still owed when the browser ends (under the plugin data lock):
-  // request 10 replies, sent once the browser is destroyed, and the script
+  // request destroy_browser replies, sent once the browser is destroyed, and the script
   // and page-size answers the plugin has not given, answered empty.
   std::vector<tools::ipc::responder> destroyReplies;
   std::vector<std::weak_ptr<answer_state>> pendingAnswers;
@@ -98,7 +98,7 @@ struct PluginData {
   bool hookClick = true;
   std::uint32_t guiThreadId = 0;
   plugin_api::PluginApi api{};
-  // A request 6 has succeeded: entry points may be called.
+  // A request load_plugin has succeeded: entry points may be called.
   bool loaded = false;
   std::map<int, browser_ptr> browsers;
   std::list<browser_ptr> waiting;

@@ -1,14 +1,22 @@
 #pragma once
 
 // plugin_host: the plugin host process's central object. It opens the
-// channel (user side) named on the command line, serves the engine
-// library's requests by calling the plugin on the main thread, runs the main
-// loop, and tears everything down in order.
+// channel (user side) named on the command line, owns the parts that serve
+// the engine library, runs the main loop, and tears everything down in order.
 //
 //   std::atomic<bool> quit{false};
 //   pluginhost::self_terminator terminator(quit, 5 s, [] { _exit(1); });
 //   pluginhost::plugin_host host("4711", quit, terminator, getppid(), display);
 //   host.run();                         // returns once the host is to end
+//
+// Its parts, each with one job:
+//   request_dispatcher     one request of the engine library (request_dispatcher.h)
+//   plugin_loader          the hook library and the plugin (plugin_loader.h)
+//   host_browsers          creating, moving and destroying browsers (host_browsers.h)
+//   destruction_scheduler  the thread that makes waiting browsers due (destruction_scheduler.h)
+//   gdk_event_chain        the process's GDK event handler (gdk_event_chain.h)
+//   host_test_commands     the tests' commands (host_test_commands.h)
+//   parent_watchdog        the parent's life (parent_watchdog.h)
 //
 // Threads: the main thread (the GTK thread when there is a display) runs
 // run(), every request and every plugin call a request causes. The watchdog
@@ -19,23 +27,26 @@
 //
 // Failures: a failure while a request is handled (the hook library missing,
 // an exception of the plugin) leaves run() and ends the process with exit
-// code 1, without event 2.
+// code 1, without event host_exiting.
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include <boost/thread/recursive_mutex.hpp>
 
 #include "engine/catalogue/catalogue_messages.h"
+#include "pluginhost/destruction_scheduler.h"
+#include "pluginhost/gdk_event_chain.h"
+#include "pluginhost/host_browsers.h"
+#include "pluginhost/host_test_commands.h"
 #include "pluginhost/parent_watchdog.h"
-#include "pluginhost/plugin_binding.h"
 #include "pluginhost/plugin_data.h"
+#include "pluginhost/plugin_loader.h"
+#include "pluginhost/request_dispatcher.h"
 #include "tools/ipc/channel_manager.h"
 #include "tools/shared_resource.h"
 
@@ -65,7 +76,8 @@ class plugin_host {
   using timing = host_timing;
 
   // Opens the channel (invalid_channel_exception with the reason when it
-  // cannot), sends event 1 and starts the watchdog and the scheduler.
+  // cannot), sends event host_started and starts the watchdog and the
+  // scheduler.
   plugin_host(const char* channelName, std::atomic<bool>& quit, self_terminator& terminator, pid_t parent,
               bool hasDisplay, timing times = timing());
   ~plugin_host();
@@ -75,14 +87,15 @@ class plugin_host {
   // The main loop; returns after the final teardown.
   void run();
 
-  // The channel's message handler: one request (request_dispatcher.cpp).
-  void on_message(const tools::ipc::imessage& message);
+  // The channel's message handler: one request.
+  void on_message(const tools::ipc::imessage& message) { dispatcher_.dispatch(message); }
 
-  // Request 6 (its fields already stored): false with the reply's text when
-  // the plugin cannot be used. Throws when the hook library cannot be loaded.
+  // Request load_plugin (its fields already stored): false with the reply's
+  // text when the plugin cannot be used. Throws when the hook library cannot
+  // be loaded.
   bool load_plugin(tools::module_wstring& errorText);
 
-  // Request 7 and a gone parent: quit, and the self-termination timer.
+  // Request shutdown and a gone parent: quit, and the self-termination timer.
   void shutdown();
 
   // Sends an event (a catalogue record with a kind) as a plain message.
@@ -93,7 +106,9 @@ class plugin_host {
 
   // One GDK event through the chain: hook filter, the plugin's
   // PreTranslateMessage, then GTK.
-  void dispatch_gdk_event(_GdkEvent* event);
+  void dispatch_gdk_event(_GdkEvent* event) {
+    if (events_) events_->dispatch(event);
+  }
 
   bool quitting() const { return quit_; }
 
@@ -112,43 +127,22 @@ class plugin_host {
   tools::exclusive_accessor<PluginData> plugin_data() const { return data_.access(); }
 
  private:
-  using data_access = tools::exclusive_accessor<PluginData>;
-
-  // Request handlers (request_dispatcher.cpp).
-  void version_summary(const tools::ipc::imessage& message, data_access& data);
-  bool create_browser(const qvengine::create_browser_record& request, data_access& data);
-  void destroy_browser(int id, const tools::ipc::responder& reply, data_access& data);
-  void query_get(const tools::ipc::imessage& message, data_access& data);
-  void query_set(const tools::ipc::imessage& message, data_access& data);
-  void test_command(const tools::ipc::imessage& message, data_access& data);
-  void spam_console(const std::u16string& mode, int count, bool threaded);
-  static browser_ptr find_browser(data_access& data, int id);
-  static void reposition_browser(PluginBrowser& browser, plugin_api::browser_rect rect, bool relative,
-                                 bool force);
-
-  // Main loop steps.
-  void destroy_due_browsers();
-  void schedule_destruction();
-  // Sends what a browser still owes: empty answers and request 10 replies.
-  static void finish_browser(PluginBrowser& browser);
-
   tools::ipc::channel_manager channel_;
   std::atomic<bool>& quit_;
   self_terminator& terminator_;
-  bool hasDisplay_;
+  const bool hasDisplay_;
   std::atomic<bool> focusStandIn_{false};
-  timing times_;
-  hook_library hook_;
-  plugin_api::PreTranslateMessage_fn preTranslate_ = nullptr;
+  const timing times_;
   tools::shared_resource<PluginData, boost::recursive_mutex> data_;
-  std::exception_ptr eventFailure_;
-
+  plugin_loader loader_;
+  host_browsers browsers_;
+  host_test_commands testCommands_;
+  request_dispatcher dispatcher_;
+  // Made in the constructor, in this order; gone in the destructor, in the
+  // reverse order.
   std::unique_ptr<parent_watchdog> watchdog_;
-  std::thread scheduler_;
-  std::atomic<bool> schedulerDone_{false};
-  std::mutex schedulerLock_;
-  std::condition_variable schedulerWake_;
-  bool schedulerStop_ = false;
+  std::unique_ptr<destruction_scheduler> scheduler_;
+  std::unique_ptr<gdk_event_chain> events_;
 };
 
 }  // namespace pluginhost

@@ -78,7 +78,8 @@ bool PlugRunHookListener::OnMouseButton(int button, bool down, plugin_api::Mouse
   OnFocusChange(button != mouse_button::right);
 
   const int reported = button == mouse_button::left ? 0 : button == mouse_button::right ? 1 : 2;
-  if (browser->listener) browser->listener->OnMouseButton(reported, down ? 0 : 1, coords.windowX, coords.windowY);
+  if (browser->listener)
+    browser->listener->OnMouseButton(reported, down ? 0 : 1, coords.windowX, coords.windowY);
 
   if (panMode_ && button == mouse_button::left) {
     if (down) {

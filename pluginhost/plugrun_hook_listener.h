@@ -1,8 +1,8 @@
 #pragma once
 
 // PlugRunHookListener: the host's listener of the input hook library for one
-// browser. It reports the browser's input as events (2001 wheel, 2002 pan
-// origin, 2003 key, 2005 mouse button through the browser's PlugRunListener),
+// browser. It reports the browser's input as events (mouse_wheel,
+// pan_origin, key, and mouse_button through the browser's PlugRunListener),
 // decides which input the plugin may see, pans the page itself in pan mode
 // and with the middle button, and moves the keyboard between the plugin and
 // the main program.
@@ -19,18 +19,18 @@
 // carried out through the plugin's ClipboardAction instead. Key-up always
 // passes.
 //
-// Event 2003 carries the virtual key and the flags word of the hook with
+// Event key carries the virtual key and the flags word of the hook with
 // bits 0-4 (modifiers) and 8-10 (transition, system key) only: the repeat
 // count the hook puts into bits 16-31 is not part of the event.
 //
 // Focus shortcuts (Ctrl+L, left Alt+D, F6 going down) move the keyboard back
 // to the main program: a task on the GTK main context takes the keyboard
 // from the plugin's widgets, tells the plugin it lost the focus, and only
-// then sends the 2003 event, so the engine learns of the key after the
+// then sends the key event, so the engine learns of the key after the
 // plugin has let go. The task holds the listener and the browser record by
 // shared ownership, so it is safe when the browser ends before it runs.
 //
-// Pan origins (2002) go as requests through an event throttle: at most one
+// Pan origins (event pan_origin) go as requests through an event throttle: at most one
 // waits for the engine's reply, origins in between are coalesced into the
 // latest, and an unchanged origin sends nothing.
 //
@@ -60,17 +60,17 @@ class plugin_host;
 struct MouseMoveMessageData {
   int browserId = -1;
   int pressX = 0, pressY = 0;    // screen position where the drag began
-  int sentX = 0, sentY = 0;      // origin last sent in event 2002
+  int sentX = 0, sentY = 0;      // origin last sent in event pan_origin
   int originX = 0, originY = 0;  // origin to send next
   int prevX = 0, prevY = 0;      // mouse position last applied
   int curX = 0, curY = 0;        // latest mouse position
 };
 
-// The throttle's message builder: 2002 [id][originX][originY] when the
+// The throttle's message builder: pan_origin [id][originX][originY] when the
 // origin differs from the one last sent (which then becomes it), else none.
 boost::optional<tools::ipc::omessage> send_pan_origin(MouseMoveMessageData& data);
 
-// The flags word of event 2003 made from the hook's flags.
+// The flags word of event key made from the hook's flags.
 unsigned key_event_flags(unsigned hookFlags);
 
 // Virtual keys the listener looks at.
@@ -98,7 +98,7 @@ class PlugRunHookListener final : public plugin_api::HookListener,
   bool OnKey(unsigned virtualKey, unsigned flags) override;
   bool OnFocusChange(bool gained) override;
 
-  // Request 3001.
+  // Request set_2d_scrolling_state.
   void set_2d_scrolling_state(bool on);
 
   bool pan_mode() const { return panMode_; }

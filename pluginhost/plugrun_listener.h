@@ -2,8 +2,8 @@
 
 // PlugRunListener: the listener the host hands to CreateBrowser for one
 // browser. It turns the plugin's reports into events on the host's channel
-// (1001 ready, 1002 destroyed, 1003 navigate, 1004 document complete, 1006
-// console line, 2005 mouse button), always with the engine's browser id, and
+// (browser_ready, browser_destroyed, navigate, document_complete,
+// console_message, mouse_button), always with the engine's browser id, and
 // keeps the record's handle and state.
 //
 // Threads: the plugin may call it from any thread until its DestroyBrowser

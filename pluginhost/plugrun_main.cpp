@@ -8,9 +8,9 @@
 // Signals: SIGTERM and SIGINT set quit (the host drains and ends as on a
 // quit message). The parent's death is delivered as a real-time signal
 // (kParentDeathSignal, asked for with PR_SET_PDEATHSIG; SIGUSR1 and SIGUSR2
-// are left to the engines, whose script runtimes take them); it sets quit and starts the self-termination timer,
-// like the watchdog, so the drain, DeinitializePlugin and event 2 still
-// happen when they can.
+// are left to the engines, whose script runtimes take them); it sets quit and starts the self-termination
+// timer, like the watchdog, so the drain, DeinitializePlugin and event host_exiting still happen when they
+// can.
 
 #include <signal.h>
 #include <sys/prctl.h>

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang lld libclang-rt-14-dev clang-format
   # libraries
   libboost-dev libboost-thread-dev libboost-chrono-dev libboost-system-dev
   libboost-filesystem-dev libboost-date-time-dev

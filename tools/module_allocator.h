@@ -87,9 +87,7 @@ class ModuleAllocator {
     return static_cast<T*>(function_(static_cast<std::uintptr_t>(n * sizeof(T)), 0));
   }
   T* allocate(std::size_t n, const void*) { return allocate(n); }
-  void deallocate(T* block, std::size_t) noexcept {
-    function_(reinterpret_cast<std::uintptr_t>(block), 1);
-  }
+  void deallocate(T* block, std::size_t) noexcept { function_(reinterpret_cast<std::uintptr_t>(block), 1); }
 
   std::size_t max_size() const noexcept { return std::numeric_limits<std::size_t>::max() / sizeof(T); }
 

@@ -46,17 +46,38 @@ struct recursive_shared_mutex::impl {
     const unsigned wanted = derived_level(d);
     if (held == wanted) return;
     switch (held * 4 + wanted) {
-      case 0 * 4 + 1: lock.lock_shared(); break;
-      case 0 * 4 + 2: lock.lock_upgrade(); break;
-      case 0 * 4 + 3: lock.lock(); break;
-      case 1 * 4 + 0: lock.unlock_shared(); break;
-      case 2 * 4 + 0: lock.unlock_upgrade(); break;
-      case 2 * 4 + 1: lock.unlock_upgrade_and_lock_shared(); break;
-      case 2 * 4 + 3: lock.unlock_upgrade_and_lock(); break;
-      case 3 * 4 + 0: lock.unlock(); break;
-      case 3 * 4 + 1: lock.unlock_and_lock_shared(); break;
-      case 3 * 4 + 2: lock.unlock_and_lock_upgrade(); break;
-      default: break;  // 1 -> 2 or 3 is refused by lock()
+      case 0 * 4 + 1:
+        lock.lock_shared();
+        break;
+      case 0 * 4 + 2:
+        lock.lock_upgrade();
+        break;
+      case 0 * 4 + 3:
+        lock.lock();
+        break;
+      case 1 * 4 + 0:
+        lock.unlock_shared();
+        break;
+      case 2 * 4 + 0:
+        lock.unlock_upgrade();
+        break;
+      case 2 * 4 + 1:
+        lock.unlock_upgrade_and_lock_shared();
+        break;
+      case 2 * 4 + 3:
+        lock.unlock_upgrade_and_lock();
+        break;
+      case 3 * 4 + 0:
+        lock.unlock();
+        break;
+      case 3 * 4 + 1:
+        lock.unlock_and_lock_shared();
+        break;
+      case 3 * 4 + 2:
+        lock.unlock_and_lock_upgrade();
+        break;
+      default:
+        break;  // 1 -> 2 or 3 is refused by lock()
     }
     d.held_level = wanted;
   }
@@ -98,10 +119,17 @@ void recursive_shared_mutex::unlock(unsigned level) {
   if (!data) return;
   unsigned* count = nullptr;
   switch (level) {
-    case exclusive_level: count = &data->exclusive_count; break;
-    case upgradeable_level: count = &data->upgradeable_count; break;
-    case shared_level: count = &data->shared_count; break;
-    default: return;
+    case exclusive_level:
+      count = &data->exclusive_count;
+      break;
+    case upgradeable_level:
+      count = &data->upgradeable_count;
+      break;
+    case shared_level:
+      count = &data->shared_count;
+      break;
+    default:
+      return;
   }
   if (*count > 0) --*count;
   impl_->update(*data);

@@ -18,7 +18,7 @@ class windows_task_queue::impl {
     try {
       for (;;) {
         bool ran = false;
-        if (std::optional<detail::task_record> record = self->tasks.pop()) {
+        if (std::optional<tools::detail::task_record> record = self->tasks.pop()) {
           task_queue::run(*record);
           ran = true;
         }
@@ -97,11 +97,11 @@ bool windows_task_queue::running() const {
   return impl_->running;
 }
 
-detail::task_handler windows_task_queue::post(task_function task) {
+tools::detail::task_handler windows_task_queue::post(task_function task) {
   return post(std::move(task), 0);
 }
 
-detail::task_handler windows_task_queue::post(task_function task, std::int32_t priority) {
+tools::detail::task_handler windows_task_queue::post(task_function task, std::int32_t priority) {
   return impl_->tasks.post(std::move(task), priority);
 }
 

@@ -62,9 +62,9 @@ class QV_TOOLS_API windows_task_queue {
   bool running() const;
 
   // Queues a task with priority 0; its handler completes once it has run.
-  detail::task_handler post(task_function task);
+  tools::detail::task_handler post(task_function task);
   // Queues a task with a priority (higher runs first).
-  detail::task_handler post(task_function task, std::int32_t priority);
+  tools::detail::task_handler post(task_function task, std::int32_t priority);
 
   boost::posix_time::time_duration idle_interval() const;
 

@@ -15,9 +15,9 @@
 // Get: when the instance pointer is set, returns the object (an acquire
 // read, no lock). Otherwise it takes the creation lock (held until it
 // returns, also when creation throws), looks again, and when the object is
-// still missing makes it (Make, by default `new T`), registers the teardown
-// on the list the first time (the once-flag), and publishes the pointer
-// (release). Two threads that call Get for the first time at once make one
+// still missing makes it (Make, by default MakeNew: `new T()`), registers
+// the teardown on the list the first time (the once-flag), and publishes
+// the pointer (release). Two threads that call Get for the first time at once make one
 // object and both get it. When making it throws, the exception reaches the
 // caller, the pointer stays null and a later call tries again. Get never
 // returns null.
@@ -52,13 +52,13 @@ namespace utl {
 template <class T>
 class LazySingleton {
  public:
-  // Makes the object; may throw. Null: `new T`.
+  // Makes the object; may throw. Never null (the default is MakeNew).
   using Make = T* (*)();
   // The object's own last step before it is freed (writing a file, ...).
   using Finish = void (*)(T&);
 
-  // list null: TeardownList::Process().
-  constexpr explicit LazySingleton(const char* name, Make make = nullptr, Finish finish = nullptr,
+  // finish may be null; list null: TeardownList::Process().
+  constexpr explicit LazySingleton(const char* name, Make make = &MakeNew, Finish finish = nullptr,
                                    TeardownList* list = nullptr)
       : name_(name), make_(make), finish_(finish), list_(list) {}
   LazySingleton(const LazySingleton&) = delete;
@@ -70,7 +70,7 @@ class LazySingleton {
     if (T* instance = instance_.load(std::memory_order_relaxed)) return *instance;
     TeardownList& list = List();
     if (list.HasRun()) throw std::logic_error(kUsedAfterTeardown);
-    Owned made(make_ != nullptr ? make_() : new T());
+    Owned made(make_());
     if (!registered_) {
       // Throws once the list has started running: made is freed.
       list.Add(name_, [this] { TearDown(); });
@@ -96,6 +96,10 @@ class LazySingleton {
   }
 
   const char* GetName() const { return name_; }
+
+  // The default way of making the object: `new T()`, from inside this class
+  // (a T may befriend LazySingleton<T> and keep its constructor private).
+  static T* MakeNew() { return new T(); }
 
  private:
   // Frees the object from inside this class, so a T may keep its

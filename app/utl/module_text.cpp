@@ -1,6 +1,6 @@
 #include "app/utl/module_text.h"
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace utl {
 

@@ -54,10 +54,10 @@ std::int32_t CQVViewList::AreRulersShown() const {
   return rulersShown_;
 }
 
-void CQVViewList::PostReload(std::int32_t bypassCache) {
+void CQVViewList::PostReload(std::int32_t useCache) {
   Guard guard(lock_);
   for (std::size_t i = 0; i < views_.size(); ++i)
-    utl::PostPrivateMessage(views_[i]->GetMessageTarget(), WM_QV_RELOAD, 0, bypassCache);
+    utl::PostPrivateMessage(views_[i]->GetMessageTarget(), WM_QV_RELOAD, 0, useCache);
 }
 
 void CQVViewList::SendApplyZoom() {

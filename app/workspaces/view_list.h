@@ -59,8 +59,9 @@ class CQVViewList {
   // The last value given to ShowRulers (1 at first).
   std::int32_t AreRulersShown() const;
 
-  // Posts WM_QV_RELOAD (lParam = bypassCache) to every view.
-  void PostReload(std::int32_t bypassCache);
+  // Posts WM_QV_RELOAD (lParam = useCache: kReloadUsingCache or
+  // kReloadBypassingCache, workspace_messages.h) to every view.
+  void PostReload(std::int32_t useCache);
   // Sends WM_QV_APPLYZOOM to every view.
   void SendApplyZoom();
   // Every view's vertical / horizontal ruler inserts a guide at position.

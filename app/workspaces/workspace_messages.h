@@ -13,9 +13,15 @@ constexpr unsigned int WM_QV_LOADURL = 0x510;
 // wParam 0, lParam the address (a record given with utl::CopyOf). The browser
 // view loads that address.
 constexpr unsigned int WM_QV_LOADURLSTRING = 0x520;
-// wParam 0, lParam non-zero to bypass the cache. Posted by
-// CQVViewList::PostReload.
+// wParam 0, lParam the reload flag below. Posted by CQVViewList::PostReload.
 constexpr unsigned int WM_QV_RELOAD = 0x530;
+
+// The flag of a reload, as RefreshCurrentWorkspace, CQVViewList::PostReload,
+// WM_QV_RELOAD and Browser::Reload carry it: 1 (true) is the normal reload,
+// which may use the cache; 0 (false) reloads without the cache. It is no
+// "bypass cache" flag: a true value keeps the cache.
+constexpr int kReloadUsingCache = 1;
+constexpr int kReloadBypassingCache = 0;
 // wParam 0, lParam 0. Posted by CQVBrowserViewList::PostStop.
 constexpr unsigned int WM_QV_STOP = 0x540;
 // wParam 0, lParam 0. Posted by a browser view to itself when it is attached.

@@ -38,9 +38,9 @@
 // Bytes after the last field are ignored. A text never contains a 0 unit:
 // writers stop a text at its first one.
 //
-// Two kinds need more than a fixed field list: the value of requests 19 and
+// Two kinds need more than a fixed field list: the value of requests query_get and
 // 20 and their reply is read in the type the request names (query_value),
-// and the error text of the reply of request 6 is present only when ok is 0.
+// and the error text of the reply of request load_plugin is present only when ok is 0.
 
 #include <cstdint>
 
@@ -58,7 +58,7 @@ using wire_window = std::int32_t;
 // ---------------------------------------------------------------------------
 // Requests of the engine library.
 
-// 3: the first eight fields of ApplicationSettings (page_script is never
+// set_application_settings: the first eight fields of ApplicationSettings (page_script is never
 // sent). Plain.
 struct application_settings_request {
   static constexpr std::int32_t kind = plugin_request::set_application_settings;
@@ -76,7 +76,7 @@ struct application_settings_request {
   }
 };
 
-// 6. Request; reply load_plugin_reply.
+// load_plugin: request; reply load_plugin_reply.
 struct load_plugin_record {
   static constexpr std::int32_t kind = plugin_request::load_plugin;
   tools::module_wstring plugin_path;
@@ -95,7 +95,7 @@ struct load_plugin_record {
   }
 };
 
-// 9. Request; reply ok_reply (the plugin's result of creating the browser).
+// create_browser: request; reply ok_reply (the plugin's result of creating the browser).
 struct create_browser_record {
   static constexpr std::int32_t kind = plugin_request::create_browser;
   std::int32_t browser_id = 0;
@@ -117,9 +117,9 @@ struct create_browser_record {
   }
 };
 
-// Requests 10, 13, 16 and 21 and events 1002 and 1004: only the browser id.
-// 10, 13 and 21 are requests (replies: empty, empty, page_size_reply); 16
-// and the events are plain.
+// Requests destroy_browser, force_repaint, stop and query_page_size and events browser_destroyed and
+// document_complete: only the browser id. 10, 13 and 21 are requests (replies: empty, empty,
+// page_size_reply); 16 and the events are plain.
 template <std::int32_t Kind>
 struct browser_id_message {
   static constexpr std::int32_t kind = Kind;
@@ -134,7 +134,7 @@ using force_repaint_request = browser_id_message<plugin_request::force_repaint>;
 using stop_request = browser_id_message<plugin_request::stop>;
 using query_page_size_request = browser_id_message<plugin_request::query_page_size>;
 
-// 11. Plain.
+// load_uri: plain.
 struct load_uri_request {
   static constexpr std::int32_t kind = plugin_request::load_uri;
   std::int32_t browser_id = 0;
@@ -146,7 +146,7 @@ struct load_uri_request {
   }
 };
 
-// 12. Plain. The rectangle is relative to the embedding window.
+// set_position_and_size: plain. The rectangle is relative to the embedding window.
 struct set_position_and_size_request {
   static constexpr std::int32_t kind = plugin_request::set_position_and_size;
   std::int32_t browser_id = 0;
@@ -166,7 +166,7 @@ struct set_position_and_size_request {
   }
 };
 
-// 14. Plain, or a request whose reply is script_result_reply.
+// run_javascript: plain, or a request whose reply is script_result_reply.
 struct run_javascript_request {
   static constexpr std::int32_t kind = plugin_request::run_javascript;
   std::int32_t browser_id = 0;
@@ -178,7 +178,7 @@ struct run_javascript_request {
   }
 };
 
-// 15. Plain; the flag goes to the plugin's reload.
+// refresh: plain; the flag goes to the plugin's reload.
 struct refresh_request {
   static constexpr std::int32_t kind = plugin_request::refresh;
   std::int32_t browser_id = 0;
@@ -190,7 +190,7 @@ struct refresh_request {
   }
 };
 
-// 17. Plain.
+// set_zoom_level: plain.
 struct set_zoom_level_request {
   static constexpr std::int32_t kind = plugin_request::set_zoom_level;
   std::int32_t browser_id = 0;
@@ -202,7 +202,7 @@ struct set_zoom_level_request {
   }
 };
 
-// 18. Plain; command 0 copy, 1 paste, 2 cut.
+// clipboard_action: plain; command 0 copy, 1 paste, 2 cut.
 struct clipboard_action_request {
   static constexpr std::int32_t kind = plugin_request::clipboard_action;
   std::int32_t browser_id = 0;
@@ -214,7 +214,8 @@ struct clipboard_action_request {
   }
 };
 
-// Requests 22 and 23 and event 2002: a browser id and two numbers.
+// Requests set_document_size_limits and set_base_browser_offset and event pan_origin: a browser id and two
+// numbers.
 template <std::int32_t Kind>
 struct browser_pair_message {
   static constexpr std::int32_t kind = Kind;
@@ -228,12 +229,12 @@ struct browser_pair_message {
     v(second);
   }
 };
-// 22. Plain; first is the width limit, second the height limit.
+// set_document_size_limits: plain; first is the width limit, second the height limit.
 using set_document_size_limits_request = browser_pair_message<plugin_request::set_document_size_limits>;
-// 23. Plain; first is x, second y.
+// set_base_browser_offset: plain; first is x, second y.
 using set_base_browser_offset_request = browser_pair_message<plugin_request::set_base_browser_offset>;
 
-// 3001. Plain.
+// set_2d_scrolling_state: plain.
 struct set_2d_scrolling_state_request {
   static constexpr std::int32_t kind = plugin_request::set_2d_scrolling_state;
   std::int32_t browser_id = 0;
@@ -245,7 +246,7 @@ struct set_2d_scrolling_state_request {
   }
 };
 
-// 4002. Plain. Commands may carry further fields, which the host reads
+// test_command: plain. Commands may carry further fields, which the host reads
 // itself after the command text.
 struct test_command_request {
   static constexpr std::int32_t kind = plugin_request::test_command;
@@ -256,8 +257,8 @@ struct test_command_request {
   }
 };
 
-// Messages that are only their kind: requests 4, 7, 24 and 4001, events 1
-// and 2.
+// Messages that are only their kind: requests get_version_summary, shutdown, global_lose_focus and ping,
+// events host_started and 2.
 template <std::int32_t Kind>
 struct kind_only_message {
   static constexpr std::int32_t kind = Kind;
@@ -285,7 +286,7 @@ void write_query_value(tools::ipc::omessage& out, const query_value& value);
 // Reads a value of value.type; reads nothing for any other type.
 void read_query_value(const tools::ipc::imessage& in, query_value& value);
 
-// 19. Request, waited for at most 10 s; reply query_get_reply.
+// query_get: request, waited for at most 10 s; reply query_get_reply.
 struct query_get_request {
   static constexpr std::int32_t kind = plugin_request::query_get;
   std::uint32_t key = 0;
@@ -297,7 +298,7 @@ struct query_get_request {
   }
 };
 
-// 20. Request, waited for at most 10 s; reply ok_reply. The value follows the
+// query_set: request, waited for at most 10 s; reply ok_reply. The value follows the
 // type (absent for a type outside 1 to 4).
 struct query_set_request {
   static constexpr std::int32_t kind = plugin_request::query_set;
@@ -313,7 +314,7 @@ struct query_set_request {
 // ---------------------------------------------------------------------------
 // Events of a host.
 
-// 1001. window is the browser's window handle.
+// browser_ready: window is the browser's window handle.
 struct browser_ready_event {
   static constexpr std::int32_t kind = plugin_event::browser_ready;
   std::int32_t browser_id = 0;
@@ -328,7 +329,7 @@ struct browser_ready_event {
 using browser_destroyed_event = browser_id_message<plugin_event::browser_destroyed>;
 using document_complete_event = browser_id_message<plugin_event::document_complete>;
 
-// Events 1003 and 1006: a browser id and a text (the url, the console line).
+// Events navigate and console_message: a browser id and a text (the url, the console line).
 template <std::int32_t Kind>
 struct browser_text_event {
   static constexpr std::int32_t kind = Kind;
@@ -343,7 +344,7 @@ struct browser_text_event {
 using navigate_event = browser_text_event<plugin_event::navigate>;
 using console_message_event = browser_text_event<plugin_event::console_message>;
 
-// 2001. Negative notches: the wheel turned towards the user.
+// mouse_wheel: negative notches: the wheel turned towards the user.
 struct mouse_wheel_event {
   static constexpr std::int32_t kind = plugin_event::mouse_wheel;
   std::int32_t browser_id = 0;
@@ -355,11 +356,11 @@ struct mouse_wheel_event {
   }
 };
 
-// 2002. Sent as a request; first is x, second y. The engine answers with an
+// pan_origin: sent as a request; first is x, second y. The engine answers with an
 // empty reply after its listener ran.
 using pan_origin_event = browser_pair_message<plugin_event::pan_origin>;
 
-// 2003. The flags are those of the input hook, passed through unchanged.
+// key: the flags are those of the input hook, passed through unchanged.
 struct key_event {
   static constexpr std::int32_t kind = plugin_event::key;
   std::int32_t browser_id = 0;
@@ -373,7 +374,7 @@ struct key_event {
   }
 };
 
-// 2005. button 0 left, 1 right, 2 middle; action 0 down, 1 up.
+// mouse_button: button 0 left, 1 right, 2 middle; action 0 down, 1 up.
 struct mouse_button_event {
   static constexpr std::int32_t kind = plugin_event::mouse_button;
   std::int32_t browser_id = 0;
@@ -394,7 +395,7 @@ struct mouse_button_event {
 // ---------------------------------------------------------------------------
 // Replies (no kind; fields from offset 0).
 
-// Reply of request 4.
+// Reply of request get_version_summary.
 struct PluginVersionSummary {
   tools::module_wstring browser_name;
   tools::module_wstring short_browser_name;
@@ -416,7 +417,7 @@ struct PluginVersionSummary {
   }
 };
 
-// Reply of request 6: the error text follows only when ok is false.
+// Reply of request load_plugin: the error text follows only when ok is false.
 struct load_plugin_reply {
   bool ok = false;
   tools::module_wstring error_text;
@@ -425,7 +426,7 @@ tools::ipc::omessage make_load_plugin_reply(const load_plugin_reply& reply);
 // False when the payload was shorter than the reply's fields.
 bool read_load_plugin_reply(const tools::ipc::imessage& in, load_plugin_reply& reply);
 
-// Replies of requests 9 and 20.
+// Replies of requests create_browser and query_set.
 struct ok_reply {
   bool ok = false;
   template <class V>
@@ -434,7 +435,7 @@ struct ok_reply {
   }
 };
 
-// Reply of request 14 sent as a request.
+// Reply of request run_javascript sent as a request.
 struct script_result_reply {
   tools::module_wstring result;
   template <class V>
@@ -443,7 +444,7 @@ struct script_result_reply {
   }
 };
 
-// Reply of request 19: the value follows only when found is true, in the type
+// Reply of request query_get: the value follows only when found is true, in the type
 // the request asked for (value.type, set by the reader's caller).
 struct query_get_reply {
   bool found = false;
@@ -454,7 +455,7 @@ tools::ipc::omessage make_query_get_reply(const query_get_reply& reply);
 // payload was shorter than the reply's fields.
 bool read_query_get_reply(const tools::ipc::imessage& in, query_get_reply& reply);
 
-// Reply of request 21; 0 and 0 when the plugin cannot tell.
+// Reply of request query_page_size; 0 and 0 when the plugin cannot tell.
 struct page_size_reply {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -556,7 +557,7 @@ tools::ipc::omessage make_reply(const Record& record) {
   return message;
 }
 
-// Request 3 from the engine's settings: the seven texts and the flag.
+// Request set_application_settings from the engine's settings: the seven texts and the flag.
 inline tools::ipc::omessage write_application_settings(const ApplicationSettings& settings) {
   application_settings_request request;
   request.settings = settings;

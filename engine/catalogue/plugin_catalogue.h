@@ -62,7 +62,7 @@ enum E : std::int32_t {
 };
 }  // namespace plugin_event
 
-// Keys of requests 19 and 20. Any other key may be asked; its meaning is the
+// Keys of requests query_get and query_set. Any other key may be asked; its meaning is the
 // plugin's.
 namespace plugin_query_key {
 enum E : std::uint32_t {
@@ -70,7 +70,7 @@ enum E : std::uint32_t {
   ie_conditional_comments = 1002,   // bool at start-up, float as a condition target
   script_wait_for_document = 1003,  // bool
   reserved_1004 = 1004,             // bool, kept and not used
-  page_size_query = 1006,           // bool: the plugin answers request 21
+  page_size_query = 1006,           // bool: the plugin answers request query_page_size
   hook_click = 1007,                // bool, asked by the host itself; true when unknown
   ping_miss_limit = 1008,           // int; 60 when unknown
 };
@@ -91,7 +91,7 @@ enum E : std::int32_t {
 // comes.
 constexpr std::int32_t kDefaultPingMissLimit = 60;
 
-// How long the engine waits for the reply of requests 19 and 20, in
+// How long the engine waits for the reply of requests query_get and query_set, in
 // microseconds.
 constexpr std::int64_t kQueryReplyWaitMicroseconds = 10000000;
 

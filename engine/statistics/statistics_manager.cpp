@@ -13,7 +13,7 @@
 #include "engine/statistics/machine_identifier.h"
 #include "engine/statistics/statistics_manager_impl.h"
 #include "engine/statistics/text_conversions.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 

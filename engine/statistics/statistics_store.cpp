@@ -23,7 +23,7 @@
 #include "engine/statistics/text_conversions.h"
 #include "tools/safe_file.h"
 #include "tools/scrambled_stream.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 

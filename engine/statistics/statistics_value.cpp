@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/statistics/statistics_manager.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 namespace detail {

@@ -1,6 +1,6 @@
 #include "engine/statistics/text_conversions.h"
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace qvengine {
 

@@ -13,7 +13,7 @@
 #include "halcyne/html/tree_set.h"
 #include "halcyne/resource_loader.h"
 #include "halcyne/text_decoding.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace halcyne {
 namespace css_side {

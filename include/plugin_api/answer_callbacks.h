@@ -27,10 +27,10 @@
 //   shutting down) before its plugin answered: one empty answer is sent then,
 //   and a call or release that comes afterwards sends nothing. So a request
 //   that expects an answer gets exactly one, never two.
-// - A script callback whose request expects no answer (request 14 sent as a
+// - A script callback whose request expects no answer (request run_javascript sent as a
 //   plain message) has wantResult false; calling it does nothing.
 //
-// How a plugin runs a statement (the text of request 14):
+// How a plugin runs a statement (the text of request run_javascript):
 // - A statement that starts with "return " is run as the body of a function
 //   and answers the returned value as text.
 // - Any other statement is run as a script and answers its completion value

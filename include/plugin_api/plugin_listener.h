@@ -17,7 +17,7 @@ class IPluginListenerApi {
   // button: 0 left, 1 right, 2 middle; action: 0 down, 1 up.
   virtual void OnMouseButton(int button, int action, int x, int y) = 0;
   // windowHandle: the X11 window id of the browser's window (it goes on the
-  // wire in event 1001); 0 when there is no display.
+  // wire in event browser_ready); 0 when there is no display.
   virtual void OnBrowserReady(int windowHandle) = 0;
   virtual void OnBrowserDestroyed() = 0;
   virtual void OnConsoleMessage(const char16_t* text) = 0;

@@ -18,14 +18,14 @@ struct browser_rect {
   int height;
 };
 
-// The action of ClipboardAction and of request 18.
+// The action of ClipboardAction and of request clipboard_action.
 struct clipboard_action {
   enum E { copy = 0, paste = 1, cut = 2 };
 };
 
 // Folders, language and page script of the engine library, handed to a plugin
 // through SetEnvironmentVariables. The host fills the first seven texts and
-// the flag from request 3 and leaves the page script empty.
+// the flag from request set_application_settings and leaves the page script empty.
 struct ApplicationSettings {
   // Folder of the running program, without a trailing separator.
   tools::module_wstring install_folder;

@@ -1,4 +1,4 @@
-// Headers precompiled once for the program's tests (target qv_app_test_pch).
+// Headers precompiled once for the program's tests (precompiled header set test_wx).
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/lock_probe.h"
 #include <boost/thread/thread.hpp>
+#include "tests/support/lock_probe.h"
 
 #include "charset/facet_impl.h"
 

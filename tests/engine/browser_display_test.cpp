@@ -5,18 +5,20 @@
 #include <memory>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
-#include "engine/plugin_provider.h"
 #include "engine/browser.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
+#include "engine/plugin_provider.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest: X11 defines None, Bool and other plain names as macros.
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
-#include <X11/Xlib.h>
 // X11's macros collide with names of the test library.
 #undef None
 #undef Bool

@@ -19,16 +19,16 @@
 #include "engine/application_settings.h"
 #include "engine/browser.h"
 #include "engine/css_package.h"
-#include "engine/document_engine_services.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "halcyne/core.h"
 #include "halcyne/halcyne_browser.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_utils.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
-#include "tests/engine/engine_host_fixture.h"
 #include "tests/halcyne/halcyne_test_support.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -86,7 +86,7 @@ class load_waiter : public halcyne::HalcyneEventListener {
  public:
   void on_load_finished() override { end("finished"); }
   void on_load_failed(const tools::module_wstring& reason) override {
-    end("failed " + qv_test::narrow_text(reason));
+    end("failed " + qv_test::narrow(reason));
   }
   std::string wait() {
     std::unique_lock<std::mutex> g(lock_);
@@ -108,8 +108,10 @@ class load_waiter : public halcyne::HalcyneEventListener {
 class BrowserDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qvengine::document_engine::initialize(qv_test::wide(temp_.path().string()),
-                                          qv_test::wide(temp_.path().string()));
+    halcyne::core::HalcyneInitializationSettings start;
+    start.user_folder = qv_test::wide(temp_.path().string());
+    start.temp_folder = qv_test::wide(temp_.path().string());
+    halcyne::core::initialize_engine(start);
     qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
   }
   void TearDown() override {
@@ -118,7 +120,7 @@ class BrowserDocumentTest : public ::testing::Test {
     qvengine::get_global_application_settings().page_script.clear();
     if (manager_) manager_->ReleasePlugins();
     manager_.reset();
-    qvengine::document_engine::deinitialize();
+    halcyne::core::deinitialize_engine();
   }
 
   // Starts the engine, makes a browser, loads a page into it and waits

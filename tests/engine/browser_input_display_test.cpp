@@ -14,14 +14,17 @@
 #include <string>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
-#include "engine/plugin_provider.h"
 #include "engine/browser.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
+#include "engine/plugin_provider.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 
 #include <gtest/gtest.h>
+
+// After GoogleTest: X11 (through gdkx.h) defines None, Bool and other plain
+// names as macros.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -101,7 +104,8 @@ class BrowserInputDisplayTest : public ::testing::Test {
     ASSERT_TRUE(window_);
     socket_ = window_->widget();
     ASSERT_TRUE(pump_until([&] { return gtk_socket_get_plug_window(GTK_SOCKET(socket_)) != nullptr; }));
-    ASSERT_TRUE(pump_until([&] { return gdk_window_is_viewable(gtk_socket_get_plug_window(GTK_SOCKET(socket_))); }));
+    ASSERT_TRUE(
+        pump_until([&] { return gdk_window_is_viewable(gtk_socket_get_plug_window(GTK_SOCKET(socket_))); }));
     gdk_window_get_origin(gtk_widget_get_window(socket_), &originX_, &originY_);
     const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(top_));
     ASSERT_TRUE(xdo("windowactivate --sync " + std::to_string(xid)));
@@ -111,7 +115,8 @@ class BrowserInputDisplayTest : public ::testing::Test {
     bool settled = false;
     for (int i = 0; i < 50 && !settled; ++i) {
       ASSERT_TRUE(xdo(to_browser(20 + i % 2, 20) + " click 4"));
-      settled = pump_until([&] { return count_of(*listener_, "wheel 1") > 0; }, std::chrono::milliseconds(200));
+      settled =
+          pump_until([&] { return count_of(*listener_, "wheel 1") > 0; }, std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(settled);
   }

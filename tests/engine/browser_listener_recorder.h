@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/plugin_listener.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
 
 namespace qv_test {
 
@@ -57,7 +57,8 @@ class recording_listener : public qvengine::PluginListener {
     });
   }
   // Waits until the calls hold at least n lines.
-  bool wait_for_count(std::size_t n, std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) const {
+  bool wait_for_count(std::size_t n,
+                      std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) const {
     std::unique_lock<std::mutex> g(lock_);
     return changed_.wait_for(g, bound, [&] { return calls_.size() >= n; });
   }
@@ -75,11 +76,7 @@ class recording_listener : public qvengine::PluginListener {
   }
 
  private:
-  static std::string text(const char16_t* t) {
-    if (t == nullptr) return "(null)";
-    const tools::module_string bytes = tools::windows::utf16_to_utf8(tools::module_wstring(t));
-    return std::string(bytes.c_str(), bytes.size());
-  }
+  static std::string text(const char16_t* t) { return t == nullptr ? "(null)" : qv_test::narrow(t); }
   void add(std::string line) {
     std::lock_guard<std::mutex> g(lock_);
     calls_.push_back(std::move(line));

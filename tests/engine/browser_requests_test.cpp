@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,7 +25,7 @@
 #include "engine/plugin_provider.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 
 namespace {
 
@@ -46,18 +46,21 @@ class BrowserRequestsTest : public ::testing::Test {
  protected:
   void start(const std::string& entry = "name=Test Engine\n") {
     install_folder::set_entries({entry});
-    manager_ = std::make_unique<IpPluginManager>(install_folder::environment());
+    qvengine::plugin_manager_environment environment = install_folder::environment();
+    environment.content = timing_;
+    manager_ = std::make_unique<IpPluginManager>(environment);
     unsigned invalid = 0;
     manager_->LoadPlugins(none(), &invalid, 1);
     ASSERT_EQ(manager_->browser_plugins().size(), 1u);
     provider_ = manager_->browser_plugins().at(0).get();
   }
   void TearDown() override {
-    qvengine::detail2::BrowserContent::script_wait = std::chrono::milliseconds(2000);
     if (manager_) manager_->ReleasePlugins();
   }
 
   install_folder install;
+  // The periods and waits of the browser contents start() makes.
+  qvengine::content_timing timing_;
   std::unique_ptr<IpPluginManager> manager_;
   PluginProvider* provider_ = nullptr;
 };
@@ -78,8 +81,8 @@ TEST_F(BrowserRequestsTest, EventsReachTheListenerWithTheirArgumentsInArrivalOrd
   provider_->load_uri(u"http://b.test/", id);
   ASSERT_TRUE(listener->wait_for("complete", 2));
   const std::vector<std::string> expected = {
-      "ready null",   "navigate http://a.test/page new", "console testengine: loaded http://a.test/page",
-      "complete",     "navigate http://b.test/ new",     "console testengine: loaded http://b.test/",
+      "ready null", "navigate http://a.test/page new", "console testengine: loaded http://a.test/page",
+      "complete",   "navigate http://b.test/ new",     "console testengine: loaded http://b.test/",
       "complete"};
   EXPECT_EQ(listener->calls(), expected);
   EXPECT_EQ(journal(*provider_, "CreateBrowser").size(), 1u);
@@ -103,8 +106,12 @@ TEST_F(BrowserRequestsTest, EveryRequestReachesThePluginWithItsFields) {
     const char* prefix;
     const char* contains;
   };
-  const row rows[] = {{"CreateBrowser", "800"},        {"SetPositionAndSize", "300"}, {"Reload", " 1"},
-                      {"Stop", "Stop"},                {"SetZoomLevel", "1.5"},       {"ClipboardAction", " 2"},
+  const row rows[] = {{"CreateBrowser", "800"},
+                      {"SetPositionAndSize", "300"},
+                      {"Reload", " 1"},
+                      {"Stop", "Stop"},
+                      {"SetZoomLevel", "1.5"},
+                      {"ClipboardAction", " 2"},
                       {"RunJavaScript", "document.title"}};
   for (const row& r : rows) {
     const auto lines = journal(*provider_, r.prefix);
@@ -139,7 +146,8 @@ TEST_F(BrowserRequestsTest, DestroyRightAfterCreateLeavesNoBrowserInTheHost) {
   // host ends with no browser and the provider with no record.
   std::vector<int> ids;
   for (int i = 0; i < 20; ++i) {
-    const int id = provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
+    const int id =
+        provider_->create_browser_for(nullptr, {0, 0, 10, 10}, std::make_shared<recording_listener>());
     provider_->destroy_browser(id);
     ids.push_back(id);
   }
@@ -192,7 +200,8 @@ TEST_F(BrowserRequestsTest, DeadHostAnswersAtOnceOnTheCallersThread) {
   // A script with an answer gets exactly one, empty, at once.
   int answers = 0;
   tools::module_wstring answer = u"unset";
-  provider_->run_javascript(u"return 1;", tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage m) {
+  provider_->run_javascript(u"return 1;",
+                            tools::ipc::make_cancellable_response_handler([&](tools::ipc::imessage m) {
                               ++answers;
                               answer.clear();
                               m.read_wstring(answer);
@@ -351,7 +360,7 @@ TEST_F(BrowserContentTest, FacadeThatLetGoIsNotValidAndSendsNothing) {
 }
 
 TEST_F(BrowserContentTest, ScriptThatNeverAnswersLeavesThePageWithoutScriptButReported) {
-  qvengine::detail2::BrowserContent::script_wait = std::chrono::milliseconds(50);
+  timing_.script_wait = std::chrono::milliseconds(50);
   start("name=T\nno_answer=1\n");
   create();
   browser_.LoadUri(u"http://a.test/");
@@ -362,7 +371,7 @@ TEST_F(BrowserContentTest, ScriptThatNeverAnswersLeavesThePageWithoutScriptButRe
 
 TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
   // A wait that would outlast the test run if it were waited out.
-  qvengine::detail2::BrowserContent::script_wait = std::chrono::minutes(30);
+  timing_.script_wait = std::chrono::minutes(30);
   start("name=T\nno_answer=1\n");
   create();
   // A waited script that the engine never answers, then the host dies.
@@ -437,7 +446,8 @@ TEST_F(BrowserContentTest, ConsoleFloodKeepsTheNewestLinesAndDeliversThemAll) {
   listener->release();
 
   // The first line, then only the newest 30 of those that came meanwhile.
-  ASSERT_TRUE(listener->wait_for("console spam message......", 31)) << listener->starting_with("console").size();
+  ASSERT_TRUE(listener->wait_for("console spam message......", 31))
+      << listener->starting_with("console").size();
   browser_.LoadUri(u"http://b.test/");
   ASSERT_TRUE(listener->wait_for("load_started", 2));
   EXPECT_EQ(listener->starting_with("console spam").size(), 31u);
@@ -458,23 +468,39 @@ TEST_F(BrowserContentTest, CssPackageGivesOneStatementPerEntryInOrder) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "RunJavaScript 101 _QV.css.changeStyleBlock(0, \" p { color: red }\");");
   EXPECT_EQ(lines[1],
-            "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: \\\"\\\\\\\"\\\" }\");");
+            "RunJavaScript 101 _QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a { content: "
+            "\\\"\\\\\\\"\\\" }\");");
 }
 
 // How the page script's injection ends. Injections into a document that is
 // not complete yet are not counted as tries.
 struct injection_case {
+  const char* name;
   const char* options;
   std::vector<std::string> injections;  // the engine's journal, in order
   int tries;
   bool ready;
+  // How often the content looks at the load status, in milliseconds. Cases
+  // that count injections before the document completes leave the
+  // completion event time to arrive between two looks.
+  int poll_ms;
 };
 
 void PrintTo(const injection_case& c, std::ostream* out) {
   *out << '"' << c.options << '"';
 }
 
-class InjectionTest : public BrowserContentTest, public ::testing::WithParamInterface<injection_case> {};
+// The content's load status is looked at as often as the case says in place
+// of every half second, so the test takes the injections' own time, not the
+// design's period.
+class InjectionTest : public BrowserContentTest, public ::testing::WithParamInterface<injection_case> {
+ protected:
+  void SetUp() override {
+    BrowserContentTest::SetUp();
+    timing_.load_status_poll = std::chrono::milliseconds(GetParam().poll_ms);
+    timing_.worker_period = std::chrono::milliseconds(1);
+  }
+};
 
 TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
   const injection_case& c = GetParam();
@@ -526,21 +552,34 @@ TEST_P(InjectionTest, EndsAsTheAnswersSayAndTheLoadIsReportedOnce) {
 const injection_case injection_cases[] = {
     // An engine that injects only into complete documents: every injection
     // is a try. "ERR" ends the injection at once.
-    {"wait_for_document=1\ninject_answer=ERR\n", {"Inject 101 ERR"}, 1, false},
+    {"ErrEndsTheInjectionAtOnce",
+     "wait_for_document=1\ninject_answer=ERR\n",
+     {"Inject 101 ERR"},
+     1,
+     false,
+     1},
     // Accepted in any case, on the third try.
-    {"wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
-     {"Inject 101 ", "Inject 101 ", "Inject 101 ok"}, 3, true},
+    {"OkInAnyCaseOnTheThirdTry",
+     "wait_for_document=1\ninject_fail=2\ninject_answer=ok\n",
+     {"Inject 101 ", "Inject 101 ", "Inject 101 ok"},
+     3,
+     true,
+     1},
     // Neither: seven tries, then the page stays without script.
-    {"wait_for_document=1\ninject_answer=later\n", std::vector<std::string>(7, "Inject 101 later"), 7, false},
+    {"SevenTriesThenNoScript", "wait_for_document=1\ninject_answer=later\n",
+     std::vector<std::string>(7, "Inject 101 later"), 7, false, 1},
     // Before the document is complete, "ERR" changes nothing and counts as
     // no try; the first try after completion ends it.
-    {"complete_after_injections=3\ninject_answer=ERR\n", std::vector<std::string>(4, "Inject 101 ERR"), 1,
-     false},
+    {"ErrBeforeCompletionIsNoTry", "complete_after_injections=3\ninject_answer=ERR\n",
+     std::vector<std::string>(4, "Inject 101 ERR"), 1, false, 200},
     // Before completion, an "OK" makes the script ready without a try.
-    {"complete_after_injections=1\n", {"Inject 101 OK"}, 0, true},
+    {"OkBeforeCompletionNeedsNoTry", "complete_after_injections=1\n", {"Inject 101 OK"}, 0, true, 200},
 };
 
-INSTANTIATE_TEST_SUITE_P(Answers, InjectionTest, ::testing::ValuesIn(injection_cases));
+INSTANTIATE_TEST_SUITE_P(Answers, InjectionTest, ::testing::ValuesIn(injection_cases),
+                         [](const ::testing::TestParamInfo<injection_case>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(BrowserContentTest, AboutBlankIsNotInjected) {
   start();

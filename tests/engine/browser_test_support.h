@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/plugin_provider.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 
 namespace qv_test {
 
 // The test engine's journal lines that start with prefix.
 inline std::vector<std::string> journal(qvengine::PluginProvider& provider, const std::string& prefix) {
   bool found = false;
-  const std::string all = narrow_text(provider.q_get_string(9001, u"", &found));
+  const std::string all = narrow(provider.q_get_string(9001, u"", &found));
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < all.size()) {

@@ -15,18 +15,18 @@
 #include "halcyne/html/html_utils.h"
 #include "halcyne/html/tree_set.h"
 #include "halcyne/html/tree_set_builder.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 
 using css::css_package;
 using css::CssStyleSheetAddress;
 
-std::u16string text(const tools::module_wstring& t) { return std::u16string(t.begin(), t.end()); }
-std::string utf8(const tools::module_wstring& t) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(t);
-  return std::string(bytes.c_str(), bytes.size());
+std::u16string text(const tools::module_wstring& t) {
+  return std::u16string(t.begin(), t.end());
 }
+using qv_test::narrow;
 
 css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
   auto it = parent->as_container()->children().begin();
@@ -34,8 +34,7 @@ css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
   return it->get();
 }
 
-const char16_t kSheetText[] =
-    u"a { color: red;\n  top: 0 }\n@media print {\n  p { margin: 0 }\n}\n";
+const char16_t kSheetText[] = u"a { color: red;\n  top: 0 }\n@media print {\n  p { margin: 0 }\n}\n";
 
 TEST(CssPackageBuildersTest, EveryEntityOfASheetPacksTheWholeSheet) {
   const CssStyleSheetAddress address(u"http://site.test/css/a.css");
@@ -64,12 +63,13 @@ TEST(CssPackageBuildersTest, EveryEntityOfASheetPacksTheWholeSheet) {
 }
 
 TEST(CssPackageBuildersTest, SwitchedOffDeclarationsAreLeftOut) {
-  auto sheet = css::CssStyleSheet::create(CssStyleSheetAddress(u"http://site.test/a.css"), u"a { color: red; top: 0 }");
+  auto sheet = css::CssStyleSheet::create(CssStyleSheetAddress(u"http://site.test/a.css"),
+                                          u"a { color: red; top: 0 }");
   css::CssEntity* top = child(child(sheet.get(), 0), 1);
   top->set_enabled(false);
   const css_package package = css::prepare_update_css(top);
   ASSERT_EQ(package.size(), 1u);
-  EXPECT_EQ(package[0].second.find(u"top"), tools::module_wstring::npos) << utf8(package[0].second);
+  EXPECT_EQ(package[0].second.find(u"top"), tools::module_wstring::npos) << narrow(package[0].second);
   EXPECT_NE(package[0].second.find(u"color: red"), tools::module_wstring::npos);
 }
 
@@ -86,7 +86,8 @@ TEST(CssPackageBuildersTest, RelativeAddressesBecomeAbsoluteAgainstTheSheetOrIts
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.sheet.stylesheet_uri().begin(), r.sheet.stylesheet_uri().end()));
-    auto sheet = css::CssStyleSheet::create(r.sheet, u"@import \"/base.css\";\nb { background: url(img/x.png) }");
+    auto sheet =
+        css::CssStyleSheet::create(r.sheet, u"@import \"/base.css\";\nb { background: url(img/x.png) }");
     // From the @import, a leaf of the sheet.
     const css_package package = css::prepare_update_css(child(sheet.get(), 0));
     ASSERT_EQ(package.size(), 1u);
@@ -141,7 +142,7 @@ TEST_F(InlineStyleTest, RemovingAnInlineStyleGivesAnEmptyEntryAndKeepsItsState) 
     const css_package package = css::prepare_remove_inline_style(style_.get());
     ASSERT_EQ(package.size(), 1u);
     EXPECT_EQ(package[0].first.node, first_);
-    EXPECT_TRUE(package[0].second.empty()) << utf8(package[0].second);
+    EXPECT_TRUE(package[0].second.empty()) << narrow(package[0].second);
     EXPECT_EQ(style_->is_enabled(), on);
   }
 }

@@ -14,7 +14,7 @@
 
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 
 #include "tests/support/gtk_pump.h"
 

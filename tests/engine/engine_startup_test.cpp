@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/application_settings.h"
-#include "engine/document_engine_services.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "halcyne/core.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tools/scrambled_stream.h"
 
 namespace {
@@ -20,7 +20,7 @@ using qv_test::wide;
 using qvengine::detail::engine_start_environment;
 
 std::string value_of(const char16_t* key) {
-  return qv_test::narrow_text(static_cast<tools::module_wstring>(qvengine::get_statistics_value(key)));
+  return qv_test::narrow(static_cast<tools::module_wstring>(qvengine::get_statistics_value(key)));
 }
 
 class EngineStartupTest : public ::testing::Test {
@@ -66,7 +66,7 @@ TEST_F(EngineStartupTest, TrailingSeparatorsAreStrippedUpToTheLimit) {
       {u"//", 2, u""},
   };
   for (const strip_case& c : cases) {
-    SCOPED_TRACE(qv_test::narrow_text(c.text));
+    SCOPED_TRACE(qv_test::narrow(c.text));
     EXPECT_EQ(qvengine::detail::strip_trailing_separators(c.text, c.at_most),
               tools::module_wstring(c.expected));
   }
@@ -95,7 +95,7 @@ TEST_F(EngineStartupTest, StartFillsTheApplicationSettings) {
   EXPECT_EQ(s.user_folder, wide(user.path().string() + "/"));
   EXPECT_FALSE(s.flag);
   EXPECT_TRUE(s.page_script.empty());
-  EXPECT_TRUE(qvengine::document_engine::running());
+  EXPECT_TRUE(halcyne::core::engine_running());
 }
 
 TEST_F(EngineStartupTest, InstallFolderIsTheRunningProgramsFolder) {
@@ -192,7 +192,7 @@ TEST_F(EngineStartupTest, RunValuesAcrossRuns) {
 TEST_F(EngineStartupTest, ShutDownRecordsACleanExitAndIsSafeToRepeat) {
   ASSERT_TRUE(start("1.3.1", user.path().string()));
   qvengine::uniform_engine_shutdown();
-  EXPECT_FALSE(qvengine::document_engine::running());
+  EXPECT_FALSE(halcyne::core::engine_running());
   EXPECT_EQ(value_of(u"application_terminated_ok_p"), "true");
   qvengine::uniform_engine_shutdown();
   // A new start after the stop works as the first did.

@@ -9,19 +9,14 @@
 
 #include "engine/css_package.h"
 #include "engine/page_script.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
 
 namespace {
 
 namespace ps = qvengine::page_script;
 
-std::string narrow(const tools::module_wstring& text) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
-  return std::string(bytes.c_str(), bytes.size());
-}
-tools::module_wstring wide(const std::string& text) {
-  return tools::windows::utf8_to_utf16(text);
-}
+using qv_test::narrow;
+using qv_test::wide;
 
 // The double-quoted JavaScript string literals of a statement, read as a
 // JavaScript lexer would: returns the text outside strings (each string
@@ -63,14 +58,16 @@ TEST(PageScriptStatementsTest, FixedStatementsAreExact) {
       {ps::kFallbackSize,
        "var html = document.getElementsByTagName(\"html\")[0], width, height; width = "
        "Math.max(document.body.scrollWidth * 1, html.scrollWidth * 1); height = "
-       "Math.max(document.body.scrollHeight * 1, html.scrollHeight * 1); return [width, height].join(\",\");"},
+       "Math.max(document.body.scrollHeight * 1, html.scrollHeight * 1); return [width, "
+       "height].join(\",\");"},
       {ps::draw_outline(u"/html:0/body:1"), "_QV.inspector.drawOutline(\"/html:0/body:1\")"},
       {ps::find_element_on_point(-5, 12), "return _QV.env.findElementOnPoint(-5, 12);"},
       {ps::box_model_of(u"/html:0"), "return _QV.css.getBoxModelStr(\"/html:0\");"},
       {ps::change_style_block(0, u"p { color: red }"), "_QV.css.changeStyleBlock(0, \" p { color: red }\");"},
       {ps::change_style_sheet(u"http://a.test/s.css", u"a{}"),
        "_QV.css.changeStyleSheet(\"http://a.test/s.css\", \" a{}\");"},
-      {ps::change_inline(u"/html:0/body:1", u"color: red"), "_QV.css.changeInline(\"/html:0/body:1\", \"color: red\");"},
+      {ps::change_inline(u"/html:0/body:1", u"color: red"),
+       "_QV.css.changeInline(\"/html:0/body:1\", \"color: red\");"},
   };
   for (const auto& row : rows) EXPECT_EQ(narrow(row.first), row.second);
 }
@@ -86,17 +83,15 @@ TEST(PageScriptStatementsTest, EscapingKeepsPlainTextsAndEscapesTheRest) {
       {std::string("x\x01y", 3), "x\\u0001y"},
       {"a\u2028b\u2029c", "a\\u2028b\\u2029c"},
   };
-  for (const auto& row : rows) EXPECT_EQ(narrow(ps::js_string_body(wide(row.first))), row.second) << row.first;
+  for (const auto& row : rows)
+    EXPECT_EQ(narrow(ps::js_string_body(wide(row.first))), row.second) << row.first;
 }
 
 TEST(PageScriptStatementsTest, HostileTextsNeverLeaveTheirStrings) {
   const std::vector<std::string> hostile = {
-      "\\\"); alert(1); (\"",
-      "\"); alert(1); (\"",
-      "'); alert(1); ('",
-      "\\",
-      "a\u2028); alert(1); //",
-      "</script><script>alert(1)</script>",
+      "\\\"); alert(1); (\"",    "\"); alert(1); (\"",
+      "'); alert(1); ('",        "\\",
+      "a\u2028); alert(1); //",  "</script><script>alert(1)</script>",
       "x\\\\\"); alert(1); (\"",
   };
   for (const std::string& text : hostile) {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 
 #include "engine/application_settings.h"
 #include "tests/support/temp_dir.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ tools::module_wstring wide(const std::string& text) {
   return tools::windows::utf8_to_utf16(text);
 }
 
-std::string narrow(const tools::module_wstring& text) {
-  return tools::windows::utf16_to_utf8(text.data(), text.size());
-}
+using qv_test::narrow;
 
 // Whether the dynamic loader has the library in the process.
 bool is_loaded(const std::string& path) {

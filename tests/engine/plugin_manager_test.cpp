@@ -15,12 +15,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include "engine/document_engine_services.h"
 #include "engine/engine_initialization.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_process.h"
 #include "engine/plugin_process_registry.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "halcyne/core.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/queue_lock.h"
 #include "tools/ipc/binary_message_queue.h"
 
@@ -38,7 +38,7 @@ tools::module_vector<tools::module_wstring> none() {
 std::vector<std::string> names_of(const tools::module_vector<tools::module_wstring>& paths) {
   std::vector<std::string> names;
   for (const auto& path : paths)
-    names.push_back(boost::filesystem::path(qv_test::narrow_text(path)).filename().string());
+    names.push_back(boost::filesystem::path(qv_test::narrow(path)).filename().string());
   return names;
 }
 
@@ -77,7 +77,7 @@ TEST_F(PluginManagerTest, DiscoveryTakesLibrariesThenSubfolderPlugins) {
   std::sort(nested.begin(), nested.end());
   EXPECT_EQ(libraries, (std::vector<std::string>{"a.so", "b.SO"}));
   EXPECT_EQ(nested, (std::vector<std::string>{"U.QvPlugin", "s.qvplugin"}));
-  EXPECT_EQ(qv_test::narrow_text(found[1]).rfind(install.path().string() + "/plugins/", 0), 0u);
+  EXPECT_EQ(qv_test::narrow(found[1]).rfind(install.path().string() + "/plugins/", 0), 0u);
 }
 
 TEST_F(PluginManagerTest, NoPluginsFolderLoadsNothingAndCountsNothing) {
@@ -148,14 +148,14 @@ TEST_F(PluginManagerTest, StartUpConversationRunsInOrderAndTheProviderIsReady) {
   // The host got the settings before the plugin was initialised, and the
   // settings were ours.
   bool found = false;
-  const std::string journal = qv_test::narrow_text(provider.q_get_string(9001, u"", &found));
+  const std::string journal = qv_test::narrow(provider.q_get_string(9001, u"", &found));
   ASSERT_TRUE(found);
   const std::size_t settings_at = journal.find("SetEnvironmentVariables");
   const std::size_t init_at = journal.find("InitializePlugin");
   ASSERT_NE(settings_at, std::string::npos);
   ASSERT_NE(init_at, std::string::npos);
   EXPECT_LT(settings_at, init_at);
-  const std::string settings = qv_test::narrow_text(provider.q_get_string(9002, u"", &found));
+  const std::string settings = qv_test::narrow(provider.q_get_string(9002, u"", &found));
   EXPECT_NE(settings.find(install.path().string()), std::string::npos) << settings;
   EXPECT_NE(settings.find("EN"), std::string::npos) << settings;
 }
@@ -169,7 +169,7 @@ TEST_F(PluginManagerTest, TwoBrowserEntriesGiveTwoProvidersWithTheirOwnHosts) {
   EXPECT_EQ(invalid, 0u);
   std::vector<std::string> names;
   for (unsigned i = 0; i < 2; ++i)
-    names.push_back(qv_test::narrow_text(manager.browser_plugins().at(i)->browser_name()));
+    names.push_back(qv_test::narrow(manager.browser_plugins().at(i)->browser_name()));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
   const pid_t first = manager.browser_plugins().at(0)->host_pid();
@@ -263,7 +263,7 @@ TEST_F(PluginManagerTest, ProcessPerBrowserStartsTheEntriesOneAfterAnother) {
       const std::vector<std::int32_t> one = {3, 6, 4, 19, 19, 19, 19, 19, 19};
       for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(std::vector<std::int32_t>(kinds.begin() + 9 * i, kinds.begin() + 9 * (i + 1)), one) << i;
-      EXPECT_EQ(qv_test::narrow_text(manager.browser_plugins().at(2)->browser_name()), "Three");
+      EXPECT_EQ(qv_test::narrow(manager.browser_plugins().at(2)->browser_name()), "Three");
     } else {
       // Every host was started before any of them was described.
       const auto first_summary = std::find(kinds.begin(), kinds.end(), 4);
@@ -425,7 +425,7 @@ TEST_F(PluginManagerTest, EngineStartLoadReleaseAndShutDownLeaveNothingBehind) {
   }
   qvengine::uniform_engine_shutdown();
   // The watchdog thread went to the document engine's sink and was joined.
-  EXPECT_EQ(qvengine::document_engine::thread_sink().size(), 0u);
+  EXPECT_EQ(halcyne::core::halcyne_thread_sink().size(), 0u);
   for (const std::string& queue : queues) EXPECT_FALSE(qv_test::queue_exists(queue)) << queue;
   for (pid_t host : hosts)
     EXPECT_TRUE(qv_test::eventually([host] { return !qv_test::process_exists(host); }));

@@ -28,7 +28,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/ipc/binary_message_queue.h"
 #include "tools/thread_sink.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

@@ -14,18 +14,14 @@
 #include <gtest/gtest.h>
 #include <boost/thread/thread.hpp>
 
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using qvengine::PluginListener;
 using qvengine::ProxyPluginListener;
 
-std::string u8(const char16_t* text) {
-  std::size_t n = 0;
-  while (text[n] != 0) ++n;
-  return tools::windows::utf16_to_utf8(text, n);
-}
+using qv_test::narrow;
 
 // Writes one line per call it receives. Hooks let a test run code inside a
 // call.
@@ -38,7 +34,7 @@ class recorder : public PluginListener {
   std::function<void()> on_navigate_hook;
 
   void OnNavigate(const char16_t* url, bool same) override {
-    add("OnNavigate " + u8(url) + (same ? " same" : " new"));
+    add("OnNavigate " + narrow(url) + (same ? " same" : " new"));
     if (on_navigate_hook) on_navigate_hook();
   }
   void OnDocumentComplete() override { add("OnDocumentComplete"); }
@@ -48,7 +44,7 @@ class recorder : public PluginListener {
   }
   void OnBrowserReady() override { add("OnBrowserReady"); }
   void OnBrowserDestroyed() override { add("OnBrowserDestroyed"); }
-  void OnConsoleMessage(const char16_t* text) override { add("OnConsoleMessage " + u8(text)); }
+  void OnConsoleMessage(const char16_t* text) override { add("OnConsoleMessage " + narrow(text)); }
   void OnElementSelected(const html::HtmlNode* node, int source) override {
     add(std::string("OnElementSelected ") + (node != nullptr ? "node " : "null ") + n(source));
   }
@@ -158,9 +154,12 @@ TEST(ProxyPluginListenerTest, DetachingDropsTheProxysReference) {
 
 TEST(ProxyPluginListenerTest, AnEmptyTargetTakesEveryCall) {
   ProxyPluginListener proxy(nullptr);
-  for (const call_case& c : forwarded_calls()) c.call(proxy);
-  proxy.OnBrowserDestroyed();
-  proxy.OnListenerDetach();
+  for (const call_case& c : forwarded_calls()) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_NO_THROW(c.call(proxy));
+  }
+  EXPECT_NO_THROW(proxy.OnBrowserDestroyed());
+  EXPECT_NO_THROW(proxy.OnListenerDetach());
 }
 
 TEST(ProxyPluginListenerTest, DestroyingAnAttachedProxyDoesNotCallTheTarget) {

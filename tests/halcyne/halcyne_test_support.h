@@ -13,7 +13,8 @@
 
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
+#include "tools/utf_conversion.h"
 
 namespace halcyne_test {
 
@@ -32,12 +33,11 @@ inline std::string read_fixture(const std::string& name) {
   return read_file(fixture_path(name));
 }
 
+// The shared text helpers (tests/support/text.h) under this folder's names.
 inline std::string utf8(const tools::module_wstring& text) {
-  return tools::windows::utf16_to_utf8(text.data(), text.size());
+  return qv_test::narrow(text);
 }
-inline tools::module_wstring wide(const std::string& text) {
-  return tools::windows::utf8_to_utf16(text);
-}
+using qv_test::wide;
 
 // Every node below and including root, in document order.
 inline std::vector<const html::HtmlNode*> all_nodes(const html::HtmlNode* root) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 #include "tools/ipc/channel_manager.h"
 
 namespace {
@@ -16,7 +16,7 @@ using qv_test::bytes;
 class AnswerSinkTest : public ::testing::Test {
  protected:
   AnswerSinkTest()
-      : name_(qv_test::unique_channel_name()),
+      : name_(qv_test::numeric_channel_name()),
         owner_(name_.c_str(), tools::ipc::queue_side::owner),
         user_(name_.c_str(), tools::ipc::queue_side::user) {
     user_.set_message_handler([this](tools::ipc::imessage m) { responder_ = m.get_responder(); });

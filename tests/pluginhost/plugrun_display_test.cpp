@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 
 namespace {
 

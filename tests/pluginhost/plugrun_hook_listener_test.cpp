@@ -20,7 +20,7 @@
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/plugrun_hook_listener.h"
 #include "pluginhost/plugrun_listener.h"
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ struct received {
 class PlugRunHookListenerTest : public ::testing::Test {
  protected:
   PlugRunHookListenerTest()
-      : name_(qv_test::unique_channel_name()),
+      : name_(qv_test::numeric_channel_name()),
         owner_(name_.c_str(), tools::ipc::queue_side::owner),
         terminator_(quit_, 60s, [] {}),
         host_(name_.c_str(), quit_, terminator_, getppid(), false) {
@@ -94,7 +94,8 @@ class PlugRunHookListenerTest : public ::testing::Test {
     owner_.set_message_handler([this](tools::ipc::imessage message) {
       received r;
       r.kind = message.read<std::int32_t>();
-      for (std::size_t at = 4; at + 4 <= message.size(); at += 4) r.fields.push_back(message.read<std::int32_t>());
+      for (std::size_t at = 4; at + 4 <= message.size(); at += 4)
+        r.fields.push_back(message.read<std::int32_t>());
       if (message.get_responder()) requests_.push_back(message.get_responder());
       events_.push_back(r);
       if (r.kind != event_kind::host_started) calls.push_back("event " + std::to_string(r.kind));
@@ -127,10 +128,11 @@ class PlugRunHookListenerTest : public ::testing::Test {
   // Every event sent so far (waits until the host has sent count of them
   // besides event 1).
   const std::vector<received>& events(std::size_t count) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (other_events() < count && std::chrono::steady_clock::now() < until) {
-      owner_.receive(boost::posix_time::microsec_clock::universal_time() + boost::posix_time::milliseconds(50));
-    }
+    qv_test::eventually([&] { return other_events() >= count; }, 10s,
+                        [&] {
+                          owner_.receive(boost::posix_time::microsec_clock::universal_time() +
+                                         boost::posix_time::milliseconds(50));
+                        });
     return events_;
   }
   // Takes whatever is already in the queue.
@@ -156,7 +158,8 @@ class PlugRunHookListenerTest : public ::testing::Test {
     ASSERT_FALSE(requests_.empty());
     requests_.front().respond(tools::ipc::omessage());
     requests_.erase(requests_.begin());
-    host_.channel().receive(boost::posix_time::microsec_clock::universal_time() + boost::posix_time::seconds(5));
+    host_.channel().receive(boost::posix_time::microsec_clock::universal_time() +
+                            boost::posix_time::seconds(5));
   }
 
   static MouseCoords at(int x, int y) { return MouseCoords{x, y, x - 100, y - 50}; }
@@ -184,9 +187,9 @@ TEST_F(PlugRunHookListenerTest, ButtonsAreReportedAndOnlyTheLeftOneReachesThePlu
     bool passes;
     const char* focus;
   } cases[] = {
-      {mb::left, true, 0, 0, true, "focus 7 1"},     {mb::left, false, 0, 1, true, "focus 7 1"},
-      {mb::right, true, 1, 0, false, "focus 7 0"},   {mb::right, false, 1, 1, false, "focus 7 0"},
-      {mb::middle, true, 2, 0, false, "focus 7 1"},  {mb::middle, false, 2, 1, false, "focus 7 1"},
+      {mb::left, true, 0, 0, true, "focus 7 1"},    {mb::left, false, 0, 1, true, "focus 7 1"},
+      {mb::right, true, 1, 0, false, "focus 7 0"},  {mb::right, false, 1, 1, false, "focus 7 0"},
+      {mb::middle, true, 2, 0, false, "focus 7 1"}, {mb::middle, false, 2, 1, false, "focus 7 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.button) + (c.down ? " down" : " up"));
@@ -427,7 +430,7 @@ TEST_F(PlugRunHookListenerTest, PanModeDragsWithinTheViewAndPacesOriginRequests)
 
 TEST_F(PlugRunHookListenerTest, PageNarrowerThanTheViewStaysAtTheOriginAndLimitsCountAsContent) {
   auto hook = make_browser();
-  browser_->width = 600;  // narrower than the view (800)
+  browser_->width = 600;           // narrower than the view (800)
   browser_->docLimitHeight = 900;  // content height 900 against a view of 600
   hook->set_2d_scrolling_state(true);
   hook->OnMouseButton(mb::left, true, at(500, 500));

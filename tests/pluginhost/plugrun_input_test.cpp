@@ -15,7 +15,7 @@
 #include <X11/Xlib.h>
 #endif
 
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 
 namespace {
 
@@ -117,9 +117,10 @@ class PlugrunInputTest : public ::testing::Test {
   // Asks for the journal until it reads expected (each answer comes from a
   // later pass of the host's main loop); false after a generous bound.
   bool journal_becomes(const std::string& expected) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    std::string now = journal();
-    while (now != expected && std::chrono::steady_clock::now() < until) now = journal();
+    // Each answer comes from a later pass of the host's main loop: no pause
+    // between the questions.
+    std::string now;
+    qv_test::eventually([&] { return (now = journal()) == expected; }, 10s, [] {});
     EXPECT_EQ(expected, now);
     return now == expected;
   }

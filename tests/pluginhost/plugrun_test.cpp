@@ -5,13 +5,14 @@
 
 #include <string>
 
-#include "tests/pluginhost/host_driver.h"
+#include "tests/support/host_driver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using qv_test::as_message;
 using qv_test::bytes;
+using qv_test::eventually;
 using qv_test::host_driver;
 using qv_test::load;
 using qv_test::load_message;
@@ -415,21 +416,16 @@ TEST(PlugrunTest, KillingTheOwnerEndsTheHostWithEventTwo) {
   EXPECT_TRUE(host.wait_event(kind::browser_destroyed));
   EXPECT_TRUE(host.wait_event(kind::host_exiting));
   // The process itself ends (reaped by whoever inherited it).
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  bool gone = false;
-  while (!gone && std::chrono::steady_clock::now() < until) {
-    std::string stat;
-    if (FILE* f = std::fopen(("/proc/" + std::to_string(plugrun) + "/stat").c_str(), "r")) {
-      char buffer[512] = {};
-      std::fgets(buffer, sizeof buffer, f);
-      std::fclose(f);
-      stat = buffer;
-      gone = stat.find(") Z") != std::string::npos;
-    } else {
-      gone = true;
-    }
-    if (!gone) std::this_thread::sleep_for(5ms);
-  }
+  const bool gone = eventually(
+      [plugrun] {
+        FILE* f = std::fopen(("/proc/" + std::to_string(plugrun) + "/stat").c_str(), "r");
+        if (f == nullptr) return true;
+        char buffer[512] = {};
+        std::fgets(buffer, sizeof buffer, f);
+        std::fclose(f);
+        return std::string(buffer).find(") Z") != std::string::npos;
+      },
+      10s);
   EXPECT_TRUE(gone);
 }
 

@@ -15,14 +15,13 @@
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string narrow(const std::u16string& text) {
-  return std::string(text.begin(), text.end());
-}
+using qv_test::narrow;
 
 // Records reports; waits for a number of them with a generous bound.
 class recorder {

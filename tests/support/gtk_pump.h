@@ -8,18 +8,17 @@
 #include <chrono>
 #include <functional>
 
+#include "tests/support/eventually.h"
+
 namespace qv_test {
 
 inline bool pump_until(const std::function<bool()>& condition,
-                       std::chrono::milliseconds bound = std::chrono::milliseconds(20000)) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
+                       std::chrono::milliseconds bound = kEventuallyBound) {
+  return eventually(condition, bound, [] {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     g_usleep(2000);
-  }
-  return true;
+  });
 }
 
 }  // namespace qv_test

@@ -171,3 +171,25 @@ std::string window_title(unsigned long window) {
 }
 
 }  // namespace qv_test
+
+namespace qv_test {
+
+bool request_close(unsigned long window) {
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return false;
+  XSetErrorHandler(ignore_errors);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // source: a pager, as a user's own request
+  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  return sent != 0;
+}
+
+}  // namespace qv_test

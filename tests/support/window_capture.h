@@ -37,4 +37,9 @@ std::vector<unsigned long> client_windows_of(int pid);
 // The window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
 std::string window_title(unsigned long window);
 
+// Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root
+// window, as a pager or a title bar's close button does); false when the
+// request could not be sent.
+bool request_close(unsigned long window);
+
 }  // namespace qv_test

@@ -55,15 +55,15 @@ std::pair<int, int> read_point(const omessage& message) {
 class EventThrottleTest : public ::testing::Test {
  protected:
   point_throttle make(bool sendWorks = true) {
-    return point_throttle(point_event(
-                              build_point,
-                              [this, sendWorks](const omessage& message, const cancellable_response_handler& h) {
-                                if (!sendWorks) return false;
-                                sent.push_back(read_point(message));
-                                handlers.push_back(h);
-                                return true;
-                              }),
-                          [this] { return now; });
+    return point_throttle(
+        point_event(build_point,
+                    [this, sendWorks](const omessage& message, const cancellable_response_handler& h) {
+                      if (!sendWorks) return false;
+                      sent.push_back(read_point(message));
+                      handlers.push_back(h);
+                      return true;
+                    }),
+        [this] { return now; });
   }
 
   void move_to(point_throttle& throttle, int x, int y) {
@@ -87,10 +87,8 @@ TEST_F(EventThrottleTest, EmptyThrottleRefusesEveryUseWithItsText) {
   point_throttle empty;
   EXPECT_FALSE(empty);
   const std::vector<std::pair<std::string, std::function<void()>>> uses = {
-      {"start", [&] { empty.start(0s, 5s); }},
-      {"stop", [&] { empty.stop(); }},
-      {"notify", [&] { empty.notify(); }},
-      {"access", [&] { empty.access(); }},
+      {"start", [&] { empty.start(0s, 5s); }},     {"stop", [&] { empty.stop(); }},
+      {"notify", [&] { empty.notify(); }},         {"access", [&] { empty.access(); }},
       {"running", [&] { (void)empty.running(); }},
   };
   for (const auto& use : uses) {

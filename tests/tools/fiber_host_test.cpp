@@ -1,6 +1,7 @@
 #include "tools/fiber_host.h"
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <boost/thread/thread.hpp>
 
-#include "stepped_clock.h"
+#include "tests/support/stepped_clock.h"
 #include "tools/thread_gate.h"
 
 namespace {
@@ -247,9 +248,13 @@ TEST(FiberHostStandaloneTest, FinishOutsideAFiberIsAnError) {
 }
 
 TEST(FiberHostStandaloneTest, EmptyHandleNeedsNoWaiting) {
-  fiber_host::cancel(fiber_handle());
-  fiber_host::wait(fiber_handle());
-  SUCCEED();
+  // Both return at once, without an error, on a thread that is no fiber's.
+  auto done = std::async(std::launch::async, [] {
+    fiber_host::cancel(fiber_handle());
+    fiber_host::wait(fiber_handle());
+  });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_NO_THROW(done.get());
 }
 
 TEST(FiberHostStandaloneTest, NotADateTimePeriodRunsCyclesBackToBack) {

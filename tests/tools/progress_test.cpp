@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "stepped_clock.h"
+#include "tests/support/stepped_clock.h"
 #include "tools/thread_sink.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <stdexcept>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 namespace {
 

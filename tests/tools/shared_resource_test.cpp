@@ -3,8 +3,8 @@
 #include <atomic>
 #include <vector>
 
-#include <boost/thread/thread.hpp>
 #include <gtest/gtest.h>
+#include <boost/thread/thread.hpp>
 
 #include "tests/support/lock_probe.h"
 
@@ -51,9 +51,8 @@ TEST(SharedResourceTest, ReleaseFunctionRunsBeforeTheLockIsDropped) {
   bool locked_during_release = false;
   {
     auto lock = tools::detail::make_universal_sentry(unique_sentry<boost::mutex>(mutex));
-    tools::exclusive_accessor<int> accessor(lock, &value, [&] {
-      locked_during_release = !qv_test::free_for_other_thread(mutex);
-    });
+    tools::exclusive_accessor<int> accessor(
+        lock, &value, [&] { locked_during_release = !qv_test::free_for_other_thread(mutex); });
     lock.reset();
   }
   EXPECT_TRUE(locked_during_release);

@@ -1,22 +1,24 @@
 #include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <fstream>
-#include <cctype>
 
-#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tools/scope_guard.h"
 
@@ -27,7 +29,9 @@ namespace {
 namespace tw = tools::windows;
 using tools::module_wstring;
 
-std::string bytes(const tools::module_string& s) { return std::string(s.data(), s.size()); }
+std::string bytes(const tools::module_string& s) {
+  return std::string(s.data(), s.size());
+}
 
 struct utf8_case {
   const char* name;
@@ -41,7 +45,9 @@ TEST(WindowsHelpersTest, Utf16ToUtf8) {
       {"ascii", u"plugrun", "plugrun"},
       {"two and three bytes", u"\u00e9\u20ac", "\xc3\xa9\xe2\x82\xac"},
       {"surrogate pair", u"\U0001F600x", "\xf0\x9f\x98\x80x"},
-      {"lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"a", "\xef\xbf\xbd" "a"},
+      {"lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"a",
+       "\xef\xbf\xbd"
+       "a"},
       {"lone low surrogate", std::u16string(1, char16_t(0xDC00)), "\xef\xbf\xbd"},
       {"high surrogate at end", u"a" + std::u16string(1, char16_t(0xDBFF)), "a\xef\xbf\xbd"},
       {"embedded zero", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
@@ -96,7 +102,9 @@ TEST(WindowsHelpersTest, ModuleFolderIsTheFolderOfThisProgram) {
 
 TEST(ScopeGuardTest, RunsOnceUnlessDismissed) {
   int runs = 0;
-  { tools::detail::scope_guard guard([&] { ++runs; }); }
+  {
+    tools::detail::scope_guard guard([&] { ++runs; });
+  }
   EXPECT_EQ(runs, 1);
   {
     tools::detail::scope_guard guard([&] { ++runs; });
@@ -163,10 +171,8 @@ class ProcessHelpersTest : public ::testing::Test {
 TEST_F(ProcessHelpersTest, FindsAndEndsAProcessByNameInAnotherLetterCase) {
   DummyProcess dummy(dir_);
   // The process may not have replaced its image yet; wait on the event itself.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!tw::is_process_running(dummy.name_in_other_case()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::yield();
-  }
+  qv_test::eventually([&] { return tw::is_process_running(dummy.name_in_other_case()); },
+                      std::chrono::seconds(10), [] { std::this_thread::yield(); });
   ASSERT_TRUE(tw::is_process_running(dummy.name_in_other_case()));
   module_wstring error = u"stale text";
   EXPECT_TRUE(tw::kill_process_by_name(&error, dummy.name_in_other_case()));

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <boost/thread/thread.hpp>
 
-#include "stepped_clock.h"
+#include "tests/support/stepped_clock.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 

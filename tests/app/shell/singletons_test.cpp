@@ -25,6 +25,11 @@ void Note(const std::string& line) {
   if (g_journal != nullptr) g_journal->push_back(line);
 }
 
+template <class T>
+T* New() {
+  return new T;
+}
+
 template <int N>
 struct Logged {
   ~Logged() { Note("free " + std::to_string(N)); }
@@ -51,11 +56,11 @@ std::string RefusalOf(utl::LazySingleton<T>& singleton) {
 
 TEST_F(SingletonsTest, TornDownInReverseCreationOrderThenApplicationObjectThenLocks) {
   utl::TeardownList list;
-  utl::LazySingleton<Logged<1>> first("first", nullptr, nullptr, &list);
+  utl::LazySingleton<Logged<1>> first("first", New<Logged<1>>, nullptr, &list);
   utl::LazySingleton<Logged<2>> second(
-      "second", nullptr, [](Logged<2>&) { Note("finish 2"); }, &list);
-  utl::LazySingleton<Logged<3>> third("third", nullptr, nullptr, &list);
-  utl::LazySingleton<Logged<4>> never("never", nullptr, nullptr, &list);
+      "second", New<Logged<2>>, [](Logged<2>&) { Note("finish 2"); }, &list);
+  utl::LazySingleton<Logged<3>> third("third", New<Logged<3>>, nullptr, &list);
+  utl::LazySingleton<Logged<4>> never("never", New<Logged<4>>, nullptr, &list);
 
   // The application object: its destructor runs the list before its own
   // members go.
@@ -116,7 +121,7 @@ TEST_F(SingletonsTest, TwoThreadsCallingFirstMakeOneObject) {
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     utl::TeardownList list;
-    utl::LazySingleton<Counted> singleton("counted", nullptr, nullptr, &list);
+    utl::LazySingleton<Counted> singleton("counted", New<Counted>, nullptr, &list);
     made = 0;
     secondCalling = false;
     std::atomic<bool> go{false};
@@ -165,7 +170,7 @@ TEST_F(SingletonsTest, FailedCreationLeavesNothingAndTriesAgain) {
 
 TEST_F(SingletonsTest, DirectTeardownBeforeTheListRunsAllowsAFreshObjectRegisteredOnce) {
   utl::TeardownList list;
-  utl::LazySingleton<Logged<6>> singleton("registry", nullptr, nullptr, &list);
+  utl::LazySingleton<Logged<6>> singleton("registry", New<Logged<6>>, nullptr, &list);
   singleton.Get();
   singleton.TearDown();
   EXPECT_EQ(journal, std::vector<std::string>{"free 6"});

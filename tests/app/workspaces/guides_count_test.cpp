@@ -12,7 +12,7 @@
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/support/temp_dir.h"
-#include "tools/windows_helpers.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 

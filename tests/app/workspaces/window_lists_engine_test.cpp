@@ -26,15 +26,15 @@
 #include "halcyne/html/condition_target.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
-#include "tests/engine/engine_host_fixture.h"
 #include "tests/halcyne/halcyne_test_support.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using qv_test::install_folder;
-using qv_test::narrow_text;
 using Strings = std::vector<std::string>;
 
 constexpr CQVWorkspaceKey kKey{0, kWorkspaceModeDesign};
@@ -43,7 +43,9 @@ constexpr CQVWorkspaceKey kKey{0, kWorkspaceModeDesign};
 class load_waiter : public halcyne::HalcyneEventListener {
  public:
   void on_load_finished() override { end("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override { end("failed " + narrow_text(reason)); }
+  void on_load_failed(const tools::module_wstring& reason) override {
+    end("failed " + qv_test::narrow(reason));
+  }
   std::string wait() {
     std::unique_lock<std::mutex> g(lock_);
     changed_.wait_for(g, std::chrono::seconds(20), [this] { return !outcome_.empty(); });
@@ -103,7 +105,7 @@ class WindowListsEngineTest : public ::testing::Test {
     ASSERT_EQ(manager_->browser_plugins().size(), 2u);
     alphaEngine_ = manager_->browser_plugins().at(0).get();
     betaEngine_ = manager_->browser_plugins().at(1).get();
-    ASSERT_EQ(narrow_text(alphaEngine_->browser_name()), "Alpha");
+    ASSERT_EQ(qv_test::narrow(alphaEngine_->browser_name()), "Alpha");
 
     // Alpha and Beta created; "waiting" holds a browser of Alpha that was
     // not reported created yet; "empty" is flagged created but its facade
@@ -142,7 +144,7 @@ class WindowListsEngineTest : public ::testing::Test {
     int width = 640;
     for (const auto& [v, engine] : views) {
       v->provider = engine;
-      v->view.engineName = wxString::FromUTF8(narrow_text(engine->browser_name()));
+      v->view.engineName = wxString::FromUTF8(qv_test::narrow(engine->browser_name()));
       engine->create_browser(nullptr, {0, 0, width++, 480}, v->listener, v->view.browser);
       ASSERT_TRUE(v->view.browser.IsValid());
     }
@@ -193,15 +195,13 @@ class WindowListsEngineTest : public ::testing::Test {
         continue;
       }
       const std::string statement = second == std::string::npos ? "" : line.substr(second + 1);
-      if (statement == "return 1;" || statement == narrow(qvengine::page_script::kConsolePoll) ||
-          statement == narrow(qvengine::page_script::kSelectionPoll))
+      if (statement == "return 1;" || statement == qv_test::narrow(qvengine::page_script::kConsolePoll) ||
+          statement == qv_test::narrow(qvengine::page_script::kSelectionPoll))
         continue;
       found.push_back(statement);
     }
     return found;
   }
-  static std::string narrow(const char16_t* text) { return narrow_text(tools::module_wstring(text)); }
-  static std::string narrow(const tools::module_wstring& text) { return narrow_text(text); }
 
   const html::HtmlNode* element(const std::string& id) const {
     const html::HtmlNode* node =
@@ -235,8 +235,8 @@ TEST_F(WindowListsEngineTest, BroadcastsReachEveryCreatedAndValidEngineWithTheir
   const std::string twoRoute = "/html:0/body:1/div:1/p:1";
   const std::string oneRoute = "/html:0/body:1/div:1/p:0";
   const css::css_package package(css::CssStyleSheetAddress(u"http://a.test/site.css"), u"p { margin: 0 }");
-  const std::string sheet =
-      narrow(qvengine::page_script::change_style_sheet(u"http://a.test/site.css", u"p { margin: 0 }"));
+  const std::string sheet = qv_test::narrow(
+      qvengine::page_script::change_style_sheet(u"http://a.test/site.css", u"p { margin: 0 }"));
 
   struct broadcast_case {
     const char* name;
@@ -246,20 +246,21 @@ TEST_F(WindowListsEngineTest, BroadcastsReachEveryCreatedAndValidEngineWithTheir
   const broadcast_case cases[] = {
       {"mark an element",
        [&] { browsers().MarkHtmlElement(two); },
-       {narrow(qvengine::page_script::draw_outline(qv_test::wide(twoRoute)))}},
+       {qv_test::narrow(qvengine::page_script::draw_outline(qv_test::wide(twoRoute)))}},
       {"remove the mark",
        [&] { browsers().MarkHtmlElement(nullptr); },
-       {narrow(qvengine::page_script::kHideOutline)}},
+       {qv_test::narrow(qvengine::page_script::kHideOutline)}},
       // Picking starts with the page's outline removed.
       {"start picking",
        [&] { browsers().SetElementMarkingListening(1); },
-       {narrow(qvengine::page_script::kHideOutline), narrow(qvengine::page_script::kInspectorStart)}},
+       {qv_test::narrow(qvengine::page_script::kHideOutline),
+        qv_test::narrow(qvengine::page_script::kInspectorStart)}},
       {"stop picking",
        [&] { browsers().SetElementMarkingListening(0); },
-       {narrow(qvengine::page_script::kInspectorStop)}},
+       {qv_test::narrow(qvengine::page_script::kInspectorStop)}},
       {"layout of a node",
        [&] { browsers().RequestLayoutInfo(one); },
-       {narrow(qvengine::page_script::box_model_of(qv_test::wide(oneRoute)))}},
+       {qv_test::narrow(qvengine::page_script::box_model_of(qv_test::wide(oneRoute)))}},
       {"layout without a node asks nothing", [&] { browsers().RequestLayoutInfo(nullptr); }, {}},
       {"CSS", [&] { browsers().UpdateCss(package); }, {sheet}},
   };
@@ -283,8 +284,8 @@ TEST_F(WindowListsEngineTest, CssOnLoadedSkipsPagesStillLoading) {
   waiting.view.pageLoaded = true;
   const css::css_package package(css::CssStyleSheetAddress(u"http://a.test/site.css"), u"a { color: red }");
   run([&] { browsers().UpdateCssOnLoaded(package); });
-  EXPECT_EQ(asked(alpha), Strings{narrow(qvengine::page_script::change_style_sheet(u"http://a.test/site.css",
-                                                                                   u"a { color: red }"))});
+  EXPECT_EQ(asked(alpha), Strings{qv_test::narrow(qvengine::page_script::change_style_sheet(
+                              u"http://a.test/site.css", u"a { color: red }"))});
   EXPECT_TRUE(asked(beta).empty());
   EXPECT_TRUE(asked(waiting).empty());
 }
@@ -388,7 +389,7 @@ TEST_F(WindowListsEngineTest, InspectorMarksHideWhereThePointerIsNot) {
   wxPoint pointer(100, 100);
   CQVBrowserViewList::SetCursorSource([&] { return pointer; });
 
-  const std::string hide = narrow(qvengine::page_script::kHideInspectorMark);
+  const std::string hide = qv_test::narrow(qvengine::page_script::kHideInspectorMark);
   struct pointer_case {
     const char* name;
     wxPoint at;

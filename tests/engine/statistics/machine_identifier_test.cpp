@@ -10,14 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using namespace qvengine::detail;
 
-std::string narrow(const tools::module_wstring& text) {
-  return std::string(text.begin(), text.end());
-}
+using qv_test::narrow;
 
 // Expected values below were worked out by hand from the combining rule
 // seed ^= v + 0x9e3779b9 + (seed << 6) + (seed >> 2) in 32-bit arithmetic.

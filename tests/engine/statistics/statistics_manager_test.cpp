@@ -18,6 +18,7 @@
 #include "engine/statistics/statistics_manager_impl.h"
 #include "tests/engine/statistics/test_http_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ pt::ptime at(const char* text) {
 module_wstring wide(const std::string& text) {
   return module_wstring(text.begin(), text.end());
 }
-std::string narrow(const module_wstring& text) {
-  return std::string(text.begin(), text.end());
-}
+using qv_test::narrow;
 
 // The body of a raw request.
 std::string body_of(const std::string& request) {

@@ -13,14 +13,13 @@
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_manager_impl.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 namespace {
 
 using qvengine::statistics_manager;
 
-std::string narrow(const tools::module_wstring& text) {
-  return std::string(text.begin(), text.end());
-}
+using qv_test::narrow;
 
 // Runs after the manager's exit destruction, because it was registered
 // before the manager was made. Ends the process with a failure status when

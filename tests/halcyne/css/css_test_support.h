@@ -4,7 +4,8 @@
 #include <string>
 
 #include "halcyne/css/css_style_sheet.h"
-#include "tools/windows_helpers.h"
+#include "tests/support/text.h"
+#include "tools/utf_conversion.h"
 
 namespace qv_css_test {
 
@@ -26,10 +27,7 @@ inline std::u16string su(const tools::module_wstring& text) {
   return std::u16string(text.data(), text.size());
 }
 
-inline std::string narrow(const std::u16string& text) {
-  tools::module_string bytes = tools::windows::utf16_to_utf8(mw(text));
-  return std::string(bytes.data(), bytes.size());
-}
+using qv_test::narrow;
 
 inline std::shared_ptr<css::CssStyleSheet> parse(const std::u16string& text, int first_line = 0) {
   return css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://example.test/css/site.css"), mw(text),

@@ -21,6 +21,8 @@
 
 #include "plugin_api/plugin_interface.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/eventually.h"
+#include "tests/support/text.h"
 #include "tests/support/window_capture.h"
 
 namespace {
@@ -28,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct recorder : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener {
-  void OnNavigate(const char16_t* url) override { reports.push_back("navigate " + narrow(url)); }
+  void OnNavigate(const char16_t* url) override { reports.push_back("navigate " + qv_test::narrow(url)); }
   void OnDocumentComplete() override { reports.push_back("complete"); }
   void OnMouseButton(int, int, int, int) override { reports.push_back("button"); }
   void OnBrowserReady(int window) override {
@@ -36,14 +38,11 @@ struct recorder : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener
     reports.push_back("ready");
   }
   void OnBrowserDestroyed() override { reports.push_back("destroyed"); }
-  void OnConsoleMessage(const char16_t* text) override { reports.push_back("console " + narrow(text)); }
+  void OnConsoleMessage(const char16_t* text) override {
+    reports.push_back("console " + qv_test::narrow(text));
+  }
   void set_instance_id(int id) override { handle = id; }
 
-  static std::string narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text) out += static_cast<char>(*text);
-    return out;
-  }
   bool saw(const std::string& report) const {
     for (const std::string& r : reports) {
       if (r == report) return true;
@@ -58,11 +57,10 @@ struct recorder : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener
 
 // Runs the GTK main loop until done() holds; false after the bound.
 bool run_until(const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
-  const auto until = std::chrono::steady_clock::now() + bound;
+  // A tick keeps the blocking iteration from waiting past the bound.
   guint tick = g_timeout_add(
       20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  bool ok = false;
-  while (!(ok = done()) && std::chrono::steady_clock::now() < until) g_main_context_iteration(nullptr, TRUE);
+  const bool ok = qv_test::eventually(done, bound, [] { g_main_context_iteration(nullptr, TRUE); });
   g_source_remove(tick);
   return ok;
 }

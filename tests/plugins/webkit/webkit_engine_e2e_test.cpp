@@ -16,7 +16,6 @@
 #include <vector>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
-#include "engine/plugin_provider.h"
 #include "engine/application_settings.h"
 #include "engine/browser.h"
 #include "engine/browser_content.h"
@@ -25,10 +24,11 @@
 #include "engine/engine_initialization.h"
 #include "engine/page_script.h"
 #include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
 #include "tests/engine/browser_listener_recorder.h"
-#include "tests/engine/engine_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
+#include "tests/support/engine_host_fixture.h"
 #include "tests/support/gtk_pump.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qv_test::narrow_text;
+using qv_test::narrow;
 using qv_test::pump_until;
 using qv_test::recording_listener;
 
@@ -60,14 +60,15 @@ class WebKitEngineE2eTest : public ::testing::Test {
     // Saves about 90 MiB per page process; the host inherits it.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    server_ = new qv_test::page_server({{"/layout", kLayoutPage},
-                                        {"/other", "<!DOCTYPE html><title>Other</title><p>other</p>"}});
+    server_ = new qv_test::page_server(
+        {{"/layout", kLayoutPage}, {"/other", "<!DOCTYPE html><title>Other</title><p>other</p>"}});
     install_ = new qv_test::install_folder("webkit.so");
     // The page script delivered with the engine.
     ASSERT_TRUE(qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR,
                                                    qvengine::get_global_application_settings().page_script));
-    qvengine::detail2::BrowserContent::script_wait = 15s;
-    manager_ = new qvengine::IpPluginManager(qv_test::install_folder::environment());
+    qvengine::plugin_manager_environment environment = qv_test::install_folder::environment();
+    environment.content.script_wait = 15s;
+    manager_ = new qvengine::IpPluginManager(environment);
     unsigned invalid = 0;
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
     ASSERT_EQ(manager_->browser_plugins().size(), 1u);
@@ -95,7 +96,6 @@ class WebKitEngineE2eTest : public ::testing::Test {
     delete manager_;
     delete install_;
     delete server_;
-    qvengine::detail2::BrowserContent::script_wait = 2000ms;
   }
 
   void SetUp() override {
@@ -116,7 +116,7 @@ class WebKitEngineE2eTest : public ::testing::Test {
   }
 
   static std::string script(const tools::module_wstring& statement) {
-    return narrow_text(browser_->GetContent()->run_script_and_wait(statement));
+    return narrow(browser_->GetContent()->run_script_and_wait(statement));
   }
 
   static qv_test::page_server* server_;
@@ -137,11 +137,14 @@ std::shared_ptr<recording_listener>* WebKitEngineE2eTest::listener_ = nullptr;
 qvengine::Browser* WebKitEngineE2eTest::browser_ = nullptr;
 
 TEST_F(WebKitEngineE2eTest, PageLoadsAndThePageScriptIsInjectedAndAnswersOk) {
-  ASSERT_NE(qvengine::get_global_application_settings().page_script.find(u"_QV"), tools::module_wstring::npos);
+  ASSERT_NE(qvengine::get_global_application_settings().page_script.find(u"_QV"),
+            tools::module_wstring::npos);
   load("/layout");
   const std::string url = server_->url("/layout");
   const auto calls = listener().calls();
-  const auto at = [&](const std::string& line) { return std::find(calls.begin(), calls.end(), line) - calls.begin(); };
+  const auto at = [&](const std::string& line) {
+    return std::find(calls.begin(), calls.end(), line) - calls.begin();
+  };
   EXPECT_LT(at("navigate " + url + " new"), at("load_started"));
   EXPECT_LT(at("load_started"), at("complete"));
   // Completion is reported once the injection phase ended with "OK".
@@ -167,7 +170,10 @@ TEST_F(WebKitEngineE2eTest, ConsoleLineOfThePageArrivesOnce) {
   // The page script captured nothing that its console poll could deliver a
   // second time.
   EXPECT_EQ(script(qvengine::page_script::kConsolePoll), "");
-  pump_until([] { return false; }, 300ms);
+  // A second marker, written after that check, arrives after any copy of the
+  // first that was still on its way.
+  browser_->GetContent()->run_script(u"console.log('e2e marker 2');");
+  ASSERT_TRUE(pump_until([&] { return listener().count("console e2e marker 2") == 1u; }));
   EXPECT_EQ(listener().count("console e2e marker"), 1u);
 }
 
@@ -187,7 +193,8 @@ TEST_F(WebKitEngineE2eTest, PageSizeAndBoxModelMatchTheFixturesLayout) {
 
   qvengine::box_model box;
   ASSERT_TRUE(qvengine::page_script::read_box_model(
-      browser_->GetContent()->run_script_and_wait(qvengine::page_script::box_model_of(qv_test::wide(route))), box));
+      browser_->GetContent()->run_script_and_wait(qvengine::page_script::box_model_of(qv_test::wide(route))),
+      box));
   EXPECT_EQ(box.content_width, 200);
   EXPECT_EQ(box.content_height, 100);
   EXPECT_EQ(box.offset_left, 40);
@@ -253,11 +260,13 @@ TEST_F(WebKitEngineE2eTest, KilledHostShowsTheCrashTextAndLeavesNoWebKitProcess)
   ASSERT_TRUE(pump_until([&] { return !window->status_text().empty(); }));
   EXPECT_EQ(window->status_text(), tools::module_wstring(qvengine::IpEmbeddingWindow::kCrashedText));
 
-  EXPECT_TRUE(pump_until([&] {
-    for (pid_t pid : helpers)
-      if (!qv_test::process_ended(pid)) return false;
-    return true;
-  }, 10s));
+  EXPECT_TRUE(pump_until(
+      [&] {
+        for (pid_t pid : helpers)
+          if (!qv_test::process_ended(pid)) return false;
+        return true;
+      },
+      10s));
   EXPECT_TRUE(qv_test::descendants(host).empty());
   window.reset();
 }

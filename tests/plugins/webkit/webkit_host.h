@@ -1,7 +1,7 @@
 #pragma once
 
 // A real plugrun with the WebKit plugin loaded and one browser (id 1)
-// created, driven over a real channel (tests/pluginhost/host_driver.h).
+// created, driven over a real channel (tests/support/host_driver.h).
 //
 //   qv_test::webkit_host host;                 // started, browser ready
 //   host.load(server.url("/a"));               // 1003 for that url, then 1004
@@ -21,17 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/pluginhost/host_driver.h"
 #include "tests/plugins/webkit/process_tree.h"
+#include "tests/support/host_driver.h"
 
 namespace qv_test {
 
 namespace event = qvengine::plugin_event;
 using namespace std::chrono_literals;
-
-inline tools::module_wstring wide(const std::string& text) {
-  return tools::module_wstring(text.begin(), text.end());
-}
 
 class webkit_host {
  public:

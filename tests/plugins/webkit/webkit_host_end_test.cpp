@@ -7,6 +7,7 @@
 
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/webkit_host.h"
+#include "tests/support/eventually.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ std::vector<pid_t> webkit_helpers(webkit_host& host, qv_test::page_server& serve
 }
 
 bool all_ended(const std::vector<pid_t>& pids, std::chrono::milliseconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    bool ended = true;
-    for (pid_t pid : pids) ended = ended && qv_test::process_ended(pid);
-    if (ended) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
+  return qv_test::eventually(
+      [&] {
+        for (pid_t pid : pids) {
+          if (!qv_test::process_ended(pid)) return false;
+        }
+        return true;
+      },
+      bound, [] { std::this_thread::sleep_for(20ms); });
 }
 
 class WebKitHostEndTest : public ::testing::Test {

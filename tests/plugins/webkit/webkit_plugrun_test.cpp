@@ -10,6 +10,7 @@
 
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/webkit_host.h"
+#include "tests/support/eventually.h"
 #include "tests/support/window_capture.h"
 
 namespace {
@@ -211,10 +212,11 @@ TEST_F(WebKitPlugrunTest, ClipboardActionsCopyAndPasteThePagesSelection) {
   action.command = plugin_api::clipboard_action::paste;
   host_->send(action);
   std::u16string pasted;
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while ((pasted = host_->script(u"return document.getElementById('t').value;")) != u"copied words" &&
-         std::chrono::steady_clock::now() < until) {
-  }
+  qv_test::eventually(
+      [&] {
+        return (pasted = host_->script(u"return document.getElementById('t').value;")) == u"copied words";
+      },
+      10s, [] {});
   EXPECT_EQ(pasted, u"copied words");
 }
 
@@ -267,11 +269,8 @@ TEST_F(WebKitPlugrunTest, TheBrowsersWindowShowsThePage) {
   host_->load(server_->url("/colour"));
   // Painting follows completion; wait for it with a bound.
   double share = 0;
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (share < 0.9 && std::chrono::steady_clock::now() < until) {
-    share = qv_test::colour_share(host_->window(), 0, 160, 80);
-    if (share < 0.9) std::this_thread::sleep_for(50ms);
-  }
+  qv_test::eventually([&] { return (share = qv_test::colour_share(host_->window(), 0, 160, 80)) >= 0.9; },
+                      10s, [] { std::this_thread::sleep_for(50ms); });
   EXPECT_GE(share, 0.9);
 }
 

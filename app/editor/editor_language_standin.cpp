@@ -1,0 +1,3 @@
+#include "app/editor/editor_language_standin.h"
+
+EditorLanguageHolder::EditorLanguageHolder() = default;

@@ -1,0 +1,63 @@
+#include "app/shell/plugin_manager_holder.h"
+
+#include <unistd.h>
+
+#include <boost/filesystem/exception.hpp>
+
+#include <utility>
+
+#include "app/utl/module_text.h"
+#include "engine/plugin_provider.h"
+
+PluginManagerHolder::PluginManagerHolder() : manager_(std::make_unique<qvengine::IpPluginManager>()) {}
+
+PluginManagerHolder::PluginManagerHolder(qvengine::plugin_manager_environment environment)
+    : manager_(std::make_unique<qvengine::IpPluginManager>(std::move(environment))) {}
+
+PluginManagerHolder::~PluginManagerHolder() = default;
+
+void PluginManagerHolder::LoadPlugins(const std::vector<wxString>& restricted) {
+  if (loaded_ != 0) return;
+  tools::module_vector<tools::module_wstring> names;
+  for (const wxString& name : restricted) names.push_back(utl::ToUtf16As<tools::module_wstring>(name));
+  try {
+    manager_->LoadPlugins(names, &invalidCount_, static_cast<unsigned long>(::gettid()));
+  } catch (const boost::filesystem::filesystem_error&) {
+    // A plugins folder that cannot be listed is no plugins folder: the
+    // listing comes before any plugin is loaded, so nothing runs.
+  }
+  const auto& plugins = manager_->plugins();
+  for (unsigned i = 0; i < plugins.size(); ++i) {
+    const qvengine::BasicIpcPlugin& plugin = *plugins.at(i);
+    PluginRecord record;
+    record.enabled = plugin.info().enabled ? 1 : 0;
+    record.fileName = utl::ToWxString(plugin.file_info().file_name);
+    record.name = utl::ToWxString(plugin.info().name);
+    record.description = utl::ToWxString(plugin.info().description);
+    records_.push_back(std::move(record));
+  }
+  auto& engines = manager_->browser_plugins();
+  for (unsigned i = 0; i < engines.size(); ++i) engines_.push_back(engines.at(i).get());
+  loaded_ = 1;
+}
+
+void PluginManagerHolder::ReleasePlugins() {
+  manager_->ReleasePlugins();
+  records_.clear();
+  engines_.clear();
+  loaded_ = 0;
+}
+
+wxString PluginManagerHolder::GetRestrictedPlugins() const {
+  wxString joined;
+  for (const PluginRecord& record : records_) {
+    if (record.enabled != 0) continue;
+    if (!joined.empty()) joined += ",";
+    joined += record.fileName;
+  }
+  return joined;
+}
+
+void PluginManagerHolder::GlobalLoseFocus(boost::function<void()> done) {
+  manager_->GlobalLoseFocus(std::move(done));
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The program's one owner of the engine library's plugin manager: loads
+// the engine plugins once, with the plugins the user switched off, keeps a
+// record per plugin library (for the Options dialog's Plugins page and for
+// config.ini) and the engines whose host started, and releases them all.
+//
+//   PluginManagerHolder& holder = GetPluginManagerHolder();   // UI thread, after GTK started
+//   holder.LoadPlugins(GetGeneralSettings().RestrictedPlugins);
+//   GetBrowserCommandList().Fill(holder.GetEngines());
+//   ...
+//   holder.ReleasePlugins();                                    // the main frame's destruction
+//
+// The manager is made with the holder: its constructor adopts the
+// constructing thread as the process's GTK thread, so the holder is made
+// on the user-interface thread once wx started GTK, and every call comes
+// from that thread.
+//
+// LoadPlugins (only the first call after creation or a release does
+// anything) blocks until every engine of every enabled plugin has started
+// or failed. A plugin whose file name ("webkit.so") or full path equals a
+// switched-off name exactly is listed, with enabled 0, but starts no
+// engine. An engine that does not start is dropped and counted in
+// GetInvalidCount. A plugins folder that is missing or cannot be listed
+// gives no records and no engines.
+//
+// GetRestrictedPlugins rebuilds the switched-off list from the records, so
+// a switched-off name that matches no plugin is gone from the next save.
+//
+// Threads: the user-interface thread; the manager's own threads never
+// touch the holder.
+
+#include <wx/string.h>
+
+#include <boost/function.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/plugin_manager.h"
+
+namespace qvengine {
+class PluginProvider;
+}
+
+struct PluginRecord {
+  // 0 for a plugin that was switched off; the Plugins page writes its check
+  // box here on Apply.
+  std::int32_t enabled = 0;
+  // The library's file name.
+  wxString fileName;
+  wxString name;
+  wxString description;
+};
+
+class PluginManagerHolder {
+ public:
+  // A manager with the system's defaults.
+  PluginManagerHolder();
+  // A manager told where its host program is and how fast its watchdogs
+  // run (tests).
+  explicit PluginManagerHolder(qvengine::plugin_manager_environment environment);
+  PluginManagerHolder(const PluginManagerHolder&) = delete;
+  PluginManagerHolder& operator=(const PluginManagerHolder&) = delete;
+  ~PluginManagerHolder();
+
+  void LoadPlugins(const std::vector<wxString>& restricted);
+  // Ends every host and releases every engine and plugin; the records and
+  // engines are empty afterwards, and LoadPlugins may run again.
+  void ReleasePlugins();
+
+  // The fileName of every record whose enabled is 0, in record order,
+  // joined with ","; empty when every plugin is enabled.
+  wxString GetRestrictedPlugins() const;
+
+  std::size_t GetRecordCount() const { return records_.size(); }
+  const PluginRecord& GetRecord(std::size_t index) const { return records_[index]; }
+  void SetRecordEnabled(std::size_t index, std::int32_t enabled) { records_[index].enabled = enabled; }
+
+  // The engines that started, in the manager's order; the manager owns
+  // them until ReleasePlugins.
+  const std::vector<qvengine::PluginProvider*>& GetEngines() const { return engines_; }
+  // The number of engines that did not start.
+  unsigned GetInvalidCount() const { return invalidCount_; }
+  bool IsLoaded() const { return loaded_ != 0; }
+
+  // Asks every engine host to drop the keyboard focus; done runs once, on a
+  // thread of the engine library, when all answered.
+  void GlobalLoseFocus(boost::function<void()> done);
+
+  qvengine::IpPluginManager& GetManager() { return *manager_; }
+
+ private:
+  std::vector<PluginRecord> records_;
+  std::vector<qvengine::PluginProvider*> engines_;
+  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  int loaded_ = 0;
+  unsigned invalidCount_ = 0;
+};

@@ -1,0 +1,7 @@
+#include "app/shell/quenvar_doc.h"
+
+CQuenvarDoc::CQuenvarDoc() = default;
+
+bool CQuenvarDoc::OnNewDocument() {
+  return wxDocument::OnNewDocument();
+}

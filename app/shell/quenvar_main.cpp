@@ -1,0 +1,36 @@
+#include "app/shell/quenvar_main.h"
+
+#include <stdlib.h>
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <exception>
+
+#include "app/shell/app_singletons.h"
+#include "app/shell/custom_command_line_info.h"
+#include "app/shell/quenvar_app.h"
+#include "app/utl/instance_checker.h"
+#include "app/utl/teardown_list.h"
+
+int QuenvarMain(int argc, char** argv) {
+  ::setenv("GDK_BACKEND", "x11", 1);
+  int code = 0;
+  try {
+    CCustomCommandLineInfo commandLine;
+    commandLine.ParseCommandLine(argc, argv);
+    if (!utl::HandOverToRunningInstance(GetInstanceChecker(), commandLine.GetParameter())) {
+      // wx's own messages go to standard error, never into message boxes
+      // (there is no display to show them on when the start fails).
+      delete wxLog::SetActiveTarget(new wxLogStderr);
+      wxApp::SetInstance(new CQuenvarApp(commandLine));
+      char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+      int count = argc > 0 ? 1 : 0;
+      code = wxEntry(count, programOnly) == 0 ? 0 : 1;
+    }
+  } catch (const std::exception&) {
+    code = 1;
+  }
+  utl::TeardownList::Process().Run();
+  return code;
+}

@@ -1,0 +1,2 @@
+// Headers precompiled for the program's own target (Quenvar).
+#include <wx/wx.h>

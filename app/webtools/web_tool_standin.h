@@ -1,0 +1,54 @@
+#pragma once
+
+// Stand-in for a tab's web tool pane, until the web tools are built: an
+// empty docking pane (docked by its frame's wxAuiManager) that holds the
+// stand-in tabbed view and owns the controller. What is real: showing and
+// hiding the pane, IsPaneShown, and the usage counter "webtool_turn_on_n".
+// What is not: no tool is turned on or refreshed for the page (the
+// controller only records TurnOn), no docking state, no auto-hide.
+//
+//   auto* pane = new CQVWebTool;
+//   if (pane->Create(frame, GetContextData({tab, kWorkspaceModeDesign}), &lists.browserViews))
+//     manager.AddPane(pane, wxAuiPaneInfo().Bottom().Caption("WebTool"));
+//
+// Threads: the user-interface thread.
+
+#include <wx/panel.h>
+
+#include <memory>
+
+#include "app/workspaces/context.h"
+
+class CQVBrowserViewList;
+class CQVWebToolController;
+class CQVWebToolTabbedView;
+
+class CQVWebTool : public wxPanel {
+ public:
+  CQVWebTool();
+  ~CQVWebTool() override;
+
+  // Creates the pane window under parent with its tabbed view, then the
+  // controller for the tab's Design record and browser-view list. False when
+  // the window cannot be created (no controller then).
+  bool Create(wxWindow* parent, CQVContext::Impl::Data* designRecord, CQVBrowserViewList* list);
+
+  // Counts "webtool_turn_on_n", shows the pane, then the controller's TurnOn.
+  void TurnOn();
+  // TurnOn without the counter.
+  void Refresh();
+  // Hides the pane as its close button does.
+  void HidePane();
+  // The pane is a window and shown by its frame's docking manager (or, not
+  // docked, the window is shown).
+  bool IsPaneShown() const;
+
+  CQVWebToolController* GetController() const { return controller_.get(); }
+  CQVWebToolTabbedView* GetTabbedView() const { return tabbedView_; }
+
+ private:
+  void ShowPane();
+
+  CQVWebToolTabbedView* tabbedView_ = nullptr;
+  std::unique_ptr<CQVWebToolController> controller_;
+};

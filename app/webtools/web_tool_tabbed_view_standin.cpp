@@ -1,0 +1,22 @@
+#include "app/webtools/web_tool_tabbed_view_standin.h"
+
+#include <wx/panel.h>
+
+#include "app/utl/string_table.h"
+#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame_standin.h"
+
+CQVWebToolTabbedView::CQVWebToolTabbedView(wxWindow* parent) : wxNotebook(parent, wxID_ANY) {
+  validator_ = new CQVWebToolValidatorFrame(this);
+  console_ = new CQVWebToolConsoleFrame(this);
+  AddPage(new wxPanel(this, wxID_ANY), utl::LoadString(634));
+  AddPage(new wxPanel(this, wxID_ANY), utl::LoadString(635));
+  AddPage(validator_, utl::LoadString(624));
+  AddPage(console_, utl::LoadString(636));
+  SetSelection(kHtmlTab);
+}
+
+void CQVWebToolTabbedView::SetActiveTab(int index) {
+  if (index < kHtmlTab || index > kConsoleTab) return;
+  SetSelection(static_cast<size_t>(index));
+}

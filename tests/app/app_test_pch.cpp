@@ -1,4 +1,0 @@
-// Builds the precompiled header of the program's tests; does nothing.
-int main() {
-  return 0;
-}

@@ -1,0 +1,409 @@
+// The workspace actions over the records and window lists, with fake views
+// and the stand-ins of the tab frame and the web tools: a Design navigation
+// moves the web tools along (marks, validation, the background document), a
+// View navigation does not; reload, zoom, size, relayout and the page
+// import from the Design workspace. The engine library runs as the main
+// frame starts it, so the background document is a real one. Needs a
+// display: the tab frame and its web tool pane are windows.
+
+#include "app/workspaces/workspace_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/page_validation_standin.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_messages.h"
+#include "engine/engine_initialization.h"
+#include "tests/support/fake_workspace_windows.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+// Any address stands for a marked element: the fakes' browsers are not
+// valid, so no engine is called with it.
+const html::HtmlNode* const kSomeNode = reinterpret_cast<const html::HtmlNode*>(&kSomeNode);
+
+// The windows of one workspace: two browser views and the design image view.
+struct workspace_windows {
+  workspace_windows(qv_test::call_log& log, CQVWorkspaceKey key, const std::string& prefix)
+      : a(prefix + "a", log, key), b(prefix + "b", log, key), image(prefix + "image", log, key) {
+    image.imageView = true;
+    CQVViewLists* lists = GetViewLists(key);
+    lists->browserViews.Add(&a);
+    lists->browserViews.Add(&b);
+    lists->views.Add(&a);
+    lists->views.Add(&b);
+    lists->views.Add(&image);
+  }
+  qv_test::fake_browser_view a;
+  qv_test::fake_browser_view b;
+  qv_test::fake_view image;
+};
+
+// The messages each target received, once the queue is delivered.
+std::vector<unsigned int> received(qv_test::fake_view& view) {
+  qv_test::wx_pump_pending();
+  return view.target.numbers();
+}
+
+class WorkspaceActionsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    folders_ = new qv_test::temp_dir;
+    qvengine::EngineInitializationSettings settings;
+    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
+    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+  }
+  static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
+    delete folders_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
+    CQVContext::Teardown();
+    PageValidationCalls().Clear();
+    host = new wxFrame(nullptr, wxID_ANY, "workspace actions");
+    tabFrame = new CQVWorkspaceDummyFrame(host);
+    tabFrame->SetContext(0);
+    ASSERT_NE(tabFrame->GetWebTool(), nullptr);
+    controller = tabFrame->GetWebTool()->GetController();
+    CQVContext::Instance().SetCurrentTabKey(0);
+  }
+  void TearDown() override {
+    host->Destroy();
+    qv_test::wx_pump_pending();
+    CQVContext::Teardown();
+  }
+
+  // Makes a workspace of tab 0 current.
+  static void Show(std::int32_t mode) { CQVContext::Instance().GetTab(0)->mode = mode; }
+
+  static wxString BackgroundAddress(CQVWebToolController* controller) {
+    return utl::ToWxString(controller->GetBackgroundDocument().uri());
+  }
+
+  static qv_test::temp_dir* folders_;
+  qv_test::call_log log;
+  wxFrame* host = nullptr;
+  CQVWorkspaceDummyFrame* tabFrame = nullptr;
+  CQVWebToolController* controller = nullptr;
+};
+
+qv_test::temp_dir* WorkspaceActionsTest::folders_ = nullptr;
+
+TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavigationDoesNot) {
+  const CQVWorkspaceKey design{0, kWorkspaceModeDesign};
+  const CQVWorkspaceKey view{0, kWorkspaceModeView};
+  workspace_windows designWindows(log, design, "design ");
+  workspace_windows viewWindows(log, view, "view ");
+  Show(kWorkspaceModeDesign);
+  for (const CQVWorkspaceKey& key : {design, view}) {
+    GetViewLists(key)->browserViews.MarkHtmlElement(kSomeNode);
+    GetViewLists(key)->views.SyncScrollY(40);
+    GetContextData(key)->css.insert(
+        css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { color: red }"));
+  }
+  log.clear();
+
+  NavigateWorkspace(design, "http://a.test/page.html", true, true, nullptr);
+  CQVContext::Impl::Data* record = GetContextData(design);
+  EXPECT_EQ(record->settings.GetUrl(), "http://a.test/page.html");
+  EXPECT_TRUE(record->css.empty());
+  EXPECT_EQ(record->lists.browserViews.IsElementMarked(), 0);
+  EXPECT_EQ(record->history.GetEntries(), std::vector<wxString>{"http://a.test/page.html"});
+  EXPECT_EQ(PageValidationCalls().Lines(), std::vector<wxString>{"0 0 http://a.test/page.html"});
+  EXPECT_EQ(controller->calls.Lines(), std::vector<wxString>{"Navigate http://a.test/page.html"});
+  EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
+  EXPECT_TRUE(controller->GetBackgroundDocument().is_valid());
+  EXPECT_EQ(received(designWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
+  EXPECT_EQ(received(designWindows.b), std::vector<unsigned int>{WM_QV_LOADURL});
+  EXPECT_TRUE(received(designWindows.image).empty()) << "the image view loads no address";
+  // Back to the top: every view of the workspace, only that workspace.
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"design a SetScrollY 0", "design b SetScrollY 0",
+                                                   "design image SetScrollY 0"}));
+
+  log.clear();
+  PageValidationCalls().Clear();
+  controller->calls.Clear();
+  NavigateWorkspace(view, "http://b.test/", true, true, nullptr);
+  EXPECT_EQ(GetContextData(view)->settings.GetUrl(), "http://b.test/");
+  EXPECT_TRUE(GetContextData(view)->css.empty());
+  EXPECT_EQ(GetViewLists(view)->browserViews.IsElementMarked(), 1) << "the marks are the web tools'";
+  EXPECT_TRUE(PageValidationCalls().Lines().empty());
+  EXPECT_TRUE(controller->calls.Lines().empty());
+  EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
+  EXPECT_EQ(received(viewWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
+  EXPECT_EQ(received(viewWindows.b), std::vector<unsigned int>{WM_QV_LOADURL});
+  EXPECT_EQ(received(designWindows.a), std::vector<unsigned int>{WM_QV_LOADURL}) << "Design untouched";
+  EXPECT_EQ(GetContextData(design)->settings.GetUrl(), "http://a.test/page.html");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"view a SetScrollY 0", "view b SetScrollY 0",
+                                                   "view image SetScrollY 0"}));
+}
+
+TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
+  const CQVWorkspaceKey design{0, kWorkspaceModeDesign};
+  workspace_windows windows(log, design, "");
+  Show(kWorkspaceModeDesign);
+  CQVContext::Impl::Data* record = GetContextData(design);
+  NavigateWorkspace(design, "http://first.test/", true, true, nullptr);
+  received(windows.a);
+  received(windows.b);
+  PageValidationCalls().Clear();
+  controller->calls.Clear();
+  const std::size_t loadsA = windows.a.target.messages().size();
+  const std::size_t loadsB = windows.b.target.messages().size();
+
+  // An empty address changes nothing.
+  record->css.insert(css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
+  NavigateWorkspace(design, "", true, true, nullptr);
+  NavigateCurrentWorkspace("", true, true);
+  EXPECT_EQ(record->settings.GetUrl(), "http://first.test/");
+  EXPECT_EQ(record->history.GetEntries().size(), 1u);
+  EXPECT_FALSE(record->css.empty());
+  EXPECT_TRUE(PageValidationCalls().Lines().empty());
+  EXPECT_TRUE(controller->calls.Lines().empty());
+  EXPECT_EQ(received(windows.a).size(), loadsA);
+
+  // Back and Next: no history entry, CSS cleared; an engine that navigated
+  // on its own is not told to load again; clear CSS off keeps the package.
+  NavigateWorkspace(design, "http://back.test/", false, false, windows.a.GetMessageTarget());
+  EXPECT_EQ(record->history.GetEntries().size(), 1u);
+  EXPECT_EQ(record->history.GetIndex(), 0);
+  EXPECT_FALSE(record->css.empty());
+  EXPECT_EQ(received(windows.a).size(), loadsA) << "the source view loads nothing";
+  EXPECT_EQ(received(windows.b).size(), loadsB + 1);
+
+  // about:blank loads everywhere; whether it is validated is the
+  // validation's business, which is asked.
+  NavigateCurrentWorkspace("about:blank", true, true);
+  EXPECT_EQ(BackgroundAddress(controller), "about:blank");
+  EXPECT_EQ(PageValidationCalls().Lines().back(), "0 0 about:blank");
+  EXPECT_EQ(record->history.GetEntries().back(), "about:blank");
+
+  // A tab that is not the current one: its own record changes.
+  qv_test::fake_browser_view other("other", log, {5, kWorkspaceModeDesign});
+  GetViewLists({5, kWorkspaceModeDesign})->browserViews.Add(&other);
+  NavigateWorkspace({5, kWorkspaceModeDesign}, "http://other.test/", true, true, nullptr);
+  EXPECT_EQ(GetContextData({5, kWorkspaceModeDesign})->settings.GetUrl(), "http://other.test/");
+  EXPECT_EQ(record->settings.GetUrl(), "about:blank");
+  EXPECT_EQ(PageValidationCalls().Lines().back(), "5 0 http://other.test/");
+  EXPECT_EQ(received(other), std::vector<unsigned int>{WM_QV_LOADURL});
+  // That tab has no web tool pane: its background document is not touched.
+  EXPECT_EQ(BackgroundAddress(controller), "about:blank");
+}
+
+TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidatesTheDesignPage) {
+  struct refresh_case {
+    const char* name;
+    std::int32_t mode;
+    bool withBrowsers;
+    int useCache;
+    bool validates;
+  };
+  const refresh_case cases[] = {
+      {"Design, normal reload", kWorkspaceModeDesign, true, kReloadUsingCache, true},
+      {"Design, without the cache", kWorkspaceModeDesign, true, kReloadBypassingCache, true},
+      {"Design with the image view only", kWorkspaceModeDesign, false, kReloadUsingCache, false},
+      {"View", kWorkspaceModeView, true, kReloadBypassingCache, false},
+  };
+  for (const refresh_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQVContext::Teardown();
+    tabFrame->SetContext(0);
+    CQVContext::Instance().GetTab(0)->webToolPane = tabFrame->GetWebTool();
+    Show(c.mode);
+    const CQVWorkspaceKey key{0, c.mode};
+    qv_test::fake_browser_view browser("browser", log, key);
+    qv_test::fake_view image("image", log, key);
+    image.imageView = true;
+    CQVContext::Impl::Data* record = GetContextData(key);
+    record->lists.views.Add(&image);
+    if (c.withBrowsers) {
+      record->lists.browserViews.Add(&browser);
+      record->lists.views.Add(&browser);
+    }
+    record->settings.SetUrl("http://page.test/");
+    record->css.insert(
+        css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
+    record->lists.browserViews.MarkHtmlElement(kSomeNode);
+    PageValidationCalls().Clear();
+    controller->calls.Clear();
+
+    RefreshCurrentWorkspace(c.useCache);
+    EXPECT_TRUE(record->css.empty());
+    EXPECT_EQ(record->lists.browserViews.IsElementMarked(), 0);
+    qv_test::wx_pump_pending();
+    for (qv_test::fake_view* view : {static_cast<qv_test::fake_view*>(&browser), &image}) {
+      if (view == &browser && !c.withBrowsers) continue;
+      ASSERT_EQ(view->target.messages().size(), 1u);
+      EXPECT_EQ(view->target.messages()[0].number, WM_QV_RELOAD);
+      EXPECT_EQ(view->target.messages()[0].lParam, c.useCache);
+    }
+    EXPECT_EQ(PageValidationCalls().Lines(),
+              c.validates ? std::vector<wxString>{"0 0 http://page.test/"} : std::vector<wxString>{});
+    EXPECT_EQ(controller->calls.Lines(),
+              c.validates ? std::vector<wxString>{"Navigate http://page.test/"} : std::vector<wxString>{});
+    EXPECT_EQ(record->settings.GetUrl(), "http://page.test/");
+    EXPECT_TRUE(record->history.GetEntries().empty());
+  }
+}
+
+TEST_F(WorkspaceActionsTest, ZoomSizeAndRelayout) {
+  const CQVWorkspaceKey design{0, kWorkspaceModeDesign};
+  const CQVWorkspaceKey view{0, kWorkspaceModeView};
+  workspace_windows designWindows(log, design, "design ");
+  workspace_windows viewWindows(log, view, "view ");
+  std::vector<unsigned int> zoomSeen;
+  designWindows.a.target.during = [&](const qv_test::recording_target::message& m) {
+    zoomSeen.push_back(m.number);
+  };
+
+  // Design with automatic size: the zoom is applied before the call
+  // returns and the relayout only resets the page-size flags.
+  Show(kWorkspaceModeDesign);
+  CQVContextData::Impl& designSettings = *GetContextData(design)->settings;
+  designSettings.pageSizeApplied = designSettings.pageSizeRequested = 1;
+  SetWorkspaceZoom(1.5f);
+  EXPECT_EQ(zoomSeen, std::vector<unsigned int>{WM_QV_APPLYZOOM});
+  EXPECT_FLOAT_EQ(designSettings.zoom, 1.5f);
+  EXPECT_EQ(designSettings.pageSizeApplied, 0);
+  EXPECT_EQ(designSettings.pageSizeRequested, 0);
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+  // View: no relayout.
+  Show(kWorkspaceModeView);
+  CQVContextData::Impl& viewSettings = *GetContextData(view)->settings;
+  viewSettings.automaticSize = 0;
+  viewSettings.pageSizeApplied = 1;
+  SetWorkspaceZoom(0.5f);
+  EXPECT_FLOAT_EQ(viewSettings.zoom, 0.5f);
+  EXPECT_FLOAT_EQ(designSettings.zoom, 1.5f);
+  EXPECT_EQ(viewSettings.pageSizeApplied, 1);
+  EXPECT_TRUE(log.lines().empty());
+
+  // Browser size with automatic size on: every browser view gets the size
+  // at once, the relayout resets the flags.
+  Show(kWorkspaceModeDesign);
+  designSettings.browserWidth = 800;
+  designSettings.browserHeight = 600;
+  designSettings.pageSizeApplied = 1;
+  ApplyBrowserSize();
+  EXPECT_EQ(designWindows.a.browserSize, wxSize(800, 600));
+  EXPECT_EQ(designWindows.b.browserSize, wxSize(800, 600));
+  EXPECT_EQ(viewWindows.a.browserSize, wxSize(0, 0));
+  EXPECT_EQ(designSettings.pageSizeApplied, 0);
+
+  // Without automatic size the views get the largest document size, and
+  // with synchronized scrolling the remembered position is rescaled.
+  designSettings.automaticSize = 0;
+  designWindows.a.content = wxSize(800, 3000);
+  designWindows.b.content = wxSize(800, 1000);
+  GetViewLists(design)->views.SyncScrollY(100);
+  log.clear();
+  RelayoutCurrentWorkspace();
+  EXPECT_EQ(designWindows.a.document, wxSize(800, 3000));
+  EXPECT_EQ(designWindows.b.document, wxSize(800, 3000));
+  EXPECT_EQ(designWindows.image.document, wxSize(800, 3000));
+  const std::vector<std::string> scrolls = [&] {
+    std::vector<std::string> found;
+    for (const std::string& line : log.lines()) {
+      if (line.find("SetScrollY") != std::string::npos) found.push_back(line);
+    }
+    return found;
+  }();
+  EXPECT_EQ(scrolls.size(), 3u) << "the remembered position is applied to every view";
+
+  designSettings.synchronizedScrolling = 0;
+  log.clear();
+  RelayoutCurrentWorkspace();
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find("SetScroll"), std::string::npos) << line;
+}
+
+TEST_F(WorkspaceActionsTest, TheAddressBarGetsTheAddressThroughTheMainWindow) {
+  struct address_bar : wxFrame {
+    address_bar() : wxFrame(nullptr, wxID_ANY, "main") {
+      Bind(
+          utl::EVT_PRIVATE_MESSAGE,
+          [this](utl::PrivateMessageEvent& message) {
+            texts.push_back(*message.LParamAs<wxString>());
+            message.SetResult(0);
+          },
+          utl::WM_QV_SETADDRESSTEXT);
+    }
+    std::vector<wxString> texts;
+  };
+  wxTheApp->SetTopWindow(nullptr);
+  // Without a main window nothing happens.
+  NotifyAddressBarUrl("http://none.test/");
+  auto* main = new address_bar;
+  wxTheApp->SetTopWindow(main);
+  NotifyAddressBarUrl("http://a.test/x");
+  EXPECT_EQ(main->texts, std::vector<wxString>{"http://a.test/x"}) << "sent: handled before the call returns";
+  wxTheApp->SetTopWindow(nullptr);
+  main->Destroy();
+}
+
+TEST_F(WorkspaceActionsTest, SyncWorkspaceUrlTakesOverTheDesignPageAndACopyOfItsCss) {
+  const CQVWorkspaceKey design{0, kWorkspaceModeDesign};
+  const CQVWorkspaceKey view{0, kWorkspaceModeView};
+  workspace_windows viewWindows(log, view, "view ");
+  CQVContext::Impl::Data* designRecord = GetContextData(design);
+  CQVContext::Impl::Data* viewRecord = GetContextData(view);
+  designRecord->css.insert(
+      css::css_package(css::CssStyleSheetAddress(u"http://site/s.css"), u"p { color: red }"));
+
+  // In the Design workspace: nothing.
+  Show(kWorkspaceModeDesign);
+  designRecord->settings.SetUrl("http://site/page/");
+  SyncWorkspaceUrl();
+  EXPECT_TRUE(viewRecord->css.empty());
+
+  // Equal once scheme and trailing slash are stripped: no reload, the CSS
+  // is applied to the loaded pages (the fakes' browsers are not valid, so
+  // no engine is called), the package is copied.
+  Show(kWorkspaceModeView);
+  viewRecord->settings.SetUrl("site/page");
+  SyncWorkspaceUrl();
+  EXPECT_EQ(viewRecord->settings.GetUrl(), "site/page");
+  EXPECT_TRUE(viewRecord->history.GetEntries().empty());
+  EXPECT_TRUE(received(viewWindows.a).empty());
+  EXPECT_EQ(viewRecord->css, designRecord->css);
+
+  // Later edits of either package do not reach the other.
+  designRecord->css.insert(css::css_package(css::CssStyleSheetAddress(u"http://site/t.css"), u"a { }"));
+  EXPECT_EQ(viewRecord->css.size(), 1u);
+  viewRecord->css.insert(css::css_package(css::CssStyleSheetAddress(u"http://site/u.css"), u"b { }"));
+  EXPECT_EQ(designRecord->css.size(), 2u);
+  EXPECT_EQ(viewRecord->css.size(), 2u);
+  EXPECT_NE(viewRecord->css, designRecord->css);
+
+  // Different (case counts after the scheme): the View workspace loads the
+  // Design page, added to its history, with the copied CSS kept.
+  viewRecord->settings.SetUrl("site/Page");
+  SyncWorkspaceUrl();
+  EXPECT_EQ(viewRecord->settings.GetUrl(), "http://site/page/");
+  EXPECT_EQ(viewRecord->history.GetEntries(), std::vector<wxString>{"http://site/page/"});
+  EXPECT_EQ(viewRecord->css, designRecord->css);
+  EXPECT_EQ(received(viewWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
+  EXPECT_TRUE(PageValidationCalls().Lines().empty()) << "the View workspace validates nothing";
+}
+
+}  // namespace

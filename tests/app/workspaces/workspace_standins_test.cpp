@@ -1,0 +1,242 @@
+// What the shell relies on of the stand-ins of a tab: the mode switch
+// through the tab's container (0x930) and its one 0x950, the web tool pane
+// that SetContext docks hidden and records once, and the workspace
+// operations on the records (ToggleEngine, ToggleImagePanel, GetPaneCount,
+// ImportDesignPage). Needs a display: they are windows.
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <string>
+#include <vector>
+
+#include "app/utl/main_frame_messages.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool_tabbed_view_standin.h"
+#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/workspace_change.h"
+#include "app/workspaces/workspace_compare_standin.h"
+#include "app/workspaces/workspace_container_standin.h"
+#include "app/workspaces/workspace_design_standin.h"
+#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_view_standin.h"
+#include "engine/engine_initialization.h"
+#include "engine/statistics/statistics_value.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+// The main frame's side of 0x950: every record it was sent.
+class change_recorder : public wxEvtHandler {
+ public:
+  change_recorder() {
+    Bind(
+        utl::EVT_PRIVATE_MESSAGE,
+        [this](utl::PrivateMessageEvent& message) {
+          changes.push_back(*message.LParamAs<CQVWorkspaceChange>());
+          message.SetResult(0);
+        },
+        utl::WM_QV_WORKSPACECHANGED);
+  }
+  std::vector<CQVWorkspaceChange> changes;
+};
+
+class WorkspaceStandinsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    folders_ = new qv_test::temp_dir;
+    qvengine::EngineInitializationSettings settings;
+    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
+    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+  }
+  static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
+    delete folders_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
+    CQVContext::Teardown();
+    host = new wxFrame(nullptr, wxID_ANY, "tab", wxDefaultPosition, wxSize(900, 700));
+    container = new CQVWorkspaceContainer(host);
+    container->tabKey = 3;
+    container->GetFrame()->SetContext(3);
+    CQVContext::Instance().SetCurrentTabKey(3);
+    host->Show();
+  }
+  void TearDown() override {
+    host->Destroy();
+    qv_test::wx_pump_pending();
+    CQVContext::Teardown();
+  }
+
+  // The main frame's switch of this tab to a mode.
+  void Switch(long mode) {
+    utl::SendPrivateMessage(container, utl::WM_QV_SETWORKSPACEMODE,
+                            reinterpret_cast<std::intptr_t>(static_cast<wxEvtHandler*>(&mainFrame)), mode);
+  }
+
+  static int Counted(const char16_t* name) {
+    const tools::module_wstring text = qvengine::get_statistics_value(name);
+    return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+  }
+
+  static qv_test::temp_dir* folders_;
+  wxFrame* host = nullptr;
+  CQVWorkspaceContainer* container = nullptr;
+  change_recorder mainFrame;
+};
+
+qv_test::temp_dir* WorkspaceStandinsTest::folders_ = nullptr;
+
+TEST_F(WorkspaceStandinsTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIsShownOrUnknown) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  struct switch_case {
+    const char* name;
+    long mode;
+    std::vector<CQVWorkspaceChange> sent;
+  };
+  const switch_case cases[] = {
+      {"the first mode", kWorkspaceModeView, {{3, -1, 3, 1}}},
+      {"the mode already shown", kWorkspaceModeView, {}},
+      {"mode 3", 3, {}},
+      {"mode -1", -1, {}},
+      {"Design", kWorkspaceModeDesign, {{3, 1, 3, 0}}},
+      {"back to View", kWorkspaceModeView, {{3, 0, 3, 1}}},
+      {"Compare", kWorkspaceModeCompare, {{3, 1, 3, 2}}},
+  };
+  CQVWorkspace* firstView = nullptr;
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mainFrame.changes.clear();
+    Switch(c.mode);
+    EXPECT_EQ(mainFrame.changes, c.sent);
+    if (c.mode >= 0 && c.mode <= 2) {
+      EXPECT_EQ(CQVContext::Instance().GetTab(3)->mode, c.mode);
+      EXPECT_EQ(frame->GetCurrentView(), frame->GetView(static_cast<std::int32_t>(c.mode)));
+      EXPECT_EQ(frame->GetCurrentView()->GetWorkspaceKey(),
+                (CQVWorkspaceKey{3, static_cast<std::int32_t>(c.mode)}));
+      EXPECT_TRUE(frame->GetCurrentView()->IsShown());
+    }
+    if (firstView == nullptr) firstView = frame->GetView(kWorkspaceModeView);
+  }
+  // Shown alone, and a mode's view is made once.
+  EXPECT_EQ(frame->GetView(kWorkspaceModeView), firstView);
+  EXPECT_FALSE(frame->GetView(kWorkspaceModeView)->IsShown());
+  EXPECT_FALSE(frame->GetView(kWorkspaceModeDesign)->IsShown());
+  EXPECT_EQ(frame->GetView(kWorkspaceModeCompare)->GetCaption(), "Compare: about:blank");
+}
+
+TEST_F(WorkspaceStandinsTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFirstPane) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  CQVWebTool* pane = frame->GetWebTool();
+  ASSERT_NE(pane, nullptr);
+  std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetTab(3);
+  EXPECT_EQ(tab->webToolPane, pane);
+  EXPECT_TRUE(tab->HasData(kWorkspaceModeDesign));
+  EXPECT_EQ(pane->GetController()->GetDesignRecord(), tab->GetData(kWorkspaceModeDesign));
+  EXPECT_FALSE(pane->IsPaneShown());
+  EXPECT_TRUE(frame->GetDockingManager().GetPane(pane).IsOk()) << "docked by the frame";
+  EXPECT_EQ(pane->GetController()->reopen, 0);
+
+  // A second call, and another frame for the same tab: the first pane stays.
+  frame->SetContext(3);
+  EXPECT_EQ(frame->GetWebTool(), pane);
+  auto* other = new CQVWorkspaceDummyFrame(host);
+  other->SetContext(3);
+  ASSERT_NE(other->GetWebTool(), nullptr);
+  EXPECT_NE(other->GetWebTool(), pane);
+  EXPECT_EQ(tab->webToolPane, pane);
+  EXPECT_FALSE(other->GetWebTool()->IsPaneShown());
+
+  // TurnOn counts and shows the pane; Refresh shows it without counting;
+  // HidePane hides it as its close button does.
+  const int before = Counted(u"webtool_turn_on_n");
+  pane->GetController()->reopen = 1;
+  pane->TurnOn();
+  EXPECT_TRUE(pane->IsPaneShown());
+  EXPECT_TRUE(pane->IsShown());
+  EXPECT_EQ(pane->GetController()->reopen, 0);
+  EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
+  pane->HidePane();
+  EXPECT_FALSE(pane->IsPaneShown());
+  pane->Refresh();
+  EXPECT_TRUE(pane->IsPaneShown());
+  EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
+  EXPECT_EQ(pane->GetController()->calls.Lines(), (std::vector<wxString>{"TurnOn", "TurnOn"}));
+
+  // The tools' tabs by index; the validator's command is recorded.
+  CQVWebToolTabbedView* tools = pane->GetTabbedView();
+  tools->SetActiveTab(CQVWebToolTabbedView::kValidatorTab);
+  EXPECT_EQ(tools->GetActiveTab(), 2);
+  EXPECT_EQ(tools->GetPageText(2), "Validator");
+  tools->SetActiveTab(7);
+  EXPECT_EQ(tools->GetActiveTab(), 2);
+  wxCommandEvent start(wxEVT_MENU, ID_VALIDATOR_START);
+  tools->GetValidatorFrame()->ProcessWindowEvent(start);
+  EXPECT_EQ(tools->GetValidatorFrame()->calls.Lines(), std::vector<wxString>{"ID_VALIDATOR_START"});
+}
+
+TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
+  for (long mode : {kWorkspaceModeDesign, kWorkspaceModeView, kWorkspaceModeCompare}) Switch(mode);
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  CQVWorkspace* design = frame->GetView(kWorkspaceModeDesign);
+  CQVWorkspace* view = frame->GetView(kWorkspaceModeView);
+  CQVWorkspace* compare = frame->GetView(kWorkspaceModeCompare);
+  CQVContextData::Impl& designSettings = *GetContextData({3, kWorkspaceModeDesign})->settings;
+  CQVContextData::Impl& compareSettings = *GetContextData({3, kWorkspaceModeCompare})->settings;
+
+  // Design: engines and the image pane shown or hidden, and counted.
+  design->ToggleEngine(0);
+  design->ToggleEngine(2);
+  design->ToggleImagePanel();
+  EXPECT_EQ(designSettings.engineShown, (std::map<std::int32_t, std::int32_t>{{0, 1}, {2, 1}}));
+  EXPECT_EQ(designSettings.imagePanelShown, 1);
+  EXPECT_EQ(design->GetPaneCount(false), 3);
+  EXPECT_EQ(design->GetPaneCount(true), 2);
+  design->ToggleEngine(2);
+  EXPECT_EQ(design->GetPaneCount(true), 1);
+  EXPECT_EQ(view->GetPaneCount(false), 0);
+  EXPECT_EQ(compare->GetPaneCount(false), 0);
+
+  // Compare: exactly one engine shown, whatever was shown before.
+  compareSettings.engineShown = {{0, 1}, {2, 1}, {3, 0}};
+  compare->ToggleEngine(1);
+  int shown = 0;
+  for (const auto& engine : compareSettings.engineShown) shown += engine.second;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(compareSettings.engineShown[1], 1);
+  compare->ToggleImagePanel();
+  EXPECT_EQ(compareSettings.imagePanelShown, 0);
+
+  // View: the import takes the Design page over (the View workspace is the
+  // current one when its import runs).
+  GetContextData({3, kWorkspaceModeDesign})->settings.SetUrl("http://design.test/");
+  Switch(kWorkspaceModeView);
+  view->ImportDesignPage();
+  EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
+  EXPECT_EQ(view->GetCaption(), "View: http://design.test/");
+  compare->ImportDesignPage();
+  EXPECT_EQ(static_cast<CQVWorkspaceCompare*>(compare)->calls.Lines(),
+            std::vector<wxString>{"ImportDesignPage"});
+  design->ImportDesignPage();
+  EXPECT_EQ(GetContextData({3, kWorkspaceModeDesign})->settings.GetUrl(), "http://design.test/");
+}
+
+TEST_F(WorkspaceStandinsTest, ClosingTheContainerDestroysItWithItsFrame) {
+  wxWeakRef<CQVWorkspaceDummyFrame> frame(container->GetFrame());
+  wxWeakRef<CQVWorkspaceContainer> closed(container);
+  container->Close();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return closed.get() == nullptr && frame.get() == nullptr; }));
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+// The bounded wait of the tests: looks at a condition again and again until
+// it holds or a generous bound passes. Tests never sleep to wait for
+// something; they wait on the event itself with this.
+//
+//   ASSERT_TRUE(qv_test::eventually([&] { return !provider->has_browser(id); }));
+//   qv_test::eventually([&] { return done(); }, 10s, [&] { pump_once(); });
+//
+// between runs after each look that did not hold: by default a pause of a
+// few milliseconds, or the caller's own step (pumping a main loop, taking a
+// message).
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace qv_test {
+
+constexpr std::chrono::milliseconds kEventuallyBound{20000};
+
+// True when condition held within bound.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds bound = kEventuallyBound,
+                       const std::function<void()>& between = {}) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    if (between) {
+      between();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return true;
+}
+
+}  // namespace qv_test
