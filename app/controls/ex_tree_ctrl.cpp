@@ -343,6 +343,14 @@ bool CExTreeCtrl::SetFont(const wxFont& font) {
   return true;
 }
 
+bool CExTreeCtrl::AcceptsFocus() const {
+  return true;
+}
+
+void CExTreeCtrl::SetCanFocus(bool) {
+  wxVScrolledWindow::SetCanFocus(true);
+}
+
 wxCoord CExTreeCtrl::OnGetRowHeight(size_t) const {
   return rowHeight_;
 }
@@ -871,9 +879,15 @@ void CExTreeCtrl::OnKeyDown(wxKeyEvent& event) {
     case WXK_DOWN:
       ScrollRows(1);
       break;
-    case WXK_PAGEUP:
-      ScrollRowPages(-1);
+    case WXK_PAGEUP: {
+      // The mirror of a page down, which shows the last row (partly) shown
+      // at the top: a page of whole rows up. (The scroll helper's own page
+      // up moves by one row at most.)
+      const std::size_t first = GetVisibleRowsBegin();
+      const std::size_t page = std::max(1u, GetVisibleCount());
+      ScrollToRow(first > page ? first - page : 0);
       break;
+    }
     case WXK_PAGEDOWN:
       ScrollRowPages(1);
       break;

@@ -284,6 +284,12 @@ class CExTreeCtrl : public wxVScrolledWindow {
 
   bool SetFont(const wxFont& font) override;
 
+  // The control takes the focus itself, also while its label editor exists.
+  // (As a panel with a focusable child it would pass the focus on to the
+  // editor, which would then keep it from the click that ends an edit.)
+  bool AcceptsFocus() const override;
+  void SetCanFocus(bool canFocus) override;
+
  protected:
   wxCoord OnGetRowHeight(size_t row) const override;
   void RefreshAll() override;
