@@ -927,6 +927,8 @@ wxTextCtrl* CExTreeCtrl::EditLabel(HTREEITEM item) {
   ++editSerial_;
   editing_ = true;
   editingItem_ = item;
+  // The label's own font, also after the control's font changed.
+  edit_->SetFont(GetFont());
   edit_->ChangeValue(items_.GetText(item));
   PlaceEdit();
   edit_->Show();
