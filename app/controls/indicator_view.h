@@ -7,7 +7,8 @@
 // bars, and a right click on it shows no menu (nor reaches its parents).
 // The picture plays while the view is shown. It is drawn by the generic
 // animation control: the toolkit's own would draw it greyed out, as the
-// picture of a disabled window.
+// picture of a disabled window. No page view is embedded to play it: the
+// picture alone shows that the pane is busy.
 //
 //   frame->CreateChildView(wxCLASSINFO(CIndicatorView), true);
 //
