@@ -10,6 +10,11 @@
 constexpr int EXPGN_OPTIONSELECTED = 9;  // CExMFCPropertyGridCtrl: a drop-down choice was made
 constexpr int EXEN_RETURN = 13;          // CExEdit: Enter was typed
 constexpr int EXTCN_CLOSETAB = 256;      // CExMFCTabCtrl: the active tab's close button; extra = tab index
+// CExTreeCtrl: an in-place label edit begins (a result other than 0 stops
+// it) or ends; extra = the address of an NMTVDISPINFO (ex_tree_ctrl.h) that
+// lives while the notification is handled.
+constexpr int TVN_BEGINLABELEDIT = -459;
+constexpr int TVN_ENDLABELEDIT = -460;
 
 // Standard command ids (menus and their commands).
 constexpr int ID_EDIT_COPY = 57634;

@@ -1,0 +1,383 @@
+#pragma once
+
+// The tree control of the program's inspector trees (the HTML element tree,
+// the CSS rule and property trees, the inspector's style view), drawn whole
+// by this class and fast with tens of thousands of items: only the rows on
+// the screen are drawn, and the items live in a TreeItemStore
+// (tree_item_store.h, which states the costs).
+//
+//   CExTreeCtrl* tree = view->GetTreeCtrl();
+//   HTREEITEM rule = tree->InsertSegmentedItem({{"a.link", 0x00DC6400}}, TVI_ROOT, false);
+//   tree->SetItemSuffix(rule, " {", -1);                // grey, just after the label
+//   tree->SetItemLink(rule, "site.css (line 12)");      // blue, right-aligned
+//   tree->SelectDropTarget(rule);                        // the owner's "current" item
+//
+// The base look, which an item without a record keeps: rows of one height,
+// an expand button for every item with children (root items too when the
+// control has TVS_LINESATROOT; no lines), the item's icon from the image
+// list, and the label in the control's font and the window text colour;
+// the drop-highlighted item's label in the system's highlight colours.
+// Geometry, in pixels, fixed by this control:
+//   - indent: 19 per level; a root item's content starts 19 from the left
+//     edge with TVS_LINESATROOT (the button cell), at 0 without;
+//   - the button cell is the indent column before an item's content, the
+//     button drawn in its middle;
+//   - icon: the image list's width, then a gap of 3 before the label;
+//   - label rectangle: the label's text extent in the control's font (bold
+//     when TVIS_BOLD) plus 2 on either side, the row's full height; the
+//     text starts 2 in and (rows - text height) / 2 down, 1 when the row
+//     is sized for the text;
+//   - rows: max(text height + 3, image height + 2) tall, the full client
+//     width (the row rectangle).
+//
+// Records: owners decorate items through two public maps they own,
+// m_itemDataMap (the drawing record per item) and m_keyMap (an owner's key,
+// as a rule the item data, to the item). The control never removes entries;
+// owners remove an item's record and key when they delete it and empty both
+// maps when they empty the tree. Item handles are never reused, so a record
+// left behind never decorates a new item. A record draws over the base look:
+// a segmented or coloured or struck-out label, a row in a background colour
+// (across its full width, button and icon area included), a grey suffix
+// after the label or at a fixed x, and a blue link right-aligned in the row
+// that underlines and shows the hand cursor while the pointer is over it.
+// A label whose left edge comes within 5 pixels of the link's left edge is
+// not drawn, nor a suffix within 10.
+//
+// Selection: there is none. Clicks select nothing and keys move nothing
+// (Up, Down, Page Up, Page Down, Home, End, Left and Right scroll); owners
+// mark their current item with the drop-highlight, which is drawn in the
+// selected look unless its record says the item is not selectable.
+// A click on a button, or a double click on a label, expands or collapses.
+// Every left-button press, and the pointer leaving the control, go on to
+// the parent window as the same mouse event with the same client point.
+//
+// Label editing (with TVS_EDITLABELS): EditLabel puts a text field over the
+// label and sends the parent TVN_BEGINLABELEDIT; Enter, losing the focus or
+// hiding the field end the edit with its text, Escape (or deleting the
+// item) with none; the parent gets TVN_ENDLABELEDIT (ControlNotifyEvent,
+// extra = NMTVDISPINFO*) and stores the text itself. GetEditingItem and
+// GetEditControl answer while the edit runs, also while the parent handles
+// the end. Keys typed into the field reach the parent's char hook first
+// (wxEVT_CHAR_HOOK propagates up from the field).
+//
+// Redraw off and on: Freeze() and Thaw(). No tool tips.
+// User-interface thread only.
+
+#include <wx/font.h>
+#include <wx/string.h>
+#include <wx/vscroll.h>
+#include <wx/weakref.h>
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/controls/tree_item_store.h"
+
+class wxImageList;
+class wxTextCtrl;
+class wxDC;
+
+// Options of the control (window style bits).
+constexpr long TVS_HASBUTTONS = 0x0001;   // expand buttons
+constexpr long TVS_LINESATROOT = 0x0008;  // a button cell for root items too
+constexpr long TVS_EDITLABELS = 0x0200;   // EditLabel works
+
+// Hit-test flags.
+constexpr unsigned int TVHT_NOWHERE = 0x0001;  // below the last row
+constexpr unsigned int TVHT_ONITEMICON = 0x0002;
+constexpr unsigned int TVHT_ONITEMLABEL = 0x0004;
+constexpr unsigned int TVHT_ONITEMINDENT = 0x0008;  // left of the content, not on a button
+constexpr unsigned int TVHT_ONITEMBUTTON = 0x0010;
+constexpr unsigned int TVHT_ONITEMRIGHT = 0x0020;      // right of the label
+constexpr unsigned int TVHT_ONITEMSTATEICON = 0x0040;  // never: there are no state images
+constexpr unsigned int TVHT_ONITEM = TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON;
+constexpr unsigned int TVHT_ABOVE = 0x0100;
+constexpr unsigned int TVHT_BELOW = 0x0200;
+constexpr unsigned int TVHT_TORIGHT = 0x0400;
+constexpr unsigned int TVHT_TOLEFT = 0x0800;
+
+// Select codes.
+constexpr unsigned int TVGN_FIRSTVISIBLE = 0x0005;
+constexpr unsigned int TVGN_DROPHILITE = 0x0008;
+constexpr unsigned int TVGN_CARET = 0x0009;
+
+// Cursor ids of the control's cursor.
+constexpr unsigned int IDC_ARROW = 32512;
+constexpr unsigned int IDC_WAIT = 32514;
+constexpr unsigned int IDC_HAND = 32649;
+
+// What TVN_BEGINLABELEDIT and TVN_ENDLABELEDIT carry.
+struct NMTVDISPINFO {
+  HTREEITEM item = nullptr;
+  // At the end of an edit: the field's text when the edit was committed,
+  // null when it was cancelled. Null at the beginning.
+  const wxString* pszText = nullptr;
+};
+
+class CExTreeCtrl : public wxVScrolledWindow {
+ public:
+  // The per-item drawing record (a value, copied in and out of the map).
+  // Colours are COLORREF values (0x00BBGGRR, gdi_helpers.h).
+  struct TREEITEMDATA {
+    std::uint32_t textColor = 0;  // a label without segments
+    bool strikeOut = false;
+    bool flag = true;                  // an owner's flag; cleared by ClearItemFlag, drawn by nobody
+    bool selectable = true;            // false: never the selected look
+    bool alignWithParent = false;      // segments drawn and hit at the parent's label left
+    wxFont font;                       // replaces the control's font when ok
+    std::uint32_t bgColor = 0xFFFFFF;  // the row's and the text's background
+    bool defaultBg = true;             // false: the whole row is filled with bgColor
+    std::vector<std::pair<wxString, std::uint32_t>> segments;  // the label, piece by piece
+    wxString suffix;
+    std::uint32_t suffixColor = 0;
+    // The suffix's left edge in client pixels; -1 follows the label. (The
+    // web tools call it the number kept beside the suffix.)
+    int suffixX = -1;
+    wxString link;
+    std::uint32_t linkColor = 0xFF0000;
+    int kind = 0;  // an owner's item kind
+  };
+
+  // SetItemHighlight's background, RGB(230, 230, 245).
+  static constexpr std::uint32_t kHighlightColor = 0xF5E6E6;
+  // SetItemSuffix's colour, RGB(50, 50, 50).
+  static constexpr std::uint32_t kSuffixColor = 0x323232;
+  // SetItemLink's colour, blue.
+  static constexpr std::uint32_t kLinkColor = 0xFF0000;
+  static constexpr int kIndent = 19;
+  static constexpr int kIconGap = 3;
+
+  CExTreeCtrl();
+  CExTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = TVS_HASBUTTONS | TVS_LINESATROOT);
+  ~CExTreeCtrl() override;
+
+  // The window, with the options of style (TVS_ bits; other bits are
+  // ignored). False when it cannot be made.
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = TVS_HASBUTTONS | TVS_LINESATROOT);
+
+  // Items -------------------------------------------------------------
+  HTREEITEM InsertItem(const wxString& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+  HTREEITEM InsertItem(const wxString& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
+                       HTREEITEM after = TVI_LAST);
+  // Deletes the item with its descendants (TVI_ROOT: all). An edit of an
+  // item that goes is cancelled first.
+  bool DeleteItem(HTREEITEM item);
+  bool DeleteAllItems();
+  unsigned int GetCount() const;
+
+  HTREEITEM GetParentItem(HTREEITEM item) const;
+  HTREEITEM GetChildItem(HTREEITEM item) const;  // TVI_ROOT: the first root item
+  HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+  HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
+  HTREEITEM GetRootItem() const;
+  HTREEITEM GetFirstVisibleItem() const;               // the item of the top row on the screen
+  HTREEITEM GetNextVisibleItem(HTREEITEM item) const;  // the next row's item
+  bool ItemHasChildren(HTREEITEM item) const;
+
+  wxString GetItemText(HTREEITEM item) const;
+  bool SetItemText(HTREEITEM item, const wxString& text);
+  std::intptr_t GetItemData(HTREEITEM item) const;
+  bool SetItemData(HTREEITEM item, std::intptr_t data);
+  bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+  bool SetItemImage(HTREEITEM item, int image, int selectedImage);
+  // TVIS_BOLD, TVIS_EXPANDED and TVIS_DROPHILITED.
+  unsigned int GetItemState(HTREEITEM item, unsigned int mask) const;
+  // Sets the states of mask to those of state: TVIS_BOLD and
+  // TVIS_DROPHILITED (TVIS_EXPANDED through Expand).
+  bool SetItemState(HTREEITEM item, unsigned int state, unsigned int mask);
+
+  // The image list of the icons (not owned); null removes it.
+  void SetImageList(wxImageList* images);
+  wxImageList* GetImageList() const { return images_; }
+
+  // Showing ----------------------------------------------------------
+  bool Expand(HTREEITEM item, unsigned int code);
+  // Expands the item's ancestors and scrolls its row into view.
+  bool EnsureVisible(HTREEITEM item);
+  // TVGN_DROPHILITE: the item (or null) becomes the drop-highlighted one;
+  // TVGN_FIRSTVISIBLE: its row scrolls to the top; TVGN_CARET: nothing (no
+  // item is ever selected), false.
+  bool Select(HTREEITEM item, unsigned int code);
+  bool SelectItem(HTREEITEM item) { return Select(item, TVGN_CARET); }
+  bool SelectDropTarget(HTREEITEM item) { return Select(item, TVGN_DROPHILITE); }
+  HTREEITEM GetDropHilightItem() const;
+  HTREEITEM GetSelectedItem() const { return nullptr; }
+  // Rows that fit the client area whole.
+  unsigned int GetVisibleCount() const;
+  int GetRowHeight() const { return rowHeight_; }
+  int GetIndent() const { return kIndent; }
+  // The horizontal scroll offset (content moved left by it).
+  int GetHorizontalOffset() const { return hOffset_; }
+
+  // Geometry ---------------------------------------------------------
+  // The label rectangle (textOnly) or the row rectangle of an item whose
+  // ancestors are expanded, in client coordinates (outside the client area
+  // when its row is scrolled away); false otherwise.
+  bool GetItemRect(HTREEITEM item, wxRect* rect, bool textOnly) const;
+  // The item under a client point and where on it (TVHT_ flags); an item
+  // whose record aligns with its parent counts only its aligned label.
+  HTREEITEM HitTest(const wxPoint& point, unsigned int* flags = nullptr) const;
+  // Whether the point lies on the item's link (its record has a link text).
+  bool IsPointOnItemLink(HTREEITEM item, const wxPoint& point) const;
+  // Whether the item is in the tree; false for null and deleted items.
+  bool IsItemInTree(HTREEITEM item) const;
+
+  // Records ------------------------------------------------------------
+  // Each setter takes the item's record (defaults when it has none),
+  // changes one thing and stores it back; nothing for an item that is not
+  // in the tree.
+  void SetItemTextColor(HTREEITEM item, std::uint32_t color);
+  void SetItemHighlight(HTREEITEM item);
+  // text null: no suffix. x: the suffix's left edge, -1 just after the label.
+  void SetItemSuffix(HTREEITEM item, const wxString* text, int x);
+  void SetItemSuffix(HTREEITEM item, const wxString& text, int x) { SetItemSuffix(item, &text, x); }
+  void SetItemLink(HTREEITEM item, const wxString* text);
+  void SetItemLink(HTREEITEM item, const wxString& text) { SetItemLink(item, &text); }
+  void ClearItemFlag(HTREEITEM item);
+  void SetItemNoSelection(HTREEITEM item);
+  void SetItemKind(HTREEITEM item, int kind);
+  // Also repaints the control.
+  void SetItemStrikeOut(HTREEITEM item, bool strike);
+
+  // A new last child of parent labelled with the segments' texts together
+  // (no image, data 0), its record holding the segments and the align flag.
+  HTREEITEM InsertSegmentedItem(const std::vector<std::pair<wxString, std::uint32_t>>& segments,
+                                HTREEITEM parent, bool alignWithParent);
+  // m_keyMap[key] = item.
+  void SetItemKey(std::intptr_t key, HTREEITEM item);
+
+  // The item an owner's context menu acts on: the item at the screen point
+  // when the point is on its icon or label and its item data is not 0 (it
+  // becomes the context item and goes to item; 2 when it has a parent, 1
+  // for a root item); otherwise 0, and the context item and item become
+  // null. Selects nothing. (The web tools call it SelectItemAtPoint.)
+  int FindContextItem(const wxPoint& screenPoint, HTREEITEM& item);
+  HTREEITEM GetContextItem() const;
+
+  // The cursor over the control: IDC_ARROW, IDC_HAND (while a link is hot)
+  // or IDC_WAIT.
+  unsigned int GetCursorId() const { return cursorId_; }
+  void SetCursorId(unsigned int id);
+
+  // Label editing ----------------------------------------------------
+  // Starts editing the item's label (ending a running edit with its text
+  // first); the field, or null without TVS_EDITLABELS, for no item, or when
+  // the parent refused.
+  wxTextCtrl* EditLabel(HTREEITEM item);
+  // The field while an edit runs, else null.
+  wxTextCtrl* GetEditControl() const;
+  // The item being edited, else null.
+  HTREEITEM GetEditingItem() const;
+  // Ends a running edit: with its text, or cancelled.
+  bool EndEditLabelNow(bool cancel);
+
+  // The records and keys of the owners.
+  std::unordered_map<HTREEITEM, TREEITEMDATA> m_itemDataMap;
+  std::unordered_map<std::intptr_t, HTREEITEM> m_keyMap;
+
+  // Read access to the items (tests, the owners' searches).
+  const TreeItemStore& GetItems() const { return items_; }
+
+  bool SetFont(const wxFont& font) override;
+
+  // The control takes the focus itself, also while its label editor exists.
+  // (As a panel with a focusable child it would pass the focus on to the
+  // editor, which would then keep it from the click that ends an edit.)
+  bool AcceptsFocus() const override;
+  void SetCanFocus(bool canFocus) override;
+
+ protected:
+  wxCoord OnGetRowHeight(size_t row) const override;
+  void RefreshAll() override;
+
+ private:
+  class LabelEdit;
+  friend class LabelEdit;
+  friend struct TreeSyncTick;
+  struct Geometry;
+
+  void Init();
+  // The record of an item, or null.
+  const TREEITEMDATA* RecordOf(HTREEITEM item) const;
+  TREEITEMDATA RecordOrDefault(HTREEITEM item) const;
+  void StoreRecord(HTREEITEM item, const TREEITEMDATA& record);
+
+  // Layout.
+  void UpdateMetrics();
+  int LabelTextWidth(HTREEITEM item) const;
+  bool GeometryOf(HTREEITEM item, long row, Geometry& geometry) const;
+  bool AlignedLabelRect(HTREEITEM item, wxRect& rect) const;
+  wxRect LinkRect(const TREEITEMDATA& record, const wxRect& row) const;
+  wxRect SuffixRect(const TREEITEMDATA& record, const wxRect& label) const;
+  int TextTop() const { return textTop_; }
+  // Brings the scroll helper's row count and the horizontal bar in line
+  // with the items; cheap when nothing changed.
+  void SyncRows();
+  // After a change to the items: a repaint, and the rows brought in line
+  // before the next frame is drawn (ScheduleSync).
+  void ItemsChanged();
+  // Asks for SyncRows at the start of the window's next frame, before it
+  // is laid out and painted (once, however many changes come first).
+  void ScheduleSync();
+  void CancelScheduledSync();
+  void UpdateHorizontalBar();
+  void ScrollHorizontally(int offset);
+  int ContentWidth() const;
+
+  // Drawing.
+  void OnPaint(wxPaintEvent& event);
+  void DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowRect);
+  void DrawBaseLabel(wxDC& dc, HTREEITEM item, const Geometry& geometry);
+  void DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& record, const Geometry& geometry);
+  wxFont ItemFont(HTREEITEM item, const TREEITEMDATA* record) const;
+  wxFont LinkFont(bool underlined) const;
+
+  // Input.
+  void OnLeftDown(wxMouseEvent& event);
+  void OnLeftDClick(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnLeave(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnHScroll(wxScrollWinEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void ForwardToParent(const wxMouseEvent& event);
+
+  // Editing.
+  void EndEdit(bool cancel);
+  void PlaceEdit();
+  // Cancels a running edit when the item or one of its ancestors is item.
+  void CancelEditUnder(HTREEITEM item);
+
+  TreeItemStore items_;
+  long options_ = 0;
+  wxImageList* images_ = nullptr;
+  HTREEITEM dropItem_ = nullptr;
+  HTREEITEM contextItem_ = nullptr;
+  HTREEITEM hotItem_ = nullptr;
+  unsigned int cursorId_ = IDC_ARROW;
+
+  int rowHeight_ = 16;
+  int textHeight_ = 13;
+  int textTop_ = 1;
+  int hOffset_ = 0;
+  wxFont boldFont_;
+  wxFont linkFont_;
+  wxFont linkHotFont_;
+
+  std::uint64_t syncedVersion_ = ~0ull;
+  unsigned int syncTick_ = 0;  // the toolkit's id of the scheduled sync; 0 for none
+  bool inPaint_ = false;
+  // The widest row drawn since the tree was last emptied (content
+  // coordinates): the horizontal bar's range.
+  int widest_ = 0;
+
+  LabelEdit* edit_ = nullptr;
+  HTREEITEM editingItem_ = nullptr;
+  bool editing_ = false;
+  bool ending_ = false;
+  unsigned int editSerial_ = 0;
+};

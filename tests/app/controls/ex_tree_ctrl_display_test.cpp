@@ -1,0 +1,883 @@
+// The owner-drawn tree and its view in test frames: what a row looks like
+// for each kind of record (pixels of screenshots), where hit tests land,
+// the hot link and its repaints, clicks and keys that select nothing, a
+// scrolled view against a full repaint, a hundred thousand items, deleted
+// handles, in-place label editing with real keys and clicks, and the
+// view's table of clicks.
+#include <wx/imaglist.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/controls/control_notify.h"
+#include "app/controls/ex_tree_ctrl.h"
+#include "app/controls/ex_tree_view.h"
+#include "app/controls/gdi_helpers.h"
+#include "tests/support/wx_display_test.h"
+#include "tests/support/xdo.h"
+
+namespace {
+
+using qv_test::DisplayTest;
+using qv_test::near_colour;
+using qv_test::screen_image;
+
+// Record colours (COLORREF, 0x00BBGGRR) and what the screen shows of them.
+constexpr std::uint32_t kRedRef = 0x0000FF;
+constexpr std::uint32_t kGreenRef = 0x00A000;
+constexpr std::uint32_t kBlueRef = 0xFF0000;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00A000;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kHighlight = 0xE6E6F5;  // RGB(230, 230, 245)
+constexpr std::uint32_t kSuffix = 0x323232;     // RGB(50, 50, 50)
+// Text is smoothed: the stems of a glyph carry the full colour, the edges
+// mix it with the background.
+constexpr int kInk = 40;
+
+// Counts the paint events of one window and the motion events it handles.
+class EventCounter : public wxEventFilter {
+ public:
+  explicit EventCounter(wxWindow* window) : window_(window) { wxEvtHandler::AddFilter(this); }
+  ~EventCounter() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventObject() == window_) {
+      if (event.GetEventType() == wxEVT_PAINT) ++paints;
+      if (event.GetEventType() == wxEVT_MOTION) ++motions;
+      if (event.GetEventType() == wxEVT_LEAVE_WINDOW) ++leaves;
+      if (event.GetEventType() == wxEVT_ENTER_WINDOW) ++enters;
+    }
+    return Event_Skip;
+  }
+  int paints = 0, motions = 0, leaves = 0, enters = 0;
+
+ private:
+  wxWindow* window_;
+};
+
+// A screenshot of a window read in its client coordinates.
+struct Pixels {
+  screen_image image;
+  wxPoint origin;
+
+  std::uint32_t at(int x, int y) const { return image.at(origin.x + x, origin.y + y); }
+  int count(const wxRect& r, std::uint32_t colour, int tolerance = kInk) const {
+    return image.count(origin.x + r.x, origin.y + r.y, r.width, r.height, colour, tolerance);
+  }
+  // The leftmost and rightmost x in the rectangle with a pixel of the colour;
+  // {-1, -1} when there is none.
+  std::pair<int, int> span(const wxRect& r, std::uint32_t colour, int tolerance = kInk) const {
+    int left = -1, right = -1;
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        if (near_colour(at(x, y), colour, tolerance)) {
+          if (left < 0) left = x;
+          right = x;
+          break;
+        }
+      }
+    }
+    return {left, right};
+  }
+  // Whether every pixel of the rectangle is the colour.
+  bool all(const wxRect& r, std::uint32_t colour, int tolerance = 0) const {
+    return count(r, colour, tolerance) == r.width * r.height;
+  }
+};
+
+class TreeTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    frame_ = NewFrame(wxSize(560, 400));
+    host_ = new wxPanel(frame_);
+    tree_ = new CExTreeCtrl(host_, 1010, wxPoint(0, 0), wxSize(420, 320),
+                            TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS);
+    // Large enough for solid stems in every colour checked.
+    tree_->SetFont(MakePointFont(120, "Courier New"));
+    ShowActive(frame_);
+  }
+
+  Pixels Take(wxWindow* window = nullptr) {
+    if (window == nullptr) window = tree_;
+    Pixels pixels;
+    pixels.image = Shot(window);
+    pixels.origin = window->GetScreenPosition();
+    return pixels;
+  }
+
+  wxRect Label(HTREEITEM item) {
+    wxRect rect;
+    EXPECT_TRUE(tree_->GetItemRect(item, &rect, true));
+    return rect;
+  }
+  wxRect Row(HTREEITEM item) {
+    wxRect rect;
+    EXPECT_TRUE(tree_->GetItemRect(item, &rect, false));
+    return rect;
+  }
+  // The left edge of the item's link, found through its hit test.
+  int LinkLeft(HTREEITEM item) {
+    const wxRect row = Row(item);
+    for (int x = 0; x < row.width; ++x) {
+      if (tree_->IsPointOnItemLink(item, wxPoint(x, row.y + row.height / 2))) return x;
+    }
+    return -1;
+  }
+
+  qv_test::TestFrame* frame_ = nullptr;
+  wxPanel* host_ = nullptr;
+  CExTreeCtrl* tree_ = nullptr;
+};
+
+TEST_F(TreeTest, AnItemWithoutRecordShowsTheBaseLookAndItsHitTest) {
+  wxImageList images(16, 16);
+  wxBitmap green(16, 16);
+  {
+    wxMemoryDC dc(green);
+    dc.SetBackground(wxBrush(wxColour(0, 160, 0)));
+    dc.Clear();
+  }
+  images.Add(green);
+  tree_->SetImageList(&images);
+  HTREEITEM parent = tree_->InsertItem("parent", 0, 0);
+  HTREEITEM child = tree_->InsertItem("child", 0, 0, parent);
+  HTREEITEM leaf = tree_->InsertItem("leaf", 0, 0);
+  tree_->SetItemState(leaf, TVIS_BOLD, TVIS_BOLD);
+  tree_->Expand(parent, TVE_EXPAND);
+  const Pixels shot = Take();
+  const std::uint32_t window = DisplayTest::Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+  const std::uint32_t text = DisplayTest::Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+
+  for (HTREEITEM item : {parent, child, leaf}) {
+    const wxRect label = Label(item);
+    const wxRect row = Row(item);
+    SCOPED_TRACE(tree_->GetItemText(item).ToStdString());
+    // The label's text extent plus margins, at the item's indentation, after
+    // the icon and its gap; the row across the client width.
+    const int level = item == child ? 1 : 0;
+    EXPECT_EQ((level + 1) * CExTreeCtrl::kIndent + 16 + CExTreeCtrl::kIconGap, label.x);
+    EXPECT_EQ(0, row.x);
+    EXPECT_EQ(tree_->GetClientSize().x, row.width);
+    EXPECT_EQ(tree_->GetRowHeight(), row.height);
+    // The label in the window text colour on the window's background, the
+    // icon before it.
+    EXPECT_GT(shot.count(label, text), 3);
+    EXPECT_TRUE(near_colour(window, shot.at(label.GetRight() + 4, label.y + 1), 0));
+    EXPECT_GT(shot.count(wxRect(label.x - 16 - CExTreeCtrl::kIconGap, label.y + 1, 16, 14), kGreen, 0), 100);
+    // A button only for the item with children (no lines elsewhere).
+    const wxRect cell(label.x - 16 - CExTreeCtrl::kIconGap - CExTreeCtrl::kIndent, row.y,
+                      CExTreeCtrl::kIndent, row.height);
+    const int marks = cell.width * cell.height - shot.count(cell, window, 0);
+    if (item == parent) {
+      EXPECT_GT(marks, 4);
+    } else {
+      EXPECT_EQ(0, marks);
+    }
+  }
+
+  struct Case {
+    const char* where;
+    wxPoint point;
+    HTREEITEM item;
+    unsigned int flags;
+  };
+  const wxRect parentRow = Row(parent);
+  const wxRect childRow = Row(child);
+  const wxRect parentLabel = Label(parent);
+  const int mid = parentRow.height / 2;
+  const Case cases[] = {
+      {"button", {CExTreeCtrl::kIndent / 2, parentRow.y + mid}, parent, TVHT_ONITEMBUTTON},
+      {"indent without button", {CExTreeCtrl::kIndent / 2, childRow.y + mid}, child, TVHT_ONITEMINDENT},
+      {"icon", {CExTreeCtrl::kIndent + 4, parentRow.y + mid}, parent, TVHT_ONITEMICON},
+      {"label", {parentLabel.x + 3, parentRow.y + mid}, parent, TVHT_ONITEMLABEL},
+      {"right of the label", {parentLabel.GetRight() + 10, parentRow.y + mid}, parent, TVHT_ONITEMRIGHT},
+      {"below the rows", {40, Row(leaf).GetBottom() + 20}, nullptr, TVHT_NOWHERE},
+      {"left of the client", {-3, parentRow.y + mid}, nullptr, TVHT_TOLEFT},
+  };
+  for (const Case& c : cases) {
+    unsigned int flags = 0;
+    EXPECT_EQ(c.item, tree_->HitTest(c.point, &flags)) << c.where;
+    EXPECT_EQ(c.flags, flags) << c.where;
+  }
+  tree_->SetImageList(nullptr);
+}
+
+TEST_F(TreeTest, RecordsDrawTheirPartsInTheirColours) {
+  tree_->SetSize(520, 320);
+  HTREEITEM segmented = tree_->InsertSegmentedItem(
+      {{"RRRR", kRedRef}, {"GGGG", kGreenRef}, {"BBBB", kBlueRef}}, TVI_ROOT, false);
+  HTREEITEM plain = tree_->InsertItem("::::::");
+  tree_->SetItemTextColor(plain, kRedRef);
+  HTREEITEM struck = tree_->InsertItem("::::::");
+  tree_->SetItemTextColor(struck, kRedRef);
+  tree_->SetItemStrikeOut(struck, true);
+  HTREEITEM highlighted = tree_->InsertItem("highlighted");
+  tree_->InsertItem("child", highlighted);
+  tree_->SetItemHighlight(highlighted);
+  HTREEITEM following = tree_->InsertItem("rule");
+  tree_->SetItemTextColor(following, kRedRef);
+  tree_->SetItemSuffix(following, "{", -1);
+  HTREEITEM fixed = tree_->InsertItem("rule");
+  tree_->SetItemTextColor(fixed, kRedRef);
+  tree_->SetItemSuffix(fixed, "}", 200);
+  HTREEITEM linked = tree_->InsertItem("rule");
+  tree_->SetItemTextColor(linked, kRedRef);
+  tree_->SetItemLink(linked, "site.css");
+  const Pixels shot = Take();
+  const int width = tree_->GetClientSize().x;
+
+  // Segments one after the other, each in its colour.
+  {
+    const wxRect label = Label(segmented);
+    const auto red = shot.span(label, kRed);
+    const auto green = shot.span(label, kGreen);
+    const auto blue = shot.span(label, kBlue);
+    ASSERT_GE(red.first, label.x);
+    EXPECT_LT(red.second, green.first);
+    EXPECT_LT(green.second, blue.first);
+    EXPECT_LE(blue.second, label.GetRight());
+  }
+  // Strike-out: one line of ink across the label, which the same text
+  // without it lacks.
+  {
+    auto longestLine = [&](HTREEITEM item) {
+      const wxRect label = Label(item);
+      int longest = 0;
+      for (int y = label.y; y <= label.GetBottom(); ++y) {
+        // The line is thin and smoothed: any clearly red pixel counts.
+        longest = std::max(longest, shot.count(wxRect(label.x, y, label.width, 1), kRed, 100));
+      }
+      return longest;
+    };
+    const int textWidth = Label(struck).width - 4;
+    EXPECT_GE(longestLine(struck), textWidth * 8 / 10);
+    EXPECT_LT(longestLine(plain), textWidth / 2);
+  }
+  // The highlighted row is filled across its whole width, the button cell
+  // included (no button, no icon drawn over it).
+  {
+    const wxRect row = Row(highlighted);
+    const wxRect label = Label(highlighted);
+    EXPECT_TRUE(shot.all(wxRect(0, row.y, label.x, row.height), kHighlight));
+    EXPECT_TRUE(
+        shot.all(wxRect(label.GetRight() + 1, row.y, width - label.GetRight() - 1, row.height), kHighlight));
+    EXPECT_TRUE(near_colour(shot.at(label.x + 1, row.y + 1), kHighlight, 0));
+  }
+  // A suffix just after the label, in its grey.
+  {
+    const wxRect label = Label(following);
+    const auto red = shot.span(Row(following), kRed);
+    const auto grey = shot.span(Row(following), kSuffix, 12);
+    EXPECT_LE(red.second, label.GetRight());
+    EXPECT_GT(grey.first, label.GetRight());
+    EXPECT_LE(grey.first, label.GetRight() + 12);
+  }
+  // A suffix at a fixed x, far from its label.
+  {
+    const auto grey = shot.span(Row(fixed), kSuffix, 12);
+    EXPECT_GE(grey.first, 200);
+    EXPECT_LT(grey.first, 200 + 12);
+  }
+  // The link right-aligned in blue; the label stays red.
+  {
+    const wxRect row = Row(linked);
+    const auto blue = shot.span(row, kBlue);
+    EXPECT_GE(blue.second, width - 8);
+    EXPECT_GE(blue.first, LinkLeft(linked));
+    EXPECT_GT(shot.count(Label(linked), kRed), 3);
+    EXPECT_EQ(0, shot.count(Label(linked), kBlue));
+  }
+}
+
+TEST_F(TreeTest, TheLinkHidesALabelWithinFiveAndASuffixWithinTen) {
+  HTREEITEM item = tree_->InsertItem("MMMM");
+  tree_->SetItemTextColor(item, kRedRef);
+  tree_->SetItemLink(item, "a-rather-long-style-sheet.css");
+  const int labelLeft = Label(item).x;
+  const int linkLeft = LinkLeft(item);
+  ASSERT_GT(linkLeft, labelLeft + 40);
+  const int treeWidth = tree_->GetSize().x;
+
+  // The tree's width moves the link's left edge against the label's.
+  struct Case {
+    int linkGap;  // the link's left edge minus the label's
+    bool labelShown;
+  };
+  for (const Case& c : {Case{6, true}, Case{5, true}, Case{4, false}, Case{-20, false}}) {
+    tree_->SetSize(treeWidth - (linkLeft - labelLeft - c.linkGap), 320);
+    const Pixels shot = Take();
+    if (c.linkGap >= 0) {
+      ASSERT_EQ(labelLeft + c.linkGap, LinkLeft(item));
+    }
+    const wxRect row = Row(item);
+    EXPECT_EQ(c.labelShown, shot.count(row, kRed) > 0) << "gap " << c.linkGap;
+    EXPECT_GT(shot.count(row, kBlue), 3) << "gap " << c.linkGap;
+  }
+
+  tree_->SetSize(treeWidth, 320);
+  Take();
+  ASSERT_EQ(linkLeft, LinkLeft(item));
+  for (const Case& c : {Case{11, true}, Case{10, true}, Case{9, false}}) {
+    tree_->SetItemSuffix(item, "}", linkLeft - c.linkGap);
+    const Pixels shot = Take();
+    const wxRect row = Row(item);
+    const int grey = shot.count(wxRect(linkLeft - c.linkGap, row.y, c.linkGap, row.height), kSuffix, 12);
+    EXPECT_EQ(c.labelShown, grey > 0) << "suffix " << c.linkGap << " before the link";
+  }
+}
+
+TEST_F(TreeTest, AnItemUnderEditShowsOnlyItsSuffixAndLink) {
+  HTREEITEM item = tree_->InsertItem("edited");
+  tree_->SetItemTextColor(item, kRedRef);
+  tree_->SetItemSuffix(item, ";", 300);
+  tree_->SetItemLink(item, "x.css");
+  const wxRect row = Row(item);
+  EXPECT_GT(Take().count(row, kRed), 3);
+
+  wxTextCtrl* edit = tree_->EditLabel(item);
+  ASSERT_NE(nullptr, edit);
+  ASSERT_TRUE(Pump([&] { return edit->IsShownOnScreen(); }));
+  const Pixels shot = Take();
+  EXPECT_EQ(0, shot.count(row, kRed));
+  EXPECT_GT(shot.count(wxRect(300, row.y, 20, row.height), kSuffix, 12), 0);
+  EXPECT_GT(shot.count(row, kBlue), 3);
+  // The field lies over the label.
+  const wxRect field = edit->GetRect();
+  EXPECT_EQ(Label(item).x, field.x);
+  EXPECT_EQ(row.y, field.y);
+  EXPECT_TRUE(tree_->EndEditLabelNow(true));
+}
+
+TEST_F(TreeTest, ADropHighlightedItemLooksSelectedUnlessItIsNotSelectable) {
+  HTREEITEM base = tree_->InsertItem("base item");
+  HTREEITEM recorded = tree_->InsertItem("recorded");
+  tree_->SetItemTextColor(recorded, kRedRef);
+  HTREEITEM unselectable = tree_->InsertItem("unselectable");
+  tree_->SetItemNoSelection(unselectable);
+  const std::uint32_t highlight = DisplayTest::Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+
+  struct Case {
+    HTREEITEM item;
+    bool looksSelected;
+  };
+  for (const Case& c : {Case{base, true}, Case{recorded, true}, Case{unselectable, false}}) {
+    tree_->SelectDropTarget(c.item);
+    EXPECT_EQ(c.item, tree_->GetDropHilightItem());
+    EXPECT_EQ(TVIS_DROPHILITED, tree_->GetItemState(c.item, TVIS_DROPHILITED));
+    const Pixels shot = Take();
+    const wxRect label = Label(c.item);
+    EXPECT_EQ(c.looksSelected, shot.count(label, highlight, 0) > label.width * label.height / 2)
+        << tree_->GetItemText(c.item);
+    // Only the drop-highlighted item, and only its label.
+    for (HTREEITEM other : {base, recorded, unselectable}) {
+      if (other != c.item) {
+        EXPECT_EQ(0, shot.count(Row(other), highlight, 0));
+      }
+    }
+    EXPECT_EQ(0, shot.count(wxRect(label.GetRight() + 1, label.y, 30, label.height), highlight, 0));
+  }
+}
+
+TEST_F(TreeTest, ClicksAndKeysSelectNothingAndTheScrollingKeysScroll) {
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 60; ++i) items.push_back(tree_->InsertItem(wxString::Format("item %d", i)));
+  tree_->SelectDropTarget(items[2]);
+  const Pixels before = Take();
+  const wxRect label = Label(items[1]);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Click(tree_, wxPoint(label.x + 4, label.y + 4)));
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == tree_; }));
+  }
+  const Pixels after = Take();
+  EXPECT_EQ(nullptr, tree_->GetSelectedItem());
+  EXPECT_EQ(items[2], tree_->GetDropHilightItem());
+  EXPECT_FALSE(tree_->SelectItem(items[1]));
+  // The rows look as before (the scroll bar's strip aside, where the
+  // toolkit shows its indicator while the pointer moves).
+  const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
+  for (int y = 0; y < rows.height; ++y) {
+    for (int x = 0; x < rows.width; ++x) {
+      ASSERT_EQ(before.at(x, y), after.at(x, y)) << x << ", " << y;
+    }
+  }
+
+  // Each key and the top row it leaves, from the top row and the last
+  // row (partly) shown before it.
+  struct Case {
+    const char* key;
+    std::function<std::size_t(std::size_t first, std::size_t last)> expected;
+  };
+  const Case cases[] = {
+      {"Down", [](std::size_t first, std::size_t) { return first + 1; }},
+      {"Down", [](std::size_t first, std::size_t) { return first + 1; }},
+      {"Up", [](std::size_t first, std::size_t) { return first - 1; }},
+      {"Next", [](std::size_t, std::size_t last) { return last; }},
+      {"Next", [](std::size_t, std::size_t last) { return last; }},
+      {"Prior", [&](std::size_t first, std::size_t) { return first - tree_->GetVisibleCount(); }},
+      {"End",
+       [&](std::size_t, std::size_t) { return 60 - static_cast<std::size_t>(tree_->GetVisibleCount()); }},
+      {"Home", [](std::size_t, std::size_t) { return std::size_t{0}; }},
+  };
+  for (const Case& c : cases) {
+    const std::size_t expected = c.expected(tree_->GetVisibleRowsBegin(), tree_->GetVisibleRowsEnd() - 1);
+    ASSERT_TRUE(KeyAndWait(c.key));
+    EXPECT_EQ(expected, tree_->GetVisibleRowsBegin()) << c.key;
+    EXPECT_EQ(items[expected], tree_->GetFirstVisibleItem()) << c.key;
+    EXPECT_EQ(items[2], tree_->GetDropHilightItem()) << c.key;
+  }
+  ASSERT_TRUE(KeyAndWait("Down"));
+  ASSERT_TRUE(KeyAndWait("Prior"));
+  EXPECT_EQ(0u, tree_->GetVisibleRowsBegin());
+}
+
+TEST_F(TreeTest, AScrolledViewEqualsAFullRepaint) {
+  for (int i = 0; i < 80; ++i) {
+    HTREEITEM item = tree_->InsertItem(wxString::Format("row %d with a longer text", i));
+    if (i % 3 == 0) tree_->SetItemHighlight(item);
+    if (i % 4 == 0) tree_->SetItemLink(item, "x.css");
+    if (i % 5 == 0) tree_->SetItemSuffix(item, "}", 180);
+    if (i % 7 == 0) tree_->InsertItem("child", item);
+  }
+  tree_->SelectDropTarget(tree_->GetChildItem(TVI_ROOT));
+  Take();
+  // The rows, without the scroll bar's strip (the toolkit shows its
+  // indicator there when the bar moves).
+  const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
+  auto differing = [&](const Pixels& a, const Pixels& b) {
+    int count = 0;
+    for (int y = rows.y; y < rows.GetBottom(); ++y) {
+      for (int x = rows.x; x < rows.GetRight(); ++x) count += a.at(x, y) != b.at(x, y);
+    }
+    return count;
+  };
+  for (int step : {3, 1, 7, -2, 12, -9}) {
+    const Pixels before = Take();
+    tree_->ScrollRows(step);
+    const Pixels scrolled = Take();
+    EXPECT_GT(differing(before, scrolled), 0) << "scrolling " << step;
+    tree_->Refresh();
+    const Pixels repainted = Take();
+    EXPECT_EQ(0, differing(scrolled, repainted)) << "after scrolling " << step;
+  }
+}
+
+TEST_F(TreeTest, FindContextItemOnAnItemWithoutDataAnswersNone) {
+  HTREEITEM withData = tree_->InsertItem("data");
+  tree_->SetItemData(withData, 42);
+  HTREEITEM child = tree_->InsertItem("child data", withData);
+  tree_->SetItemData(child, 7);
+  HTREEITEM withoutData = tree_->InsertItem("no data");
+  tree_->Expand(withData, TVE_EXPAND);
+  Take();
+  auto onLabel = [&](HTREEITEM item) {
+    return tree_->ClientToScreen(Label(item).GetPosition() + wxPoint(3, 3));
+  };
+
+  struct Case {
+    HTREEITEM item;
+    wxPoint screen;
+    int answer;
+    HTREEITEM context;
+  };
+  const Case cases[] = {
+      {withData, onLabel(withData), 1, withData},
+      {child, onLabel(child), 2, child},
+      {withoutData, onLabel(withoutData), 0, nullptr},
+      {withData, onLabel(withData), 1, withData},
+      {nullptr, tree_->ClientToScreen(wxPoint(Label(withData).GetRight() + 30, 3)), 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    HTREEITEM found = reinterpret_cast<HTREEITEM>(1);
+    EXPECT_EQ(c.answer, tree_->FindContextItem(c.screen, found)) << tree_->GetItemText(c.item);
+    EXPECT_EQ(c.context, found);
+    EXPECT_EQ(c.context, tree_->GetContextItem());
+  }
+  EXPECT_EQ(nullptr, tree_->GetSelectedItem());
+}
+
+TEST_F(TreeTest, TheHotLinkRepaintsOnlyWhenItEnds) {
+  HTREEITEM first = tree_->InsertItem("first");
+  tree_->SetItemLink(first, "x.css");
+  HTREEITEM second = tree_->InsertItem("second");
+  tree_->SetItemLink(second, "x.css");
+  HTREEITEM third = tree_->InsertItem("third");
+  Take();
+  auto onLink = [&](HTREEITEM item) {
+    const wxRect row = Row(item);
+    return wxPoint(row.GetRight() - 8, row.y + row.height / 2);
+  };
+  EventCounter events(tree_);
+  // Moves the pointer and waits until the tree has handled the move and
+  // drawn what it asked for. A pointer that jumps into a window only enters
+  // it: a second step of one pixel moves it there as a hand does.
+  auto moveTo = [&](wxWindow* window, const wxPoint& at) {
+    const int seen = events.motions + events.leaves + events.enters;
+    ASSERT_TRUE(MoveTo(window, at - wxPoint(1, 0)));
+    ASSERT_TRUE(Pump([&] { return events.motions + events.leaves + events.enters > seen; }));
+    if (window == tree_) {
+      const int motions = events.motions;
+      ASSERT_TRUE(MoveTo(window, at));
+      ASSERT_TRUE(Pump([&] { return events.motions > motions; }));
+    }
+    Take();
+  };
+
+  moveTo(tree_, onLink(first));
+  EXPECT_EQ(IDC_HAND, tree_->GetCursorId());
+  const int paintsOnFirst = events.paints;
+  const wxRect row = Row(first);
+  // The hot link is underlined: more blue than the cold one of the same
+  // length.
+  const Pixels hot = Take();
+  EXPECT_GT(hot.count(row, kBlue, 100), hot.count(Row(second), kBlue, 100) + 10);
+
+  moveTo(tree_, onLink(second));
+  EXPECT_EQ(IDC_HAND, tree_->GetCursorId());
+  EXPECT_EQ(paintsOnFirst, events.paints);
+
+  // Leaving the control while the link is hot.
+  moveTo(host_, wxPoint(tree_->GetSize().x + 20, 40));
+  EXPECT_EQ(IDC_HAND, tree_->GetCursorId());
+  EXPECT_EQ(paintsOnFirst, events.paints);
+
+  // Back on a link, then off it: one repaint, the arrow.
+  moveTo(tree_, onLink(first));
+  const int paintsBack = events.paints;
+  moveTo(tree_, wxPoint(Label(third).x + 2, Row(third).y + 3));
+  EXPECT_EQ(IDC_ARROW, tree_->GetCursorId());
+  EXPECT_EQ(paintsBack + 1, events.paints);
+  const Pixels cold = Take();
+  EXPECT_EQ(cold.count(Row(first), kBlue, 100), cold.count(Row(second), kBlue, 100));
+}
+
+TEST_F(TreeTest, AHundredThousandItemsBranchByBranch) {
+  constexpr int kBranches = 1000, kChildren = 99;
+  std::vector<HTREEITEM> branches;
+  tree_->Freeze();
+  for (int b = 0; b < kBranches; ++b) {
+    HTREEITEM branch = tree_->InsertItem(wxString::Format("<div id=\"b%d\">", b));
+    branches.push_back(branch);
+    for (int c = 0; c < kChildren; ++c) tree_->InsertItem("<span>text</span>", branch);
+  }
+  tree_->Thaw();
+  ASSERT_EQ(static_cast<unsigned int>(kBranches * (kChildren + 1)), tree_->GetCount());
+  for (HTREEITEM branch : branches) tree_->Expand(branch, TVE_EXPAND);
+  Take();
+  EXPECT_EQ(static_cast<std::size_t>(kBranches * (kChildren + 1)), tree_->GetRowCount());
+  HTREEITEM lastChild = tree_->GetChildItem(branches.back());
+  ASSERT_TRUE(tree_->EnsureVisible(lastChild));
+  const long lastRow = tree_->GetItems().GetRow(lastChild);
+  EXPECT_GE(static_cast<std::size_t>(lastRow), tree_->GetVisibleRowsBegin());
+  EXPECT_LT(static_cast<std::size_t>(lastRow), tree_->GetVisibleRowsEnd());
+  for (int b = 0; b < kBranches; b += 2) tree_->Expand(branches[b], TVE_COLLAPSE);
+  Take();
+  EXPECT_EQ(static_cast<std::size_t>(kBranches + kBranches / 2 * kChildren), tree_->GetRowCount());
+  for (int b = 0; b < kBranches; b += 2) ASSERT_TRUE(tree_->DeleteItem(branches[b]));
+  EXPECT_EQ(static_cast<unsigned int>(kBranches / 2 * (kChildren + 1)), tree_->GetCount());
+  Take();
+  EXPECT_EQ(static_cast<std::size_t>(kBranches / 2 * (kChildren + 1)), tree_->GetRowCount());
+  ASSERT_TRUE(tree_->DeleteAllItems());
+  EXPECT_EQ(0u, tree_->GetCount());
+  EXPECT_EQ(nullptr, tree_->GetRootItem());
+  const Pixels empty = Take();
+  const std::uint32_t window = DisplayTest::Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+  EXPECT_TRUE(empty.all(wxRect(0, 0, 200, 200), window));
+  EXPECT_EQ(0u, tree_->GetRowCount());
+}
+
+TEST_F(TreeTest, EnsureVisibleOpensTheWayToTheDeepestLastItem) {
+  HTREEITEM deepest = nullptr;
+  for (int b = 0; b < 50; ++b) {
+    HTREEITEM at = tree_->InsertItem(wxString::Format("branch %d", b));
+    for (int level = 0; level < 40; ++level) at = tree_->InsertItem(wxString::Format("level %d", level), at);
+    deepest = at;
+  }
+  tree_->SetItemTextColor(deepest, kRedRef);
+  Take();
+  ASSERT_EQ(50u, tree_->GetRowCount());
+  ASSERT_TRUE(tree_->EnsureVisible(deepest));
+  for (HTREEITEM at = tree_->GetParentItem(deepest); at != nullptr; at = tree_->GetParentItem(at)) {
+    EXPECT_EQ(TVIS_EXPANDED, tree_->GetItemState(at, TVIS_EXPANDED));
+  }
+  const Pixels shot = Take();
+  const wxRect label = Label(deepest);
+  const wxSize client = tree_->GetClientSize();
+  EXPECT_GE(label.y, 0);
+  EXPECT_LE(label.GetBottom(), client.y);
+  EXPECT_GE(label.x, 0);
+  EXPECT_LE(label.GetRight(), client.x);
+  EXPECT_GT(shot.count(label, kRed), 3);
+}
+
+TEST_F(TreeTest, ADeletedItemsHandleNamesNothing) {
+  HTREEITEM parent = tree_->InsertItem("parent");
+  HTREEITEM gone = tree_->InsertItem("gone", parent);
+  tree_->SetItemData(gone, 9);
+  tree_->SelectDropTarget(gone);
+  tree_->Expand(parent, TVE_EXPAND);
+  Take();
+  ASSERT_TRUE(tree_->DeleteItem(gone));
+  // An owner that forgot the gone item's record.
+  CExTreeCtrl::TREEITEMDATA stale;
+  stale.bgColor = 0x0000FF;
+  stale.defaultBg = false;
+  tree_->m_itemDataMap[gone] = stale;
+
+  wxRect rect;
+  int image = 0, selected = 0;
+  EXPECT_FALSE(tree_->DeleteItem(gone));
+  EXPECT_FALSE(tree_->SetItemText(gone, "x"));
+  EXPECT_FALSE(tree_->SetItemData(gone, 1));
+  EXPECT_FALSE(tree_->SetItemImage(gone, 1, 1));
+  EXPECT_FALSE(tree_->GetItemImage(gone, image, selected));
+  EXPECT_FALSE(tree_->SetItemState(gone, TVIS_BOLD, TVIS_BOLD));
+  EXPECT_FALSE(tree_->Expand(gone, TVE_EXPAND));
+  EXPECT_FALSE(tree_->EnsureVisible(gone));
+  EXPECT_FALSE(tree_->SelectDropTarget(gone));
+  EXPECT_FALSE(tree_->GetItemRect(gone, &rect, false));
+  EXPECT_EQ(nullptr, tree_->EditLabel(gone));
+  EXPECT_EQ(nullptr, tree_->GetParentItem(gone));
+  EXPECT_EQ(nullptr, tree_->GetNextSiblingItem(gone));
+  EXPECT_EQ(nullptr, tree_->GetNextVisibleItem(gone));
+  EXPECT_EQ(nullptr, tree_->GetDropHilightItem());
+  EXPECT_EQ(0, tree_->GetItemData(gone));
+  EXPECT_EQ(wxString(), tree_->GetItemText(gone));
+  EXPECT_EQ(0u, tree_->GetItemState(gone, TVIS_BOLD | TVIS_DROPHILITED));
+  EXPECT_FALSE(tree_->IsPointOnItemLink(gone, wxPoint(5, 5)));
+  tree_->SetItemSuffix(gone, "}", -1);
+  tree_->SetItemLink(gone, "x.css");
+  tree_->SetItemHighlight(gone);
+  EXPECT_EQ(0x0000FFu, tree_->m_itemDataMap[gone].bgColor);
+  EXPECT_TRUE(tree_->m_itemDataMap[gone].link.empty());
+
+  // A new item takes none of it.
+  HTREEITEM fresh = tree_->InsertItem("fresh", parent);
+  EXPECT_NE(gone, fresh);
+  // The parent lost its last child and closed.
+  EXPECT_EQ(0u, tree_->GetItemState(parent, TVIS_EXPANDED));
+  tree_->Expand(parent, TVE_EXPAND);
+  EXPECT_EQ(0, tree_->GetItemData(fresh));
+  const Pixels shot = Take();
+  EXPECT_EQ(0, shot.count(Row(fresh), 0xFF0000, 0));
+  EXPECT_EQ(2u, tree_->GetCount());
+}
+
+// A tree view that writes down the operations its clicks and edits call,
+// with label editing on, and that takes the Tab key for itself.
+class RecordingTreeView : public CExTreeView {
+ public:
+  struct Edit {
+    HTREEITEM item;
+    std::optional<wxString> text;
+    wxString labelThen;
+  };
+  void OnItemLabelEdited(NMTVDISPINFO* info) override {
+    edits.push_back({info->item, info->pszText ? std::optional<wxString>(*info->pszText) : std::nullopt,
+                     GetTreeCtrl()->GetItemText(info->item)});
+  }
+  void OnItemLabelClick(HTREEITEM item) override { calls.push_back("label " + Name(item)); }
+  void OnItemIconClick(HTREEITEM item) override { calls.push_back("icon " + Name(item)); }
+  void OnItemLinkClick(HTREEITEM item) override { calls.push_back("link " + Name(item)); }
+  std::vector<std::string> calls;
+  std::vector<Edit> edits;
+  std::vector<int> keys;  // as the view saw them, before the field
+
+ protected:
+  long PreCreateWindow(long style) override { return CExTreeView::PreCreateWindow(style) | TVS_EDITLABELS; }
+  bool PreTranslateKey(wxKeyEvent& event) override {
+    keys.push_back(event.GetKeyCode());
+    return event.GetKeyCode() == WXK_TAB;
+  }
+
+ private:
+  std::string Name(HTREEITEM item) const { return GetTreeCtrl()->GetItemText(item).ToStdString(); }
+};
+
+class TreeViewTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    frame_ = NewFrame(wxSize(420, 300));
+    host_ = new wxPanel(frame_);
+    view_ = new RecordingTreeView();
+    ASSERT_TRUE(view_->Create(host_, wxID_ANY, wxPoint(0, 0), wxSize(320, 240)));
+    tree_ = view_->GetTreeCtrl();
+    ShowActive(frame_);
+  }
+
+  wxRect Label(HTREEITEM item) {
+    wxRect rect;
+    EXPECT_TRUE(tree_->GetItemRect(item, &rect, true));
+    return rect;
+  }
+
+  qv_test::TestFrame* frame_ = nullptr;
+  wxPanel* host_ = nullptr;
+  RecordingTreeView* view_ = nullptr;
+  CExTreeCtrl* tree_ = nullptr;
+};
+
+TEST_F(TreeViewTest, TheTreeFillsTheViewInAnEightPointMonospaceFont) {
+  EXPECT_EQ(CExTreeView::kTreeId, tree_->GetId());
+  EXPECT_EQ(view_->GetClientSize(), tree_->GetSize());
+  EXPECT_EQ(80, static_cast<int>(tree_->GetFont().GetFractionalPointSize() * 10 + 0.5));
+  EXPECT_TRUE(tree_->GetFont().IsFixedWidth());
+  view_->SetSize(300, 200);
+  Settle();
+  EXPECT_EQ(wxSize(300, 200), tree_->GetSize());
+  EXPECT_TRUE(tree_->HasFlag(wxBORDER_NONE));
+}
+
+TEST_F(TreeViewTest, ClicksCallTheOperationOfWhereTheyLand) {
+  wxImageList images(16, 16);
+  wxBitmap bitmap(16, 16);
+  {
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxBLUE_BRUSH);
+    dc.Clear();
+  }
+  images.Add(bitmap);
+  tree_->SetImageList(&images);
+  HTREEITEM parent = tree_->InsertItem("parent", 0, 0);
+  tree_->InsertItem("child", 0, 0, parent);
+  HTREEITEM plain = tree_->InsertItem("plain", 0, 0);
+  // A link long enough to lie over the label.
+  HTREEITEM linked = tree_->InsertItem("linked label", 0, 0);
+  tree_->SetItemLink(linked, "a-very-long-style-sheet-name-that-reaches.css");
+  tree_->Expand(parent, TVE_EXPAND);
+  Shot(tree_);
+  const wxRect linkedLabel = Label(linked);
+  int overlap = -1;
+  for (int x = linkedLabel.x; x < linkedLabel.GetRight(); ++x) {
+    unsigned int flags = 0;
+    const wxPoint at(x, linkedLabel.y + linkedLabel.height / 2);
+    if (tree_->HitTest(at, &flags) == linked && (flags & TVHT_ONITEMLABEL) &&
+        tree_->IsPointOnItemLink(linked, at)) {
+      overlap = x;
+      break;
+    }
+  }
+  ASSERT_GE(overlap, 0) << "the link does not reach the label";
+  const wxRect plainLabel = Label(plain);
+  const int mid = plainLabel.height / 2;
+
+  struct Case {
+    const char* where;
+    wxPoint at;
+    std::vector<std::string> calls;
+  };
+  // The button last: the rows move when it collapses its item.
+  const Case cases[] = {
+      {"the link over the label", {overlap + 1, linkedLabel.y + mid}, {"link linked label"}},
+      {"the icon", {plainLabel.x - CExTreeCtrl::kIconGap - 8, plainLabel.y + mid}, {"icon plain"}},
+      {"the label", {plainLabel.x + 4, plainLabel.y + mid}, {"label plain"}},
+      {"right of the label", {plainLabel.GetRight() + 12, plainLabel.y + mid}, {}},
+      {"the indent", {CExTreeCtrl::kIndent / 2, plainLabel.y + mid}, {}},
+      {"beside every item", {40, Label(linked).GetBottom() + 30}, {}},
+      {"the expand button", {CExTreeCtrl::kIndent / 2, Label(parent).y + mid}, {}},
+  };
+  int downs = 0;
+  view_->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& event) {
+    ++downs;
+    event.Skip();
+  });
+  for (const Case& c : cases) {
+    view_->calls.clear();
+    const int before = downs;
+    const bool wasExpanded = tree_->GetItemState(parent, TVIS_EXPANDED) != 0;
+    ASSERT_TRUE(Click(tree_, c.at));
+    ASSERT_TRUE(Pump([&] { return downs > before; })) << c.where;
+    EXPECT_EQ(c.calls, view_->calls) << c.where;
+    if (std::string(c.where) == "the expand button") {
+      EXPECT_NE(wasExpanded, tree_->GetItemState(parent, TVIS_EXPANDED) != 0);
+    }
+  }
+  tree_->SetImageList(nullptr);
+}
+
+TEST_F(TreeViewTest, LabelEditsEndByEnterEscapeAndAClickElsewhere) {
+  HTREEITEM first = tree_->InsertItem("first");
+  HTREEITEM second = tree_->InsertItem("second");
+  Shot(tree_);
+
+  // Enter commits the typed text, which the view stores.
+  wxTextCtrl* edit = tree_->EditLabel(first);
+  ASSERT_NE(nullptr, edit);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == edit; }));
+  EXPECT_EQ(edit, tree_->GetEditControl());
+  EXPECT_EQ(first, tree_->GetEditingItem());
+  ASSERT_TRUE(Type("alpha"));
+  ASSERT_TRUE(Pump([&] { return edit->GetValue() == "alpha"; })) << edit->GetValue();
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Pump([&] { return view_->edits.size() == 1; }));
+  EXPECT_EQ(first, view_->edits[0].item);
+  EXPECT_EQ(wxString("alpha"), view_->edits[0].text.value_or("(none)"));
+  EXPECT_EQ("alpha", tree_->GetItemText(first));
+  EXPECT_EQ(nullptr, tree_->GetEditControl());
+
+  // Escape gives no text and keeps the label.
+  edit = tree_->EditLabel(second);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == edit; }));
+  ASSERT_TRUE(Type("beta"));
+  ASSERT_TRUE(Pump([&] { return edit->GetValue() == "beta"; }));
+  ASSERT_TRUE(Keys("Escape"));
+  ASSERT_TRUE(Pump([&] { return view_->edits.size() == 2; }));
+  EXPECT_FALSE(view_->edits[1].text.has_value());
+  EXPECT_EQ("second", tree_->GetItemText(second));
+
+  // A click elsewhere commits.
+  edit = tree_->EditLabel(second);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == edit; }));
+  ASSERT_TRUE(Type("gamma"));
+  ASSERT_TRUE(Pump([&] { return edit->GetValue() == "gamma"; }));
+  ASSERT_TRUE(Click(tree_, wxPoint(200, 150)));
+  ASSERT_TRUE(Pump([&] { return view_->edits.size() == 3; }));
+  EXPECT_EQ(wxString("gamma"), view_->edits[2].text.value_or("(none)"));
+  EXPECT_EQ("gamma", tree_->GetItemText(second));
+  EXPECT_EQ(nullptr, tree_->GetEditingItem());
+}
+
+TEST_F(TreeViewTest, TheEditsKeysReachTheViewFirst) {
+  HTREEITEM item = tree_->InsertItem("color");
+  Shot(tree_);
+  wxTextCtrl* edit = tree_->EditLabel(item);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == edit; }));
+  ASSERT_TRUE(KeyAndWait("End"));
+  ASSERT_TRUE(KeyAndWait("semicolon"));
+  ASSERT_TRUE(KeyAndWait("Tab"));
+  // The view took Tab: the edit goes on, the field kept the focus and the
+  // semicolon it was given too.
+  EXPECT_EQ("color;", edit->GetValue());
+  EXPECT_EQ(edit, tree_->GetEditControl());
+  EXPECT_EQ(edit, wxWindow::FindFocus());
+  EXPECT_NE(view_->keys.end(), std::find(view_->keys.begin(), view_->keys.end(), ';'));
+  EXPECT_NE(view_->keys.end(), std::find(view_->keys.begin(), view_->keys.end(), WXK_TAB));
+  EXPECT_TRUE(view_->edits.empty());
+  EXPECT_TRUE(tree_->EndEditLabelNow(false));
+  EXPECT_EQ("color;", tree_->GetItemText(item));
+}
+
+TEST_F(TreeViewTest, AnEditEndedEmptyKeepsTheLabelAndStillReports) {
+  HTREEITEM item = tree_->InsertItem("keep me");
+  Shot(tree_);
+  wxTextCtrl* edit = tree_->EditLabel(item);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == edit; }));
+  ASSERT_TRUE(KeyAndWait("BackSpace"));
+  ASSERT_TRUE(Pump([&] { return edit->GetValue().empty(); })) << edit->GetValue();
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Pump([&] { return view_->edits.size() == 1; }));
+  EXPECT_EQ(wxString(), view_->edits[0].text.value_or("(none)"));
+  EXPECT_EQ("keep me", view_->edits[0].labelThen);
+  EXPECT_EQ("keep me", tree_->GetItemText(item));
+}
+
+}  // namespace
