@@ -29,7 +29,7 @@ class ExToolBarArt : public wxAuiDefaultToolBarArt {
   void DrawBackground(wxDC& dc, wxWindow* /*wnd*/, const wxRect& rect) override { Fill(dc, rect); }
   void DrawPlainBackground(wxDC& dc, wxWindow* /*wnd*/, const wxRect& rect) override { Fill(dc, rect); }
 
-  void DrawButton(wxDC& dc, wxWindow* /*wnd*/, const wxAuiToolBarItem& item, const wxRect& rect) override {
+  void DrawButton(wxDC& dc, wxWindow* wnd, const wxAuiToolBarItem& item, const wxRect& rect) override {
     Fill(dc, rect);
     const int state = item.GetState();
     const bool disabled = (state & wxAUI_BUTTON_STATE_DISABLED) != 0;
@@ -40,8 +40,11 @@ class ExToolBarArt : public wxAuiDefaultToolBarArt {
       dc.SetBrush(*wxTRANSPARENT_BRUSH);
       dc.DrawRectangle(rect);
     }
-    wxBitmap picture = disabled ? item.GetDisabledBitmap() : hot ? item.GetHoverBitmap() : item.GetBitmap();
-    if (!picture.IsOk()) picture = item.GetBitmap();
+    const wxBitmapBundle& look = disabled ? item.GetDisabledBitmapBundle()
+                                 : hot    ? item.GetHoverBitmapBundle()
+                                          : item.GetBitmapBundle();
+    wxBitmap picture = look.IsOk() ? look.GetBitmapFor(wnd) : wxBitmap();
+    if (!picture.IsOk() && item.GetBitmapBundle().IsOk()) picture = item.GetBitmapFor(wnd);
     if (!picture.IsOk()) return;
     dc.DrawBitmap(picture, rect.x + (rect.width - picture.GetWidth()) / 2,
                   rect.y + (rect.height - picture.GetHeight()) / 2, true);
@@ -135,7 +138,7 @@ void CExToolBar::LoadImages(unsigned int bitmapId, int cx, int cy) {
   wxBitmap plain = LoadResourceBitmap(bitmapId);
   if (!plain.IsOk()) return;
   wxImage strip = plain.ConvertToImage();
-  strip.ClearAlpha();
+  if (strip.HasAlpha()) strip.ClearAlpha();
   if (strip.GetHeight() != cy) {
     // A picture of another size than the bar's images: scaled without
     // smoothing so that magenta stays exactly magenta.

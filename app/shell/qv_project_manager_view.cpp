@@ -49,7 +49,7 @@ void CQVProjectManagerView::OnSize(wxSizeEvent& event) {
   list_->SetSize(client);
   int name = 0;
   int path = 0;
-  ProjectManagerColumns(list_->GetClientSize().x, &name, &path);
+  ProjectManagerColumns(client.x, &name, &path);
   list_->Freeze();
   list_->SetColumnWidth(0, name);
   list_->SetColumnWidth(1, path);
