@@ -76,6 +76,8 @@ void CCloseButton::OnMouse(wxMouseEvent& event) {
     if (HasCapture()) ReleaseMouse();
     const bool click = pressed_ && wxRect(GetClientSize()).Contains(event.GetPosition());
     pressed_ = false;
+    // The pointer may have left while the button held it.
+    Refresh(false);
     if (click) {
       wxCommandEvent pressed(wxEVT_BUTTON, GetId());
       pressed.SetEventObject(this);

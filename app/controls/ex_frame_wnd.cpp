@@ -80,7 +80,14 @@ void CExFrameWnd::Track() {
   if (!IsShown() || IsIconized()) return;
   maximized_ = IsMaximized();
   if (maximized_) return;
-  normal_ = GetRect();
+  // A move or a new client size counts; an outer size that changes alone
+  // does not: while the window manager minimises a window, wx may learn
+  // other frame sizes for a moment and report another outer rectangle for
+  // the same window.
+  const wxRect outer = GetRect();
+  if (hasNormal_ && GetClientSize() == clientSize_ && outer.GetPosition() == normal_.GetPosition()) return;
+  clientSize_ = GetClientSize();
+  normal_ = outer;
   hasNormal_ = true;
 }
 
@@ -110,6 +117,7 @@ void CExFrameWnd::SetWindowPlacement(const WindowPlacement& placement) {
     if (IsMaximized()) Maximize(false);
     SetSize(normal);
     normal_ = normal;
+    clientSize_ = wxSize();
     hasNormal_ = true;
   }
   ShowWindowCmd(static_cast<int>(placement.showCmd));

@@ -88,6 +88,8 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   PlacementProfile profile_;
   // The outer rectangle while neither maximised nor minimised.
   wxRect normal_;
+  // The client size when normal_ was taken.
+  wxSize clientSize_;
   bool hasNormal_ = false;
   // Whether the window was maximised when it was last neither moved to
   // the task bar nor closed: a minimised window restores to this state.

@@ -98,6 +98,12 @@ bool CExToolBar::CreateBar(wxWindow* parent) {
     return false;
   }
   SetArtProvider(new ExToolBarArt(this));
+  // The pointer arriving over a button makes it hot at once, also when no
+  // motion follows the arrival (a warped pointer).
+  Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& event) {
+    event.Skip();
+    SetHoverItem(FindToolByPosition(event.GetX(), event.GetY()));
+  });
   return true;
 }
 
