@@ -52,8 +52,10 @@ class CQVProjectManagerFrame : public CExFrameWnd {
 // (restored when minimised). mainWindow gets the projects-changed message
 // (the application's top window when null).
 void ShowProjectManager(ProjectList& list, wxWindow* mainWindow = nullptr);
-// Closes the open project manager (its changes are dropped) and waits until
-// it is gone; nothing when none is open.
+// Closes the open project manager now, through its close path (its changes
+// are dropped, its place is written); the list lets go of it at once and
+// the window itself is destroyed at the next idle time. Nothing when none
+// is open.
 void CloseProjectManager(ProjectList& list);
 
 // The key-passed-over flag of the project manager (0 at start).
