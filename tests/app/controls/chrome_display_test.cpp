@@ -3,6 +3,7 @@
 // title bar and the close button on the screen, and the tool window base
 // remembering its place through profile text.
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -224,6 +225,16 @@ class PlacedFrame : public CExFrameWnd {
   std::map<std::string, std::string>* store = nullptr;
 };
 
+// Where the window really is: its frame's rectangle on the root window as
+// the X server has it (wx answers the rectangle it asked for at once).
+wxRect FrameOnScreen(wxWindow* frame) {
+  GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+  if (window == nullptr) return wxRect();
+  GdkRectangle extents;
+  gdk_window_get_frame_extents(window, &extents);
+  return wxRect(extents.x, extents.y, extents.width, extents.height);
+}
+
 class ExFrameWndTest : public DisplayTest {
  protected:
   PlacedFrame* Make(const char* entry) {
@@ -279,8 +290,13 @@ TEST_F(ExFrameWndTest, StoredValuesThatDoNotParseGiveTheDefaultPlacement) {
 TEST_F(ExFrameWndTest, ClosingWritesTheExactTextAndOpeningPutsTheWindowBack) {
   PlacedFrame* frame = Make("State");
   ASSERT_TRUE(Up(frame));
-  frame->SetSize(wxRect(130, 90, 420, 260));
-  ASSERT_TRUE(Pump([&] { return frame->GetRect() == wxRect(130, 90, 420, 260); }));
+  // A window manager may not take a move asked for right after mapping:
+  // ask again until the window is there, as a person would drag it again.
+  ASSERT_TRUE(Pump([&] {
+    if (FrameOnScreen(frame) == wxRect(130, 90, 420, 260)) return true;
+    frame->SetSize(wxRect(130, 90, 420, 260));
+    return false;
+  }));
   Settle();
   // Escape closes through the close path, which writes the placement.
   ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(Xid(frame))));

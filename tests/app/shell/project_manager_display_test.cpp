@@ -88,6 +88,16 @@ class WhenActive : public wxTimer {
   std::function<void()> action_;
 };
 
+// Where the window really is: its frame's rectangle on the root window as
+// the X server has it (wx answers the rectangle it asked for at once).
+wxRect FrameOnScreen(wxWindow* frame) {
+  GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+  if (window == nullptr) return wxRect();
+  GdkRectangle extents;
+  gdk_window_get_frame_extents(window, &extents);
+  return wxRect(extents.x, extents.y, extents.width, extents.height);
+}
+
 class ProjectManagerTest : public DisplayTest {
  protected:
   void SetUp() override {
@@ -110,7 +120,8 @@ class ProjectManagerTest : public DisplayTest {
     // taught wx other decoration sizes, so it is not waited for.
     main_->Show();
     ASSERT_TRUE(Pump([&] { return main_->IsShownOnScreen(); }));
-    ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(Xid(main_))));
+    ASSERT_TRUE(qv_test::xdo("windowactivate " + std::to_string(Xid(main_))));
+    ASSERT_TRUE(Pump([&] { return main_->IsActive(); }));
     Settle();
   }
 
@@ -128,7 +139,14 @@ class ProjectManagerTest : public DisplayTest {
     main_->ProcessWindowEvent(command);
     CQVProjectManagerFrame* frame = list_->projectManager;
     if (frame == nullptr) return nullptr;
-    const bool up = Pump([&] { return frame->IsShownOnScreen() && frame->IsActive(); });
+    // The window manager may keep the keyboard where it was for a new
+    // window; the person then clicks the window, here the manager is asked.
+    bool up =
+        Pump([&] { return frame->IsShownOnScreen() && frame->IsActive(); }, std::chrono::milliseconds(3000));
+    if (!up && frame->IsShownOnScreen()) {
+      qv_test::xdo("windowactivate " + std::to_string(Xid(frame)));
+      up = Pump([&] { return frame->IsActive(); });
+    }
     if (!up) ADD_FAILURE() << "the project manager did not come up";
     Settle();
     return frame;
@@ -358,8 +376,13 @@ TEST_F(ProjectManagerTest, ColumnsAndButtonsFollowTheWidthAndTheResolution) {
 TEST_F(ProjectManagerTest, TheWindowComesBackWhereItWasClosed) {
   CQVProjectManagerFrame* frame = Open();
   ASSERT_NE(frame, nullptr);
-  frame->SetSize(wxRect(220, 160, 520, 330));
-  ASSERT_TRUE(Pump([&] { return frame->GetRect() == wxRect(220, 160, 520, 330); }));
+  // A window manager may not take a move asked for right after mapping:
+  // ask again until the window is there, as a person would drag it again.
+  ASSERT_TRUE(Pump([&] {
+    if (FrameOnScreen(frame) == wxRect(220, 160, 520, 330)) return true;
+    frame->SetSize(wxRect(220, 160, 520, 330));
+    return false;
+  }));
   Settle();
   // The main window closing closes the project manager first.
   CloseProjectManager(*list_);
