@@ -21,3 +21,6 @@ if(TARGET Quenvar)
     QV_QUENVAR_AT_ONCE="$<TARGET_FILE:qv_bench_quenvar_at_once>")
   add_dependencies(bench_quenvar_handover Quenvar qv_bench_quenvar_at_once)
 endif()
+
+# The tool bars' three looks of a picture against decoding it.
+qv_add_benchmark(bench_tool_bar_images SOURCES tool_bar_images_bench.cpp LINKS qv_controls)

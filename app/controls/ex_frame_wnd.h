@@ -1,0 +1,97 @@
+#pragma once
+
+// The base of the program's separate top-level tool windows (the project
+// manager, the source editor). It remembers the window's place, size and
+// show state in the profile between runs, restores them when the window is
+// shown, keeps a remembered place that lies on no current monitor on the
+// screen, and closes the window on Escape through the normal close path
+// (so the place is written).
+//
+//   auto* frame = new CMyToolFrame;
+//   frame->SetPlacementProfileKey("Settings", "EditorWindowState", profile);
+//   if (!frame->Create(IDR_EDITOR, wxCLASSINFO(CMyView), "Editor")) frame->Destroy();
+//
+// The placement is one profile string of ten numbers (window_placement.h).
+// While the entry is empty, or without a profile, nothing is read or
+// written. A derived frame makes its bars in OnCreateFrame (called by
+// Create before the view); its size and style come from PreCreateWindow.
+//
+// User-interface thread only.
+
+#include <wx/frame.h>
+
+#include <functional>
+
+#include "app/controls/frame_wnd.h"
+#include "app/controls/window_placement.h"
+
+class wxKeyEvent;
+
+// How a frame reaches the profile: read gives false when the value is
+// missing; either may be empty (no profile: nothing read or written).
+struct PlacementProfile {
+  std::function<bool(const wxString& section, const wxString& entry, wxString& value)> read;
+  std::function<void(const wxString& section, const wxString& entry, const wxString& value)> write;
+};
+
+class CExFrameWnd : public wxFrame, public CFrameWnd {
+ public:
+  CExFrameWnd();
+  ~CExFrameWnd() override;
+
+  void SetPlacementProfileKey(const wxString& section, const wxString& entry, PlacementProfile profile);
+
+  // Makes the window (no parent), OnCreateFrame, then the view of viewClass
+  // as the frame's main pane, its initial update, and shows the frame
+  // (ActivateFrame(-1)). False when any step fails; the window, when made,
+  // is then destroyed by the caller.
+  bool Create(unsigned int resourceId, const wxClassInfo* viewClass, const wxString& title);
+
+  // False when the entry is empty, there is no profile, the value is
+  // missing or empty, or it holds fewer than ten numbers.
+  bool ReadWindowPlacement(WindowPlacement* placement) const;
+  void WriteWindowPlacement(const WindowPlacement* placement);
+
+  // The window's placement now.
+  WindowPlacement GetWindowPlacement() const;
+  // Moves the window to the placement's normal rectangle (kept on screen)
+  // and shows it with showCmd.
+  void SetWindowPlacement(const WindowPlacement& placement);
+  // Shows the window with a show command (window_placement.h); -1 only
+  // brings it to the front.
+  void ShowWindowCmd(int showCmd);
+
+  // -1 shows a hidden window normally and restores a minimised one; any
+  // other command applies the remembered placement (with the command in
+  // place of its show state unless it is SW_SHOWNORMAL) or, without one,
+  // shows the window with the command.
+  virtual void ActivateFrame(int showCmd = -1);
+
+ protected:
+  // The frame's size and style before it is made.
+  virtual void PreCreateWindow(wxSize& size, long& style);
+  // The frame's own bars, after the window and before the view. False
+  // fails Create.
+  virtual bool OnCreateFrame() { return true; }
+  // A key before any window of the frame handles it; true when taken.
+  // Escape closes the frame (queued, through Close).
+  virtual bool PreTranslateKey(wxKeyEvent& event);
+
+  void OnClose(wxCloseEvent& event);
+
+ private:
+  void OnCharHook(wxKeyEvent& event);
+  void Track();
+
+  wxString section_;
+  wxString entry_;
+  PlacementProfile profile_;
+  // The outer rectangle while neither maximised nor minimised.
+  wxRect normal_;
+  // The client size when normal_ was taken.
+  wxSize clientSize_;
+  bool hasNormal_ = false;
+  // Whether the window was maximised when it was last neither moved to
+  // the task bar nor closed: a minimised window restores to this state.
+  bool maximized_ = false;
+};

@@ -1,0 +1,24 @@
+#include "app/controls/tool_bar_resources.h"
+
+#include <map>
+
+namespace {
+
+// The commands of the project manager's bar.
+constexpr int ID_ADD_PROJECT = 32924;
+constexpr int ID_REMOVE_PROJECT = 32925;
+constexpr int ID_EDIT_PROJECT = 32927;
+
+const std::map<unsigned int, std::vector<int>>& Resources() {
+  static const std::map<unsigned int, std::vector<int>> resources{
+      {IDR_PROJECT_MANAGER_BAR, {ID_ADD_PROJECT, ID_REMOVE_PROJECT, ID_EDIT_PROJECT}},
+  };
+  return resources;
+}
+
+}  // namespace
+
+const std::vector<int>* FindToolBarResource(unsigned int id) {
+  const auto found = Resources().find(id);
+  return found == Resources().end() ? nullptr : &found->second;
+}

@@ -1,0 +1,35 @@
+#include "app/shell/tb_combo_box.h"
+
+#include "app/controls/gdi_helpers.h"
+
+CTBComboBox::CTBComboBox(wxWindow* parent, wxWindowID id, long style, int width)
+    : wxComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), 0, nullptr, style) {
+  SetFont(MakePointFont(75, "Arial"));
+  Bind(wxEVT_KEY_DOWN, &CTBComboBox::OnKeyDown, this);
+}
+
+void CTBComboBox::OnKeyDown(wxKeyEvent& event) {
+  if (!event.ControlDown() || event.AltDown()) {
+    event.Skip();
+    return;
+  }
+  switch (event.GetKeyCode()) {
+    case 'A':
+      SelectAll();
+      return;
+    case 'C':
+      Copy();
+      return;
+    case 'V':
+      Paste();
+      return;
+    case 'X':
+      Cut();
+      return;
+    case 'Z':
+      Undo();
+      return;
+    default:
+      event.Skip();
+  }
+}

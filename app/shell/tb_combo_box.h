@@ -1,0 +1,17 @@
+#pragma once
+
+// A combo box inside a tool bar, in the sans face at 7.5 points. While Ctrl
+// is down, A selects all of the field's text, C copies, V pastes, X cuts and
+// Z undoes, in the field that has the keyboard.
+//
+// User-interface thread only.
+
+#include <wx/combobox.h>
+
+class CTBComboBox : public wxComboBox {
+ public:
+  CTBComboBox(wxWindow* parent, wxWindowID id, long style, int width);
+
+ private:
+  void OnKeyDown(wxKeyEvent& event);
+};

@@ -1,0 +1,12 @@
+#include "app/shell/tb_static.h"
+
+#include "app/controls/gui_helpers.h"
+#include "app/shell/chrome_colors.h"
+
+CTBStatic::CTBStatic(wxWindow* parent, wxWindowID id, const wxString& text, long style)
+    : wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, style) {
+  wxFont font;
+  CreateMessageFaceFont(font, 80);
+  SetFont(font);
+  SetBackgroundColour(GetChromeColors().GetBarFace());
+}
