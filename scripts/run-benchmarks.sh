@@ -5,5 +5,9 @@ build_dir=${1:-build}
 for b in "$build_dir"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  case "$b" in
+    # Benchmarks of windows run on a private display of their own.
+    *_display) bash "$(dirname "$0")/with-display.sh" "$b" --benchmark_min_time=0.2 ;;
+    *) "$b" --benchmark_min_time=0.2 ;;
+  esac
 done
