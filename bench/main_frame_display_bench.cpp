@@ -63,6 +63,8 @@ struct RunFolders {
     ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
   }
+  // The next run's folders are made where this one's were.
+  ~RunFolders() { ::unsetenv("TMPDIR"); }
   qv_test::temp_dir dir;
 };
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/application_settings.h"
 #include "engine/engine_initialization.h"
 #include "engine/plugin_manager.h"
 #include "tools/utf_conversion.h"
@@ -22,18 +23,21 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   const std::string tree = argv[1];
   const char* temp = std::getenv("TMPDIR");
-  qvengine::detail::engine_start_environment start;
-  start.install_folder = tools::windows::utf8_to_utf16(tree);
+  const tools::module_wstring install = tools::windows::utf8_to_utf16(tree);
   qvengine::EngineInitializationSettings folders;
   folders.user_folder = tools::windows::utf8_to_utf16(std::string(temp != nullptr ? temp : "/tmp"));
   folders.temp_folder = folders.user_folder;
   qvengine::StatisticsInformation information;
   information.application_version = u"1.3.1";
-  if (!qvengine::detail::uniform_engine_initialization(start, folders, information)) return 1;
+  if (!qvengine::uniform_engine_initialization(folders, information)) return 1;
+  // The plugins of the tree, as the program started from it sees them.
+  qvengine::ApplicationSettings& settings = qvengine::get_global_application_settings();
+  settings.install_folder = install;
+  settings.plugins_folder = install + u"/plugins";
   int engines = 0;
   {
     qvengine::plugin_manager_environment environment;
-    environment.host_folder = start.install_folder;
+    environment.host_folder = install;
     qvengine::IpPluginManager manager(environment);
     tools::module_vector<tools::module_wstring> restricted;
     if (*argv[2] != 0) restricted.push_back(tools::windows::utf8_to_utf16(std::string(argv[2])));
