@@ -24,3 +24,15 @@ endif()
 
 # The tool bars' three looks of a picture against decoding it.
 qv_add_benchmark(bench_tool_bar_images SOURCES tool_bar_images_bench.cpp LINKS qv_controls)
+
+# The main window's start against the engine library's loading alone, and
+# the workspace change (on a display: run through scripts/with-display.sh).
+if(TARGET Quenvar AND TARGET testengine)
+  qv_add_executable(qv_bench_main_frame_loader SOURCES main_frame_loader.cpp LINKS qvengine PkgConfig::GTK3
+    OUTPUT_DIR ${CMAKE_BINARY_DIR}/bench/support)
+  qv_add_benchmark(bench_main_frame_display SOURCES main_frame_display_bench.cpp
+    LINKS qv_shell qv_test_support qv_test_wx qv_test_window_capture)
+  target_compile_definitions(bench_main_frame_display PRIVATE
+    QV_BENCH_LOADER="$<TARGET_FILE:qv_bench_main_frame_loader>")
+  add_dependencies(bench_main_frame_display quenvar_test_tree qv_bench_main_frame_loader)
+endif()

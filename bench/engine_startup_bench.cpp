@@ -41,8 +41,7 @@ struct bench_install {
     char pattern[] = "/tmp/qvbench-XXXXXX";
     folder = ::mkdtemp(pattern);
     boost::filesystem::create_directories(folder + "/plugins");
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so",
-                                      folder + "/plugins/testengine.so");
+    boost::filesystem::create_symlink(QV_TESTENGINE_DIR "/testengine.so", folder + "/plugins/testengine.so");
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so", folder + "/libqvinputhook.so");
     qvengine::get_global_application_settings().install_folder = tools::windows::utf8_to_utf16(folder);
   }

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "charset/charset_export.h"
 #include "charset/u16_input_stream.h"
 #include "tools/module_string.h"
 
@@ -38,7 +39,7 @@ namespace tools {
 // Diagnostics of parsing and loading, in the order they arose.
 using DataMessages = std::vector<module_u16string>;
 
-class DataNode {
+class QVCHARSET_API DataNode {
  public:
   using String = module_u16string;
 

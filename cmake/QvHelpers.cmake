@@ -183,6 +183,8 @@ function(qv_add_test name)
   target_compile_definitions(${name} PRIVATE
     QV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}/tests"
     QV_OUTPUT_DIR="${QV_OUTPUT_DIR}"
+    QV_TESTENGINE_DIR="${QV_TESTENGINE_DIR}"
+    QV_TEST_TREE_DIR="${QV_TEST_TREE_DIR}"
     QV_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}/tests")
   if(NOT A_PCH_SET)
     set(A_PCH_SET ${QV_TEST_PCH_SET})
@@ -217,7 +219,8 @@ function(qv_add_benchmark name)
   add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   qv_apply_common(${name})
   target_link_libraries(${name} PRIVATE qv_module_alloc ${A_LINKS} benchmark::benchmark)
-  target_compile_definitions(${name} PRIVATE QV_OUTPUT_DIR="${QV_OUTPUT_DIR}" ${A_DEFINES})
+  target_compile_definitions(${name} PRIVATE QV_OUTPUT_DIR="${QV_OUTPUT_DIR}"
+    QV_TESTENGINE_DIR="${QV_TESTENGINE_DIR}" QV_TEST_TREE_DIR="${QV_TEST_TREE_DIR}" ${A_DEFINES})
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()

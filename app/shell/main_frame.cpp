@@ -1,15 +1,47 @@
 #include "app/shell/main_frame.h"
 
 #include <wx/accel.h>
+#include <wx/display.h>
+#include <wx/sizer.h>
 #include <wx/textentry.h>
+#include <wx/uri.h>
+#include <wx/utils.h>
 
 #include <gtk/gtk.h>
 
+#include <cmath>
+
 #include "app/controls/control_ids.h"
+#include "app/controls/ribbon_address_bar.h"
+#include "app/editor/editor_frame_holder.h"
+#include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_command_ids.h"
+#include "app/shell/app_singletons.h"
+#include "app/shell/general_settings.h"
+#include "app/shell/language_data.h"
+#include "app/shell/plugin_manager_holder.h"
+#include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
+#include "app/shell/quenvar_tabbed_view.h"
+#include "app/shell/qv_profile.h"
+#include "app/shell/qv_ribbon_status_bar.h"
+#include "app/shell/qv_splash.h"
+#include "app/shell/ribbon_ids.h"
+#include "app/shell/settings_file.h"
+#include "app/utl/folders.h"
 #include "app/utl/instance_checker.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/module_text.h"
+#include "app/utl/shell_folders.h"
+#include "app/utl/system_facts.h"
 #include "app/utl/window_activation.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/workspace_container_standin.h"
+#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "engine/engine_initialization.h"
+#include "engine/statistics/statistics_value.h"
 
 namespace {
 
@@ -23,17 +55,71 @@ const wxAcceleratorEntry kAccelerators[] = {
     {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE}, {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
 };
 
+const char16_t kApplicationVersion[] = u"1.3.1";
+
+// The profile's name of the maker's site for Feedback (section "Settings");
+// empty by default, and Feedback then opens nothing.
+const char kFeedbackSiteEntry[] = "FeedbackSite";
+
 }  // namespace
 
-CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager) {}
+bool CMainFrame::StartEngineLibrary() {
+  qvengine::EngineInitializationSettings folders;
+  folders.user_folder = utl::ToUtf16As<tools::module_wstring>(GetAppDataFolder());
+  folders.temp_folder = utl::ToUtf16As<tools::module_wstring>(GetAppTempFolder());
+  qvengine::StatisticsInformation information;
+  information.application_version = kApplicationVersion;
+  return qvengine::uniform_engine_initialization(folders, information);
+}
+
+namespace {
+
+bool OpenInDesktopBrowser(const wxString& address) {
+  return wxLaunchDefaultBrowser(address);
+}
+
+}  // namespace
+
+CMainFrame::Environment& CMainFrame::GetEnvironment() {
+  static Environment environment;
+  return environment;
+}
+
+CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager), timer_(this, kMainFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  timer_.Stop();
+  // The windows go first, while the engines they hold still run: wx would
+  // destroy the children only after this destructor.
+  SetStatusBar(nullptr);
+  DestroyChildren();
+  Shutdown();
+}
+
+void CMainFrame::Step(const char* name) {
+  if (GetEnvironment().stepDone) GetEnvironment().stepDone(name);
+}
+
+void CMainFrame::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
   if (published_ != nullptr) published_->ClearReadyFlag();
+  Step("instance");
+  if (engineStarted_) {
+    GetPluginManagerHolder().ReleasePlugins();
+    Step("plugins");
+    qvengine::uniform_engine_shutdown();
+    Step("engine");
+    const wxString temp = GetAppTempFolder();
+    if (!temp.empty()) utl::DeleteFolder(temp);
+    Step("temp");
+  }
 }
 
 bool CMainFrame::Create() {
   if (!wxDocParentFrame::Create(manager_, nullptr, wxID_ANY, CQuenvarDocManager::GetWindowTitle(),
-                                wxDefaultPosition, wxSize(1024, 768))) {
+                                wxDefaultPosition, wxSize(1024, 768),
+                                wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)) {
     return false;
   }
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(WXSIZEOF(kAccelerators)), kAccelerators));
@@ -44,7 +130,58 @@ bool CMainFrame::Create() {
   for (int command : {ID_FILE_PRINT, ID_FILE_SAVE, ID_NEXT_PANE, ID_PREV_PANE}) {
     Bind(wxEVT_MENU, &CMainFrame::OnNothing, this, command);
   }
+  Bind(wxEVT_MENU, &CMainFrame::OnNewTabCommand, this, ID_NEW_TAB);
+  Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
+  Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
+  Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);
+  Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+  Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
+  Bind(utl::EVT_PRIVATE_MESSAGE, &CMainFrame::OnPrivateMessage, this);
+  return CreateContents();
+}
+
+bool CMainFrame::CreateContents() {
+  // Up for the whole creation; destroyed on every way out of it.
+  CQVSplash splash(this);
+
+  engineStarted_ = true;
+  Environment& environment = GetEnvironment();
+  const bool started = environment.startEngine ? environment.startEngine() : StartEngineLibrary();
+  if (!started) return false;
+
+  LoadLanguageData();
+  settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
+                                             [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
+  settings_->LoadConfig();
+  const std::vector<wxString> restricted = GetGeneralSettings().RestrictedPlugins;
+  GetPluginManagerHolder().LoadPlugins(restricted);
+
+  OnApplicationLook(ID_VIEW_APPLOOK_WINDOWS_7);
+
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  ribbon_.Build(this, column, GetGeneralSettings().GetHomePage());
+
+  status_ = new CQVRibbonStatusBar(this);
+  if (status_->GetHandle() == nullptr) return false;
+  SetStatusBar(status_);
+  status_->BuildElements();
+
+  tabs_ = new CQuenvarTabbedView;
+  if (!tabs_->Create(this, wxID_ANY)) return false;
+  column->Add(tabs_, 1, wxEXPAND);
+  SetSizer(column);
+  Layout();
+
+  PostCreateInit();
   return true;
+}
+
+void CMainFrame::OnApplicationLook(int look) {
+  // One look: the ribbon's default art provider. The look is stored as the
+  // frame's application state; there is no table of looks and no docking
+  // mode to set.
+  GetAppProfile().WriteProfileInt("Settings", "ApplicationLook", look);
+  Refresh();
 }
 
 void CMainFrame::ActivateFrame(int showCommand) {
@@ -56,6 +193,22 @@ void CMainFrame::ActivateFrame(int showCommand) {
   if (IsIconized()) Iconize(false);
   if (!IsShown()) Show();
   Raise();
+
+  // No update check yet. The start-up statistics, on every activation; the
+  // window does not depend on them (a statistics failure is dropped).
+  try {
+    qvengine::get_statistics_value(u"ie_version_s") = tools::module_wstring(u"0");
+    wxString system;
+    int servicePack = 0;
+    if (utl::GetWindowsVersionName(system, &servicePack)) {
+      qvengine::get_statistics_value(u"win_version_s") =
+          utl::ToUtf16As<tools::module_wstring>(wxString::Format("%s (SP: %d)", system, servicePack));
+    }
+    qvengine::get_statistics_value(u"invalid_plugins_n") +=
+        static_cast<std::int32_t>(GetPluginManagerHolder().GetInvalidCount());
+    qvengine::get_statistics_value(u"country_s") = utl::ToUtf16As<tools::module_wstring>(LocaleTerritory());
+  } catch (const std::exception&) {
+  }
 }
 
 void CMainFrame::PublishInstance(utl::InstanceChecker& checker) {
@@ -64,6 +217,119 @@ void CMainFrame::PublishInstance(utl::InstanceChecker& checker) {
   if (utl::NativeWindowId(this) == 0 && GetHandle() != nullptr) gtk_widget_realize(GetHandle());
   checker.PublishMainWindow(this);
   published_ = &checker;
+}
+
+int CMainFrame::AddressBarWidth(int clientWidth, int dpi) {
+  const double share = dpi > 100 ? 1.0 / 3.0 : 1.0 / 2.0;
+  return static_cast<int>(std::lround(clientWidth * share));
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+  if (CRibbonAddressBar* bar = ribbon_.GetAddressBar()) {
+    bar->SetWidth(AddressBarWidth(event.GetSize().GetWidth(), GetDPI().GetWidth()));
+    bar->Refresh();
+  }
+  event.Skip();
+  if (IsMaximized()) {
+    const int index = wxDisplay::GetFromWindow(this);
+    if (index != wxNOT_FOUND) {
+      const wxRect work = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+      const wxSize size = GetSize();
+      if (work.GetWidth() < size.GetWidth() || work.GetHeight() < size.GetHeight()) SetSize(work);
+    }
+  }
+}
+
+void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
+  timer_.Stop();
+  if (tabs_ != nullptr) {
+    const int active = tabs_->GetTabControl()->GetSelection();
+    if (CQVWorkspaceContainer* container = tabs_->GetContainer(active))
+      container->GetFrame()->SaveWebToolState();
+  }
+  if (settings_) settings_->SaveConfig();
+  Step("config");
+
+  if (CQVEditorFrame* editor = GetEditorFrameHolder().frame) {
+    // The editor may refuse (its save question answered with Cancel): then
+    // the program goes on, with only its state saved so far. A close that
+    // cannot be refused closes the editor whatever it says.
+    const bool editorClosed = editor->Close(!event.CanVeto());
+    Step("editor");
+    if (!editorClosed && event.CanVeto()) {
+      timer_.Start(kMainFrameTimerPeriodMs);
+      event.Veto();
+      return;
+    }
+  }
+  // The project manager window is closed here once it exists.
+
+  std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetCurrentTab();
+  if (auto* pane = dynamic_cast<CQVWebTool*>(tab->webToolPane)) {
+    pane->HidePane();
+    if (pane->GetController() != nullptr) pane->GetController()->reopen = 0;
+  }
+  event.Skip();
+}
+
+void CMainFrame::OnOptions(wxCommandEvent&) {
+  // The Options dialog comes with its own work; nothing opens yet.
+}
+
+void CMainFrame::OnHelp(wxCommandEvent&) {
+  const wxString index = utl::GetModuleFolder() + "help/index.html";
+  const wxString address = "file://" + wxURI(index).BuildURI();
+  Environment& environment = GetEnvironment();
+  if (environment.openInBrowser) {
+    environment.openInBrowser(address);
+  } else {
+    OpenInDesktopBrowser(address);
+  }
+}
+
+wxString CMainFrame::FeedbackAddress(const wxString& site) {
+  wxString base = site;
+  base.Trim(true).Trim(false);
+  const wxString lower = base.Lower();
+  if (!lower.StartsWith("http://") && !lower.StartsWith("https://")) return wxString();
+  if (base.length() <= lower.find("://") + 3) return wxString();
+  while (base.EndsWith("/")) base.RemoveLast();
+  return base + "/en/contact";
+}
+
+void CMainFrame::OnFeedback(wxCommandEvent&) {
+  const wxString address = FeedbackAddress(GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry));
+  if (address.empty()) return;
+  Environment& environment = GetEnvironment();
+  if (environment.openInBrowser) {
+    environment.openInBrowser(address);
+  } else {
+    OpenInDesktopBrowser(address);
+  }
+}
+
+void CMainFrame::OnNewTabCommand(wxCommandEvent&) {
+  OnNewTab();
+}
+
+void CMainFrame::OnPrivateMessage(utl::PrivateMessageEvent& message) {
+  switch (message.GetMessage()) {
+    case utl::WM_QV_WORKSPACECHANGED:
+      if (const auto* change = message.LParamAs<CQVWorkspaceChange>()) OnWorkspaceChanged(*change);
+      message.SetResult(0);
+      return;
+    case utl::WM_QV_DIRECTORYCHANGED:
+      folderChanged_ = 1;
+      message.SetResult(0);
+      return;
+    case utl::WM_QV_PROJECTSCHANGED:
+      RestoreTrackedProject();
+      message.SetResult(0);
+      return;
+    default:
+      // The other messages are handled where their commands are built.
+      message.Skip();
+  }
 }
 
 void CMainFrame::OnEditCommand(wxCommandEvent& event) {
@@ -90,3 +356,13 @@ void CMainFrame::OnEditCommand(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnNothing(wxCommandEvent&) {}
+
+bool CMainFrame::IsHomeAvailable() const {
+  auto* edit = dynamic_cast<wxTextEntryBase*>(ribbon_.FindControl(ID_EDIT_HOME_PAGE));
+  if (edit == nullptr || edit->GetValue().empty()) return false;
+  CQVContext& context = CQVContext::Instance();
+  std::shared_ptr<CQVContext::Impl>& tab = context.GetCurrentTab();
+  if (tab->mode == kWorkspaceModeCompare) return false;
+  CQVViewLists* lists = context.GetCurrentViewLists();
+  return lists != nullptr && lists->views.GetCount() > 0;
+}

@@ -1,12 +1,34 @@
 #pragma once
 
-// The program's main window, the frame the single-document template makes.
-// So far: the caption "Untitled - Quenvar", the accelerator table 128, the
-// template's ActivateFrame at start and on every renewal of the document,
-// and the single-instance record kept in step with the window (published
-// once shown, its ready flag cleared when the frame goes). Its client area
-// is empty; the engine start, the ribbon, the workspace tabs and the status
-// bar come with the main frame's own creation.
+// The program's main window, the frame the single-document template makes,
+// and the place where the program's engine side starts and ends.
+//
+// Creation (Create), in this order: the window (hidden); the splash
+// (CQVSplash, mapped and painted first); the engine library's start
+// (uniform_engine_initialization with the per-user and temporary folders
+// and the version "1.3.1"); the country and charset database
+// (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);
+// the engine plugins with the user's switched-off list (the plugin holder,
+// which blocks until every engine host is ready or dropped); the look; the
+// ribbon (quick-access row, ribbon, tab-row strip: main_ribbon.h); the
+// status bar; the workspace tabs as the client area; the post-create
+// initialisation (PostCreateInit). The splash is destroyed on every way out.
+// A failed engine start or a missing status bar fails the creation: the
+// window is destroyed and the steps of the destruction below still run.
+//
+// Close (the window manager's close, Exit): the 200 ms timer stops, the
+// active tab's web tool state is saved, config.ini is written, the source
+// editor is closed and, when it stays open (its save question answered
+// with Cancel), the close stops there and the timer runs again; then the
+// project manager is closed, the web tool pane hidden, and the window
+// destroyed.
+//
+// Destruction: the children (tabs with their engine browsers, the bars) go
+// first, while the engines still run; then the single-instance record's
+// ready flag is cleared (a start made from then on replaces this process
+// instead of handing it an address), the plugins are released (every
+// engine host ends), the engine library shuts down, and the temporary
+// folder is deleted (symbolic links inside it are removed, not followed).
 //
 // Accelerator table 128 (wx consults a frame's accelerators before the
 // focused widget, and after the frame's char hook, where the main frame's
@@ -26,26 +48,57 @@
 // Threads: the user-interface thread.
 
 #include <wx/docview.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/shell/main_ribbon.h"
+#include "app/utl/directory_monitor.h"
+#include "app/utl/private_message.h"
 
 namespace utl {
 class InstanceChecker;
 }
 
 class CQuenvarDocManager;
+class CQuenvarTabbedView;
+class CQVRibbonStatusBar;
+class SettingsFile;
+struct CQVWorkspaceChange;
 
 class CMainFrame : public wxDocParentFrame {
  public:
+  // What the frame reaches outside the program, replaceable by tests. Every
+  // field has the system's behaviour by default.
+  struct Environment {
+    // The engine library's start; false fails the frame's creation.
+    std::function<bool()> startEngine;
+    // Opens an address in the desktop's browser.
+    std::function<bool(const wxString&)> openInBrowser;
+    // Runs after each of the close and destruction steps with its name:
+    // "config", "editor", "instance", "plugins", "engine", "temp".
+    std::function<void(const char*)> stepDone;
+  };
+  static Environment& GetEnvironment();
+  // The engine library's start with the per-user and temporary folders and
+  // the version "1.3.1" (what startEngine does by default).
+  static bool StartEngineLibrary();
+
   explicit CMainFrame(CQuenvarDocManager* manager);
   ~CMainFrame() override;
 
-  // Creates the window (hidden) with its caption, size and accelerators.
-  // False when it cannot be created; the object is then no window and is
-  // deleted by its maker.
+  // Creates the window (hidden) with everything in it; see the header
+  // comment. False when it cannot be created; the object is then no window
+  // and is deleted by its maker (the destruction's steps run then).
   virtual bool Create();
 
-  // Shows the frame (restored when minimised) and brings it to the front.
-  // showCommand -1 shows it as it was; the template calls it after making
-  // and after renewing the document.
+  // Shows the frame (restored when minimised) and brings it to the front,
+  // then writes the start-up statistics ("ie_version_s", "win_version_s",
+  // "invalid_plugins_n", "country_s"); at start and on every renewal of the
+  // document. showCommand 0 hides it.
   virtual void ActivateFrame(int showCommand = -1);
   // How often ActivateFrame ran.
   int GetActivationCount() const { return activations_; }
@@ -55,11 +108,72 @@ class CMainFrame : public wxDocParentFrame {
   // clears the record's ready flag.
   void PublishInstance(utl::InstanceChecker& checker);
 
+  // Whether Home can run: the Home Page edit exists with a text, the current
+  // workspace has a view and the current tab is not in Compare.
+  bool IsHomeAvailable() const;
+
+  // The post-create steps (also reached by tests).
+  void LoadLanguageData();
+  void PostCreateInit();
+  void RestoreTrackedProject();
+  void SelectTrackedProject(const wxString& name);
+  void MonitorTrackedProject();
+  void BuildBrowserCommandList();
+  void LoadStartPages();
+  void FillAddressBarList();
+  // The new-tab command; its first call opens the first tab.
+  void OnNewTab();
+
+  // The workspace change (WM_QV_WORKSPACECHANGED).
+  void OnWorkspaceChanged(const CQVWorkspaceChange& change);
+
+  CMainRibbon& GetRibbon() { return ribbon_; }
+  CQuenvarTabbedView* GetWorkspaceTabs() const { return tabs_; }
+  CQVRibbonStatusBar* GetRibbonStatusBar() const { return status_; }
+  utl::DirectoryMonitor& GetFolderMonitor() { return monitor_; }
+  int GetFolderChanged() const { return folderChanged_; }
+  void SetFolderChanged(int changed) { folderChanged_ = changed; }
+  wxTimer& GetTimer() { return timer_; }
+  // The engine buttons RebuildPanels gets, from the browser command list.
+  std::vector<CMainRibbon::Engine> GetEngineButtons() const;
+
+  // The Options, Help and Feedback commands.
+  void OnOptions(wxCommandEvent& event);
+  void OnHelp(wxCommandEvent& event);
+  void OnFeedback(wxCommandEvent& event);
+
+  // The Feedback address for a site ("<site>/en/contact"); empty unless the
+  // site is an http or https address.
+  static wxString FeedbackAddress(const wxString& site);
+
+  // The address bar's width for a client width at a horizontal DPI: a third
+  // above 100 DPI, else half (rounded).
+  static int AddressBarWidth(int clientWidth, int dpi);
+
  private:
+  bool CreateContents();
+  void OnCloseWindow(wxCloseEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnApplicationLook(int look);
   void OnEditCommand(wxCommandEvent& event);
   void OnNothing(wxCommandEvent& event);
+  void OnNewTabCommand(wxCommandEvent& event);
+  void OnPrivateMessage(utl::PrivateMessageEvent& message);
+  void Shutdown();
+  void Step(const char* name);
 
   CQuenvarDocManager* manager_;
   int activations_ = 0;
   utl::InstanceChecker* published_ = nullptr;
+
+  CQuenvarTabbedView* tabs_ = nullptr;
+  utl::DirectoryMonitor monitor_;
+  CMainRibbon ribbon_;
+  CQVRibbonStatusBar* status_ = nullptr;
+  std::unique_ptr<SettingsFile> settings_;
+  wxTimer timer_;
+  int folderChanged_ = 0;
+  bool firstTab_ = true;
+  bool engineStarted_ = false;
+  bool shutDown_ = false;
 };

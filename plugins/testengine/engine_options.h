@@ -37,6 +37,9 @@
 //   hang_ms=N                   default 3600000
 //   crash=ENTRY                 the entry point named ENTRY ends the process abnormally
 //   throw=ENTRY                 the entry point named ENTRY throws std::runtime_error
+//   journal_file=PATH           every journal line is also appended to the file
+//                               PATH (created when missing) and flushed at once,
+//                               so a test outside the host reads it as it grows
 
 #include <istream>
 #include <string>
@@ -66,6 +69,7 @@ struct engine_options {
   int hang_ms = 3600000;
   std::string crash;
   std::string throw_in;
+  std::string journal_file;
 };
 
 engine_options read_engine_options(std::istream& parameters);

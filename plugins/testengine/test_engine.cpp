@@ -20,6 +20,7 @@
 // keys from 10000 up keep what is set and answer it back.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -91,6 +92,13 @@ std::string narrow(const std::u16string& text) {
 void note(const std::string& line) {
   if (!state().journal.empty()) state().journal += u'\n';
   state().journal += widen(line);
+  if (!state().options.journal_file.empty()) {
+    if (std::FILE* file = std::fopen(state().options.journal_file.c_str(), "ae")) {
+      std::fputs(line.c_str(), file);
+      std::fputc('\n', file);
+      std::fclose(file);
+    }
+  }
 }
 
 // The failure modes of the parameters, at the start of the entry point

@@ -241,7 +241,7 @@ TEST_F(PluginManagerTest, ProcessPerBrowserStartsTheEntriesOneAfterAnother) {
     if (c.sequential) {
       fs::create_symlink(QV_TEST_SEQUENTIAL_PLUGIN, install.path() / "plugins" / "sequential.so");
     } else {
-      fs::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", install.plugin_path());
+      fs::create_symlink(QV_TESTENGINE_DIR "/testengine.so", install.plugin_path());
       install_folder::set_entries({"", "", ""});
     }
     std::mutex lock;

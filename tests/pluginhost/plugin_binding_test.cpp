@@ -6,7 +6,7 @@
 namespace {
 
 TEST(PluginBindingTest, BindsEveryEntryOfTheTestEngineInTableOrder) {
-  void* module = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(QV_TESTENGINE_DIR "/testengine.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   plugin_api::PluginApi api;
   pluginhost::bind_plugin_api(module, api);
@@ -32,7 +32,7 @@ TEST(PluginBindingTest, MissingEntriesStayNullAndMakeThePluginUnusable) {
   EXPECT_FALSE(pluginhost::has_required_entries(api));
 
   // Each required entry on its own makes the difference.
-  void* full = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
+  void* full = dlopen(QV_TESTENGINE_DIR "/testengine.so", RTLD_NOW | RTLD_LOCAL);
   plugin_api::PluginApi complete;
   pluginhost::bind_plugin_api(full, complete);
   void** slots = reinterpret_cast<void**>(&complete);

@@ -139,7 +139,7 @@ TEST(EngineOptionsTest, ReadsEveryKeyAndIgnoresUnknownOnes) {
       "name=My Engine\r\nmobile=1\nhook_click=none\npage_size_query=0\npage_size=800,600\nping_miss_limit=5\n"
       "delay_ms=20\nnever_ready=1\nno_answer=1\nfail_init=bad things\nhang=LoadUri\nhang_ms=7\ncrash=Stop\n"
       "throw=Redraw\ninject_answer=ERR\ninject_fail=3\nwait_for_document=1\nie_version=8.5\ncomplete_after_"
-      "injections=2\nwhatever=1\n");
+      "injections=2\njournal_file=/tmp/a b/journal.txt\nwhatever=1\n");
   testengine::engine_options o = testengine::read_engine_options(text);
   EXPECT_EQ(o.name, "My Engine");
   EXPECT_TRUE(o.mobile);
@@ -162,6 +162,7 @@ TEST(EngineOptionsTest, ReadsEveryKeyAndIgnoresUnknownOnes) {
   EXPECT_TRUE(o.wait_for_document);
   EXPECT_FLOAT_EQ(o.ie_version, 8.5f);
   EXPECT_EQ(o.complete_after_injections, 2);
+  EXPECT_EQ(o.journal_file, "/tmp/a b/journal.txt");
 
   std::istringstream empty("");
   testengine::engine_options d = testengine::read_engine_options(empty);
@@ -173,6 +174,7 @@ TEST(EngineOptionsTest, ReadsEveryKeyAndIgnoresUnknownOnes) {
   EXPECT_FALSE(d.wait_for_document);
   EXPECT_FLOAT_EQ(d.ie_version, 0.0f);
   EXPECT_EQ(d.complete_after_injections, 0);
+  EXPECT_EQ(d.journal_file, "");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ class size_sink : public plugin_api::page_size_sink {
 class TestEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    module_ = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
+    module_ = dlopen(QV_TESTENGINE_DIR "/testengine.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
     auto** slots = reinterpret_cast<void**>(&api_);
     for (int i = 0; i < plugin_api::plugin_entry_count; ++i) {

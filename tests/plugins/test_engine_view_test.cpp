@@ -34,7 +34,7 @@ GtkWidget* only_child(GtkWidget* container) {
 // Loads the test engine and initialises it with no parameters.
 void load_test_engine(plugin_api::PluginApi& api) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  void* module = dlopen(QV_OUTPUT_DIR "/plugins/testengine.so", RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(QV_TESTENGINE_DIR "/testengine.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   void** slots = reinterpret_cast<void**>(&api);
   for (int i = 0; i < plugin_api::plugin_entry_count; ++i)

@@ -46,7 +46,10 @@ class install_folder {
  public:
   explicit install_folder(std::string plugin = "testengine.so") : plugin_(std::move(plugin)) {
     boost::filesystem::create_directories(folder_.path() / "plugins");
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/" + plugin_, plugin_path());
+    // The test engine is built outside the installed folder.
+    const std::string built = plugin_ == "testengine.so" ? std::string(QV_TESTENGINE_DIR "/testengine.so")
+                                                         : QV_OUTPUT_DIR "/plugins/" + plugin_;
+    boost::filesystem::create_symlink(built, plugin_path());
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so",
                                       folder_.path() / "libqvinputhook.so");
     qvengine::ApplicationSettings& settings = qvengine::get_global_application_settings();

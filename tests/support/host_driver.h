@@ -241,7 +241,7 @@ class host_driver {
 };
 
 // The test engine as the host loads it.
-const char* const testengine_path = QV_OUTPUT_DIR "/plugins/testengine.so";
+const char* const testengine_path = QV_TESTENGINE_DIR "/testengine.so";
 
 // Request 3 with the given install folder and fixed other settings.
 inline tools::ipc::omessage settings_message(const std::string& installFolder) {

@@ -45,7 +45,7 @@ class PluginManagerHolderTest : public ::testing::Test {
     const fs::path plugins = install.path() / "plugins";
     fs::remove(plugins / "testengine.so");
     for (const std::string& name : names)
-      fs::create_symlink(QV_OUTPUT_DIR "/plugins/testengine.so", plugins / name);
+      fs::create_symlink(QV_TESTENGINE_DIR "/testengine.so", plugins / name);
   }
   std::string PluginPath(const std::string& name) const {
     return (install.path() / "plugins" / name).string();

@@ -101,7 +101,10 @@ class ProgramDisplayTest : public ::testing::Test {
     unsigned long window = 0;
     eventually([&] {
       const std::vector<unsigned long> windows = qv_test::client_windows_of(pid);
-      if (windows.size() == 1 && qv_test::is_viewable(windows[0])) window = windows[0];
+      // The splash comes and goes first; then the main window is the one.
+      if (windows.size() == 1 && qv_test::is_viewable(windows[0]) &&
+          qv_test::window_title(windows[0]) == "Untitled - Quenvar")
+        window = windows[0];
       return window != 0;
     });
     return window;

@@ -118,7 +118,7 @@ TEST_F(WebKitLibraryTest, VersionSummaryNamesTheEngineAndItsIconsLieBesideIt) {
   EXPECT_FALSE(summary.mobile);
   for (int id : {summary.icon_id_16, summary.icon_id_32}) {
     SCOPED_TRACE(id);
-    std::ifstream icon(QV_OUTPUT_DIR "/plugins/" + std::to_string(id) + ".png", std::ios::binary);
+    std::ifstream icon(QV_OUTPUT_DIR "/plugins/webkit." + std::to_string(id) + ".png", std::ios::binary);
     std::string head(8, '\0');
     ASSERT_TRUE(icon.read(&head[0], 8));
     EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");

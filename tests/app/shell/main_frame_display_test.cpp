@@ -1,0 +1,463 @@
+// The main frame in this process, on a private X display with a window
+// manager, made by the single-document template as the program makes it
+// (its engine start and browser opening replaceable): the ribbon's elements
+// against their tables, the workspace tabs, the workspace change's panels,
+// address bar, web tool pane and focus, the close with an editor that
+// refuses, the order of the shut-down, a failed engine start, Help and
+// Feedback.
+//
+// The test process has no engine plugins beside it; the engine list is
+// filled once, before the first frame, with three named engines without a
+// provider (the frame's own fill of the list then changes nothing).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <wx/combobox.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/panel.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/command_menu.h"
+#include "app/controls/control_ids.h"
+#include "app/controls/ex_ribbon_button.h"
+#include "app/controls/resource_images.h"
+#include "app/controls/ribbon_address_bar.h"
+#include "app/editor/editor_frame_holder.h"
+#include "app/editor/editor_frame_standin.h"
+#include "app/shell/app_command_ids.h"
+#include "app/shell/app_singletons.h"
+#include "app/shell/browser_command_list.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/main_ribbon.h"
+#include "app/shell/plugin_manager_holder.h"
+#include "app/shell/quenvar_app.h"
+#include "app/shell/quenvar_doc_manager.h"
+#include "app/shell/quenvar_tabbed_view.h"
+#include "app/shell/qv_profile.h"
+#include "app/shell/qv_ribbon_bar.h"
+#include "app/shell/qv_ribbon_status_bar.h"
+#include "app/shell/ribbon_ids.h"
+#include "app/shell/shell_ids.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/private_message.h"
+#include "app/utl/window_activation.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/workspace_change.h"
+#include "app/workspaces/workspace_container_standin.h"
+#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "engine/engine_initialization.h"
+#include "tests/support/child_process.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_capture.h"
+#include "tests/support/wx_app.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = CMainRibbon::Kind;
+
+qv_test::temp_dir& Folders() {
+  static qv_test::temp_dir* dir = [] {
+    auto* made = new qv_test::temp_dir;
+    ::mkdir(made->file("run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
+    return made;
+  }();
+  return *dir;
+}
+
+bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
+  return qv_test::wx_pump_until(condition, bound);
+}
+
+void Xdo(const std::vector<std::string>& args) {
+  qv_test::child_process xdotool("/usr/bin/xdotool", args);
+  EXPECT_TRUE(Pump([&] { return xdotool.wait_for_exit(0ms); }, 30000ms));
+}
+
+class MainFrameDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Folders();
+    // The pictures of the installed data folder (the status bar's, the splash).
+    SetResourceFolder(QV_OUTPUT_DIR "/data");
+    // Three engines in the order the plugin holder might give them.
+    GetBrowserCommandList().Fill(std::vector<std::pair<wxString, qvengine::PluginProvider*>>{
+        {"Engine 10", nullptr}, {"engine 9", nullptr}, {"Alpha", nullptr}});
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    ASSERT_TRUE(qv_test::wx_has_display());
+    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+    CMainFrame::GetEnvironment().stepDone = [this](const char* step) { steps.push_back(step); };
+  }
+
+  void TearDown() override {
+    if (frame != nullptr) {
+      frame->Close(true);
+      Pump([&] { return frame == nullptr; });
+    }
+    manager.reset();
+    qv_test::wx_pump_pending();
+    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+  }
+
+  void Open() {
+    manager = std::make_unique<CQuenvarDocManager>();
+    std::vector<wxString> reports;
+    ASSERT_TRUE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
+    frame = manager->GetMainFrame();
+    ASSERT_NE(frame.get(), nullptr);
+    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+    Xdo({"windowactivate", "--sync", std::to_string(utl::NativeWindowId(frame.get()))});
+    ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
+    qv_test::wx_pump_pending();
+  }
+
+  CMainRibbon& Ribbon() { return frame->GetRibbon(); }
+  CQuenvarTabbedView* Tabs() { return frame->GetWorkspaceTabs(); }
+  void SetMode(int mode) {
+    utl::SendPrivateMessage(Tabs(), utl::WM_QV_SETWORKSPACEMODE, reinterpret_cast<std::intptr_t>(frame.get()),
+                            mode);
+  }
+  std::vector<wxString> Captions(wxRibbonPanel* panel) { return Ribbon().GetPanelCaptions(panel); }
+
+  std::unique_ptr<CQuenvarDocManager> manager;
+  wxWeakRef<CMainFrame> frame;
+  std::vector<std::string> steps;
+};
+
+TEST_F(MainFrameDisplayTest, TheSplashIsUpWhileTheEngineStartsAndGoneAfterwards) {
+  bool splashShown = false;
+  bool pluginsLoaded = true;
+  CMainFrame::GetEnvironment().startEngine = [&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* top = dynamic_cast<wxFrame*>(window);
+      if (top != nullptr && top->IsShownOnScreen() && top->GetTitle().empty() &&
+          top->GetClientSize() == wxSize(420, 260))
+        splashShown = true;
+    }
+    pluginsLoaded = GetPluginManagerHolder().IsLoaded();
+    return CMainFrame::StartEngineLibrary();
+  };
+  Open();
+  EXPECT_TRUE(splashShown) << "the splash is mapped and painted before the engine starts";
+  EXPECT_FALSE(pluginsLoaded) << "the plugins load after the engine started";
+  for (wxWindow* window : wxTopLevelWindows)
+    EXPECT_TRUE(window == frame.get() || !window->IsShown()) << "only the main window is left";
+}
+
+TEST_F(MainFrameDisplayTest, AFailedEngineStartLeavesNoWindowAndStillShutsTheEngineDown) {
+  CMainFrame::GetEnvironment().startEngine = [] { return false; };
+  manager = std::make_unique<CQuenvarDocManager>();
+  std::vector<wxString> reports;
+  EXPECT_FALSE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
+  EXPECT_EQ(reports, std::vector<wxString>{"Failed to create empty document."});
+  EXPECT_EQ(manager->GetMainFrame(), nullptr);
+  qv_test::wx_pump_pending();
+  for (wxWindow* window : wxTopLevelWindows) EXPECT_FALSE(window->IsShown()) << "no window remains";
+  EXPECT_EQ(steps, (std::vector<std::string>{"instance", "plugins", "engine", "temp"}));
+}
+
+TEST_F(MainFrameDisplayTest, EveryElementHasItsCommandCaptionAndToolTip) {
+  Open();
+  struct Row {
+    const char* place;
+    Kind kind;
+    int id;
+    const char* caption;
+    const char* toolTip;
+  };
+  const Row rows[] = {
+      {"QuickAccess", Kind::kStripButton, ID_FILE_MENU_BUTTON, "File", "File"},
+      {"QuickAccess", Kind::kStripButton, ID_FILE_OPEN, "Open", "Open"},
+      {"QuickAccess", Kind::kStripButton, ID_BACK, "Back", "Back (Alt+Left)"},
+      {"QuickAccess", Kind::kStripButton, ID_NEXT, "Next", "Next (Alt+Right)"},
+      {"QuickAccess", Kind::kStripButton, ID_REFRESH, "Refresh", "Refresh (F5)"},
+      {"QuickAccess", Kind::kStripButton, ID_STOP, "Stop", "Stop"},
+      {"Home/Navigate", Kind::kButton, ID_BACK, "Back", "Back (Alt+Left)"},
+      {"Home/Navigate", Kind::kButton, ID_NEXT, "Next", "Next (Alt+Right)"},
+      {"Home/Navigate", Kind::kHybridButton, ID_REFRESH, "Refresh", "Refresh (F5)"},
+      {"Home/Navigate", Kind::kButton, ID_STOP, "Stop", "Stop"},
+      {"Home/Navigate", Kind::kButton, ID_HOME, "Home", "Home (Alt+Home)"},
+      {"Home/Guides", Kind::kButton, ID_GUIDE_INSERT, "Insert", "Insert (Ctrl+G)"},
+      {"Home/Guides", Kind::kButton, ID_GUIDES_SHOW, "Show", "Show (Ctrl+H)"},
+      {"Home/Guides", Kind::kButton, ID_GUIDES_CLEAR, "Clear All", "Clear All"},
+      {"Home/Browser Size", Kind::kEdit, ID_BROWSER_WIDTH, "Width:", "Width"},
+      {"Home/Browser Size", Kind::kEdit, ID_BROWSER_HEIGHT, "Height:", "Height"},
+      {"Home/Browser Size", Kind::kCheckBox, ID_BROWSER_AUTO_HEIGHT, "Auto", "Auto"},
+      {"Home/Browser Size", Kind::kCombo, ID_BROWSER_SIZE_PRESETS, "Presets...", "Presets"},
+      {"Options/View", Kind::kCheckBox, ID_TOGGLE_RIBBON, "Ribbon", "Toggle Ribbon"},
+      {"Options/View", Kind::kCheckBox, ID_VIEW_STATUS_BAR, "Status Bar", "Toggle Status Bar"},
+      {"Options/Project", Kind::kCombo, ID_SELECT_PROJECT, "Project:", "Select Project"},
+      {"Options/Project", Kind::kCheckBox, ID_TRACK_CHANGES, "Track Changes", "Track Changes"},
+      {"Options/Project", Kind::kButton, ID_PROJECT_MANAGER, "Project Manager", "Project Manager"},
+      {"Options/Home Page", Kind::kLabel, 0, "Address:", ""},
+      {"Options/Home Page", Kind::kEdit, ID_EDIT_HOME_PAGE, "", "Edit Home Page"},
+      {"Options/Home Page", Kind::kButton, ID_USE_CURRENT_PAGE, "Use Current Page", "Use Current Page"},
+      {"Options/Options", Kind::kButton, ID_OPTIONS, "Options", "Options"},
+      {"Options/Help", Kind::kButton, ID_SHOW_HELP, "Help", "Help (F1)"},
+      {"Options/Help", Kind::kButton, ID_APP_ABOUT, "About", "About"},
+      {"Options/Help", Kind::kButton, ID_FEEDBACK, "Feedback", "Feedback"},
+      {"TabRow", Kind::kStripButton, ID_WORKSPACE_DESIGN, "Design", "Design (F9)"},
+      {"TabRow", Kind::kStripButton, ID_WORKSPACE_VIEW, "View", "View (F10)"},
+      {"TabRow", Kind::kStripButton, ID_WORKSPACE_COMPARE, "Compare", "Compare (F11)"},
+      {"TabRow", Kind::kSpacer, 0, "", ""},
+      {"TabRow", Kind::kSpacer, 0, "", ""},
+      {"TabRow", Kind::kCombo, ID_ZOOM, "", ""},
+      {"TabRow", Kind::kCombo, ID_ADDRESS_BAR, "", ""},
+      {"TabRow", Kind::kStripButton, ID_GO, "Go", "Go"},
+  };
+  const std::vector<CMainRibbon::Element>& elements = Ribbon().GetElements();
+  ASSERT_EQ(elements.size(), WXSIZEOF(rows));
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    SCOPED_TRACE(std::string(rows[i].place) + " " + std::to_string(rows[i].id));
+    EXPECT_EQ(elements[i].place, rows[i].place);
+    EXPECT_EQ(static_cast<int>(elements[i].kind), static_cast<int>(rows[i].kind));
+    EXPECT_EQ(elements[i].commandId, rows[i].id);
+    EXPECT_EQ(elements[i].caption, wxString::FromUTF8(rows[i].caption));
+    EXPECT_EQ(elements[i].toolTip, wxString::FromUTF8(rows[i].toolTip));
+  }
+  EXPECT_EQ(CMainRibbon::HelpOf(ID_REFRESH), "Refresh the current page");
+
+  // The application menu: New Tab, Open, a separator, Exit.
+  wxMenu menu;
+  CMainRibbon::FillApplicationMenu(menu);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4u);
+  EXPECT_EQ(CommandIdOf(menu.FindItemByPosition(0)->GetId()), ID_NEW_TAB);
+  EXPECT_EQ(menu.FindItemByPosition(0)->GetItemLabelText(), "New Tab");
+  EXPECT_EQ(CommandIdOf(menu.FindItemByPosition(1)->GetId()), ID_FILE_OPEN);
+  EXPECT_TRUE(menu.FindItemByPosition(2)->IsSeparator());
+  EXPECT_EQ(CommandIdOf(menu.FindItemByPosition(3)->GetId()), ID_APP_EXIT);
+
+  // The zoom offers three values and shows 100%; the spins stop at 4000
+  // and 8000; the home page edit holds the home page.
+  auto* zoom = dynamic_cast<wxComboBox*>(Ribbon().FindControl(ID_ZOOM));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->GetCount(), 3u);
+  EXPECT_EQ(zoom->GetValue(), "100%");
+  auto* width = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_BROWSER_WIDTH));
+  ASSERT_NE(width, nullptr);
+  width->SetValue("99999");
+  EXPECT_EQ(width->GetValue(), "99999") << "a typed text stays as typed";
+}
+
+TEST_F(MainFrameDisplayTest, TheWorkspaceChangeFillsThePanelsPerMode) {
+  Open();
+  // The first tab opened in View (LastWorkspace 1 by default).
+  EXPECT_EQ(CQVContext::Instance().GetCurrentTab()->mode, kWorkspaceModeView);
+  const std::vector<int> engines{32784, 32785, 32786};
+  struct Row {
+    int mode;
+    std::vector<wxString> browsers;
+    std::vector<wxString> tools;
+    std::vector<wxString> page;
+    bool addressShown;
+  };
+  const Row rows[] = {
+      {kWorkspaceModeDesign,
+       {"Alpha", "engine 9", "Engine 10", "|", "Image"},
+       {"WebTool", "Editor"},
+       {"Source Code"},
+       true},
+      {kWorkspaceModeView, {"Alpha", "engine 9", "Engine 10"}, {"Editor"}, {"Source Code", "Import"}, true},
+      {kWorkspaceModeCompare, {"Alpha", "engine 9", "Engine 10"}, {"Editor"}, {"Import"}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    SetMode(row.mode);
+    EXPECT_EQ(Captions(Ribbon().GetBrowsersPanel()), row.browsers);
+    EXPECT_EQ(Captions(Ribbon().GetToolsPanel()), row.tools);
+    EXPECT_EQ(Captions(Ribbon().GetPagePanel()), row.page);
+    const std::vector<int>& ids = Ribbon().GetPanelButtons(Ribbon().GetBrowsersPanel());
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 3), engines);
+    EXPECT_EQ(Ribbon().GetAddressBar()->IsDrawn(), row.addressShown);
+    EXPECT_EQ(Ribbon().GetGoButton()->IsDrawn(), row.addressShown);
+    CExMFCRibbonStatusBarPane* validation = frame->GetRibbonStatusBar()->GetValidationPane();
+    EXPECT_EQ(validation->GetShown(), row.mode == kWorkspaceModeDesign);
+    if (row.mode == kWorkspaceModeDesign) {
+      EXPECT_EQ(validation->GetText(), "Not validated") << "the Design workspace's stored state";
+    } else {
+      EXPECT_EQ(validation->GetText(), "");
+    }
+  }
+}
+
+TEST_F(MainFrameDisplayTest, TypedAddressTextSurvivesASwitchToCompareAndBack) {
+  Open();
+  SetMode(kWorkspaceModeView);
+  CRibbonAddressBar* bar = Ribbon().GetAddressBar();
+  ASSERT_NE(bar->GetEditCtrl(), nullptr);
+  bar->GetEditCtrl()->SetValue("http://typed.test/");
+  Pump([&] { return bar->GetEditCtrl()->IsShownOnScreen(); });
+  const wxPoint origin = bar->GetScreenPosition();
+  const qv_test::screen_image before = qv_test::capture_screen(origin.x, origin.y, 200, bar->GetSize().y);
+
+  SetMode(kWorkspaceModeCompare);
+  EXPECT_FALSE(bar->IsDrawn());
+  EXPECT_FALSE(Ribbon().GetGoButton()->IsDrawn());
+  ASSERT_TRUE(Pump([&] { return !bar->GetEditCtrl()->IsShown(); }))
+      << "the field is hidden at its next paint";
+  EXPECT_EQ(GetContextData({0, kWorkspaceModeView})->settings.GetAddressText(), "http://typed.test/");
+  ASSERT_TRUE(Pump([&] {
+    const qv_test::screen_image gone = qv_test::capture_screen(origin.x, origin.y, 200, bar->GetSize().y);
+    int white = gone.count(origin.x, origin.y, 200, bar->GetSize().y, 0xFFFFFF, 0);
+    return white < before.count(origin.x, origin.y, 200, bar->GetSize().y, 0xFFFFFF, 0) / 4;
+  })) << "no field on the screen";
+
+  SetMode(kWorkspaceModeView);
+  EXPECT_TRUE(bar->IsDrawn());
+  ASSERT_TRUE(Pump([&] { return bar->GetEditCtrl()->IsShownOnScreen(); }));
+  EXPECT_EQ(bar->GetEditCtrl()->GetValue(), "http://typed.test/") << "the uncommitted text is back";
+}
+
+TEST_F(MainFrameDisplayTest, TabsGetKeysInOrderAndTheStripShowsFromTwoTabs) {
+  Open();
+  CQuenvarTabbedView* tabs = Tabs();
+  EXPECT_EQ(tabs->GetTabControl()->GetTabCtrlHeight(), 0) << "one tab: no strip";
+  std::vector<CQVWorkspaceChange> changes;
+  frame->Bind(
+      utl::EVT_PRIVATE_MESSAGE,
+      [&](utl::PrivateMessageEvent& message) {
+        if (const auto* change = message.LParamAs<CQVWorkspaceChange>()) changes.push_back(*change);
+        message.Skip();
+      },
+      utl::WM_QV_WORKSPACECHANGED);
+
+  EXPECT_EQ(tabs->AddWorkspaceTab(), 1);
+  EXPECT_GT(tabs->GetTabControl()->GetTabCtrlHeight(), 0);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0], (CQVWorkspaceChange{0, kWorkspaceModeView, 1, kWorkspaceModeNone}));
+  SetMode(kWorkspaceModeDesign);
+  EXPECT_EQ(tabs->AddWorkspaceTab(), 2);
+  EXPECT_EQ(tabs->GetContainer(2)->tabKey, 2);
+
+  changes.clear();
+  tabs->CloseTab(1);  // key 1
+  EXPECT_FALSE(CQVContext::Instance().HasTab(1));
+  EXPECT_EQ(tabs->AddWorkspaceTab(), 2);
+  EXPECT_EQ(tabs->GetContainer(2)->tabKey, 3) << "keys are never given twice";
+
+  // Captions are shortened in the middle.
+  const wxString title(wxString('a', 30) + wxString('b', 30));
+  tabs->SetTabCaption(3, title);
+  EXPECT_EQ(tabs->GetTabControl()->GetPageText(2), wxString('a', 23) + "..." + wxString('b', 23));
+  tabs->SetTabCaption(42, "nothing");
+}
+
+TEST_F(MainFrameDisplayTest, TheWebToolPaneIsHiddenOnASwitchAwayAndBackInDesign) {
+  Open();
+  SetMode(kWorkspaceModeDesign);
+  auto* pane = dynamic_cast<CQVWebTool*>(CQVContext::Instance().GetTab(0)->webToolPane);
+  ASSERT_NE(pane, nullptr);
+  pane->TurnOn();
+  ASSERT_TRUE(pane->IsPaneShown());
+  SetMode(kWorkspaceModeView);
+  EXPECT_FALSE(pane->IsPaneShown());
+  EXPECT_EQ(pane->GetController()->reopen, 1);
+  SetMode(kWorkspaceModeDesign);
+  EXPECT_TRUE(pane->IsPaneShown());
+  EXPECT_EQ(pane->GetController()->reopen, 0);
+}
+
+TEST_F(MainFrameDisplayTest, TheFocusGoesBackToTheWidgetThatHadItUnlessItIsGone) {
+  Open();
+  SetMode(kWorkspaceModeDesign);
+  auto* width = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_BROWSER_WIDTH));
+  GetContextData({0, kWorkspaceModeView})->settings->focusWindow = width;
+  SetMode(kWorkspaceModeView);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == width; }));
+
+  auto* gone = new wxTextCtrl(frame.get(), wxID_ANY);
+  GetContextData({0, kWorkspaceModeDesign})->settings->focusWindow = gone;
+  gone->Destroy();
+  SetMode(kWorkspaceModeDesign);  // nothing to focus: no crash, focus stays
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(GetContextData({0, kWorkspaceModeDesign})->settings->focusWindow.get(), nullptr);
+}
+
+TEST_F(MainFrameDisplayTest, AnEditorThatRefusesToCloseKeepsTheProgramOpen) {
+  Open();
+  CQVEditorFrame::ShowEditor(GetEditorFrameHolder());
+  wxWeakRef<CQVEditorFrame> editor(GetEditorFrameHolder().frame);
+  ASSERT_NE(editor.get(), nullptr);
+  editor->RefuseCloseForTest(true);
+  steps.clear();
+
+  EXPECT_FALSE(frame->Close(false));
+  qv_test::wx_pump_pending();
+  ASSERT_NE(frame.get(), nullptr) << "the main window stays open";
+  EXPECT_TRUE(frame->GetTimer().IsRunning()) << "the timer runs again";
+  EXPECT_EQ(steps, (std::vector<std::string>{"config", "editor"}));
+
+  editor->RefuseCloseForTest(false);
+  steps.clear();
+  frame->Close(false);
+  ASSERT_TRUE(Pump([&] { return frame == nullptr; }));
+  EXPECT_EQ(editor.get(), nullptr);
+  EXPECT_EQ(steps, (std::vector<std::string>{"config", "editor", "instance", "plugins", "engine", "temp"}));
+}
+
+TEST_F(MainFrameDisplayTest, HelpAndFeedbackOpenTheirAddressesInTheDesktopBrowser) {
+  std::vector<wxString> opened;
+  CMainFrame::GetEnvironment().openInBrowser = [&](const wxString& address) {
+    opened.push_back(address);
+    return true;
+  };
+  Open();
+  wxCommandEvent help(wxEVT_MENU, ID_SHOW_HELP);
+  frame->ProcessWindowEvent(help);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].StartsWith("file://")) << opened[0];
+  EXPECT_TRUE(opened[0].EndsWith("/help/index.html")) << opened[0];
+
+  wxCommandEvent feedback(wxEVT_MENU, ID_FEEDBACK);
+  GetAppProfile().WriteProfileString("Settings", "FeedbackSite", wxString());
+  frame->ProcessWindowEvent(feedback);
+  EXPECT_EQ(opened.size(), 1u) << "no site: nothing";
+  GetAppProfile().WriteProfileString("Settings", "FeedbackSite", "http://127.0.0.1:8123/");
+  frame->ProcessWindowEvent(feedback);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], "http://127.0.0.1:8123/en/contact");
+}
+
+TEST(MainFrameRulesTest, FeedbackOpensOnlyWebAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://127.0.0.1:8123", "http://127.0.0.1:8123/en/contact"},
+      {"https://maker.test/", "https://maker.test/en/contact"},
+      {"HTTPS://maker.test//", "HTTPS://maker.test/en/contact"},
+      {"", ""},
+      {"file:///etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"--help", ""},
+      {"http://", ""},
+  };
+  for (const auto& [site, address] : cases) {
+    SCOPED_TRACE(site);
+    EXPECT_EQ(CMainFrame::FeedbackAddress(site), address);
+  }
+}
+
+TEST(MainFrameRulesTest, TheAddressBarIsHalfTheWidthUpTo100DpiAndAThirdAbove) {
+  const struct {
+    int width, dpi, expected;
+  } cases[] = {{1000, 96, 500}, {1001, 96, 501}, {1000, 100, 500}, {1000, 120, 333}, {1001, 144, 334}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.dpi));
+    EXPECT_EQ(CMainFrame::AddressBarWidth(c.width, c.dpi), c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The real program run from the test tree (the installed folder plus the
+// test engine) on a private display with its window manager, with folders
+// of its own, the test engine and WebKit, and pages from a server on
+// 127.0.0.1: the splash, the main window with both engines' pages side by
+// side, an engine host killed while the program runs, the shut-down's
+// clean-up, and starts with engines switched off or failing.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_initialization.h"
+#include "engine/statistics/statistics_value.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/plugins/webkit/process_tree.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_capture.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = boost::filesystem;
+
+const std::string kProgram = std::string(QV_TEST_TREE_DIR) + "/Quenvar";
+// The WebKit page: a block of a known colour over the whole page.
+const std::uint32_t kPageColour = 0x2A7F3C;
+// The test engine's picture: a grey band along the top of a white page.
+const std::uint32_t kTestBand = 0xD9D9D9;
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = 60000ms) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 0, 10);
+  }
+  return true;
+}
+
+std::string output_of(const std::string& program, const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::string();
+  std::string text;
+  {
+    qv_test::child_process child(program, args, {{out[1], 1}});
+    ::close(out[1]);
+    char bytes[4096];
+    for (;;) {
+      pollfd ready{out[0], POLLIN, 0};
+      if (::poll(&ready, 1, 30000) != 1) break;
+      const ssize_t got = ::read(out[0], bytes, sizeof bytes);
+      if (got <= 0) break;
+      text.append(bytes, static_cast<std::size_t>(got));
+    }
+    child.wait_for_exit(30s);
+  }
+  ::close(out[0]);
+  return text;
+}
+
+// A window's position on the screen (xdotool reads it from the server).
+bool window_origin(unsigned long window, int& x, int& y) {
+  const std::string text = output_of("/usr/bin/xdotool", {"getwindowgeometry", std::to_string(window)});
+  const std::size_t at = text.find("Position: ");
+  if (at == std::string::npos) return false;
+  return std::sscanf(text.c_str() + at, "Position: %d,%d", &x, &y) == 2;
+}
+
+bool xdo(const std::vector<std::string>& args) {
+  qv_test::child_process child("/usr/bin/xdotool", args);
+  return child.wait_for_exit(30s) && child.exit_code() == 0;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The plugin hosts below the program, with their channel names (argv[1]).
+std::map<pid_t, std::string> hosts_of(pid_t program) {
+  std::map<pid_t, std::string> hosts;
+  for (const auto& [pid, name] : qv_test::descendants(program)) {
+    if (name != "plugrun") continue;
+    std::string line = read_file("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::size_t end = line.find('\0');
+    hosts[pid] =
+        end == std::string::npos ? std::string() : line.substr(end + 1, line.find('\0', end + 1) - end - 1);
+  }
+  return hosts;
+}
+
+bool has_webkit_helpers(pid_t host) {
+  for (const auto& [pid, name] : qv_test::descendants(host)) {
+    if (name.rfind("WebKit", 0) == 0) return true;
+  }
+  return false;
+}
+
+bool process_alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+class MainFrameProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::window_manager_running());
+    for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
+      ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+  }
+
+  // config.ini of the per-user folder, with the server's page as home page.
+  void write_config(const std::string& extra = std::string()) {
+    std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
+    out << "Version=1\nHomePage=" << server.url("/page") << "\nStartup=0\nLastWorkspace=1\n" << extra;
+  }
+
+  // The program's mapped client windows with a title.
+  std::vector<unsigned long> mapped(pid_t pid) {
+    std::vector<unsigned long> found;
+    for (unsigned long window : qv_test::client_windows_of(pid))
+      if (qv_test::is_viewable(window)) found.push_back(window);
+    return found;
+  }
+  unsigned long main_window(pid_t pid) {
+    unsigned long found = 0;
+    eventually([&] {
+      for (unsigned long window : mapped(pid))
+        if (qv_test::window_title(window) == "Untitled - Quenvar") found = window;
+      return found != 0;
+    });
+    return found;
+  }
+
+  qv_test::screen_image shot(unsigned long window) {
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!window_origin(window, x, y) || !qv_test::window_size(window, width, height)) return {};
+    return qv_test::capture_screen(x, y, width, height);
+  }
+
+  // Pixels of a colour in a part of a window's shot (fractions of its width).
+  static int count_in(const qv_test::screen_image& image, double from, double to, int top,
+                      std::uint32_t colour, int tolerance = 6) {
+    const int left = image.x + static_cast<int>(image.width * from);
+    const int width = static_cast<int>(image.width * (to - from));
+    return image.count(left, image.y + top, width, image.height - top, colour, tolerance);
+  }
+
+  // Both engines show their pages: the test engine's band on the left,
+  // WebKit's block on the right.
+  bool pages_side_by_side(unsigned long window) {
+    return eventually([&] {
+      const qv_test::screen_image image = shot(window);
+      if (image.empty()) return false;
+      return count_in(image, 0.0, 0.5, 200, kTestBand, 2) > 2000 &&
+             count_in(image, 0.5, 1.0, 200, kPageColour) > 20000 &&
+             count_in(image, 0.0, 0.5, 200, kPageColour) == 0;
+    });
+  }
+
+  std::string journal() const { return read_file(dir.file("journal.txt")); }
+
+  qv_test::temp_dir dir;
+  qv_test::page_server server{{{"/page",
+                                "<html><body style='margin:0;background:#2A7F3C'>"
+                                "<div style='height:3000px'></div></body></html>"}}};
+  qv_test::scoped_env runtime{"XDG_RUNTIME_DIR", dir.file("run").c_str()};
+  qv_test::scoped_env config{"XDG_CONFIG_HOME", dir.file("config").c_str()};
+  qv_test::scoped_env temporary{"TMPDIR", dir.file("tmp").c_str()};
+  qv_test::scoped_env compositing{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  qv_test::scoped_env engines{"QV_TESTENGINE_PARAMETERS",
+                              ("short_name=Test\njournal_file=" + dir.file("journal.txt") + "\n").c_str()};
+};
+
+TEST_F(MainFrameProgramTest, TheSplashComesFirstThenTheMainWindowShowsBothEnginesPages) {
+  // The test engine takes its time to start, so the splash stays up a while.
+  qv_test::scoped_env slow{"QV_TESTENGINE_PARAMETERS",
+                           ("short_name=Test\nhang=InitializePlugin\nhang_ms=1500\n"
+                            "journal_file=" +
+                            dir.file("journal.txt") + "\n")
+                               .c_str()};
+  write_config();
+  qv_test::child_process program(kProgram, {});
+
+  unsigned long splash = 0;
+  ASSERT_TRUE(eventually([&] {
+    for (unsigned long window : mapped(program.pid())) {
+      int width = 0, height = 0;
+      if (qv_test::window_size(window, width, height) && width == 420 && height == 260) splash = window;
+    }
+    return splash != 0;
+  }));
+  // Nothing else of the program is on the screen yet.
+  EXPECT_EQ(mapped(program.pid()).size(), 1u);
+  qv_test::screen_image image;
+  ASSERT_TRUE(eventually([&] {
+    image = shot(splash);
+    return !image.empty() && image.count(image.x + 10, image.y + 260 - 20, 60, 16, 0xC8C8C8, 40) > 10;
+  })) << "the version text is drawn in light grey at (10, height - 20)";
+
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(mapped(program.pid()), std::vector<unsigned long>{window}) << "the splash is gone";
+  EXPECT_EQ(hosts_of(program.pid()).size(), 2u) << "one host per engine";
+
+  ASSERT_TRUE(pages_side_by_side(window));
+  EXPECT_NE(journal().find("LoadUri"), std::string::npos);
+  EXPECT_NE(journal().find(server.url("/page")), std::string::npos) << journal();
+
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(program.exit_code(), 0);
+}
+
+TEST_F(MainFrameProgramTest, ThreeTestEngineEntriesStartFourHosts) {
+  qv_test::scoped_env three{"QV_TESTENGINE_PARAMETERS",
+                            "short_name=A\n---\nshort_name=B\n---\nshort_name=C\n"};
+  write_config();
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  EXPECT_EQ(hosts_of(program.pid()).size(), 4u);
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(program.exit_code(), 0);
+}
+
+TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
+  write_config();
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(pages_side_by_side(window));
+
+  pid_t testHost = 0;
+  for (const auto& [pid, channel] : hosts_of(program.pid()))
+    if (!has_webkit_helpers(pid)) testHost = pid;
+  ASSERT_NE(testHost, 0);
+  ASSERT_EQ(::kill(testHost, SIGKILL), 0);
+
+  // The test engine's column: the crash text, dark on white, no page band.
+  ASSERT_TRUE(eventually([&] {
+    const qv_test::screen_image image = shot(window);
+    return !image.empty() && count_in(image, 0.0, 0.5, 200, kTestBand, 2) < 50 &&
+           count_in(image, 0.0, 0.5, 200, 0xFFFFFF, 0) > 50000 &&
+           count_in(image, 0.0, 0.5, 200, 0x000000, 90) > 30;
+  })) << "the crash text on white";
+
+  // The Options page of the ribbon still answers a click on its tab.
+  const qv_test::screen_image before = shot(window);
+  int x = 0, y = 0;
+  ASSERT_TRUE(window_origin(window, x, y));
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x + 140), std::to_string(y + 36), "click", "1"}));
+  ASSERT_TRUE(eventually([&] {
+    const qv_test::screen_image after = shot(window);
+    if (after.empty() || after.pixels.size() != before.pixels.size()) return false;
+    int changed = 0;
+    for (int row = 50; row < 170; ++row)
+      for (int column = 0; column < 500; ++column)
+        if (!qv_test::near_colour(after.at(after.x + column, after.y + row),
+                                  before.at(before.x + column, before.y + row), 16))
+          ++changed;
+    return changed > 2000;
+  })) << "the Options page replaced the Home page";
+
+  // A larger window gives the other engine a larger page.
+  const int green = count_in(shot(window), 0.0, 1.0, 200, kPageColour);
+  ASSERT_TRUE(xdo({"windowsize", std::to_string(window), "1200", "900"}));
+  ASSERT_TRUE(eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > green * 5 / 4; }));
+
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(program.exit_code(), 0);
+}
+
+TEST_F(MainFrameProgramTest, ClosingSavesTheSettingsEndsEveryHostAndRemovesTheTemporaryFolder) {
+  write_config();
+  const std::string outside = dir.file("outside.txt");
+  { std::ofstream(outside) << "kept"; }
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(pages_side_by_side(window));
+
+  const std::map<pid_t, std::string> hosts = hosts_of(program.pid());
+  ASSERT_EQ(hosts.size(), 2u);
+  std::vector<pid_t> all;
+  for (const auto& [pid, name] : qv_test::descendants(program.pid())) all.push_back(pid);
+  for (const auto& [pid, channel] : hosts) {
+    ASSERT_FALSE(channel.empty());
+    EXPECT_TRUE(fs::exists("/dev/shm/qv_tools_" + channel + "_owner_to_user"));
+  }
+
+  // The program's own temporary folder, with nested files and a link out.
+  std::vector<fs::path> temporary;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.file("tmp")))
+    temporary.push_back(entry.path());
+  ASSERT_EQ(temporary.size(), 1u);
+  fs::create_directories(temporary[0] / "a" / "b");
+  std::ofstream((temporary[0] / "a" / "b" / "c.txt").string()) << "c";
+  fs::create_symlink(outside, temporary[0] / "a" / "link");
+  fs::remove(dir.file("config/Quenvar/config.ini"));
+
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(program.exit_code(), 0);
+
+  EXPECT_TRUE(fs::exists(dir.file("config/Quenvar/config.ini"))) << "config.ini was written";
+  EXPECT_NE(read_file(dir.file("config/Quenvar/config.ini")).find("HomePage=" + server.url("/page")),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(temporary[0])) << "the temporary folder is gone";
+  EXPECT_EQ(read_file(outside), "kept") << "a link's target survives";
+  // WebKit's helpers end on their own once their host is gone.
+  for (pid_t pid : all)
+    EXPECT_TRUE(eventually([&] { return !process_alive(pid); }, 30000ms))
+        << "process " << pid << " outlived the program";
+  for (const auto& [pid, channel] : hosts) {
+    EXPECT_FALSE(fs::exists("/dev/shm/qv_tools_" + channel + "_owner_to_user"));
+    EXPECT_FALSE(fs::exists("/dev/shm/qv_tools_" + channel + "_user_to_owner"));
+  }
+}
+
+TEST_F(MainFrameProgramTest, ASwitchedOffEngineStartsNoHost) {
+  write_config("RestrictedPlugins=webkit.so\n");
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  const std::map<pid_t, std::string> hosts = hosts_of(program.pid());
+  ASSERT_EQ(hosts.size(), 1u);
+  EXPECT_FALSE(has_webkit_helpers(hosts.begin()->first));
+  // Only the test engine's page: no WebKit block anywhere.
+  ASSERT_TRUE(eventually([&] {
+    const qv_test::screen_image image = shot(window);
+    return !image.empty() && count_in(image, 0.0, 1.0, 200, kTestBand, 2) > 2000;
+  }));
+  EXPECT_EQ(count_in(shot(window), 0.0, 1.0, 200, kPageColour), 0);
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(program.exit_code(), 0);
+}
+
+TEST_F(MainFrameProgramTest, AnEngineThatFailsToStartGetsNoHostAndIsCountedAtEveryActivation) {
+  qv_test::scoped_env entries{"QV_TESTENGINE_PARAMETERS",
+                              "short_name=Good\n---\nshort_name=Bad\nfail_init=x\n"};
+  write_config("RestrictedPlugins=webkit.so\n");
+  qv_test::scoped_env all{"LC_ALL", nullptr};
+  qv_test::scoped_env ctype{"LC_CTYPE", nullptr};
+  qv_test::scoped_env lang{"LANG", "cs_CZ.UTF-8"};
+  {
+    qv_test::child_process program(kProgram, {});
+    const unsigned long window = main_window(program.pid());
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(eventually([&] { return hosts_of(program.pid()).size() == 1u; }))
+        << "the failed engine's host is gone";
+    // Ctrl+N renews the document: the start-up values are written again.
+    ASSERT_TRUE(xdo({"windowactivate", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+n"}));
+    ASSERT_TRUE(qv_test::request_close(window));
+    ASSERT_TRUE(program.wait_for_exit(60s));
+    EXPECT_EQ(program.exit_code(), 0);
+  }
+  // The usage statistics the program saved, read back through the library.
+  qvengine::EngineInitializationSettings folders;
+  folders.user_folder = tools::windows::utf8_to_utf16(dir.file("config/Quenvar"));
+  folders.temp_folder = folders.user_folder;
+  qvengine::StatisticsInformation information;
+  information.application_version = u"1.3.1";
+  ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
+  const tools::module_wstring invalid = qvengine::get_statistics_value(u"invalid_plugins_n");
+  const tools::module_wstring country = qvengine::get_statistics_value(u"country_s");
+  const tools::module_wstring ie = qvengine::get_statistics_value(u"ie_version_s");
+  qvengine::uniform_engine_shutdown();
+  EXPECT_EQ(std::u16string(invalid.c_str()), u"2");
+  EXPECT_EQ(std::u16string(ie.c_str()), u"0");
+  EXPECT_EQ(std::u16string(country.c_str()), u"CZ") << "the territory of LANG";
+}
+
+}  // namespace
