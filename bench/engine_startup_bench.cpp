@@ -90,7 +90,7 @@ void BM_BarePluginStart(benchmark::State& state) {
   for (auto _ : state) {
     pid_t pid = -1;
     char program[] = QV_BARE_PLUGIN_START;
-    char plugin[] = QV_OUTPUT_DIR "/plugins/testengine.so";
+    char plugin[] = QV_TESTENGINE_DIR "/testengine.so";
     char* argv[] = {program, plugin, nullptr};
     if (::posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
       state.SkipWithError("spawn failed");
