@@ -28,6 +28,7 @@
 #include "app/shell/qv_splash.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/settings_file.h"
+#include "app/shell/update_checker.h"
 #include "app/utl/folders.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/main_frame_messages.h"
@@ -88,6 +89,9 @@ CMainFrame::Environment& CMainFrame::GetEnvironment() {
 CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager), timer_(this, kMainFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  // A running update check is aborted and joined before anything it could
+  // reach goes.
+  updateChecker_.reset();
   timer_.Stop();
   // The windows go first, while the engines they hold still run: wx would
   // destroy the children only after this destructor.
@@ -194,7 +198,9 @@ void CMainFrame::ActivateFrame(int showCommand) {
   if (!IsShown()) Show();
   Raise();
 
-  // No update check yet. The start-up statistics, on every activation; the
+  StartUpdateCheck();
+
+  // The start-up statistics, on every activation; the
   // window does not depend on them (a statistics failure is dropped).
   try {
     qvengine::get_statistics_value(u"ie_version_s") = tools::module_wstring(u"0");
@@ -209,6 +215,15 @@ void CMainFrame::ActivateFrame(int showCommand) {
     qvengine::get_statistics_value(u"country_s") = utl::ToUtf16As<tools::module_wstring>(LocaleTerritory());
   } catch (const std::exception&) {
   }
+}
+
+void CMainFrame::StartUpdateCheck() {
+  if (!updateChecker_) {
+    CQVUpdateChecker::Hooks hooks;
+    if (GetEnvironment().openInBrowser) hooks.open = GetEnvironment().openInBrowser;
+    updateChecker_ = std::make_unique<CQVUpdateChecker>(this, ProgramUpdateFetchLimits(), std::move(hooks));
+  }
+  updateChecker_->Start(UpdateTextAddress(GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry)));
 }
 
 void CMainFrame::PublishInstance(utl::InstanceChecker& checker) {

@@ -65,6 +65,7 @@ class InstanceChecker;
 
 class CQuenvarDocManager;
 class CQuenvarTabbedView;
+class CQVUpdateChecker;
 class CQVRibbonStatusBar;
 class SettingsFile;
 struct CQVWorkspaceChange;
@@ -102,6 +103,10 @@ class CMainFrame : public wxDocParentFrame {
   virtual void ActivateFrame(int showCommand = -1);
   // How often ActivateFrame ran.
   int GetActivationCount() const { return activations_; }
+  // The update checks: each ActivateFrame starts one against the maker's
+  // site ("FeedbackSite" of profile.ini) + "/web/update.txt", none without
+  // a site; the destruction stops them first (update_checker.h).
+  CQVUpdateChecker* GetUpdateChecker() const { return updateChecker_.get(); }
 
   // Publishes this window in the single-instance record
   // (utl::InstanceChecker::PublishMainWindow); the frame's destruction then
@@ -152,6 +157,7 @@ class CMainFrame : public wxDocParentFrame {
 
  private:
   bool CreateContents();
+  void StartUpdateCheck();
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnApplicationLook(int look);
@@ -164,6 +170,7 @@ class CMainFrame : public wxDocParentFrame {
 
   CQuenvarDocManager* manager_;
   int activations_ = 0;
+  std::unique_ptr<CQVUpdateChecker> updateChecker_;
   utl::InstanceChecker* published_ = nullptr;
 
   CQuenvarTabbedView* tabs_ = nullptr;
