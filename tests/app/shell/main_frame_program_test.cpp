@@ -97,11 +97,25 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// The plugin hosts below the program, with their channel names (argv[1]).
+// The process's parent, from /proc (0 when it is gone).
+pid_t parent_of(pid_t pid) {
+  const std::string line = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  char state = 0;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+// The plugin hosts of the program, with their channel names (argv[1]). Only
+// the program's own children count: a helper a host is starting carries the
+// host's name until it runs its own program.
 std::map<pid_t, std::string> hosts_of(pid_t program) {
   std::map<pid_t, std::string> hosts;
   for (const auto& [pid, name] : qv_test::descendants(program)) {
-    if (name != "plugrun") continue;
+    if (name != "plugrun" || parent_of(pid) != program) continue;
     std::string line = read_file("/proc/" + std::to_string(pid) + "/cmdline");
     const std::size_t end = line.find('\0');
     hosts[pid] =
@@ -128,7 +142,8 @@ bool process_alive(pid_t pid) {
 class MainFrameProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(qv_test::window_manager_running());
+    // The private display's window manager may still be starting.
+    ASSERT_TRUE(eventually([] { return qv_test::window_manager_running(); }));
     for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
       ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
   }
