@@ -29,6 +29,7 @@
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -46,36 +47,12 @@ const std::uint32_t kPageColour = 0x2A7F3C;
 // The test engine's picture: a grey band along the top of a white page.
 const std::uint32_t kTestBand = 0xD9D9D9;
 
+// Waits for a condition of the display or of another process.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = 60000ms) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    pollfd none{-1, 0, 0};
-    ::poll(&none, 0, 10);
-  }
-  return true;
+  return qv_test::eventually(condition, bound);
 }
 
-std::string output_of(const std::string& program, const std::vector<std::string>& args) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return std::string();
-  std::string text;
-  {
-    qv_test::child_process child(program, args, {{out[1], 1}});
-    ::close(out[1]);
-    char bytes[4096];
-    for (;;) {
-      pollfd ready{out[0], POLLIN, 0};
-      if (::poll(&ready, 1, 30000) != 1) break;
-      const ssize_t got = ::read(out[0], bytes, sizeof bytes);
-      if (got <= 0) break;
-      text.append(bytes, static_cast<std::size_t>(got));
-    }
-    child.wait_for_exit(30s);
-  }
-  ::close(out[0]);
-  return text;
-}
+using qv_test::output_of;
 
 // A window's position on the screen (xdotool reads it from the server).
 bool window_origin(unsigned long window, int& x, int& y) {
