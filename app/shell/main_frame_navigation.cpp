@@ -152,8 +152,10 @@ void CMainFrame::OnEditHomePage(wxCommandEvent&) {
 }
 
 void CMainFrame::OnUseCurrentPage(wxCommandEvent&) {
+  // A tab that shows no workspace has no page to take.
   CQVContext::Impl::Data* data = CurrentData();
-  const wxString url = data != nullptr ? data->settings.GetUrl() : wxString();
+  if (data == nullptr) return;
+  const wxString url = data->settings.GetUrl();
   GetGeneralSettings().HomePage = url;
   if (auto* edit = dynamic_cast<wxTextCtrl*>(ribbon_.FindControl(ID_EDIT_HOME_PAGE)))
     edit->ChangeValue(utl::LowerSchemeAndHost(url));
