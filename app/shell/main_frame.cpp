@@ -134,6 +134,7 @@ bool CMainFrame::Create() {
     Bind(wxEVT_MENU, &CMainFrame::OnNothing, this, command);
   }
   Bind(wxEVT_MENU, &CMainFrame::OnNewTabCommand, this, ID_NEW_TAB);
+  BindNavigationCommands();
   Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
   Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
   Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);
@@ -319,26 +320,6 @@ void CMainFrame::OnFeedback(wxCommandEvent&) {
 
 void CMainFrame::OnNewTabCommand(wxCommandEvent&) {
   OnNewTab();
-}
-
-void CMainFrame::OnPrivateMessage(utl::PrivateMessageEvent& message) {
-  switch (message.GetMessage()) {
-    case utl::WM_QV_WORKSPACECHANGED:
-      if (const auto* change = message.LParamAs<CQVWorkspaceChange>()) OnWorkspaceChanged(*change);
-      message.SetResult(0);
-      return;
-    case utl::WM_QV_DIRECTORYCHANGED:
-      folderChanged_ = 1;
-      message.SetResult(0);
-      return;
-    case utl::WM_QV_PROJECTSCHANGED:
-      RestoreTrackedProject();
-      message.SetResult(0);
-      return;
-    default:
-      // The other messages are handled where their commands are built.
-      message.Skip();
-  }
 }
 
 void CMainFrame::OnEditCommand(wxCommandEvent& event) {
