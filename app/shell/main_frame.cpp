@@ -24,6 +24,7 @@
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/shell/quenvar_tabbed_view.h"
+#include "app/shell/qv_options_dialog.h"
 #include "app/shell/qv_profile.h"
 #include "app/shell/qv_project_manager_frame.h"
 #include "app/shell/qv_ribbon_bar.h"
@@ -232,7 +233,7 @@ void CMainFrame::StartUpdateCheck() {
     if (GetEnvironment().openInBrowser) hooks.open = GetEnvironment().openInBrowser;
     updateChecker_ = std::make_unique<CQVUpdateChecker>(this, ProgramUpdateFetchLimits(), std::move(hooks));
   }
-  updateChecker_->Start(UpdateTextAddress(GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry)));
+  updateChecker_->Start(UpdateTextAddress(GetMakerSite()));
 }
 
 void CMainFrame::PublishInstance(utl::InstanceChecker& checker) {
@@ -298,7 +299,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void CMainFrame::OnOptions(wxCommandEvent&) {
-  // The Options dialog comes with its own work; nothing opens yet.
+  CQVOptionsDialog dialog(this);
+  dialog.ShowModal();
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&) {
@@ -322,8 +324,12 @@ wxString CMainFrame::FeedbackAddress(const wxString& site) {
   return base + "/en/contact";
 }
 
+wxString CMainFrame::GetMakerSite() {
+  return GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry);
+}
+
 void CMainFrame::OnFeedback(wxCommandEvent&) {
-  const wxString address = FeedbackAddress(GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry));
+  const wxString address = FeedbackAddress(GetMakerSite());
   if (address.empty()) return;
   Environment& environment = GetEnvironment();
   if (environment.openInBrowser) {

@@ -204,6 +204,10 @@ class CMainFrame : public wxDocParentFrame {
   // The Feedback address for a site ("<site>/en/contact"); empty unless the
   // site is an http or https address.
   static wxString FeedbackAddress(const wxString& site);
+  // The maker's site ("FeedbackSite" in section "Settings" of profile.ini);
+  // empty when none is set. Feedback, the update check and the About box
+  // are built on it.
+  static wxString GetMakerSite();
 
   // The address bar's width for a client width at a horizontal DPI: a third
   // above 100 DPI, else half (rounded).
