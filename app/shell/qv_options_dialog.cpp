@@ -129,7 +129,7 @@ void CQVOptionsDialog::AddPage(CQVOptionsPage* page, const wxString& caption) {
 void CQVOptionsDialog::ShowPage(const Entry& entry, bool show) {
   CQVOptionsPage* page = entry.page;
   if (!page->IsCreated()) {
-    if (!page->CreatePage(this)) return;
+    if (!page->CreatePage(this, pageArea_->GetSize())) return;
     pageArea_->Add(page, 1, wxEXPAND);
   }
   pageArea_->Show(page, show);

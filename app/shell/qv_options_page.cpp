@@ -1,8 +1,7 @@
 #include "app/shell/qv_options_page.h"
 
-bool CQVOptionsPage::CreatePage(wxWindow* dialog) {
-  if (!Create(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE))
-    return false;
+bool CQVOptionsPage::CreatePage(wxWindow* dialog, const wxSize& size) {
+  if (!Create(dialog, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL | wxBORDER_NONE)) return false;
   Hide();
   InitPage();
   initialised = 1;

@@ -21,10 +21,10 @@ class CQVOptionsPage : public wxPanel {
   // The object only; CreatePage makes its window.
   CQVOptionsPage() = default;
 
-  // Creates the page's window as a hidden child of the dialog with its
-  // controls, fills them and marks the page initialised. False when the
-  // window cannot be created.
-  bool CreatePage(wxWindow* dialog);
+  // Creates the page's window as a hidden child of the dialog at the page
+  // area's size with its controls, fills them and marks the page
+  // initialised. False when the window cannot be created.
+  bool CreatePage(wxWindow* dialog, const wxSize& size);
   bool IsCreated() const { return GetHandle() != nullptr; }
 
   // 1 once the page filled its controls.

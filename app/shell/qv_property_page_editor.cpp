@@ -26,7 +26,7 @@ void CQVPropertyPageEditor::InitPage() {
   row->Add(new wxStaticText(box, wxID_ANY, "Path:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   path_ = new CExEdit(box, IDC_EDITOR_PATH, wxEmptyString, wxDefaultPosition, wxSize(320, -1));
   row->Add(path_, 1, wxALIGN_CENTER_VERTICAL);
-  row->Add(new wxButton(box, IDC_EDITOR_BROWSE, "...", wxDefaultPosition, wxSize(32, -1)), 0,
+  row->Add(new wxButton(box, IDC_EDITOR_BROWSE, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
            wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
   externalGroup->Add(external_, 0, wxALL, 6);
   externalGroup->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);

@@ -10,7 +10,7 @@
 #include "app/utl/string_table.h"
 
 void CQVPropertyPagePlugins::InitPage() {
-  list_ = new wxListCtrl(this, IDC_PLUGINS_LIST, wxDefaultPosition, wxSize(440, 260),
+  list_ = new wxListCtrl(this, IDC_PLUGINS_LIST, wxDefaultPosition, wxDefaultSize,
                          wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
   list_->EnableCheckBoxes();
   notice_ = new CStaticEdit(this, IDC_PLUGINS_NOTICE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -19,6 +19,7 @@ void CQVPropertyPagePlugins::InitPage() {
   column->Add(list_, 1, wxEXPAND);
   column->Add(notice_, 0, wxEXPAND);
   SetSizer(column);
+  // The columns share the list's width at the page's size.
   Layout();
 
   const int width = list_->GetClientSize().GetWidth();
@@ -41,7 +42,18 @@ void CQVPropertyPagePlugins::InitPage() {
     event.Skip();
     CallAfter([this] { mousePress_ = false; });
   };
+  // Space toggles the focused row's box, as a list of check boxes does;
+  // without the notice, which only a click gives.
+  const auto key = [this](wxKeyEvent& event) {
+    const long focused = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers() || focused < 0) {
+      event.Skip();
+      return;
+    }
+    list_->CheckItem(focused, !list_->IsItemChecked(focused));
+  };
   for (wxWindow* window : mouseWindows) {
+    window->Bind(wxEVT_KEY_DOWN, key);
     window->Bind(wxEVT_LEFT_DOWN, pressed);
     window->Bind(wxEVT_LEFT_UP, pressed);
     window->Bind(wxEVT_LEFT_DCLICK, pressed);

@@ -4,8 +4,8 @@
 // file name and the description, with a check box showing whether the
 // plugin is switched on. A mouse click on a row's check box toggles it,
 // enables Apply and shows "Please restart Quenvar for your changes to take
-// effect."; a click on the row's text selects it only, and a toggle from
-// the keyboard changes the box without either. What OK stores reaches
+// effect."; a click on the row's text selects it only, and Space (the
+// keyboard's toggle of the focused row) changes the box without either. What OK stores reaches
 // config.ini's "RestrictedPlugins" and takes effect at the next start.
 //
 // User-interface thread only.
