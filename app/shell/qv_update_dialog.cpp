@@ -66,9 +66,13 @@ void CQVUpdateDialog::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
-int AskDownloadNewVersion(wxWindow* parent, const wxString& version) {
+wxString UpdateQuestionText(const wxString& version) {
   wxString message = utl::LoadString(IDS_NEW_VERSION_AVAILABLE);
   message.Replace("%1", version);
-  CQVUpdateDialog dialog(parent, message);
+  return message;
+}
+
+int AskDownloadNewVersion(wxWindow* parent, const wxString& version) {
+  CQVUpdateDialog dialog(parent, UpdateQuestionText(version));
   return dialog.ShowModal();
 }

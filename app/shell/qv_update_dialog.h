@@ -36,6 +36,9 @@ class CQVUpdateDialog : public wxDialog {
   wxString message_;
 };
 
+// String 802 with the version for "%1".
+wxString UpdateQuestionText(const wxString& version);
+
 // Runs CQVUpdateDialog modally with string 802 formatted with the version
 // (for "%1") and returns its answer: kUpdateYes, kUpdateLater, kUpdateNo or kUpdateClosed.
 int AskDownloadNewVersion(wxWindow* parent, const wxString& version);

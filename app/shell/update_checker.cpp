@@ -6,6 +6,8 @@
 
 #include <wx/utils.h>
 
+#include <memory>
+
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
 #include "app/shell/qv_update_dialog.h"
@@ -30,6 +32,22 @@ CQVUpdateChecker::~CQVUpdateChecker() {
   Stop();
 }
 
+void CQVUpdateChecker::EndQuestion() {
+  if (question_ == nullptr) return;
+  // The question's modal loop ends when control returns to it, after this
+  // object and its parent may be gone: the dialog leaves its parent now (so
+  // the parent's destruction does not delete it under its own loop), and
+  // the asking call, told by its token, touches neither this object nor the
+  // parent afterwards and stores nothing.
+  *alive_ = false;
+  if (question_->IsModal()) question_->EndModal(kUpdateClosed);
+  if (wxWindow* parent = question_->GetParent()) {
+    parent->RemoveChild(question_);
+    question_->SetParent(nullptr);
+  }
+  question_ = nullptr;
+}
+
 void CQVUpdateChecker::Start(const wxString& url) {
   if (url.empty() || stopping_) return;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -38,6 +56,7 @@ void CQVUpdateChecker::Start(const wxString& url) {
 
 void CQVUpdateChecker::Stop() {
   stopping_ = true;
+  EndQuestion();
   std::vector<std::thread> workers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -69,8 +88,19 @@ void CQVUpdateChecker::OfferUpdate(const UpdateAnnouncement& announcement) {
   CQVProfile& profile = GetAppProfile();
   if (profile.GetProfileInt(kSettingsSection, kCheckedVerIdEntry, 0) >= announcement.build) return;
   asking_ = true;
-  const int answer = hooks_.ask ? hooks_.ask(announcement.versionText)
-                                : AskDownloadNewVersion(parent_, announcement.versionText);
+  int answer = kUpdateClosed;
+  if (hooks_.ask) {
+    answer = hooks_.ask(announcement.versionText);
+  } else {
+    const std::shared_ptr<bool> alive = alive_;
+    auto* question = new CQVUpdateDialog(parent_, UpdateQuestionText(announcement.versionText));
+    question_ = question;
+    answer = question->ShowModal();
+    // Its parent may be gone; the dialog goes at the next idle time.
+    question->Destroy();
+    if (!*alive) return;
+    question_ = nullptr;
+  }
   asking_ = false;
   if (answer == kUpdateLater) return;
   if (answer == kUpdateYes) {

@@ -16,12 +16,16 @@
 // Threads: created, started, stopped and destroyed on the user-interface
 // thread. Stop (and the destructor) aborts every running transfer at once
 // and joins the workers; a task posted before is dropped with this object
-// (it is the task's target), so nothing reaches a freed object.
+// (it is the task's target), so nothing reaches a freed object. When the
+// question is open at Stop (its owner, the main window, going while the
+// dialog's modal loop runs), the dialog is ended as closed and detached
+// from its parent, and nothing is stored: the next start asks again.
 
 #include <wx/event.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,11 +33,13 @@
 #include "app/shell/update_check.h"
 #include "app/utl/private_message.h"
 
+class CQVUpdateDialog;
+
 class CQVUpdateChecker : public wxEvtHandler {
  public:
   struct Hooks {
     // Asks about the version; returns the dialog's answer. Default:
-    // AskDownloadNewVersion over the parent.
+    // the New Version question (CQVUpdateDialog) over the parent.
     std::function<int(const wxString& version)> ask;
     // Opens the download page in the desktop's browser. Default:
     // wxLaunchDefaultBrowser.
@@ -56,6 +62,7 @@ class CQVUpdateChecker : public wxEvtHandler {
 
  private:
   void Run(wxString url);
+  void EndQuestion();
   void OnFound(utl::PrivateMessageEvent& message);
 
   wxWindow* parent_;
@@ -63,6 +70,9 @@ class CQVUpdateChecker : public wxEvtHandler {
   Hooks hooks_;
   std::atomic<bool> stopping_{false};
   bool asking_ = false;
+  // The open question, and the token the asking call checks once it ends.
+  CQVUpdateDialog* question_ = nullptr;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::mutex mutex_;
   std::vector<std::thread> workers_;
 };

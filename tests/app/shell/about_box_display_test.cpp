@@ -5,7 +5,8 @@
 // real click hands exactly the announced address to the browser launcher;
 // an empty version text and no button when the server is unreachable,
 // silent or hostile, within the update limits. Screenshots of each case
-// are written to the build's tests/screenshots folder.
+// are written to the build's tests/screenshots folder. And the New Version
+// question of the update check when its owner goes while it is open.
 
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -13,14 +14,24 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <wx/timer.h>
+
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/controls/resource_images.h"
+#include "app/controls/static_edit.h"
 #include "app/controls/static_link.h"
 #include "app/shell/about_dlg.h"
+#include "app/shell/app_singletons.h"
+#include "app/shell/qv_profile.h"
+#include "app/shell/qv_update_dialog.h"
+#include "app/shell/update_checker.h"
 #include "tests/engine/statistics/test_http_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
@@ -203,6 +214,62 @@ TEST_F(AboutBoxTest, WithoutASiteNothingIsAskedAndTheLinkIsEmpty) {
   CAboutDlg* offline = Open(wxString::Format("http://127.0.0.1:%u", port));
   EXPECT_EQ(offline->GetLatestVersion()->GetLabel(), "");
   EXPECT_FALSE(offline->GetDownloadButton()->IsShown());
+}
+
+}  // namespace
+
+namespace {
+
+// The New Version question when its owner goes while it is open: the
+// question ends as closed, nothing is stored, and nothing touches the freed
+// window or checker.
+class UpdateQuestionTest : public DisplayTest {};
+
+TEST_F(UpdateQuestionTest, TheOwnerGoingWhileTheQuestionIsOpenEndsItAndStoresNothing) {
+  qv_test::temp_dir config;
+  ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  ASSERT_EQ(GetAppProfile().GetProfileInt("Settings", "CheckedVerID", 0), 0);
+
+  qv_test::TestFrame* owner = NewFrame(wxSize(300, 200));
+  frames_.erase(std::find(frames_.begin(), frames_.end(), owner));  // this test deletes it
+  ShowActive(owner);
+  auto checker = std::make_unique<CQVUpdateChecker>(owner, ShortLimits());
+
+  wxString shown;
+  bool gone = false;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (gone) return;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* question = dynamic_cast<CQVUpdateDialog*>(window);
+      if (question == nullptr || !question->IsShownOnScreen()) continue;
+      shown = question->GetMessageEdit()->GetValue();
+      // As the main frame's destruction does: the checker first, then the
+      // window with its children.
+      gone = true;
+      checker.reset();
+      delete owner;
+      return;
+    }
+  });
+  watch.Start(30);
+  UpdateAnnouncement announcement;
+  announcement.build = 8;
+  announcement.versionText = "1.3.2";
+  announcement.downloadUrl = "http://127.0.0.1:1/dl";
+  announcement.newer = true;
+  CQVUpdateChecker* asking = checker.get();
+  asking->OfferUpdate(announcement);  // returns once the question ended
+  watch.Stop();
+
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(shown, "The new version 1.3.2 is available. Get the latest version?");
+  EXPECT_EQ(GetAppProfile().GetProfileInt("Settings", "CheckedVerID", 0), 0) << "not answered: asked again";
+  ASSERT_TRUE(Pump([] {
+    for (wxWindow* window : wxTopLevelWindows)
+      if (dynamic_cast<CQVUpdateDialog*>(window) != nullptr) return false;
+    return true;
+  })) << "the question is destroyed";
 }
 
 }  // namespace
