@@ -108,10 +108,20 @@ CQVOptionsDialog::CQVOptionsDialog(wxWindow* mainFrame, Targets targets)
   Bind(wxEVT_CLOSE_WINDOW, &CQVOptionsDialog::OnCloseWindow, this);
   Bind(wxEVT_CHAR_HOOK, &CQVOptionsDialog::OnCharHook, this);
 
-  // The first page shows as the dialog opens.
+  // The first page shows as the dialog opens, with the keyboard once the
+  // dialog is first active (the toolkit gives its first control, the tree,
+  // the focus when the window is activated).
   wxTreeItemIdValue cookie;
   const wxTreeItemId first = tree_->GetFirstChild(root, cookie);
   if (first.IsOk()) tree_->SelectItem(first);
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    event.Skip();
+    if (!event.GetActive() || focusGiven_) return;
+    focusGiven_ = true;
+    CallAfter([this] {
+      if (!pages_.empty() && pages_.front().page->IsShown()) pages_.front().page->SetFocus();
+    });
+  });
   CentreOnParent();
 }
 

@@ -106,4 +106,5 @@ class CQVOptionsDialog : public wxDialog {
   wxTreeCtrl* tree_ = nullptr;
   CPropertyStatic* caption_ = nullptr;
   wxSizer* pageArea_ = nullptr;
+  bool focusGiven_ = false;
 };

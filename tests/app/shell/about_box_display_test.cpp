@@ -74,7 +74,7 @@ class AboutBoxTest : public DisplayTest {
     SetResourceFolder(QV_OUTPUT_DIR "/data");
     wxInitAllImageHandlers();
     owner_ = NewFrame(wxSize(300, 200));
-    ShowActive(owner_);
+    Up(owner_);
   }
   void TearDown() override {
     for (CAboutDlg* box : boxes_) box->Destroy();
@@ -97,7 +97,7 @@ class AboutBoxTest : public DisplayTest {
   // Mapped, active and drawn. Its size is of no interest: a dialog shown
   // before may have taught wx other decoration sizes, so it is not waited
   // for.
-  void Up(wxDialog* box) {
+  void Up(wxTopLevelWindow* box) {
     box->Show();
     ASSERT_TRUE(Pump([&] { return box->IsShownOnScreen() && qv_test::is_viewable(Xid(box)); }));
     ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(Xid(box))));
@@ -223,16 +223,15 @@ namespace {
 // The New Version question when its owner goes while it is open: the
 // question ends as closed, nothing is stored, and nothing touches the freed
 // window or checker.
-class UpdateQuestionTest : public DisplayTest {};
+class UpdateQuestionTest : public AboutBoxTest {};
 
 TEST_F(UpdateQuestionTest, TheOwnerGoingWhileTheQuestionIsOpenEndsItAndStoresNothing) {
   qv_test::temp_dir config;
   ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
   ASSERT_EQ(GetAppProfile().GetProfileInt("Settings", "CheckedVerID", 0), 0);
 
-  qv_test::TestFrame* owner = NewFrame(wxSize(300, 200));
+  qv_test::TestFrame* owner = owner_;
   frames_.erase(std::find(frames_.begin(), frames_.end(), owner));  // this test deletes it
-  ShowActive(owner);
   auto checker = std::make_unique<CQVUpdateChecker>(owner, ShortLimits());
 
   wxString shown;
