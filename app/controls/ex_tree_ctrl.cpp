@@ -331,6 +331,7 @@ void CExTreeCtrl::UpdateMetrics() {
   rowHeight_ = std::max(textHeight_ + 3, imageHeight + 2);
   textTop_ = (rowHeight_ - textHeight_) / 2;
   items_.ForgetCachedWidths();
+  ForgetTextWidths();
   widest_ = 0;
   // Every row's height changed: the scroll helper starts afresh.
   syncedVersion_ = ~0ull;
@@ -393,19 +394,36 @@ bool CExTreeCtrl::AlignedLabelRect(HTREEITEM item, wxRect& rect) const {
   return true;
 }
 
-wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row) const {
-  int width = 0;
-  if (!record.link.empty()) {
-    int height = 0;
-    GetTextExtent(record.link, &width, &height, nullptr, nullptr, &linkFont_);
+int CExTreeCtrl::CachedTextWidth(Measure measure, const wxString& text, wxDC* dc) const {
+  constexpr std::size_t kBound = 8192;
+  auto& widths = textWidths_[static_cast<int>(measure)];
+  const auto found = widths.find(text);
+  if (found != widths.end()) return found->second;
+  int width = 0, height = 0;
+  if (measure == Measure::Paint && dc != nullptr) {
+    wxCoord w = 0, h = 0;
+    dc->GetTextExtent(text, &w, &h);
+    width = w;
+  } else {
+    GetTextExtent(text, &width, &height, nullptr, nullptr, measure == Measure::Link ? &linkFont_ : nullptr);
   }
+  if (widths.size() >= kBound) widths.clear();
+  widths.emplace(text, width);
+  return width;
+}
+
+void CExTreeCtrl::ForgetTextWidths() const {
+  for (auto& widths : textWidths_) widths.clear();
+}
+
+wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row) const {
+  const int width = record.link.empty() ? 0 : CachedTextWidth(Measure::Link, record.link);
   const int right = row.x + row.width;
   return wxRect(right - width - 2, row.y + textTop_, width + 2, row.height);
 }
 
 wxRect CExTreeCtrl::SuffixRect(const TREEITEMDATA& record, const wxRect& label) const {
-  int width = 0, height = 0;
-  GetTextExtent(record.suffix, &width, &height);
+  const int width = CachedTextWidth(Measure::Window, record.suffix);
   // A fixed x puts the whole suffix there, whatever the label's length.
   const int left = record.suffixX >= 0 ? record.suffixX : label.x + label.width + 2;
   return wxRect(left, label.y + textTop_, width, label.height);
@@ -752,6 +770,7 @@ void CExTreeCtrl::DrawBaseLabel(wxDC& dc, HTREEITEM item, const Geometry& geomet
 
 void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& record, const Geometry& geometry) {
   const wxFont font = ItemFont(item, &record);
+  const bool plainFont = font == GetFont();
   const wxRect& label = geometry.label;
   dc.SetBrush(*wxWHITE_BRUSH);
   dc.DrawRectangle(label);
@@ -787,8 +806,14 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
         const int right = rect.x + rect.width;
         for (const auto& segment : record.segments) {
           if (x >= right) break;
+          // Measured in the control's own font only; another font is
+          // measured each time.
           wxCoord width = 0, height = 0;
-          dc.GetTextExtent(segment.first, &width, &height);
+          if (plainFont) {
+            width = CachedTextWidth(Measure::Paint, segment.first, &dc);
+          } else {
+            dc.GetTextExtent(segment.first, &width, &height);
+          }
           dc.SetTextForeground(ColorRefToColour(segment.second));
           if (x + width <= right) {
             dc.DrawText(segment.first, x, rect.y + textTop_);

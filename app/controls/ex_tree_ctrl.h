@@ -335,6 +335,12 @@ class CExTreeCtrl : public wxVScrolledWindow {
   void DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& record, const Geometry& geometry);
   wxFont ItemFont(HTREEITEM item, const TREEITEMDATA* record) const;
   wxFont LinkFont(bool underlined) const;
+  // The width of a text in one of the drawing's fonts, measured once and
+  // kept: the same tags, suffixes and links come back on row after row, and
+  // each measuring lays the text out anew. Cleared with the font.
+  enum class Measure { Window, Link, Paint };
+  int CachedTextWidth(Measure measure, const wxString& text, wxDC* dc = nullptr) const;
+  void ForgetTextWidths() const;
 
   // Input.
   void OnLeftDown(wxMouseEvent& event);
@@ -374,6 +380,9 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // The widest row drawn since the tree was last emptied (content
   // coordinates): the horizontal bar's range.
   int widest_ = 0;
+  // CachedTextWidth's memory, one map per measure, each emptied when it
+  // grows past a bound.
+  mutable std::unordered_map<wxString, int> textWidths_[3];
 
   LabelEdit* edit_ = nullptr;
   HTREEITEM editingItem_ = nullptr;
