@@ -91,6 +91,7 @@ CExTreeCtrl::CExTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 CExTreeCtrl::~CExTreeCtrl() {
   CancelScheduledSync();
+  DeleteTextLayouts();
 }
 
 bool CExTreeCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -332,6 +333,7 @@ void CExTreeCtrl::UpdateMetrics() {
   textTop_ = (rowHeight_ - textHeight_) / 2;
   items_.ForgetCachedWidths();
   ForgetTextWidths();
+  ForgetTextLayouts();
   widest_ = 0;
   // Every row's height changed: the scroll helper starts afresh.
   syncedVersion_ = ~0ull;
@@ -832,18 +834,27 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
     if (suffix.x + 10 <= link.x) {
       suffix.width = std::min(suffix.x + suffix.width, link.x) - suffix.x;
       if (suffix.width > 0) {
-        wxDCClipper clip(dc, suffix);
-        dc.SetTextForeground(ColorRefToColour(record.suffixColor));
-        dc.DrawText(record.suffix, suffix.x, suffix.y);
+        const wxColour colour = ColorRefToColour(record.suffixColor);
+        if (!plainFont ||
+            !DrawKeptText(dc, KeptFont::Control, font, colour, record.suffix, suffix.GetPosition(), suffix)) {
+          wxDCClipper clip(dc, suffix);
+          dc.SetTextForeground(colour);
+          dc.DrawText(record.suffix, suffix.x, suffix.y);
+        }
       }
       widest_ = std::max(widest_, suffix.x + suffix.width + hOffset_);
     }
   }
   if (!record.link.empty()) {
-    dc.SetFont(LinkFont(item == hotItem_ && cursorId_ == IDC_HAND));
-    wxDCClipper clip(dc, link);
-    dc.SetTextForeground(ColorRefToColour(record.linkColor));
-    dc.DrawText(record.link, link.x, link.y);
+    const bool hot = item == hotItem_ && cursorId_ == IDC_HAND;
+    const wxColour colour = ColorRefToColour(record.linkColor);
+    if (!DrawKeptText(dc, hot ? KeptFont::LinkHot : KeptFont::Link, LinkFont(hot), colour, record.link,
+                      link.GetPosition(), link)) {
+      dc.SetFont(LinkFont(hot));
+      wxDCClipper clip(dc, link);
+      dc.SetTextForeground(colour);
+      dc.DrawText(record.link, link.x, link.y);
+    }
   }
 }
 

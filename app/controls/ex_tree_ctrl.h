@@ -78,6 +78,7 @@
 class wxImageList;
 class wxTextCtrl;
 class wxDC;
+class wxColour;
 
 // Options of the control (window style bits).
 constexpr long TVS_HASBUTTONS = 0x0001;   // expand buttons
@@ -341,6 +342,15 @@ class CExTreeCtrl : public wxVScrolledWindow {
   enum class Measure { Window, Link, Paint };
   int CachedTextWidth(Measure measure, const wxString& text, wxDC* dc = nullptr) const;
   void ForgetTextWidths() const;
+  // Draws a text that comes back on many rows (a suffix, a link) from a
+  // layout kept per font and text, clipped to clip. False, drawing nothing,
+  // where the device context has no graphics context to draw through.
+  enum class KeptFont { Control, Link, LinkHot };
+  class TextLayouts;
+  bool DrawKeptText(wxDC& dc, KeptFont which, const wxFont& font, const wxColour& colour,
+                    const wxString& text, const wxPoint& at, const wxRect& clip);
+  void ForgetTextLayouts();
+  void DeleteTextLayouts();
 
   // Input.
   void OnLeftDown(wxMouseEvent& event);
@@ -383,6 +393,7 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // CachedTextWidth's memory, one map per measure, each emptied when it
   // grows past a bound.
   mutable std::unordered_map<wxString, int> textWidths_[3];
+  TextLayouts* layouts_ = nullptr;  // owned; made at the first kept text
 
   LabelEdit* edit_ = nullptr;
   HTREEITEM editingItem_ = nullptr;
