@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shell/app_singletons.h"
 #include "app/shell/natural_order.h"
 #include "app/utl/module_text.h"
 #include "engine/plugin_provider.h"
@@ -37,4 +38,13 @@ int BrowserCommandList::IndexOfCommand(unsigned int commandId) {
 
 unsigned int BrowserCommandList::CommandOfIndex(std::size_t index) {
   return index < kCommandCount ? ID_BROWSER_FIRST + static_cast<unsigned int>(index) : kNoCommand;
+}
+
+wxString BrowserCommandList::GetBrowserName(int index) const {
+  qvengine::PluginProvider* provider = GetProvider(index);
+  return provider != nullptr ? utl::ToWxString(provider->browser_name()) : wxString();
+}
+
+wxString GetPluginBrowserName(int engineIndex) {
+  return GetBrowserCommandList().GetBrowserName(engineIndex);
 }

@@ -73,6 +73,9 @@ class BrowserCommandList {
   const Entry& operator[](std::size_t index) const { return entries_[index]; }
   // The provider of an engine index; null outside the list.
   qvengine::PluginProvider* GetProvider(int index) const;
+  // The display name of an engine index: its provider's browser_name;
+  // empty outside the list.
+  wxString GetBrowserName(int index) const;
 
   // The engine index of a command id; -1 for an id that is no engine
   // command.
@@ -84,3 +87,8 @@ class BrowserCommandList {
   std::vector<Entry> entries_;
   bool filled_ = false;
 };
+
+// The display name of the engine with that index in the program's browser
+// command list (GetBrowserCommandList), as its provider reports it; empty
+// for an index outside the list. User-interface thread.
+wxString GetPluginBrowserName(int engineIndex);

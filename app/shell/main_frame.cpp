@@ -17,6 +17,7 @@
 #include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
+#include "app/shell/chrome_colors.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/language_data.h"
 #include "app/shell/plugin_manager_holder.h"
@@ -24,6 +25,8 @@
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/shell/quenvar_tabbed_view.h"
 #include "app/shell/qv_profile.h"
+#include "app/shell/qv_project_manager_frame.h"
+#include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/qv_splash.h"
 #include "app/shell/ribbon_ids.h"
@@ -131,9 +134,13 @@ bool CMainFrame::Create() {
     Bind(wxEVT_MENU, &CMainFrame::OnNothing, this, command);
   }
   Bind(wxEVT_MENU, &CMainFrame::OnNewTabCommand, this, ID_NEW_TAB);
+  BindNavigationCommands();
   Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
   Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
   Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);
+  Bind(
+      wxEVT_MENU, [this](wxCommandEvent&) { ShowProjectManager(GetProjectList(), this); },
+      ID_PROJECT_MANAGER);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
   Bind(utl::EVT_PRIVATE_MESSAGE, &CMainFrame::OnPrivateMessage, this);
@@ -160,6 +167,8 @@ bool CMainFrame::CreateContents() {
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   ribbon_.Build(this, column, GetGeneralSettings().GetHomePage());
+  // The tool windows' bars take the ribbon's face and label colours.
+  GetChromeColors().SetRibbonColours(ribbon_.GetRibbonBar()->GetArtProvider());
 
   status_ = new CQVRibbonStatusBar(this);
   if (status_->GetHandle() == nullptr) return false;
@@ -262,7 +271,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
       return;
     }
   }
-  // The project manager window is closed here once it exists.
+  // Its edits are dropped; its place is written.
+  CloseProjectManager(GetProjectList());
 
   std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetCurrentTab();
   if (auto* pane = dynamic_cast<CQVWebTool*>(tab->webToolPane)) {
@@ -310,26 +320,6 @@ void CMainFrame::OnFeedback(wxCommandEvent&) {
 
 void CMainFrame::OnNewTabCommand(wxCommandEvent&) {
   OnNewTab();
-}
-
-void CMainFrame::OnPrivateMessage(utl::PrivateMessageEvent& message) {
-  switch (message.GetMessage()) {
-    case utl::WM_QV_WORKSPACECHANGED:
-      if (const auto* change = message.LParamAs<CQVWorkspaceChange>()) OnWorkspaceChanged(*change);
-      message.SetResult(0);
-      return;
-    case utl::WM_QV_DIRECTORYCHANGED:
-      folderChanged_ = 1;
-      message.SetResult(0);
-      return;
-    case utl::WM_QV_PROJECTSCHANGED:
-      RestoreTrackedProject();
-      message.SetResult(0);
-      return;
-    default:
-      // The other messages are handled where their commands are built.
-      message.Skip();
-  }
 }
 
 void CMainFrame::OnEditCommand(wxCommandEvent& event) {

@@ -38,7 +38,7 @@
 //   Ctrl+V, Shift+Insert    ID_EDIT_PASTE    } the focused widget unchanged
 //   Ctrl+Z, Alt+Backspace   ID_EDIT_UNDO     }
 //   Ctrl+N                  ID_FILE_NEW      renews the document (the document manager)
-//   Ctrl+O                  ID_FILE_OPEN     the main frame's Open, not there yet: nothing
+//   Ctrl+O                  ID_FILE_OPEN     the main frame's Open
 //   Ctrl+P                  ID_FILE_PRINT    taken, nothing done (no printing)
 //   Ctrl+S                  ID_FILE_SAVE     taken, nothing done
 //   F6, Shift+F6            ID_NEXT_PANE, ID_PREV_PANE   taken, nothing done
@@ -68,6 +68,8 @@ class CQuenvarTabbedView;
 class CQVRibbonStatusBar;
 class SettingsFile;
 struct CQVWorkspaceChange;
+struct CQVWorkspaceKey;
+struct CQVValidationState;
 
 class CMainFrame : public wxDocParentFrame {
  public:
@@ -81,6 +83,9 @@ class CMainFrame : public wxDocParentFrame {
     // Runs after each of the close and destruction steps with its name:
     // "config", "editor", "instance", "plugins", "engine", "temp".
     std::function<void(const char*)> stepDone;
+    // Open's choice of a file: its path, empty when cancelled. By default a
+    // file dialog (the file must exist) with the shell's file filter.
+    std::function<wxString(wxWindow*)> chooseFile;
   };
   static Environment& GetEnvironment();
   // The engine library's start with the per-user and temporary folders and
@@ -127,6 +132,55 @@ class CMainFrame : public wxDocParentFrame {
   // The workspace change (WM_QV_WORKSPACECHANGED).
   void OnWorkspaceChanged(const CQVWorkspaceChange& change);
 
+  // The navigation commands (main_frame_navigation.cpp). They act on the
+  // current workspace and load in every browser view of it; a tab that
+  // shows no workspace yet is left alone.
+  //  Address bar (Enter): the element's committed text, when not empty, is
+  //   loaded as typed, added to the workspace history and the main address
+  //   history (history.dat), and the drop-down is filled again.
+  //  Go: the field's live text is committed first, then as the address bar.
+  //  Back, Next: the workspace history's step, loaded without a new entry.
+  //  Refresh, Reload: the reload with and without the cache.
+  //  Stop: every browser view stops; in Design the web tool's background
+  //   document stops too.
+  //  Home: the home page, when there is one.
+  //  Open: a chosen file's address (Environment::chooseFile).
+  //  Edit Home Page: the home page becomes the edit's text with its scheme
+  //   and host lower-cased (the rest keeps its case); Use Current Page
+  //   stores the workspace's address as it is and shows it in the edit the
+  //   same way. Neither writes config.ini.
+  void OnAddressBar(wxCommandEvent& event);
+  void OnGo(wxCommandEvent& event);
+  void OnBack(wxCommandEvent& event);
+  void OnNext(wxCommandEvent& event);
+  void OnRefresh(wxCommandEvent& event);
+  void OnReload(wxCommandEvent& event);
+  void OnStop(wxCommandEvent& event);
+  void OnHome(wxCommandEvent& event);
+  void OnFileOpen(wxCommandEvent& event);
+  void OnEditHomePage(wxCommandEvent& event);
+  void OnUseCurrentPage(wxCommandEvent& event);
+
+  // The private messages (main_frame_messages.cpp, which lists their
+  // payloads).
+  // The home-page edit shows the stored home page; config.ini is written.
+  void OnHomePageChanged();
+  // The address bar shows url unless the keyboard is in its field.
+  void OnSetAddressText(const wxString& url);
+  // Stores the state in the workspace's record; the current tab's Design
+  // workspace also shows it in the status bar.
+  void OnValidationState(const CQVWorkspaceKey& key, const CQVValidationState& state);
+  // A second start's address (the instance record's hand-over field)
+  // loads in the current workspace.
+  void OnOpenCommandLine();
+  // Counts the import, switches the current tab to Design and loads url.
+  void OnImportToDesign(const wxString& url);
+  // Gives the address bar's field the keyboard with its text selected,
+  // when the field exists as a window.
+  void FocusAddressBar();
+  // Posts WM_QV_FOCUSADDRESSBAR to mainWindow; any thread.
+  static void FocusAddressBarCallback(wxEvtHandler* mainWindow);
+
   CMainRibbon& GetRibbon() { return ribbon_; }
   CQuenvarTabbedView* GetWorkspaceTabs() const { return tabs_; }
   CQVRibbonStatusBar* GetRibbonStatusBar() const { return status_; }
@@ -158,6 +212,11 @@ class CMainFrame : public wxDocParentFrame {
   void OnEditCommand(wxCommandEvent& event);
   void OnNothing(wxCommandEvent& event);
   void OnNewTabCommand(wxCommandEvent& event);
+  void BindNavigationCommands();
+  // A tab after the first: it tracks the project of the tab it was opened
+  // from, opens the default workspace, and ends with the keyboard in the
+  // address bar (after every engine host gave it up, when one had it).
+  void OpenNewTab();
   void OnPrivateMessage(utl::PrivateMessageEvent& message);
   void Shutdown();
   void Step(const char* name);

@@ -169,7 +169,7 @@ void CMainFrame::LoadStartPages() {
 void CMainFrame::OnNewTab() {
   if (tabs_ == nullptr) return;
   if (!firstTab_) {
-    // Later tabs come with the navigation commands.
+    OpenNewTab();
     return;
   }
   firstTab_ = false;

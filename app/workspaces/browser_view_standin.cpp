@@ -4,22 +4,12 @@
 
 #include <gtk/gtk.h>
 
-#include <mutex>
-
 #include "app/utl/module_text.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
-#include "engine/plugin_listener.h"
 #include "engine/plugin_provider.h"
 
 namespace {
-
-// What the listener posts to its view (numbers of this window only).
-constexpr unsigned int kBrowserReady = 0x7E01;
-constexpr unsigned int kNavigated = 0x7E02;
-constexpr unsigned int kDocumentComplete = 0x7E03;
-constexpr unsigned int kLoadStarted = 0x7E04;
-constexpr unsigned int kBrowserDestroyed = 0x7E05;
 
 std::vector<qvengine::PluginProvider*>& Engines() {
   static std::vector<qvengine::PluginProvider*> engines;
@@ -36,47 +26,10 @@ const std::vector<qvengine::PluginProvider*>& GetStandinEngines() {
   return Engines();
 }
 
-// The window the listener posts to, cleared (under its lock) when the view
-// goes; shared by the view and its listener.
-struct CQVBrowserView::Target {
-  std::mutex lock;
-  wxEvtHandler* window = nullptr;
-
-  void Post(unsigned int message) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (window != nullptr) utl::PostPrivateMessage(window, message);
-  }
-};
-
-class CQVBrowserView::Listener : public qvengine::PluginListener {
- public:
-  explicit Listener(std::shared_ptr<Target> target) : target_(std::move(target)) {}
-
-  void OnNavigate(const char16_t*, bool) override { target_->Post(kNavigated); }
-  void OnDocumentComplete() override { target_->Post(kDocumentComplete); }
-  void OnLoadStarted() override { target_->Post(kLoadStarted); }
-  void OnMouseButton(int, int, int, int) override {}
-  void OnBrowserReady() override { target_->Post(kBrowserReady); }
-  void OnBrowserDestroyed() override { target_->Post(kBrowserDestroyed); }
-  void OnConsoleMessage(const char16_t*) override {}
-  void OnElementSelected(const html::HtmlNode*, int) override {}
-  void OnPageSize(int, int) override {}
-  void OnLayoutInfo(const qvengine::box_model*) override {}
-  void OnMouseWheel(int) override {}
-  void OnPan(int, int) override {}
-  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
-
- private:
-  std::shared_ptr<Target> target_;
-};
-
 CQVBrowserView::CQVBrowserView(wxWindow* parent, const CQVWorkspaceKey& key, qvengine::PluginProvider* engine)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN),
       key_(key),
-      engine_(engine),
-      target_(std::make_shared<Target>()) {
-  target_->window = this;
-  listener_ = std::make_shared<Listener>(target_);
+      engine_(engine) {
   // A GTK widget put straight into a wx window stays 1 x 1 pixels: the
   // browser's socket goes into a GtkFixed that a wxNativeWindow holds.
   fixed_ = gtk_fixed_new();
@@ -91,15 +44,11 @@ CQVBrowserView::CQVBrowserView(wxWindow* parent, const CQVWorkspaceKey& key, qve
   if (engine_ != nullptr) {
     const wxSize size = GetClientSize();
     engine_->create_browser(fixed_, {0, 0, std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1)},
-                            listener_, browser_);
+                            std::make_shared<CQVBrowserListener>(target_.id()), browser_);
   }
 }
 
 CQVBrowserView::~CQVBrowserView() {
-  {
-    std::lock_guard<std::mutex> guard(target_->lock);
-    target_->window = nullptr;
-  }
   CQVViewLists* lists = GetViewLists(key_);
   lists->browserViews.Remove(this);
   lists->views.Remove(this);
@@ -143,21 +92,21 @@ void CQVBrowserView::LoadWorkspaceUrl() {
 void CQVBrowserView::OnMessage(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   switch (message.GetMessage()) {
-    case kBrowserReady:
+    case WM_QV_ENGINE_BROWSERREADY:
       created_ = true;
       UpdatePositionAndSize();
       LoadWorkspaceUrl();
       return;
-    case kBrowserDestroyed:
+    case WM_QV_ENGINE_BROWSERDESTROYED:
       created_ = false;
       return;
-    case kNavigated:
+    case WM_QV_ENGINE_NAVIGATE:
       loaded_ = false;
       return;
-    case kDocumentComplete:
+    case WM_QV_ENGINE_DOCUMENTCOMPLETE:
       loaded_ = true;
       return;
-    case kLoadStarted:
+    case WM_QV_ENGINE_LOADSTARTED:
       started_ = true;
       return;
     case WM_QV_LOADURL:

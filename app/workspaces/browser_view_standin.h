@@ -17,9 +17,11 @@
 //   SetStandinEngines(engines);                             // the main frame, once
 //   auto* view = new CQVBrowserView(workspace, {tab, kWorkspaceModeView}, engines[0]);
 //
-// Engine listener calls come on the engine library's threads: each one is
-// copied into a private message posted to the window, and nothing is
-// posted once the window is being destroyed.
+// Engine events come through CQVBrowserListener (browser_listener.h) as its
+// private messages: 0x750 marks the browser created, 0x760 not created, 0x700
+// clears the loaded flag, 0x710 sets it, 0x720 marks the load started; the
+// other engine events are not handled here. Nothing reaches the window once
+// it is being destroyed.
 //
 // Threads: the user-interface thread.
 
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "app/utl/private_message.h"
+#include "app/workspaces/browser_listener.h"
 #include "app/workspaces/browser_view_interface.h"
 #include "engine/browser.h"
 
@@ -94,9 +97,6 @@ class CQVBrowserView : public wxPanel, public IQVBrowserView {
   _GtkWidget* GetContainer() const { return fixed_; }
 
  private:
-  class Listener;
-  struct Target;
-
   void OnMessage(utl::PrivateMessageEvent& message);
   void OnSize(wxSizeEvent& event);
   void LoadWorkspaceUrl();
@@ -106,8 +106,7 @@ class CQVBrowserView : public wxPanel, public IQVBrowserView {
   wxNativeWindow* native_ = nullptr;
   _GtkWidget* fixed_ = nullptr;
   qvengine::Browser browser_;
-  std::shared_ptr<Target> target_;
-  std::shared_ptr<Listener> listener_;
+  CQVEngineEventTarget target_{this};
   bool created_ = false;
   bool loaded_ = false;
   bool started_ = false;

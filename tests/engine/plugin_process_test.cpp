@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -25,6 +26,7 @@
 #include "engine/child_process.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ipc/binary_message_queue.h"
 #include "tools/thread_sink.h"
@@ -350,16 +352,20 @@ TEST_F(PluginProcessTest, AHostThatShutsDownLeavesNothingBehind) {
     registry_->release_all();
     ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_exiting));
   }
-  // Nothing reaps now but the registry's release, which may have found the
-  // host ended already; otherwise wait for its end.
+  // The library's reaper waits for the host it adopted and may reap it at
+  // any moment, even between the look and the wait below; while it has not,
+  // wait for the host's end and read its exit code.
   if (unreaped(pid)) {
     siginfo_t info = {};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
-    EXPECT_EQ(info.si_status, 0);
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {
+      EXPECT_EQ(info.si_status, 0);
+    } else {
+      EXPECT_EQ(errno, ECHILD);
+    }
   }
   release();
-  // The registry reaped the host it had adopted; the queues are gone.
-  EXPECT_FALSE(unreaped(pid));
+  // The host it had adopted is reaped; the queues are gone.
+  EXPECT_TRUE(qv_test::eventually([&] { return !unreaped(pid); }));
   EXPECT_FALSE(queues_exist(name));
   EXPECT_EQ(log_.history(*watched), status_list{status::starting});
   EXPECT_EQ(crash_count(u"orderly"), "");

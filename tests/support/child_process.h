@@ -5,6 +5,8 @@
 // descriptors, reaped by a thread of its own so that waiting for its end can
 // have a bound.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -82,5 +84,28 @@ class child_process {
   bool done_ = false;
   int status_ = 0;
 };
+
+// Runs a program to its end (at most 30 s without output) and returns what
+// it wrote to its standard output.
+inline std::string output_of(const std::string& program, const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return std::string();
+  std::string text;
+  {
+    child_process child(program, args, {{out[1], 1}});
+    ::close(out[1]);
+    char bytes[4096];
+    for (;;) {
+      pollfd ready{out[0], POLLIN, 0};
+      if (::poll(&ready, 1, 30000) != 1) break;
+      const ssize_t got = ::read(out[0], bytes, sizeof bytes);
+      if (got <= 0) break;
+      text.append(bytes, static_cast<std::size_t>(got));
+    }
+    child.wait_for_exit(std::chrono::seconds(30));
+  }
+  ::close(out[0]);
+  return text;
+}
 
 }  // namespace qv_test

@@ -4,21 +4,31 @@
 // against their tables, the workspace tabs, the workspace change's panels,
 // address bar, web tool pane and focus, the close with an editor that
 // refuses, the order of the shut-down, a failed engine start, Help and
-// Feedback.
+// Feedback, the project manager opened from the ribbon's button.
 //
 // The test process has no engine plugins beside it; the engine list is
 // filled once, before the first frame, with three named engines without a
 // provider (the frame's own fill of the list then changes nothing).
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/panel.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,10 +47,15 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/main_ribbon.h"
 #include "app/shell/plugin_manager_holder.h"
+#include "app/shell/project_list.h"
 #include "app/shell/quenvar_app.h"
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/shell/quenvar_tabbed_view.h"
 #include "app/shell/qv_profile.h"
+#include "app/shell/qv_project_manager_buttons_view.h"
+#include "app/shell/qv_project_manager_frame.h"
+#include "app/shell/qv_project_manager_split_view.h"
+#include "app/shell/qv_project_manager_view.h"
 #include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/ribbon_ids.h"
@@ -60,6 +75,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
+#include "tests/support/xdo.h"
 
 namespace {
 
@@ -431,6 +447,219 @@ TEST_F(MainFrameDisplayTest, HelpAndFeedbackOpenTheirAddressesInTheDesktopBrowse
   frame->ProcessWindowEvent(feedback);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], "http://127.0.0.1:8123/en/contact");
+}
+
+// The project manager reached through the main window's own button, as a
+// person opens it: the ribbon's Options page, a click of xdotool.
+class MainFrameProjectManagerTest : public MainFrameDisplayTest {
+ protected:
+  void SetUp() override {
+    MainFrameDisplayTest::SetUp();
+    ProjectList& list = GetProjectList();
+    list.projects = {{"Site", "/home/me/site"}, {"Blog", "/home/me/blog"}, {"Shop", "/srv/shop"}};
+    ASSERT_TRUE(list.Save());
+    // No remembered place: the window opens where the window manager puts it.
+    GetAppProfile().WriteProfileString("Settings", "ProjectManagerWindowState", wxString());
+  }
+
+  static wxRibbonButtonBar* FindButtonBar(wxWindow* under, int commandId) {
+    for (wxWindow* child : under->GetChildren()) {
+      auto* bar = dynamic_cast<wxRibbonButtonBar*>(child);
+      if (bar != nullptr && bar->GetItemById(commandId) != nullptr) return bar;
+      if (wxRibbonButtonBar* found = FindButtonBar(child, commandId)) return found;
+    }
+    return nullptr;
+  }
+
+  // Shows the Options page and clicks its Project Manager button; the
+  // window that is up afterwards, or null.
+  CQVProjectManagerFrame* ClickProjectManager() {
+    wxRibbonBar* ribbon = Ribbon().GetRibbonBar();
+    for (size_t page = 0; page < ribbon->GetPageCount(); ++page) {
+      if (ribbon->GetPage(page)->GetLabel() == "Options") ribbon->SetActivePage(page);
+    }
+    wxRibbonButtonBar* bar = FindButtonBar(ribbon, ID_PROJECT_MANAGER);
+    if (bar == nullptr || !Pump([&] { return bar->IsShownOnScreen(); })) {
+      ADD_FAILURE() << "no Project Manager button on the screen";
+      return nullptr;
+    }
+    qv_test::wx_pump_pending();
+    const wxRect button = bar->GetItemRect(ID_PROJECT_MANAGER);
+    const wxPoint at =
+        bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
+    EXPECT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+    if (!Pump([&] {
+          CQVProjectManagerFrame* window = GetProjectList().projectManager;
+          return window != nullptr && window->IsShownOnScreen() && !window->IsIconized();
+        })) {
+      ADD_FAILURE() << "the project manager did not come up";
+      return nullptr;
+    }
+    qv_test::wx_pump_pending();
+    return GetProjectList().projectManager;
+  }
+
+  void ClickWindow(wxWindow* window) {
+    const wxPoint at = window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));
+    EXPECT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+  }
+
+  static wxListCtrl* Rows(CQVProjectManagerFrame* window) {
+    return window->GetSplitView()->GetListView()->GetListCtrl();
+  }
+
+  // How many mapped windows carry exactly this name (WM_NAME).
+  static int CountWindows(const std::string& name) {
+    FILE* out = ::popen(("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null").c_str(), "r");
+    if (out == nullptr) return -1;
+    int lines = 0;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) lines += c == '\n';
+    ::pclose(out);
+    return lines;
+  }
+
+  // The window's place and size as xwininfo reports them: absolute left,
+  // top, width and height of its client window.
+  static std::vector<int> WindowInfo(wxWindow* window) {
+    const std::string command =
+        "xwininfo -id " + std::to_string(utl::NativeWindowId(window)) + " 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) return {};
+    std::vector<int> values(4, -1);
+    const char* keys[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
+    char line[256];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+      for (int i = 0; i < 4; ++i) {
+        const char* key = std::strstr(line, keys[i]);
+        if (key != nullptr) values[static_cast<std::size_t>(i)] = std::atoi(key + std::strlen(keys[i]));
+      }
+    }
+    ::pclose(out);
+    return values;
+  }
+
+  // Where the window really is: its frame's rectangle on the root window
+  // as the X server has it (wx answers the rectangle it asked for at once).
+  static wxRect FrameOnScreen(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    if (gdk == nullptr) return wxRect();
+    GdkRectangle extents;
+    gdk_window_get_frame_extents(gdk, &extents);
+    return wxRect(extents.x, extents.y, extents.width, extents.height);
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(MainFrameProjectManagerTest, TheButtonOpensOneWindowWhoseOkReachesTheProjectSelector) {
+  Open();
+  CQVProjectManagerFrame* window = ClickProjectManager();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CountWindows("Project Manager"), 1);
+  wxListCtrl* rows = Rows(window);
+  ASSERT_EQ(rows->GetItemCount(), 3);
+
+  // On the screen: the three rows hold dark text, the row below them none.
+  ASSERT_TRUE(Pump([&] { return rows->IsShownOnScreen(); }));
+  rows->Update();
+  qv_test::wx_pump_pending();
+  const wxPoint origin = rows->GetScreenPosition();
+  const qv_test::screen_image shot =
+      qv_test::capture_screen(origin.x, origin.y, rows->GetSize().x, rows->GetSize().y);
+  for (long row = 0; row < 4; ++row) {
+    wxRect rect;
+    ASSERT_TRUE(rows->GetItemRect(std::min(row, 2L), rect));
+    if (row == 3) rect.y += rect.height;
+    const wxPoint at = origin + rect.GetTopLeft();
+    const int dark = shot.count(at.x, at.y + 1, rect.width, rect.height - 2, 0x000000, 96);
+    if (row < 3) {
+      EXPECT_GT(dark, 10) << "row " << row << " shows its text";
+    } else {
+      EXPECT_EQ(dark, 0) << "nothing below the third row";
+    }
+  }
+
+  // Minimised, the button brings the same window back, restored.
+  window->Iconize(true);
+  ASSERT_TRUE(Pump([&] { return window->IsIconized(); }));
+  EXPECT_EQ(ClickProjectManager(), window);
+  EXPECT_EQ(CountWindows("Project Manager"), 1);
+
+  // A row added and OK: the file holds it and the selector lists it. The
+  // window manager may still place the restored window: OK is clicked once
+  // the window stands where it is asked to be.
+  const long added = rows->InsertItem(rows->GetItemCount(), "Docs");
+  rows->SetItem(added, 1, "/srv/docs");
+  const wxRect place(200, 120, 600, 400);
+  ASSERT_TRUE(Pump([&] {
+    if (FrameOnScreen(window) == place) return true;
+    window->SetSize(place);
+    return false;
+  }));
+  qv_test::wx_pump_pending();
+  ClickWindow(window->GetSplitView()->GetButtonsView()->GetOkButton());
+  ASSERT_TRUE(Pump([&] { return GetProjectList().projectManager == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return CountWindows("Project Manager") == 0; }));
+  ProjectList reread;
+  reread.Load();
+  EXPECT_EQ(reread.FindPath("Docs"), "/srv/docs");
+  EXPECT_EQ(reread.projects.size(), 4u);
+  auto* selector = dynamic_cast<wxComboBox*>(Ribbon().FindControl(ID_SELECT_PROJECT));
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(Pump([&] { return selector->FindString("Docs", true) != wxNOT_FOUND; }));
+  EXPECT_EQ(selector->GetCount(), 5u) << "the empty entry and the four projects";
+}
+
+TEST_F(MainFrameProjectManagerTest, TheCloseClosesItFirstAndANewMainWindowOpensItWhereItWas) {
+  Open();
+  CQVProjectManagerFrame* window = ClickProjectManager();
+  ASSERT_NE(window, nullptr);
+  // A window manager may not take a move asked for right after mapping:
+  // ask again until the window is there, as a person would drag it again.
+  const wxRect place(220, 160, 520, 330);
+  ASSERT_TRUE(Pump([&] {
+    if (FrameOnScreen(window) == place) return true;
+    window->SetSize(place);
+    return false;
+  }));
+  std::vector<int> before;
+  ASSERT_TRUE(Pump([&] {
+    before = WindowInfo(window);
+    return before.size() == 4 && before[0] >= place.x && before[1] >= place.y;
+  }));
+  const std::string projects = ReadFile(GetProjectList().GetFile().GetPath());
+
+  // Still open when the settings are saved, gone before the shut-down.
+  std::map<std::string, bool> openAt;
+  CMainFrame::GetEnvironment().stepDone = [&](const char* step) {
+    openAt[step] = GetProjectList().projectManager != nullptr;
+  };
+  frame->Close(false);
+  ASSERT_TRUE(Pump([&] { return frame == nullptr; }));
+  EXPECT_TRUE(openAt["config"]);
+  EXPECT_FALSE(openAt["instance"]) << "the project manager closes within the main window's close";
+  ASSERT_TRUE(Pump([&] { return CountWindows("Project Manager") == 0; }));
+  EXPECT_EQ(ReadFile(GetProjectList().GetFile().GetPath()), projects) << "its changes are dropped";
+  CQVProfile fresh(GetAppProfile().GetPath());
+  EXPECT_EQ(fresh.GetProfileString("Settings", "ProjectManagerWindowState"),
+            "0,1,-1,-1,-1,-1,220,160,740,490");
+
+  // A new main window reading the same profile.ini.
+  manager.reset();
+  CMainFrame::GetEnvironment().stepDone = nullptr;
+  Open();
+  CQVProjectManagerFrame* again = ClickProjectManager();
+  ASSERT_NE(again, nullptr);
+  std::vector<int> after;
+  EXPECT_TRUE(Pump([&] {
+    after = WindowInfo(again);
+    return after == before;
+  })) << after[0]
+      << "," << after[1] << " " << after[2] << "x" << after[3] << " against " << before[0] << "," << before[1]
+      << " " << before[2] << "x" << before[3];
 }
 
 TEST(MainFrameRulesTest, FeedbackOpensOnlyWebAddresses) {

@@ -29,6 +29,7 @@
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -46,36 +47,12 @@ const std::uint32_t kPageColour = 0x2A7F3C;
 // The test engine's picture: a grey band along the top of a white page.
 const std::uint32_t kTestBand = 0xD9D9D9;
 
+// Waits for a condition of the display or of another process.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = 60000ms) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    pollfd none{-1, 0, 0};
-    ::poll(&none, 0, 10);
-  }
-  return true;
+  return qv_test::eventually(condition, bound);
 }
 
-std::string output_of(const std::string& program, const std::vector<std::string>& args) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return std::string();
-  std::string text;
-  {
-    qv_test::child_process child(program, args, {{out[1], 1}});
-    ::close(out[1]);
-    char bytes[4096];
-    for (;;) {
-      pollfd ready{out[0], POLLIN, 0};
-      if (::poll(&ready, 1, 30000) != 1) break;
-      const ssize_t got = ::read(out[0], bytes, sizeof bytes);
-      if (got <= 0) break;
-      text.append(bytes, static_cast<std::size_t>(got));
-    }
-    child.wait_for_exit(30s);
-  }
-  ::close(out[0]);
-  return text;
-}
+using qv_test::output_of;
 
 // A window's position on the screen (xdotool reads it from the server).
 bool window_origin(unsigned long window, int& x, int& y) {
@@ -97,11 +74,25 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// The plugin hosts below the program, with their channel names (argv[1]).
+// The process's parent, from /proc (0 when it is gone).
+pid_t parent_of(pid_t pid) {
+  const std::string line = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 2));
+  char state = 0;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
+}
+
+// The plugin hosts of the program, with their channel names (argv[1]). Only
+// the program's own children count: a helper a host is starting carries the
+// host's name until it runs its own program.
 std::map<pid_t, std::string> hosts_of(pid_t program) {
   std::map<pid_t, std::string> hosts;
   for (const auto& [pid, name] : qv_test::descendants(program)) {
-    if (name != "plugrun") continue;
+    if (name != "plugrun" || parent_of(pid) != program) continue;
     std::string line = read_file("/proc/" + std::to_string(pid) + "/cmdline");
     const std::size_t end = line.find('\0');
     hosts[pid] =
@@ -128,7 +119,8 @@ bool process_alive(pid_t pid) {
 class MainFrameProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(qv_test::window_manager_running());
+    // The private display's window manager may still be starting.
+    ASSERT_TRUE(eventually([] { return qv_test::window_manager_running(); }));
     for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
       ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/plugin_manager_holder.h"
@@ -193,6 +194,23 @@ TEST_F(PluginManagerHolderTest, EnginesGetTheirCommandsInNameOrder) {
   }
   // A view made for engine index 1 gets the second engine in that order.
   EXPECT_EQ(list.GetProvider(BrowserCommandList::IndexOfCommand(32785))->short_browser_name(), u"Engine 9");
+  holder.ReleasePlugins();
+}
+
+TEST_F(PluginManagerHolderTest, EachEngineIndexGivesItsProvidersDisplayName) {
+  install_folder::set_entries(
+      {"name=Zeta Engine 2.1\nshort_name=Zeta\n", "name=Alpha Edition 1.0\nshort_name=Alpha\n"});
+  PluginManagerHolder holder(install_folder::environment());
+  holder.LoadPlugins({});
+  ASSERT_EQ(holder.GetEngines().size(), 2u);
+  GetBrowserCommandList().Fill(holder.GetEngines());
+  // Index order is the short names' order; the display name is the
+  // provider's own browser name.
+  EXPECT_EQ(GetPluginBrowserName(0), utl::ToWxString(GetBrowserCommandList()[0].provider->browser_name()));
+  EXPECT_EQ(GetPluginBrowserName(0), "Alpha Edition 1.0");
+  EXPECT_EQ(GetPluginBrowserName(1), "Zeta Engine 2.1");
+  EXPECT_EQ(GetPluginBrowserName(2), "");
+  EXPECT_EQ(GetPluginBrowserName(-1), "");
   holder.ReleasePlugins();
 }
 

@@ -22,6 +22,7 @@
 
 #include "app/utl/instance_checker.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -32,40 +33,12 @@ using namespace std::chrono_literals;
 
 const std::string kProgram = std::string(QV_OUTPUT_DIR) + "/Quenvar";
 
-// Waits for a condition of the display or of another process, polling
-// within a bound.
+// Waits for a condition of the display or of another process.
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds bound = 30000ms) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    pollfd none{-1, 0, 0};
-    ::poll(&none, 0, 10);
-  }
-  return true;
+  return qv_test::eventually(condition, bound);
 }
 
-// Runs a program to its end and returns what it wrote to its standard
-// output.
-std::string output_of(const std::string& program, const std::vector<std::string>& args) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return std::string();
-  std::string text;
-  {
-    qv_test::child_process child(program, args, {{out[1], 1}});
-    ::close(out[1]);
-    char bytes[4096];
-    for (;;) {
-      pollfd ready{out[0], POLLIN, 0};
-      if (::poll(&ready, 1, 30000) != 1) break;
-      const ssize_t got = ::read(out[0], bytes, sizeof bytes);
-      if (got <= 0) break;
-      text.append(bytes, static_cast<std::size_t>(got));
-    }
-    child.wait_for_exit(30s);
-  }
-  ::close(out[0]);
-  return text;
-}
+using qv_test::output_of;
 
 // The value xprop shows for a property: the text after "= " on its line.
 std::string xprop_value(unsigned long window, const std::string& property) {

@@ -1,0 +1,40 @@
+#include "app/workspaces/run_javascript_sync.h"
+
+#include <map>
+
+#include "engine/browser.h"
+#include "engine/browser_content.h"
+
+namespace {
+
+// The script locks of the engine browsers in use, by content. An entry
+// lives while a caller holds its lock; expired entries are pruned.
+std::mutex g_locksGuard;
+std::map<const void*, std::weak_ptr<std::recursive_mutex>> g_locks;
+
+}  // namespace
+
+std::shared_ptr<std::recursive_mutex> GetScriptLock(qvengine::Browser& browser) {
+  const void* key = browser.GetContent();
+  if (key == nullptr) return nullptr;
+  std::lock_guard<std::mutex> guard(g_locksGuard);
+  for (auto it = g_locks.begin(); it != g_locks.end();) {
+    it = it->second.expired() ? g_locks.erase(it) : std::next(it);
+  }
+  auto& slot = g_locks[key];
+  std::shared_ptr<std::recursive_mutex> lock = slot.lock();
+  if (!lock) {
+    lock = std::make_shared<std::recursive_mutex>();
+    slot = lock;
+  }
+  return lock;
+}
+
+tools::module_wstring RunJavaScriptSync(qvengine::Browser& browser, const tools::module_wstring& script) {
+  if (!browser.IsValid()) return tools::module_wstring();
+  const std::shared_ptr<std::recursive_mutex> lock = GetScriptLock(browser);
+  qvengine::detail2::BrowserContent* content = browser.GetContent();
+  if (!lock || content == nullptr) return tools::module_wstring();
+  std::lock_guard<std::recursive_mutex> hold(*lock);
+  return content->run_script_and_wait(script);
+}
