@@ -92,6 +92,7 @@ CExTreeCtrl::CExTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 CExTreeCtrl::~CExTreeCtrl() {
   CancelScheduledSync();
   DeleteTextLayouts();
+  DeleteButtonImages();
 }
 
 bool CExTreeCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -736,8 +737,7 @@ void CExTreeCtrl::DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowR
       const int size = std::min(kIndent - 6, rowHeight_ - 2);
       const wxRect button(geometry.buttonLeft + (kIndent - size) / 2, rowRect.y + (rowHeight_ - size) / 2,
                           size, size);
-      wxRendererNative::Get().DrawTreeItemButton(this, dc, button,
-                                                 items_.IsExpanded(item) ? int(wxCONTROL_EXPANDED) : 0);
+      DrawButton(dc, button, items_.IsExpanded(item));
     }
     if (images_ != nullptr) {
       int image = -1, selectedImage = -1;
@@ -759,15 +759,19 @@ void CExTreeCtrl::DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowR
 
 void CExTreeCtrl::DrawBaseLabel(wxDC& dc, HTREEITEM item, const Geometry& geometry) {
   const bool bold = items_.GetState(item, TVIS_BOLD) != 0;
-  dc.SetFont(bold ? boldFont_ : GetFont());
+  wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
   if (item == dropItem_) {
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
     dc.DrawRectangle(geometry.label);
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-  } else {
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
   }
-  dc.DrawText(items_.GetText(item), geometry.label.x + 2, geometry.label.y + textTop_);
+  const wxFont& font = bold ? boldFont_ : GetFont();
+  const wxPoint at(geometry.label.x + 2, geometry.label.y + textTop_);
+  if (!DrawLabelText(dc, font, colour, items_.GetText(item), at)) {
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    dc.DrawText(items_.GetText(item), at);
+  }
 }
 
 void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& record, const Geometry& geometry) {
@@ -776,7 +780,6 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
   const wxRect& label = geometry.label;
   dc.SetBrush(*wxWHITE_BRUSH);
   dc.DrawRectangle(label);
-  dc.SetFont(font);
   if (!record.defaultBg) {
     dc.SetBrush(wxBrush(ColorRefToColour(record.bgColor)));
     dc.DrawRectangle(geometry.row);
@@ -791,41 +794,27 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
         rect.width = std::min(rect.x + rect.width, link.x) - rect.x;
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
         dc.DrawRectangle(rect);
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-        dc.DrawText(items_.GetText(item), rect.x + 2, rect.y + textTop_);
+        DrawRecordText(dc, font, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT),
+                       items_.GetText(item), wxPoint(rect.x + 2, rect.y + textTop_));
       }
     } else if (label.x + 5 <= link.x) {
       wxRect rect = label;
       rect.width = std::min(rect.x + rect.width, link.x) - rect.x;
       if (record.segments.empty()) {
-        dc.SetTextForeground(ColorRefToColour(record.textColor));
-        dc.DrawText(items_.GetText(item), rect.x + 2, rect.y + textTop_);
+        DrawRecordText(dc, font, ColorRefToColour(record.textColor), items_.GetText(item),
+                       wxPoint(rect.x + 2, rect.y + textTop_));
       } else {
         int left = rect.x;
         wxRect parent;
         if (record.alignWithParent && GetItemRect(items_.GetParent(item), &parent, true)) left = parent.x;
-        int x = left + 2;
+        const wxPoint at(left + 2, rect.y + textTop_);
         const int right = rect.x + rect.width;
-        for (const auto& segment : record.segments) {
-          if (x >= right) break;
-          // Measured in the control's own font only; another font is
-          // measured each time.
-          wxCoord width = 0, height = 0;
-          if (plainFont) {
-            width = CachedTextWidth(Measure::Paint, segment.first, &dc);
-          } else {
-            dc.GetTextExtent(segment.first, &width, &height);
-          }
-          dc.SetTextForeground(ColorRefToColour(segment.second));
-          if (x + width <= right) {
-            dc.DrawText(segment.first, x, rect.y + textTop_);
-          } else {
-            wxDCClipper clip(dc, wxRect(x, rect.y, right - x, rect.height + 1));
-            dc.DrawText(segment.first, x, rect.y + textTop_);
-          }
-          x += width;
+        int end = at.x;
+        if (!DrawSegments(dc, font, record.segments, at, right,
+                          wxRect(geometry.row.x, rect.y, geometry.row.width, rect.height), end)) {
+          end = DrawSegmentsOneByOne(dc, font, plainFont, record.segments, at, right, rect.height);
         }
-        widest_ = std::max(widest_, x + hOffset_);
+        widest_ = std::max(widest_, end + hOffset_);
       }
     }
   }
@@ -837,6 +826,7 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
         const wxColour colour = ColorRefToColour(record.suffixColor);
         if (!plainFont ||
             !DrawKeptText(dc, KeptFont::Control, font, colour, record.suffix, suffix.GetPosition(), suffix)) {
+          dc.SetFont(font);
           wxDCClipper clip(dc, suffix);
           dc.SetTextForeground(colour);
           dc.DrawText(record.suffix, suffix.x, suffix.y);
@@ -856,6 +846,41 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
       dc.DrawText(record.link, link.x, link.y);
     }
   }
+}
+
+void CExTreeCtrl::DrawRecordText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+                                 const wxPoint& at) {
+  if (DrawLabelText(dc, font, colour, text, at)) return;
+  dc.SetFont(font);
+  dc.SetTextForeground(colour);
+  dc.DrawText(text, at);
+}
+
+int CExTreeCtrl::DrawSegmentsOneByOne(wxDC& dc, const wxFont& font, bool plainFont,
+                                      const std::vector<std::pair<wxString, std::uint32_t>>& segments,
+                                      const wxPoint& at, int right, int height) {
+  dc.SetFont(font);
+  int x = at.x;
+  for (const auto& segment : segments) {
+    if (x >= right) break;
+    // Measured in the control's own font only; another font is measured
+    // each time.
+    wxCoord width = 0, textHeight = 0;
+    if (plainFont) {
+      width = CachedTextWidth(Measure::Paint, segment.first, &dc);
+    } else {
+      dc.GetTextExtent(segment.first, &width, &textHeight);
+    }
+    dc.SetTextForeground(ColorRefToColour(segment.second));
+    if (x + width <= right) {
+      dc.DrawText(segment.first, x, at.y);
+    } else {
+      wxDCClipper clip(dc, wxRect(x, at.y - textTop_, right - x, height + 1));
+      dc.DrawText(segment.first, x, at.y);
+    }
+    x += width;
+  }
+  return x;
 }
 
 // ---------------------------------------------------------------------------

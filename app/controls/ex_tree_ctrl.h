@@ -351,6 +351,37 @@ class CExTreeCtrl : public wxVScrolledWindow {
                     const wxString& text, const wxPoint& at, const wxRect& clip);
   void ForgetTextLayouts();
   void DeleteTextLayouts();
+  // Draws a label's text at a point in a font and colour as the device
+  // context's own text drawing does, without also measuring it. False,
+  // drawing nothing, where the context has no graphics context to draw
+  // through or the text holds a line break (the context's drawing splits
+  // the lines).
+  bool DrawLabelText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+                     const wxPoint& at);
+  // Draws a label's segments one after the other from at, each in its
+  // colour, as one layout laid out once: each segment is shaped on its own,
+  // so every one lands where drawing it alone after the ones before would
+  // put it. The segments that start before right are drawn, clipped at
+  // right (and to the row's height) when they pass it; end becomes where
+  // the last of them ends. False, drawing nothing, as DrawLabelText.
+  bool DrawSegments(wxDC& dc, const wxFont& font,
+                    const std::vector<std::pair<wxString, std::uint32_t>>& segments, const wxPoint& at,
+                    int right, const wxRect& row, int& end);
+  // Draws an item's expand button over the window's background: rendered
+  // once per look and size, then copied.
+  void DrawButton(wxDC& dc, const wxRect& button, bool expanded);
+  // A record's label text in its font and colour: DrawLabelText, or the
+  // device context's own drawing where that draws nothing.
+  void DrawRecordText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+                      const wxPoint& at);
+  // The segments through the device context's own drawing, one text after
+  // the other (where DrawSegments draws nothing); answers where the last
+  // drawn ends.
+  int DrawSegmentsOneByOne(wxDC& dc, const wxFont& font, bool plainFont,
+                           const std::vector<std::pair<wxString, std::uint32_t>>& segments, const wxPoint& at,
+                           int right, int height);
+  class ButtonImages;
+  void DeleteButtonImages();
 
   // Input.
   void OnLeftDown(wxMouseEvent& event);
@@ -393,7 +424,8 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // CachedTextWidth's memory, one map per measure, each emptied when it
   // grows past a bound.
   mutable std::unordered_map<wxString, int> textWidths_[3];
-  TextLayouts* layouts_ = nullptr;  // owned; made at the first kept text
+  TextLayouts* layouts_ = nullptr;   // owned; made at the first kept text
+  ButtonImages* buttons_ = nullptr;  // owned; made at the first button drawn
 
   LabelEdit* edit_ = nullptr;
   HTREEITEM editingItem_ = nullptr;
