@@ -117,6 +117,12 @@ void CExTreeCtrl::Init() {
   Bind(wxEVT_LEAVE_WINDOW, &CExTreeCtrl::OnLeave, this);
   Bind(wxEVT_KEY_DOWN, &CExTreeCtrl::OnKeyDown, this);
   Bind(wxEVT_SIZE, &CExTreeCtrl::OnSize, this);
+  // A new desktop theme draws the buttons anew.
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+    event.Skip();
+    DeleteButtonImages();
+    Refresh(false);
+  });
   for (const wxEventTypeTag<wxScrollWinEvent>& type :
        {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
         wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
