@@ -2,7 +2,6 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/imaglist.h>
-#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 

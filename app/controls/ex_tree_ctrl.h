@@ -361,9 +361,10 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // Draws a label's segments one after the other from at, each in its
   // colour, as one layout laid out once: each segment is shaped on its own,
   // so every one lands where drawing it alone after the ones before would
-  // put it. The segments that start before right are drawn, clipped at
-  // right (and to the row's height) when they pass it; end becomes where
-  // the last of them ends. False, drawing nothing, as DrawLabelText.
+  // put it (a struck-out font's line runs on unbroken across them). The
+  // segments that start before right are drawn, clipped at right (and to
+  // the row's height) when they pass it; end becomes where the last of
+  // them ends. False, drawing nothing, as DrawLabelText.
   bool DrawSegments(wxDC& dc, const wxFont& font,
                     const std::vector<std::pair<wxString, std::uint32_t>>& segments, const wxPoint& at,
                     int right, const wxRect& row, int& end);

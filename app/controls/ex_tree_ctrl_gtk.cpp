@@ -53,69 +53,6 @@ void MakeCompactEdit(wxTextCtrl* edit) {
   g_object_unref(css);
 }
 
-// Layouts of the texts that come back on row after row, each laid out once
-// in its font and drawn again wherever it appears. Owned by the control,
-// used on the user-interface thread only.
-class CExTreeCtrl::TextLayouts {
- public:
-  ~TextLayouts() { Clear(); }
-  void Clear() {
-    for (auto& kept : layouts_) g_object_unref(kept.second);
-    layouts_.clear();
-  }
-  PangoLayout* Get(cairo_t* cr, KeptFont which, const wxFont& font, const wxString& text) {
-    constexpr std::size_t kBound = 1024;
-    wxString key(wxUniChar(static_cast<int>(which) + 1));
-    key += text;
-    const auto found = layouts_.find(key);
-    if (found != layouts_.end()) {
-      // A context with another transform or font options lays it out anew.
-      pango_cairo_update_layout(cr, found->second);
-      return found->second;
-    }
-    if (layouts_.size() >= kBound) Clear();
-    // Made as the toolkit's own text drawing makes its layouts, so the
-    // pixels are the same.
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
-    const wxCharBuffer data = text.utf8_str();
-    pango_layout_set_text(layout, data, static_cast<int>(data.length()));
-    font.GTKSetPangoAttrs(layout);
-    layouts_.emplace(key, layout);
-    return layout;
-  }
-
- private:
-  std::unordered_map<wxString, PangoLayout*> layouts_;
-};
-
-void CExTreeCtrl::ForgetTextLayouts() {
-  if (layouts_ != nullptr) layouts_->Clear();
-}
-
-void CExTreeCtrl::DeleteTextLayouts() {
-  delete layouts_;
-  layouts_ = nullptr;
-}
-
-bool CExTreeCtrl::DrawKeptText(wxDC& dc, KeptFont which, const wxFont& font, const wxColour& colour,
-                               const wxString& text, const wxPoint& at, const wxRect& clip) {
-  wxGraphicsContext* gc = dc.GetGraphicsContext();
-  auto* cr = gc != nullptr ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
-  if (cr == nullptr || !font.IsOk() || text.empty()) return false;
-  if (layouts_ == nullptr) layouts_ = new TextLayouts;
-  PangoLayout* layout = layouts_->Get(cr, which, font, text);
-  cairo_save(cr);
-  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
-  cairo_clip(cr);
-  cairo_set_source_rgba(cr, colour.Red() / 255.0, colour.Green() / 255.0, colour.Blue() / 255.0,
-                        colour.Alpha() / 255.0);
-  cairo_move_to(cr, at.x, at.y);
-  pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
-  return true;
-}
-
 namespace {
 
 // The cairo context a device context draws through, or null.
@@ -145,6 +82,62 @@ void SetSource(cairo_t* cr, const wxColour& colour) {
 }
 
 }  // namespace
+
+// Layouts of the texts that come back on row after row, each laid out once
+// in its font and drawn again wherever it appears. Owned by the control,
+// used on the user-interface thread only.
+class CExTreeCtrl::TextLayouts {
+ public:
+  ~TextLayouts() { Clear(); }
+  void Clear() {
+    for (auto& kept : layouts_) g_object_unref(kept.second);
+    layouts_.clear();
+  }
+  PangoLayout* Get(cairo_t* cr, KeptFont which, const wxFont& font, const wxString& text) {
+    constexpr std::size_t kBound = 1024;
+    wxString key(wxUniChar(static_cast<int>(which) + 1));
+    key += text;
+    const auto found = layouts_.find(key);
+    if (found != layouts_.end()) {
+      // A context with another transform or font options lays it out anew.
+      pango_cairo_update_layout(cr, found->second);
+      return found->second;
+    }
+    if (layouts_.size() >= kBound) Clear();
+    const wxCharBuffer data = text.utf8_str();
+    PangoLayout* layout = NewLayout(cr, font, data, static_cast<int>(data.length()));
+    layouts_.emplace(key, layout);
+    return layout;
+  }
+
+ private:
+  std::unordered_map<wxString, PangoLayout*> layouts_;
+};
+
+void CExTreeCtrl::ForgetTextLayouts() {
+  if (layouts_ != nullptr) layouts_->Clear();
+}
+
+void CExTreeCtrl::DeleteTextLayouts() {
+  delete layouts_;
+  layouts_ = nullptr;
+}
+
+bool CExTreeCtrl::DrawKeptText(wxDC& dc, KeptFont which, const wxFont& font, const wxColour& colour,
+                               const wxString& text, const wxPoint& at, const wxRect& clip) {
+  cairo_t* cr = CairoOf(dc);
+  if (cr == nullptr || !font.IsOk() || text.empty()) return false;
+  if (layouts_ == nullptr) layouts_ = new TextLayouts;
+  PangoLayout* layout = layouts_->Get(cr, which, font, text);
+  cairo_save(cr);
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+  cairo_clip(cr);
+  SetSource(cr, colour);
+  cairo_move_to(cr, at.x, at.y);
+  pango_cairo_show_layout(cr, layout);
+  cairo_restore(cr);
+  return true;
+}
 
 bool CExTreeCtrl::DrawLabelText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
                                 const wxPoint& at) {
