@@ -94,20 +94,22 @@ void ServicePluginListener::OnNavigate(const char16_t* url, bool) {
   const tools::module_wstring address = url != nullptr ? url : u"";
   bool same = false;
   std::shared_ptr<BrowserContentData> data;
+  auto state = std::make_shared<BrowserLoadState>(address);
   {
     std::lock_guard<std::mutex> g(guard_);
     data = content_data_.lock();
     if (!data) return;
-    data->set_load_state(std::make_shared<BrowserLoadState>(address));
+    data->set_load_state(state);
     if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loading, data->browser_id);
     if (data->current_url == address) {
       same = true;
     } else {
       data->current_url = address;
     }
-    data->worker_wakeup->wake();
   }
   ProxyPluginListener::OnNavigate(address.c_str(), same);
+  state->navigation_reported = true;
+  data->worker_wakeup->wake();
 }
 
 void ServicePluginListener::OnDocumentComplete() {
@@ -308,7 +310,7 @@ void BrowserContent::run_worker() {
           if (due || paced) manageLoadStatus(state);
         }
         std::shared_ptr<BrowserLoadState> state = d->current_load_state();
-        if (state && state->load_start_pending) {
+        if (state && state->load_start_pending && state->navigation_reported) {
           state->load_start_reported = true;
           state->load_start_pending = false;
           d->listener->OnLoadStarted();

@@ -107,6 +107,9 @@ struct QVENGINE_API BrowserLoadState {
   std::atomic<bool> injection_pending{true};
   std::atomic<int> injection_tries{0};
   std::atomic<bool> load_start_pending{false};
+  // Set once the view has this page's navigation; its load start waits for
+  // it, so the view never hears of a page's load before its navigation.
+  std::atomic<bool> navigation_reported{false};
   std::atomic<bool> load_start_reported{false};
   std::atomic<bool> completion_reported{false};
   tools::progress progress;

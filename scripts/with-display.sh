@@ -19,8 +19,25 @@ if ! read -r -t 30 number <"$dir/display"; then
 fi
 export DISPLAY=":$number"
 export GDK_BACKEND=x11
+# The window manager is up once it has set its check window on the root; a
+# manager that ended before that is started again (its words go to stderr),
+# so that no test waits for one that is gone.
+wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
 if command -v openbox >/dev/null 2>&1; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
+  for attempt in 1 2 3; do
+    openbox --sm-disable >"$dir/wm.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 400); do
+      wm_ready && break 2
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.05
+    done
+    echo "with-display: the window manager did not start (attempt $attempt):" >&2
+    cat "$dir/wm.log" >&2
+    kill "$wm" 2>/dev/null
+    wm=
+  done
 fi
 "$@"

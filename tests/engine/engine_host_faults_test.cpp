@@ -149,6 +149,11 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   // Rounds far apart: the watchdog's pings take no queue places the test
   // counts on while it fills the queue.
   environment.watch.period = boost::posix_time::seconds(10);
+  // Likewise the content worker's console and selection polls: each takes a
+  // place of its own, and a poll landing between the count and the send
+  // below would find the queue full.
+  environment.content.console_poll = std::chrono::hours(1);
+  environment.content.selection_poll = std::chrono::hours(1);
   // This thread made the manager: it is the user-interface thread.
   manager_ = std::make_unique<IpPluginManager>(environment);
   manager_->LoadPlugins(none(), nullptr, 1);
