@@ -216,7 +216,9 @@ TEST_F(UpdateCheckProgramTest, TheAnswerIsKeptOncePerBuildAndOnlyYesOpensTheAddr
     ASSERT_TRUE(qv_test::request_close(window));
     ASSERT_TRUE(program.wait_for_exit(60s));
     EXPECT_EQ(program.exit_code(), 0);
-    if (!c.opened) EXPECT_EQ(read_file(launched()), "");
+    if (!c.opened) {
+      EXPECT_EQ(read_file(launched()), "");
+    }
     if (c.stored) {
       // The next start stays silent once the server has answered.
       EXPECT_TRUE(runs_silently(server, 2));
@@ -292,9 +294,10 @@ TEST_F(UpdateCheckProgramTest, RefusedAnswersShowNothingAndTheProgramRunsOn) {
     test_http_server server(c.serve);
     write_profile("http://127.0.0.1:" + std::to_string(server.port()), c.checked);
     EXPECT_TRUE(runs_silently(server, 1, [&] {
-      if (std::string(c.name) == "endless chunked answer")
+      if (std::string(c.name) == "endless chunked answer") {
         EXPECT_TRUE(eventually([&] { return streamEnded.load(); }, 20000ms))
             << "the program closed the stream";
+      }
     }));
     const std::string stored = "\nCheckedVerID=" + std::to_string(c.checked) + "\n";
     EXPECT_NE(read_file(profile()).find(stored), std::string::npos) << "nothing stored:\n"
