@@ -53,19 +53,6 @@ UpdateFetchLimits ShortLimits() {
   return limits;
 }
 
-// Keeps a screenshot for the person reading the test's results.
-void KeepShot(const qv_test::screen_image& shot, const std::string& name) {
-  if (shot.empty()) return;
-  wxImage image(shot.width, shot.height);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) {
-      const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
-      image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    }
-  wxFileName::Mkdir(QV_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  image.SaveFile(wxString(QV_SCREENSHOT_DIR "/") + name + ".png", wxBITMAP_TYPE_PNG);
-}
-
 class AboutBoxTest : public DisplayTest {
  protected:
   void SetUp() override {
@@ -139,7 +126,7 @@ TEST_F(AboutBoxTest, ShowsNameNoticeSiteAndCredits) {
 
   // The site link is drawn in the link colour (COLORREF 0x00C00000).
   const qv_test::screen_image shot = Shot(box);
-  KeepShot(shot, "about_box");
+  qv_test::KeepShot(shot, "about_box");
   const wxRect link = box->GetSiteLink()->GetScreenRect();
   EXPECT_GT(shot.count(link.x, link.y, link.width, link.height, 0x0000C0, 40), 10);
   // The logo draws something that is not the dialog's face.
@@ -156,7 +143,7 @@ TEST_F(AboutBoxTest, ANewerBuildShowsItsVersionAndTheButtonOpensOnlyItsAddress) 
   wxButton* button = box->GetDownloadButton();
   ASSERT_TRUE(button->IsShownOnScreen());
   EXPECT_EQ(button->GetLabel(), "Get latest version...");
-  KeepShot(Shot(box), "about_box_newer");
+  qv_test::KeepShot(Shot(box), "about_box_newer");
 
   ASSERT_TRUE(Click(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
   ASSERT_TRUE(Pump([&] { return !opened_.empty(); }));
@@ -191,7 +178,7 @@ TEST_F(AboutBoxTest, NoButtonUnlessTheAnswerIsTakenAndNewer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     EXPECT_EQ(box->GetLatestVersion()->GetLabel(), c.version);
     EXPECT_FALSE(box->GetDownloadButton()->IsShown());
-    if (std::string(c.name) == "file address") KeepShot(Shot(box), "about_box_refused");
+    if (std::string(c.name) == "file address") qv_test::KeepShot(Shot(box), "about_box_refused");
     box->Close();
   }
   EXPECT_TRUE(opened_.empty());

@@ -60,19 +60,6 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-// Keeps a screenshot for the person reading the test's results.
-void KeepShot(const qv_test::screen_image& shot, const std::string& name) {
-  if (shot.empty()) return;
-  wxImage image(shot.width, shot.height);
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0; x < shot.width; ++x) {
-      const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
-      image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    }
-  wxFileName::Mkdir(QV_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-  image.SaveFile(wxString(QV_SCREENSHOT_DIR "/") + name + ".png", wxBITMAP_TYPE_PNG);
-}
-
 // Three plugins, the second switched off, in the process's plugin holder
 // (the test process has no plugins of its own).
 void AddThreePlugins() {
@@ -203,7 +190,7 @@ TEST_F(OptionsDialogTest, TheTreeListsThePagesAndEachShowsUnderItsCaption) {
   EXPECT_FALSE(ApplyEnabled());
   EXPECT_EQ(dialog_->GetCaption()->faceName, "Arial");
   EXPECT_EQ(dialog_->GetCaption()->fontHeight, 16);
-  KeepShot(Shot(dialog_), "options_general");
+  qv_test::KeepShot(Shot(dialog_), "options_general");
 
   const char* names[] = {"workspace", "editor", "plugins"};
   for (std::size_t i = 1; i < 4; ++i) {
@@ -213,7 +200,7 @@ TEST_F(OptionsDialogTest, TheTreeListsThePagesAndEachShowsUnderItsCaption) {
     EXPECT_TRUE(dialog_->GetPages()[i].page->IsShownOnScreen());
     EXPECT_FALSE(dialog_->GetPages()[i - 1].page->IsShown()) << "the page before is hidden";
     const qv_test::screen_image shot = Shot(dialog_);
-    KeepShot(shot, std::string("options_") + names[i - 1]);
+    qv_test::KeepShot(shot, std::string("options_") + names[i - 1]);
     if (i == 2) {
       // The stored switches are drawn: "Line numbers" checked, "Start with
       // empty document" not (the theme marks a checked box in its accent).
@@ -402,7 +389,7 @@ TEST_F(OptionsDialogTest, OnlyAClickOnAPluginsCheckBoxEnablesApplyAndShowsTheNot
   ASSERT_TRUE(Pump([&] { return list->IsItemChecked(1); }));
   ASSERT_TRUE(Pump([&] { return ApplyEnabled(); }));
   EXPECT_EQ(page->GetNotice()->GetValue(), "Please restart Quenvar for your changes to take effect.");
-  KeepShot(Shot(dialog_), "options_plugins_notice");
+  qv_test::KeepShot(Shot(dialog_), "options_plugins_notice");
 
   ASSERT_TRUE(ClickButton(IDC_OPTIONS_OK));
   ASSERT_TRUE(Closed());
@@ -452,7 +439,7 @@ TEST_F(OptionsDialogTest, TheDebugPageWritesAChosenValueBackAndLeavesAnUnmatched
   ASSERT_TRUE(Keys("Down Return"));
   ASSERT_TRUE(Pump([&] { return sizeProperty->GetValueAsString() == "32 MiB"; }));
   ASSERT_TRUE(Pump([&] { return ApplyEnabled(); }));
-  KeepShot(Shot(dialog_), "options_debug");
+  qv_test::KeepShot(Shot(dialog_), "options_debug");
 
   ASSERT_TRUE(ClickButton(IDC_OPTIONS_OK));
   ASSERT_TRUE(Closed());
