@@ -36,3 +36,13 @@ if(TARGET Quenvar AND TARGET testengine)
     QV_BENCH_LOADER="$<TARGET_FILE:qv_bench_main_frame_loader>")
   add_dependencies(bench_main_frame_display quenvar_test_tree qv_bench_main_frame_loader)
 endif()
+
+# A typed address in the program's first tab against each engine loading the
+# same page alone through the engine library (on a display).
+if(TARGET Quenvar AND TARGET testengine)
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  qv_add_benchmark(bench_navigation SOURCES navigation_bench.cpp xtest_key.cpp
+    LINKS PkgConfig::XTST PkgConfig::X11 qv_engine_host qv_engine_objects qv_catalogue qv_statistics qv_halcyne_css qv_halcyne qv_tools
+      qv_test_support qv_test_window_capture PkgConfig::GTK3
+    DEPENDS quenvar_test_tree plugrun webkit testengine qvinputhook)
+endif()
