@@ -46,3 +46,8 @@ if(TARGET Quenvar AND TARGET testengine)
       qv_test_support qv_test_window_capture PkgConfig::GTK3
     DEPENDS quenvar_test_tree plugrun webkit testengine qvinputhook)
 endif()
+
+# An engine event through the browser listener to its window against a bare
+# wxQueueEvent of the same payload (on a display).
+qv_add_benchmark(bench_browser_listener SOURCES browser_listener_bench.cpp
+  LINKS qv_workspaces qv_utl qv_test_support qv_test_wx)
