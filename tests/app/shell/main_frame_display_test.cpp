@@ -485,11 +485,23 @@ class MainFrameProjectManagerTest : public MainFrameDisplayTest {
       ADD_FAILURE() << "no Project Manager button on the screen";
       return nullptr;
     }
-    qv_test::wx_pump_pending();
-    const wxRect button = bar->GetItemRect(ID_PROJECT_MANAGER);
-    const wxPoint at =
-        bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
-    EXPECT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+    // wx shows the page's windows at once, but the toolkit gives them their
+    // places on the screen at its next layout; until then a click there
+    // lands on the ribbon behind the page, on a button no one could see yet.
+    // The pointer goes to the button's centre and the click waits until
+    // the toolkit has the pointer on the button.
+    if (!Pump([&] {
+          if (PointerOnItem(bar, ID_PROJECT_MANAGER)) return true;
+          const wxRect button = bar->GetItemRect(ID_PROJECT_MANAGER);
+          const wxPoint at =
+              bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
+          EXPECT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y)));
+          return false;
+        })) {
+      ADD_FAILURE() << "the pointer never rests on the Project Manager button";
+      return nullptr;
+    }
+    EXPECT_TRUE(qv_test::xdo("click 1"));
     if (!Pump([&] {
           CQVProjectManagerFrame* window = GetProjectList().projectManager;
           return window != nullptr && window->IsShownOnScreen() && !window->IsIconized();
@@ -499,6 +511,45 @@ class MainFrameProjectManagerTest : public MainFrameDisplayTest {
     }
     qv_test::wx_pump_pending();
     return GetProjectList().projectManager;
+  }
+
+  // Whether the toolkit has the pointer on the bar's button: the bar's
+  // window is the one under the pointer, and the pointer lies within the
+  // button there. A click now reaches the button.
+  static bool PointerOnItem(wxRibbonButtonBar* bar, int commandId) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    int x = -1, y = -1;
+    GdkWindow* under = gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), &x, &y);
+    return under != nullptr && under == gtk_widget_get_window(bar->GetHandle()) &&
+           bar->GetItemRect(commandId).Contains(x, y);
+  }
+
+  // Moves and sizes the window as a person would drag it, until the screen
+  // shows it there and the program has taken that in: a window manager may
+  // not take a move asked for right after mapping, and its answers to the
+  // window's first placement, still carrying the first size, may reach the
+  // program after the screen already shows the new one.
+  void PlaceWindow(wxWindow* window, const wxRect& place) {
+    ASSERT_TRUE(Pump([&] {
+      if (FrameOnScreen(window) == place) return true;
+      window->SetSize(place);
+      return false;
+    }));
+    ASSERT_TRUE(Pump([&] { return window->GetRect() == place && LaidOutAtItsSize(window); }))
+        << "the program keeps " << window->GetRect().GetWidth() << "x" << window->GetRect().GetHeight()
+        << " at " << window->GetRect().GetX() << "," << window->GetRect().GetY();
+  }
+
+  // Whether the top-level window's widget is laid out at the size its X
+  // window has now (gdk_window_get_geometry asks the X server for a
+  // top-level window).
+  static bool LaidOutAtItsSize(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    if (gdk == nullptr) return false;
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gdk, &x, &y, &width, &height);
+    return gtk_widget_get_allocated_width(window->GetHandle()) == width &&
+           gtk_widget_get_allocated_height(window->GetHandle()) == height;
   }
 
   void ClickWindow(wxWindow* window) {
@@ -595,12 +646,7 @@ TEST_F(MainFrameProjectManagerTest, TheButtonOpensOneWindowWhoseOkReachesTheProj
   // the window stands where it is asked to be.
   const long added = rows->InsertItem(rows->GetItemCount(), "Docs");
   rows->SetItem(added, 1, "/srv/docs");
-  const wxRect place(200, 120, 600, 400);
-  ASSERT_TRUE(Pump([&] {
-    if (FrameOnScreen(window) == place) return true;
-    window->SetSize(place);
-    return false;
-  }));
+  ASSERT_NO_FATAL_FAILURE(PlaceWindow(window, wxRect(200, 120, 600, 400)));
   qv_test::wx_pump_pending();
   ClickWindow(window->GetSplitView()->GetButtonsView()->GetOkButton());
   ASSERT_TRUE(Pump([&] { return GetProjectList().projectManager == nullptr; }));
@@ -619,14 +665,8 @@ TEST_F(MainFrameProjectManagerTest, TheCloseClosesItFirstAndANewMainWindowOpensI
   Open();
   CQVProjectManagerFrame* window = ClickProjectManager();
   ASSERT_NE(window, nullptr);
-  // A window manager may not take a move asked for right after mapping:
-  // ask again until the window is there, as a person would drag it again.
   const wxRect place(220, 160, 520, 330);
-  ASSERT_TRUE(Pump([&] {
-    if (FrameOnScreen(window) == place) return true;
-    window->SetSize(place);
-    return false;
-  }));
+  ASSERT_NO_FATAL_FAILURE(PlaceWindow(window, place));
   std::vector<int> before;
   ASSERT_TRUE(Pump([&] {
     before = WindowInfo(window);
