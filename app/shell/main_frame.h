@@ -191,6 +191,20 @@ class CMainFrame : public wxDocParentFrame {
   // The engine buttons RebuildPanels gets, from the browser command list.
   std::vector<CMainRibbon::Engine> GetEngineButtons() const;
 
+  // The 200 ms timer (main_frame_timer.cpp). OnTimer acts on the frame's
+  // timer id only and runs, in order: the automatic browser size, the load
+  // progress, the inspector marks and the folder-changed reload.
+  void OnTimer(wxTimerEvent& event);
+  void UpdateAutoBrowserSize();
+  void UpdateLoadProgress();
+  void UpdateInspectorMarks();
+  void ReloadChangedFolder();
+  // The current workspace's load progress, 0-100 (100 without browser
+  // views); in Design the web tool's background document counts as a page.
+  int CurrentLoadProgress() const;
+  // The ticks spent waiting for page sizes, shared by every workspace.
+  static int& PageSizeWaitTicks();
+
   // The Options, Help and Feedback commands.
   void OnOptions(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
@@ -213,6 +227,7 @@ class CMainFrame : public wxDocParentFrame {
   void OnNothing(wxCommandEvent& event);
   void OnNewTabCommand(wxCommandEvent& event);
   void BindNavigationCommands();
+  void BindTimerCommands();
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
