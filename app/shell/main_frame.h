@@ -64,6 +64,7 @@ class InstanceChecker;
 }
 
 class CQuenvarDocManager;
+class CQVWorkspace;
 class CQuenvarTabbedView;
 class CQVRibbonStatusBar;
 class SettingsFile;
@@ -205,6 +206,40 @@ class CMainFrame : public wxDocParentFrame {
   // The ticks spent waiting for page sizes, shared by every workspace.
   static int& PageSizeWaitTicks();
 
+  // The engine pane, workspace, tool, guide and zoom commands
+  // (main_frame_commands.cpp). The engine commands are the range
+  // ID_IMAGE_PANE (the design image pane) to ID_BROWSER_FIRST + 9.
+  void OnPaneCommand(wxCommandEvent& event);
+  void ToggleDesignPane(int id);
+  void ToggleViewPane(int id);
+  void OnUpdatePaneCommand(wxUpdateUIEvent& event);
+  void OnUpdateDesignPane(wxUpdateUIEvent& event);
+  void OnUpdateViewPane(wxUpdateUIEvent& event);
+  void OnWorkspaceMode(wxCommandEvent& event);
+  void OnWebTool(wxCommandEvent& event);
+  void OnSourceCode(wxCommandEvent& event);
+  void OnEditor(wxCommandEvent& event);
+  void OnToggleRibbon(wxCommandEvent& event);
+  void OnSelectProject(wxCommandEvent& event);
+  void OnTrackChanges(wxCommandEvent& event);
+  void OnValidatePage(wxCommandEvent& event);
+  void OnImportFromDesign(wxCommandEvent& event);
+  void OnHideTitleBars(wxCommandEvent& event);
+  void OnHideToolBars(wxCommandEvent& event);
+  void OnHideRulers(wxCommandEvent& event);
+  void OnZoom(wxCommandEvent& event);
+  void OnInsertGuide(wxCommandEvent& event);
+  void OnShowGuides(wxCommandEvent& event);
+  void OnClearGuides(wxCommandEvent& event);
+  // The workspace view the active tab shows; null without one.
+  CQVWorkspace* GetActiveWorkspaceView() const;
+  // Starts the program at path with an argument list of the path alone,
+  // without a shell and without waiting; the child is reaped when it ends.
+  // False when nothing could be started.
+  static bool StartExternalEditor(const wxString& path);
+  // 1 until the first engine toggle of the process in a Design workspace.
+  static int& FirstEngineToggle();
+
   // The Options, Help and Feedback commands.
   void OnOptions(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
@@ -228,6 +263,8 @@ class CMainFrame : public wxDocParentFrame {
   void OnNewTabCommand(wxCommandEvent& event);
   void BindNavigationCommands();
   void BindTimerCommands();
+  void BindCommands();
+  void RedrawActiveWorkspaceView();
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
