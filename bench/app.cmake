@@ -36,3 +36,10 @@ if(TARGET Quenvar AND TARGET testengine)
     QV_BENCH_LOADER="$<TARGET_FILE:qv_bench_main_frame_loader>")
   add_dependencies(bench_main_frame_display quenvar_test_tree qv_bench_main_frame_loader)
 endif()
+
+# The main frame's timer tick, idle and busy, against one locked count of a
+# browser-view list (on a display: run through scripts/with-display.sh).
+if(TARGET Quenvar)
+  qv_add_benchmark(bench_main_frame_timer_display SOURCES main_frame_timer_bench.cpp
+    LINKS qv_shell qv_test_support qv_test_wx)
+endif()

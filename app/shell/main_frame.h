@@ -58,12 +58,14 @@
 #include "app/shell/main_ribbon.h"
 #include "app/utl/directory_monitor.h"
 #include "app/utl/private_message.h"
+#include "app/workspaces/context.h"
 
 namespace utl {
 class InstanceChecker;
 }
 
 class CQuenvarDocManager;
+class CQVWebToolController;
 class CQVWorkspace;
 class CQuenvarTabbedView;
 class CQVRibbonStatusBar;
@@ -195,13 +197,19 @@ class CMainFrame : public wxDocParentFrame {
   // The 200 ms timer (main_frame_timer.cpp). OnTimer acts on the frame's
   // timer id only and runs, in order: the automatic browser size, the load
   // progress, the inspector marks and the folder-changed reload.
+  // The steps take the current workspace, its mode and the tab's web tool
+  // controller (null without one), looked up once per tick.
   void OnTimer(wxTimerEvent& event);
-  void UpdateAutoBrowserSize();
-  void UpdateLoadProgress();
-  void UpdateInspectorMarks();
+  void UpdateAutoBrowserSize(CQVContext::Impl::Data& workspace, std::int32_t mode);
+  void UpdateLoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                          CQVWebToolController* controller);
+  void UpdateInspectorMarks(CQVContext::Impl::Data& workspace, CQVWebToolController* controller);
   void ReloadChangedFolder();
-  // The current workspace's load progress, 0-100 (100 without browser
-  // views); in Design the web tool's background document counts as a page.
+  // A workspace's load progress, 0-100 (100 without browser views); in
+  // Design the web tool's background document counts as a page.
+  static int LoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                          CQVWebToolController* controller);
+  // LoadProgress of the current workspace.
   int CurrentLoadProgress() const;
   // The ticks spent waiting for page sizes, shared by every workspace.
   static int& PageSizeWaitTicks();

@@ -56,19 +56,23 @@ int& CMainFrame::PageSizeWaitTicks() {
 void CMainFrame::OnTimer(wxTimerEvent& event) {
   // Another timer's tick is neither acted on nor passed on.
   if (event.GetId() != kMainFrameTimerId) return;
-  UpdateAutoBrowserSize();
-  UpdateLoadProgress();
-  UpdateInspectorMarks();
+  // The current workspace and the tab's web tool, looked up once per tick.
+  CQVContext& context = CQVContext::Instance();
+  const std::shared_ptr<CQVContext::Impl>& tab = context.GetCurrentTab();
+  CQVContext::Impl::Data* workspace = tab->GetData(tab->mode);
+  auto* pane = dynamic_cast<CQVWebTool*>(tab->webToolPane);
+  CQVWebToolController* controller = pane != nullptr ? pane->GetController() : nullptr;
+  UpdateAutoBrowserSize(*workspace, tab->mode);
+  UpdateLoadProgress(*workspace, tab->mode, controller);
+  UpdateInspectorMarks(*workspace, controller);
   ReloadChangedFolder();
 }
 
-void CMainFrame::UpdateAutoBrowserSize() {
-  CQVContext& context = CQVContext::Instance();
-  const std::int32_t mode = context.GetCurrentTab()->mode;
-  CQVContext::Impl::Data* workspace = context.GetCurrentData();
-  CQVContextData::Impl& settings = *workspace->settings;
-  CQVBrowserViewList& browsers = workspace->lists.browserViews;
-  if (settings.automaticSize != 1 || CountBrowserViews(browsers) == 0 || settings.pageSizeApplied != 0 ||
+void CMainFrame::UpdateAutoBrowserSize(CQVContext::Impl::Data& workspace, std::int32_t mode) {
+  CQVContextData::Impl& settings = *workspace.settings;
+  CQVBrowserViewList& browsers = workspace.lists.browserViews;
+  // The flags first: once the size is applied a tick costs two flag tests.
+  if (settings.automaticSize != 1 || settings.pageSizeApplied != 0 || CountBrowserViews(browsers) == 0 ||
       !browsers.AllPagesLoaded()) {
     return;
   }
@@ -88,16 +92,14 @@ void CMainFrame::UpdateAutoBrowserSize() {
   size.x = settings.browserWidth;
   g_pageSizeWaitTicks = 0;
   browsers.SetBrowserSize(size);
-  if (mode == kWorkspaceModeDesign) workspace->lists.views.EqualizeDocumentSizes();
+  if (mode == kWorkspaceModeDesign) workspace.lists.views.EqualizeDocumentSizes();
   settings.pageSizeApplied = 1;
-  workspace->lists.views.RescaleScroll();
+  workspace.lists.views.RescaleScroll();
 }
 
-int CMainFrame::CurrentLoadProgress() const {
-  CQVContext& context = CQVContext::Instance();
-  const std::int32_t mode = context.GetCurrentTab()->mode;
-  CQVContext::Impl::Data* workspace = context.GetCurrentData();
-  const CQVBrowserViewList& browsers = workspace->lists.browserViews;
+int CMainFrame::LoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                             CQVWebToolController* controller) {
+  const CQVBrowserViewList& browsers = workspace.lists.browserViews;
   const std::size_t views = CountBrowserViews(browsers);
   if (views == 0) return 100;
   int total = 0;
@@ -106,7 +108,6 @@ int CMainFrame::CurrentLoadProgress() const {
   if (mode == kWorkspaceModeDesign) {
     // The web tool's background document counts as one more page; without
     // a valid one (or without a pane) it counts as loaded.
-    CQVWebToolController* controller = CurrentWebToolController();
     if (controller != nullptr && controller->GetBackgroundDocument().is_valid()) {
       total += controller->GetBackgroundDocument().load_progress();
     } else {
@@ -117,10 +118,17 @@ int CMainFrame::CurrentLoadProgress() const {
   return static_cast<int>(total / count);
 }
 
-void CMainFrame::UpdateLoadProgress() {
+int CMainFrame::CurrentLoadProgress() const {
+  CQVContext& context = CQVContext::Instance();
+  const std::shared_ptr<CQVContext::Impl>& tab = context.GetCurrentTab();
+  return LoadProgress(*tab->GetData(tab->mode), tab->mode, CurrentWebToolController());
+}
+
+void CMainFrame::UpdateLoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                                    CQVWebToolController* controller) {
   if (status_ == nullptr || status_->GetProgressBar() == nullptr) return;
   CExMFCRibbonProgressBar* bar = status_->GetProgressBar();
-  const int progress = CurrentLoadProgress();
+  const int progress = LoadProgress(workspace, mode, controller);
   if (progress >= 100) {
     if (bar->GetShown()) {
       bar->SetShown(false);
@@ -133,10 +141,9 @@ void CMainFrame::UpdateLoadProgress() {
   bar->Refresh();
 }
 
-void CMainFrame::UpdateInspectorMarks() {
-  CQVWebToolController* controller = CurrentWebToolController();
+void CMainFrame::UpdateInspectorMarks(CQVContext::Impl::Data& workspace, CQVWebToolController* controller) {
   if (controller == nullptr || controller->GetHtmlInspector().inspectMode == 0) return;
-  CQVContext::Instance().GetCurrentData()->lists.browserViews.HideInspectorMarksAwayFromCursor();
+  workspace.lists.browserViews.HideInspectorMarksAwayFromCursor();
 }
 
 void CMainFrame::ReloadChangedFolder() {
