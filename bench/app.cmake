@@ -59,3 +59,10 @@ endif()
 # wxQueueEvent of the same payload (on a display).
 qv_add_benchmark(bench_browser_listener SOURCES browser_listener_bench.cpp
   LINKS qv_workspaces qv_utl qv_test_support qv_test_wx)
+
+# The main frame's timer tick, idle and busy, against one locked count of a
+# browser-view list (on a display: run through scripts/with-display.sh).
+if(TARGET Quenvar)
+  qv_add_benchmark(bench_main_frame_timer_display SOURCES main_frame_timer_bench.cpp
+    LINKS qv_shell qv_test_support qv_test_wx)
+endif()

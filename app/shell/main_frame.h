@@ -58,12 +58,15 @@
 #include "app/shell/main_ribbon.h"
 #include "app/utl/directory_monitor.h"
 #include "app/utl/private_message.h"
+#include "app/workspaces/context.h"
 
 namespace utl {
 class InstanceChecker;
 }
 
 class CQuenvarDocManager;
+class CQVWebToolController;
+class CQVWorkspace;
 class CQuenvarTabbedView;
 class CQVUpdateChecker;
 class CQVRibbonStatusBar;
@@ -196,6 +199,60 @@ class CMainFrame : public wxDocParentFrame {
   // The engine buttons RebuildPanels gets, from the browser command list.
   std::vector<CMainRibbon::Engine> GetEngineButtons() const;
 
+  // The 200 ms timer (main_frame_timer.cpp). OnTimer acts on the frame's
+  // timer id only and runs, in order: the automatic browser size, the load
+  // progress, the inspector marks and the folder-changed reload.
+  // The steps take the current workspace, its mode and the tab's web tool
+  // controller (null without one), looked up once per tick.
+  void OnTimer(wxTimerEvent& event);
+  void UpdateAutoBrowserSize(CQVContext::Impl::Data& workspace, std::int32_t mode);
+  void UpdateLoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                          CQVWebToolController* controller);
+  void UpdateInspectorMarks(CQVContext::Impl::Data& workspace, CQVWebToolController* controller);
+  void ReloadChangedFolder();
+  // A workspace's load progress, 0-100 (100 without browser views); in
+  // Design the web tool's background document counts as a page.
+  static int LoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                          CQVWebToolController* controller);
+  // LoadProgress of the current workspace.
+  int CurrentLoadProgress() const;
+  // The ticks spent waiting for page sizes, shared by every workspace.
+  static int& PageSizeWaitTicks();
+
+  // The engine pane, workspace, tool, guide and zoom commands
+  // (main_frame_commands.cpp). The engine commands are the range
+  // ID_IMAGE_PANE (the design image pane) to ID_BROWSER_FIRST + 9.
+  void OnPaneCommand(wxCommandEvent& event);
+  void ToggleDesignPane(int id);
+  void ToggleViewPane(int id);
+  void OnUpdatePaneCommand(wxUpdateUIEvent& event);
+  void OnUpdateDesignPane(wxUpdateUIEvent& event);
+  void OnUpdateViewPane(wxUpdateUIEvent& event);
+  void OnWorkspaceMode(wxCommandEvent& event);
+  void OnWebTool(wxCommandEvent& event);
+  void OnSourceCode(wxCommandEvent& event);
+  void OnEditor(wxCommandEvent& event);
+  void OnToggleRibbon(wxCommandEvent& event);
+  void OnSelectProject(wxCommandEvent& event);
+  void OnTrackChanges(wxCommandEvent& event);
+  void OnValidatePage(wxCommandEvent& event);
+  void OnImportFromDesign(wxCommandEvent& event);
+  void OnHideTitleBars(wxCommandEvent& event);
+  void OnHideToolBars(wxCommandEvent& event);
+  void OnHideRulers(wxCommandEvent& event);
+  void OnZoom(wxCommandEvent& event);
+  void OnInsertGuide(wxCommandEvent& event);
+  void OnShowGuides(wxCommandEvent& event);
+  void OnClearGuides(wxCommandEvent& event);
+  // The workspace view the active tab shows; null without one.
+  CQVWorkspace* GetActiveWorkspaceView() const;
+  // Starts the program at path with an argument list of the path alone,
+  // without a shell and without waiting; the child is reaped when it ends.
+  // False when nothing could be started.
+  static bool StartExternalEditor(const wxString& path);
+  // 1 until the first engine toggle of the process in a Design workspace.
+  static int& FirstEngineToggle();
+
   // The Options, Help and Feedback commands.
   void OnOptions(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
@@ -223,6 +280,9 @@ class CMainFrame : public wxDocParentFrame {
   void OnNothing(wxCommandEvent& event);
   void OnNewTabCommand(wxCommandEvent& event);
   void BindNavigationCommands();
+  void BindTimerCommands();
+  void BindCommands();
+  void RedrawActiveWorkspaceView();
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
