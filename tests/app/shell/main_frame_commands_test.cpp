@@ -391,7 +391,9 @@ TEST_F(MainFrameCommandsTest, TheExternalEditorGetsItsPathAloneAndIsReaped) {
     Command(ID_EDITOR);
     qv_test::wx_pump_pending();
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
-    EXPECT_EQ(ZombieChildren(), 0);
+    // The process's other children (engine hosts, xdotool) are reaped by
+    // their own waiters, a moment after they end: none may stay.
+    EXPECT_TRUE(Pump([&] { return ZombieChildren() == 0; }));
   }
   EXPECT_EQ(Counted(u"show_editor_n"), shown + 5);
   EXPECT_TRUE(frame->IsShown());
