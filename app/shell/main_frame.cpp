@@ -135,6 +135,9 @@ bool CMainFrame::Create() {
   }
   Bind(wxEVT_MENU, &CMainFrame::OnNewTabCommand, this, ID_NEW_TAB);
   BindNavigationCommands();
+  BindBrowserSizeCommands();
+  BindCommandState();
+  BindKeys();
   Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
   Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
   Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);
