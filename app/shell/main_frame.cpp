@@ -142,6 +142,9 @@ bool CMainFrame::Create() {
   BindNavigationCommands();
   BindTimerCommands();
   BindCommands();
+  BindBrowserSizeCommands();
+  BindCommandState();
+  BindKeys();
   Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
   Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
   Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);

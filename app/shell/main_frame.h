@@ -48,6 +48,7 @@
 // Threads: the user-interface thread.
 
 #include <wx/docview.h>
+#include <wx/eventfilter.h>
 #include <wx/timer.h>
 
 #include <cstdint>
@@ -55,10 +56,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/command_state.h"
 #include "app/shell/main_ribbon.h"
+#include "app/shell/shortcut_keys.h"
 #include "app/utl/directory_monitor.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/key_message_handler.h"
 
 namespace utl {
 class InstanceChecker;
@@ -75,7 +79,7 @@ struct CQVWorkspaceChange;
 struct CQVWorkspaceKey;
 struct CQVValidationState;
 
-class CMainFrame : public wxDocParentFrame {
+class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
  public:
   // What the frame reaches outside the program, replaceable by tests. Every
   // field has the system's behaviour by default.
@@ -270,6 +274,54 @@ class CMainFrame : public wxDocParentFrame {
   // above 100 DPI, else half (rounded).
   static int AddressBarWidth(int clientWidth, int dpi);
 
+  // The browser size inputs (main_frame_size.cpp), on the current
+  // workspace. Width, Height: the edit's text read by ParseBrowserSize
+  // (browser_size_text.h), rewritten only when clamped, stored and applied
+  // to every browser view. Presets: the chosen item's two numbers go into
+  // the edits as they stand, are stored and applied; the combo reads
+  // "Presets..." again. Auto: toggles automatic size; on, the timer
+  // measures the pages again; off, the stored size applies at once.
+  void OnBrowserWidth(wxCommandEvent& event);
+  void OnBrowserHeight(wxCommandEvent& event);
+  void OnBrowserSizePreset(wxCommandEvent& event);
+  void OnBrowserAutoHeight(wxCommandEvent& event);
+  // A wheel event no window under the pointer used: its rotation adds up to
+  // notches of kWheelNotch, and each notch scrolls the current workspace's
+  // views (CQVViewList::ScrollByWheel without a source view: the focused
+  // view, or every view when they scroll synchronized).
+  void OnMouseWheel(wxMouseEvent& event);
+  static constexpr int kWheelNotch = 120;
+  // Adds rotation to the wheel's remainder; the whole notches taken out
+  // (negative downwards).
+  int TakeWheelNotches(int rotation);
+
+  // The command state (main_frame_command_state.cpp): the rules of
+  // command_state.h over the current workspace. The state handler answers
+  // wx's update-UI events of every command with a rule; UpdateCommandStates
+  // (at idle time) applies them to the ribbon's buttons, the plain controls
+  // and the quick-access row; a command the handler disables is not run,
+  // however it reaches the frame (TryBefore).
+  CommandStateInputs GetCommandStateInputs() const;
+  void OnUpdateCommand(wxUpdateUIEvent& event);
+  bool IsCommandEnabled(int commandId);
+  void UpdateCommandStates();
+
+ protected:
+  bool TryBefore(wxEvent& event) override;
+
+ public:
+  // The keyboard shortcuts (main_frame_keys.cpp). PreTranslateKey runs the
+  // table of shortcut_keys.h for one key message: source is the program's
+  // window the key was typed in (null for an engine's key); true when the
+  // key was used up. System key-ups are always used up, F10's switching to
+  // View when it is not shown. The engine key messages arrive through
+  // PreTranslateKeyMessage, which the browser views call.
+  bool PreTranslateKey(unsigned int message, int virtualKey, const int keys[3], wxWindow* source);
+  bool PreTranslateKeyMessage(unsigned int message, int virtualKey, const int keys[3]) override;
+  ShortcutConditions GetShortcutConditions() const;
+  // The action of the last key-down that reached the table.
+  ShortcutAction GetLastShortcut() const { return lastShortcut_; }
+
  private:
   bool CreateContents();
   void StartUpdateCheck();
@@ -283,6 +335,16 @@ class CMainFrame : public wxDocParentFrame {
   void BindTimerCommands();
   void BindCommands();
   void RedrawActiveWorkspaceView();
+  void BindBrowserSizeCommands();
+  void BindCommandState();
+  class KeyUpFilter;
+  void BindKeys();
+  void OnCharHook(wxKeyEvent& event);
+  bool OnKeyUp(wxKeyEvent& event, wxWindow* source);
+  bool OfferToWorkspaceView(unsigned int message, int virtualKey, const int keys[3]);
+  void RunShortcut(ShortcutAction action);
+  void RunShortcutCommand(int commandId);
+  void TakeBrowserSizeEdit(int commandId);
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
@@ -306,4 +368,9 @@ class CMainFrame : public wxDocParentFrame {
   bool firstTab_ = true;
   bool engineStarted_ = false;
   bool shutDown_ = false;
+  int wheelRemainder_ = 0;
+  ShortcutAction lastShortcut_ = ShortcutAction::kNotAShortcut;
+  // Set while a shortcut runs a command's handler: the gate lets it pass.
+  bool bypassCommandState_ = false;
+  std::unique_ptr<wxEventFilter> keyUpFilter_;
 };

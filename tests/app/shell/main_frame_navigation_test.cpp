@@ -324,6 +324,8 @@ TEST_F(MainFrameNavigationTest, RefreshReloadAndStopReachEveryBrowserView) {
 TEST_F(MainFrameNavigationTest, HomeOpenAndTheHomePageCommands) {
   OpenInDesign();
   GetGeneralSettings().HomePage = "http://home.test/Start.html";
+  // Home runs only while the Home Page edit shows a page.
+  HomeEdit()->ChangeValue(GetGeneralSettings().HomePage);
   Command(ID_HOME);
   EXPECT_EQ(Design()->settings.GetUrl(), "http://home.test/Start.html");
 
