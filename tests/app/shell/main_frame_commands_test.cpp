@@ -413,6 +413,8 @@ TEST_F(MainFrameCommandsTest, TheInternalEditorGetsAnEmptyDocumentOnEveryUseWhen
 
 TEST_F(MainFrameCommandsTest, AWebToolClosedWithItsCommandStaysClosedAfterASwitch) {
   SetMode(kWorkspaceModeDesign);
+  // The command is there only while the workspace shows pages.
+  AddView("a");
   CQVWebTool* pane = WebTool();
   ASSERT_NE(pane, nullptr);
   pane->HidePane();
@@ -490,6 +492,8 @@ TEST_F(MainFrameCommandsTest, ValidatePageImportAndTheHideCommands) {
   EXPECT_EQ(GetViewLists(key)->views.AreRulersShown(), 0);
   EXPECT_EQ(log.of("f"), (std::vector<std::string>{"ShowTitleBar 0", "ShowToolBar 0"}));
   EXPECT_EQ(log.of("a"), (std::vector<std::string>{"SetRulersSize 0 0"}));
+  // The workspace outlives the test: its rulers come back for the next.
+  GetViewLists(key)->views.ShowRulers(1);
 }
 
 TEST_F(MainFrameCommandsTest, ZoomBelongsToTheCurrentWorkspace) {

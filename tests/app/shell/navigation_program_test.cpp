@@ -24,7 +24,6 @@ class NavigationProgramTest : public qv_test::ProgramSession {};
 TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngines) {
   write_config();
   ASSERT_TRUE(start());
-  expect_layout();
   const std::string a = server.url("/a");
   const std::string b = server.url("/b");
 
@@ -66,6 +65,7 @@ TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngin
   const std::string slow = server.url("/slow");
   ASSERT_TRUE(type_address(slow));
   ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow") == 1u; }, 60000ms));
+  expect_layout();
   mark = journal().size();
   ASSERT_TRUE(click(ProgramLayout::kStopX, ProgramLayout::kNavigateY));
   EXPECT_TRUE(journal_has(call("Stop"), mark));

@@ -113,12 +113,14 @@ class ProgramSession : public ::testing::Test {
     return eventually([&] { return webkit_count(kHomeColour) > 20000; }, milliseconds(60000));
   }
 
-  // Checks the window's layout: the Stop button's red where it is expected.
+  // Checks the window's layout while a page loads (Stop is enabled only
+  // then): the Stop button's red where it is expected.
   void expect_layout() {
-    const screen_image image =
-        capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
-    ASSERT_GT(image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24), 20)
-        << "the main window's layout moved: the Stop button is not where the test clicks";
+    ASSERT_TRUE(eventually([&] {
+      const screen_image image =
+          capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+      return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) > 20;
+    })) << "the main window's layout moved: the Stop button is not where the test clicks";
   }
 
   bool xdo(const std::vector<std::string>& args) {
