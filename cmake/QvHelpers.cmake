@@ -95,17 +95,20 @@ function(qv_add_library name kind)
     "SOURCES;LINKS;PUBLIC_LINKS;INCLUDES;DEFINES;PUBLIC_DEFINES;PCH;REUSE_PCH;PCH_SET;DEPENDS" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
   qv_apply_common(${name})
-  if(A_UNITY AND NOT A_UNITY_BATCH)
+  if(A_UNITY AND NOT DEFINED A_UNITY_BATCH)
     set(A_UNITY_BATCH 8)
   endif()
-  if(A_UNITY_BATCH)
+  if(DEFINED A_UNITY_BATCH)
     # Sources that share most of their headers compile in batches (UNITY: 8
-    # files, UNITY_BATCH <n>: n files), so each header is parsed once per
-    # batch instead of once per file. Their file-local names must then differ
-    # across the whole library, not only within today's batches, since a new
-    # source moves the files after it into other batches: configuring with
-    # -DQV_UNITY_BATCH_SIZE=0 compiles every library as one batch and shows
-    # each clash at once, as a compile error.
+    # files, UNITY_BATCH <n>: n files, UNITY_BATCH 0: the whole library as
+    # one file), so each header is parsed, and each template instantiated,
+    # once per batch instead of once per file. Their file-local names must
+    # then differ across the whole library, not only within today's batches,
+    # since a new source moves the files after it into other batches:
+    # configuring with -DQV_UNITY_BATCH_SIZE=0 compiles every library as one
+    # batch and shows each clash at once, as a compile error. A developer who
+    # edits one library often may configure smaller batches for a quicker
+    # rebuild (-DQV_UNITY_BATCH_SIZE=4).
     if(NOT QV_UNITY_BATCH_SIZE STREQUAL "")
       set(A_UNITY_BATCH ${QV_UNITY_BATCH_SIZE})
     endif()
