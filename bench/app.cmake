@@ -36,3 +36,11 @@ if(TARGET Quenvar AND TARGET testengine)
     QV_BENCH_LOADER="$<TARGET_FILE:qv_bench_main_frame_loader>")
   add_dependencies(bench_main_frame_display quenvar_test_tree qv_bench_main_frame_loader)
 endif()
+
+# The program's start with an update server that never answers against the
+# start with no site set (on a display: run through scripts/with-display.sh).
+if(TARGET Quenvar AND TARGET testengine)
+  qv_add_benchmark(bench_update_check_start SOURCES update_check_start_bench.cpp
+    LINKS qv_test_support qv_test_window_capture Boost::boost)
+  add_dependencies(bench_update_check_start quenvar_test_tree)
+endif()

@@ -24,6 +24,7 @@
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/shell/quenvar_tabbed_view.h"
+#include "app/shell/qv_options_dialog.h"
 #include "app/shell/qv_profile.h"
 #include "app/shell/qv_project_manager_frame.h"
 #include "app/shell/qv_ribbon_bar.h"
@@ -31,6 +32,7 @@
 #include "app/shell/qv_splash.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/settings_file.h"
+#include "app/shell/update_checker.h"
 #include "app/utl/folders.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/main_frame_messages.h"
@@ -91,6 +93,9 @@ CMainFrame::Environment& CMainFrame::GetEnvironment() {
 CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager), timer_(this, kMainFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  // A running update check is aborted and joined before anything it could
+  // reach goes.
+  updateChecker_.reset();
   timer_.Stop();
   // The windows go first, while the engines they hold still run: wx would
   // destroy the children only after this destructor.
@@ -203,7 +208,9 @@ void CMainFrame::ActivateFrame(int showCommand) {
   if (!IsShown()) Show();
   Raise();
 
-  // No update check yet. The start-up statistics, on every activation; the
+  StartUpdateCheck();
+
+  // The start-up statistics, on every activation; the
   // window does not depend on them (a statistics failure is dropped).
   try {
     qvengine::get_statistics_value(u"ie_version_s") = tools::module_wstring(u"0");
@@ -218,6 +225,15 @@ void CMainFrame::ActivateFrame(int showCommand) {
     qvengine::get_statistics_value(u"country_s") = utl::ToUtf16As<tools::module_wstring>(LocaleTerritory());
   } catch (const std::exception&) {
   }
+}
+
+void CMainFrame::StartUpdateCheck() {
+  if (!updateChecker_) {
+    CQVUpdateChecker::Hooks hooks;
+    if (GetEnvironment().openInBrowser) hooks.open = GetEnvironment().openInBrowser;
+    updateChecker_ = std::make_unique<CQVUpdateChecker>(this, ProgramUpdateFetchLimits(), std::move(hooks));
+  }
+  updateChecker_->Start(UpdateTextAddress(GetMakerSite()));
 }
 
 void CMainFrame::PublishInstance(utl::InstanceChecker& checker) {
@@ -283,7 +299,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void CMainFrame::OnOptions(wxCommandEvent&) {
-  // The Options dialog comes with its own work; nothing opens yet.
+  CQVOptionsDialog dialog(this);
+  dialog.ShowModal();
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&) {
@@ -307,8 +324,12 @@ wxString CMainFrame::FeedbackAddress(const wxString& site) {
   return base + "/en/contact";
 }
 
+wxString CMainFrame::GetMakerSite() {
+  return GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry);
+}
+
 void CMainFrame::OnFeedback(wxCommandEvent&) {
-  const wxString address = FeedbackAddress(GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry));
+  const wxString address = FeedbackAddress(GetMakerSite());
   if (address.empty()) return;
   Environment& environment = GetEnvironment();
   if (environment.openInBrowser) {

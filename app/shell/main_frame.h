@@ -65,6 +65,7 @@ class InstanceChecker;
 
 class CQuenvarDocManager;
 class CQuenvarTabbedView;
+class CQVUpdateChecker;
 class CQVRibbonStatusBar;
 class SettingsFile;
 struct CQVWorkspaceChange;
@@ -107,6 +108,10 @@ class CMainFrame : public wxDocParentFrame {
   virtual void ActivateFrame(int showCommand = -1);
   // How often ActivateFrame ran.
   int GetActivationCount() const { return activations_; }
+  // The update checks: each ActivateFrame starts one against the maker's
+  // site ("FeedbackSite" of profile.ini) + "/web/update.txt", none without
+  // a site; the destruction stops them first (update_checker.h).
+  CQVUpdateChecker* GetUpdateChecker() const { return updateChecker_.get(); }
 
   // Publishes this window in the single-instance record
   // (utl::InstanceChecker::PublishMainWindow); the frame's destruction then
@@ -199,6 +204,10 @@ class CMainFrame : public wxDocParentFrame {
   // The Feedback address for a site ("<site>/en/contact"); empty unless the
   // site is an http or https address.
   static wxString FeedbackAddress(const wxString& site);
+  // The maker's site ("FeedbackSite" in section "Settings" of profile.ini);
+  // empty when none is set. Feedback, the update check and the About box
+  // are built on it.
+  static wxString GetMakerSite();
 
   // The address bar's width for a client width at a horizontal DPI: a third
   // above 100 DPI, else half (rounded).
@@ -206,6 +215,7 @@ class CMainFrame : public wxDocParentFrame {
 
  private:
   bool CreateContents();
+  void StartUpdateCheck();
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnApplicationLook(int look);
@@ -223,6 +233,7 @@ class CMainFrame : public wxDocParentFrame {
 
   CQuenvarDocManager* manager_;
   int activations_ = 0;
+  std::unique_ptr<CQVUpdateChecker> updateChecker_;
   utl::InstanceChecker* published_ = nullptr;
 
   CQuenvarTabbedView* tabs_ = nullptr;

@@ -16,11 +16,13 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/panel.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -687,6 +689,77 @@ TEST(MainFrameRulesTest, TheAddressBarIsHalfTheWidthUpTo100DpiAndAThirdAbove) {
     SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.dpi));
     EXPECT_EQ(CMainFrame::AddressBarWidth(c.width, c.dpi), c.expected);
   }
+}
+
+// The Options button of the ribbon opens the Options dialog modally over the
+// main window; a home page typed and OK reach the ribbon's home-page edit
+// and config.ini through the main window's WM_QV_HOMEPAGECHANGED.
+TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReachesTheHomePageAndConfig) {
+  Open();
+  wxRibbonBar* ribbon = Ribbon().GetRibbonBar();
+  for (size_t page = 0; page < ribbon->GetPageCount(); ++page) {
+    if (ribbon->GetPage(page)->GetLabel() == "Options") ribbon->SetActivePage(page);
+  }
+  wxRibbonButtonBar* bar = FindButtonBar(ribbon, ID_OPTIONS);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(Pump([&] { return bar->IsShownOnScreen(); }));
+  qv_test::wx_pump_pending();
+
+  // The dialog runs its own loop: the steps inside it run from a timer.
+  int step = 0;
+  wxString title;
+  const wxDateTime deadline = wxDateTime::UNow() + wxTimeSpan::Seconds(30);
+  wxTimer steps;
+  steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxDialog* options = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(window);
+      if (dialog != nullptr && dialog->IsModal() && dialog->IsShownOnScreen()) options = dialog;
+    }
+    if (options == nullptr) return;
+    if (wxDateTime::UNow() > deadline) {
+      // Whatever went wrong, the test goes on to report it.
+      options->EndModal(2);
+      return;
+    }
+    auto* edit = dynamic_cast<wxTextCtrl*>(options->FindWindow(1200));
+    if (step == 0) {
+      title = options->GetTitle();
+      ++step;
+      EXPECT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(options))));
+    } else if (step == 1 && edit != nullptr && options->IsActive()) {
+      ++step;
+      ClickWindow(edit);
+      EXPECT_TRUE(qv_test::xdo("key ctrl+a"));
+      EXPECT_TRUE(qv_test::xdo("type HTTP://Example.COM/Home.html"));
+    } else if (step == 2 && edit != nullptr && edit->GetValue() == "HTTP://Example.COM/Home.html") {
+      ++step;
+      ClickWindow(options->FindWindow(1));  // OK
+    }
+  });
+  steps.Start(30);
+  const wxRect button = bar->GetItemRect(ID_OPTIONS);
+  const wxPoint at = bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
+  const auto done = [&] {
+    if (step < 3) return false;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (dynamic_cast<wxDialog*>(window) != nullptr && window->IsShown()) return false;
+    return true;
+  };
+  // A click the ribbon missed (its page still being drawn) is made again;
+  // once the dialog is up, the pump returns only after it closed.
+  for (int attempt = 0; attempt < 3 && step == 0; ++attempt) {
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+    Pump(done, 5000ms);
+  }
+  ASSERT_TRUE(Pump(done, 30000ms)) << "step " << step;
+  steps.Stop();
+  EXPECT_EQ(title, "Options");
+  auto* homePage = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_EDIT_HOME_PAGE));
+  ASSERT_NE(homePage, nullptr);
+  ASSERT_TRUE(Pump([&] { return homePage->GetValue() == "http://example.com/Home.html"; }));
+  const std::string config = ReadFile(Folders().file("config/Quenvar/config.ini"));
+  EXPECT_NE(config.find("HomePage=http://example.com/Home.html\r\n"), std::string::npos) << config;
 }
 
 }  // namespace
