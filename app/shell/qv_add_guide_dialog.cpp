@@ -9,6 +9,7 @@
 
 #include <climits>
 
+#include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr int IDC_POSITION = 1200;
 constexpr int IDC_HORIZONTAL = 1150;
 constexpr int IDC_VERTICAL = 1151;
-constexpr int IDC_OK = 1;
-constexpr int IDC_CANCEL = 2;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/controls/gui_helpers.h"
+#include "app/shell/app_command_ids.h"
 #include "app/shell/message_boxes.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 constexpr int IDC_NAME = 1200;
 constexpr int IDC_PATH = 1201;
 constexpr int IDC_BROWSE = 1050;
-constexpr int IDC_OK = 1;
-constexpr int IDC_CANCEL = 2;
 
 wxUniChar AsciiLower(wxUniChar c) {
   return (c >= 'A' && c <= 'Z') ? wxUniChar(c.GetValue() + ('a' - 'A')) : c;

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int IDC_TEXT = 1200;
 constexpr int IDC_MATCH_CASE = 1100;
-constexpr int IDC_OK = 1;
-constexpr int IDC_CANCEL = 2;
 
 }  // namespace
 
