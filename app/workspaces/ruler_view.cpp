@@ -87,6 +87,15 @@ void CQVRulerView::SetScrollAndZoom(int scrollPosition, float zoom) {
   Update();
 }
 
+void CQVRulerView::InsertGuide(int position) {
+  CQVContext::Impl::Data& data = *CQVContext::Instance().GetCurrentData();
+  CQVGuidesContainer::Impl& list = ListOf(data, horizontal_);
+  data.guides.SelectOrInsert(list, position);
+  list.EndDrag();
+  data.guides.UpdatePainting();
+  RedrawAround(RulerPixel(position));
+}
+
 void CQVRulerView::OnSetFocus(wxFocusEvent& event) {
   event.Skip();
   // Called from inside GTK's focus change: the keyboard goes back once it

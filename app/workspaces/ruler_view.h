@@ -56,6 +56,11 @@ class CQVRulerView : public CView {
   int GetScrollPosition() const { return scrollPosition_; }
   float GetZoom() const { return zoom_; }
 
+  // A guide at a page position from outside the ruler (the ribbon's
+  // insert command through the view list): selected or inserted as by a
+  // click, then released at once, so it ends unselected.
+  void InsertGuide(int position);
+
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }
 
