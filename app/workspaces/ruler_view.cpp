@@ -77,6 +77,10 @@ bool CQVRulerView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
   Bind(wxEVT_RIGHT_DOWN, &CQVRulerView::OnRightDown, this);
   Bind(wxEVT_RIGHT_DCLICK, &CQVRulerView::OnRightDown, this);
   Bind(wxEVT_RIGHT_UP, &CQVRulerView::OnRightUp, this);
+  // The menu opens on the button's release; the toolkit's own request for
+  // a context menu (on the press) goes no further, so no window around the
+  // rulers opens a second one.
+  Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
   return true;
 }
 

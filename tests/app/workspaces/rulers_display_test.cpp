@@ -4,6 +4,7 @@
 // zoom and scroll position, the scale's lines and labels at several zooms
 // (down to zooms whose steps truncate to nothing), the rulers' menu for the
 // main window, and the grid whose bars do not move.
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 
 #include <string>
@@ -339,6 +340,23 @@ TEST_F(RulersTest, TheGridPlacesRulersAndViewAndItsBarsDoNotMove) {
   Settle();
   EXPECT_EQ(wxRect(20, 20, client.x - 20, client.y - 20), view_->GetRect());
   EXPECT_EQ(wxRect(0, 20, 19, client.y - 20), Ruler(false)->GetRect());
+}
+
+TEST_F(RulersTest, TheRulersLeaveTheKeyboardWhereItWas) {
+  SetZoom(1.0f);
+  // The widget that holds the keyboard in the frame, as the toolkit has it.
+  auto keyboard = [this] { return gtk_window_get_focus(GTK_WINDOW(frame_->GetHandle())); };
+  view_->SetFocus();
+  ASSERT_TRUE(Pump([&] { return keyboard() != nullptr && wxWindow::FindFocus() == view_; }));
+  GtkWidget* holder = keyboard();
+  ASSERT_TRUE(Click(Ruler(true), On(true, 70)));
+  ASSERT_TRUE(Pump([&] { return List(true).GetGuides().size() == 1 && List(true).GetSelected() == -1; }));
+  ASSERT_TRUE(Click(Ruler(false), On(false, 70)));
+  ASSERT_TRUE(Pump([&] { return List(false).GetGuides().size() == 1 && List(false).GetSelected() == -1; }));
+  ASSERT_TRUE(Click(rulers_->GetCorner(), wxPoint(9, 9)));
+  Settle();
+  EXPECT_EQ(holder, keyboard());
+  EXPECT_EQ(view_, wxWindow::FindFocus());
 }
 
 }  // namespace
