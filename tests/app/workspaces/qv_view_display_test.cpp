@@ -166,20 +166,26 @@ TEST_F(QVViewTest, AfterASizeChangeTheRememberedPositionIsRescaled) {
       {"800 to 400 in a 2000-wide page: 300 becomes 150", 2000, 150, 150},
       {"in a 500-wide page 400 + 150 passes the end: 0", 500, 0, 0},
   };
+  // The width the view's bars take beside its client area.
+  auto* probe = new RecordingView;
+  ASSERT_TRUE(probe->Create(panel, wxID_ANY, wxPoint(0, 0), wxSize(600, 300)));
+  probe->SetWorkspaceKey(key_);
+  ASSERT_TRUE(Pump([&] { return probe->restores > 0 && probe->GetViewClientSize().x > 0; }));
+  const int bars = probe->GetSize().x - probe->GetViewClientSize().x;
+  probe->Destroy();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CQVContext::Teardown();
     CQVContext::Instance().SetCurrentTabKey(kTab);
     data_ = GetContextData(key_);
+    // Made at its first size at once: a size asked for later could still
+    // be on its way from the toolkit when the next one is asked for.
     auto* view = new RecordingView;
-    ASSERT_TRUE(view->Create(panel, wxID_ANY, wxPoint(0, 0), wxSize(900, 300)));
+    ASSERT_TRUE(view->Create(panel, wxID_ANY, wxPoint(0, 0), wxSize(800 + bars, 300)));
     view->SetWorkspaceKey(key_);
-    ASSERT_TRUE(Pump([&] { return view->GetViewClientSize().x > 0; }));
-    const int bars = view->GetSize().x - view->GetViewClientSize().x;
-    // The size change to 800 is over once its own restore has run.
-    const int sized = view->restores;
-    view->SetSize(800 + bars, 300);
-    ASSERT_TRUE(Pump([&] { return view->restores > sized && view->GetViewClientSize().x == 800; }));
+    ASSERT_TRUE(Pump([&] { return view->restores > 0 && view->GetViewClientSize().x == 800; }))
+        << view->GetViewClientSize().x;
+    Settle();
     view->SetDocumentSize(wxSize(c.documentWidth, 3000));
     data_->lists.views.Add(view);
     data_->lists.views.SyncScrollX(300);
@@ -187,7 +193,9 @@ TEST_F(QVViewTest, AfterASizeChangeTheRememberedPositionIsRescaled) {
     view->SetScrollX(0);
     const int restores = view->restores;
     view->SetSize(400 + bars, 300);
-    ASSERT_TRUE(Pump([&] { return view->restores > restores && view->GetViewClientSize().x == 400; }));
+    ASSERT_TRUE(Pump([&] { return view->restores > restores && view->GetViewClientSize().x == 400; }))
+        << view->restores << " " << restores << " client " << view->GetViewClientSize().x << " size "
+        << view->GetSize().x << " bars " << bars;
     Settle();
     EXPECT_EQ(c.wantX, view->GetScrollPosX());
     int x = 0, y = 0, width = 0, height = 0;
