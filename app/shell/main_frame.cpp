@@ -20,6 +20,7 @@
 #include "app/shell/chrome_colors.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/language_data.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/plugin_manager_holder.h"
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
@@ -43,6 +44,7 @@
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/ruler_view.h"
 #include "app/workspaces/workspace_container_standin.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
 #include "engine/engine_initialization.h"
@@ -170,6 +172,8 @@ bool CMainFrame::CreateContents() {
   settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
                                              [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
   settings_->LoadConfig();
+  // The rulers' measured distances in the program's own message box.
+  SetRulerDistanceShower(&ShowDistanceMessage);
   const std::vector<wxString> restricted = GetGeneralSettings().RestrictedPlugins;
   GetPluginManagerHolder().LoadPlugins(restricted);
 
