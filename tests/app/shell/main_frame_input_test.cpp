@@ -414,6 +414,10 @@ class MainFrameKeysTest : public MainFrameInputTest {
  protected:
   void OpenWithHistory() {
     OpenInDesign();
+    // Whatever the workspace's first page left in its history is handled
+    // first, then replaced by the two entries the cases walk.
+    qv_test::wx_pump_pending();
+    GetContextData(kDesign)->history = CQVUrlHistory();
     GetContextData(kDesign)->settings.SetUrl("http://a.test/2");
     GetContextData(kDesign)->history.Add("http://a.test/1");
     GetContextData(kDesign)->history.Add("http://a.test/2");
@@ -479,16 +483,26 @@ TEST_F(MainFrameKeysTest, TheProgramsOwnKeysActOnceAndOnlyOnTheirConditions) {
 TEST_F(MainFrameKeysTest, LeftAltGoesBackAndRightAltDoesNot) {
   OpenWithHistory();
   FocusOn(field);
+  // The modifiers are held while the program handles the key, as a person
+  // holds them: left Alt is read from the keyboard's state at that moment.
+  // Right Alt is pressed by its key code (108): xdotool's "Alt_R" presses
+  // the left Alt key (64) with it.
   // Right Alt with Left: no shortcut, history unchanged.
-  Xdo({"key", "Alt_R+Left"});
+  Xdo({"keydown", "108"});
+  Xdo({"key", "Left"});
+  Xdo({"keyup", "108"});
   EXPECT_EQ(GetContextData(kDesign)->history.GetIndex(), 1);
   // Ctrl+left Alt+Left in Design acts as Back.
-  Xdo({"key", "ctrl+alt+Left"});
+  Xdo({"keydown", "Control_L", "Alt_L"});
+  Xdo({"key", "Left"});
+  Xdo({"keyup", "Control_L", "Alt_L"});
   EXPECT_STREQ(ShortcutActionName(frame->GetLastShortcut()), "Back");
   EXPECT_EQ(GetContextData(kDesign)->history.GetIndex(), 0);
   fieldKeys.clear();
   // At the oldest entry Alt+Left does nothing and reaches no widget.
-  Xdo({"key", "alt+Left"});
+  Xdo({"keydown", "Alt_L"});
+  Xdo({"key", "Left"});
+  Xdo({"keyup", "Alt_L"});
   EXPECT_STREQ(ShortcutActionName(frame->GetLastShortcut()), "Nothing");
   EXPECT_EQ(GetContextData(kDesign)->history.GetIndex(), 0);
   EXPECT_EQ(std::count(fieldKeys.begin(), fieldKeys.end(), WXK_LEFT), 0);
