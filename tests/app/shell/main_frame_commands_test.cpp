@@ -49,6 +49,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -58,33 +59,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-qv_test::temp_dir& Folders() {
-  static qv_test::temp_dir* dir = [] {
-    auto* made = new qv_test::temp_dir;
-    ::mkdir(made->file("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
-
-bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
-  return qv_test::wx_pump_until(condition, bound);
-}
-
-int Counted(const char16_t* name) {
-  const tools::module_wstring text = qvengine::get_statistics_value(name);
-  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using qv_test::Counted;
+using qv_test::Pump;
+using qv_test::ReadFile;
 
 // Children of this process that have ended and not been reaped.
 int ZombieChildren() {
@@ -138,7 +115,7 @@ const char* const kEngines[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 class MainFrameCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folders();
+    qv_test::MainFrameFolders();
     SetResourceFolder(QV_OUTPUT_DIR "/data");
     std::vector<std::pair<wxString, qvengine::PluginProvider*>> engines;
     for (const char* name : kEngines) engines.emplace_back(name, nullptr);

@@ -72,6 +72,7 @@
 #include "app/workspaces/workspace_container_standin.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
 #include "engine/engine_initialization.h"
+#include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -82,22 +83,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qv_test::Pump;
 using Kind = CMainRibbon::Kind;
-
-qv_test::temp_dir& Folders() {
-  static qv_test::temp_dir* dir = [] {
-    auto* made = new qv_test::temp_dir;
-    ::mkdir(made->file("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
-
-bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
-  return qv_test::wx_pump_until(condition, bound);
-}
 
 void Xdo(const std::vector<std::string>& args) {
   qv_test::child_process xdotool("/usr/bin/xdotool", args);
@@ -107,7 +94,7 @@ void Xdo(const std::vector<std::string>& args) {
 class MainFrameDisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folders();
+    qv_test::MainFrameFolders();
     // The pictures of the installed data folder (the status bar's, the splash).
     SetResourceFolder(QV_OUTPUT_DIR "/data");
     // Three engines in the order the plugin holder might give them.
@@ -798,7 +785,7 @@ TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReache
   auto* homePage = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_EDIT_HOME_PAGE));
   ASSERT_NE(homePage, nullptr);
   ASSERT_TRUE(Pump([&] { return homePage->GetValue() == "http://example.com/Home.html"; }));
-  const std::string config = ReadFile(Folders().file("config/Quenvar/config.ini"));
+  const std::string config = ReadFile(qv_test::MainFrameFolders().file("config/Quenvar/config.ini"));
   EXPECT_NE(config.find("HomePage=http://example.com/Home.html\r\n"), std::string::npos) << config;
 }
 

@@ -41,6 +41,7 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/workspace_messages.h"
+#include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
@@ -50,24 +51,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qv_test::Pump;
 
 const CQVWorkspaceKey kDesign{0, kWorkspaceModeDesign};
 const CQVWorkspaceKey kCompare{0, kWorkspaceModeCompare};
-
-qv_test::temp_dir& Folders() {
-  static qv_test::temp_dir* dir = [] {
-    auto* made = new qv_test::temp_dir;
-    ::mkdir(made->file("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
-
-bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
-  return qv_test::wx_pump_until(condition, bound);
-}
 
 // xdotool, waited for while the frame keeps handling its events.
 void Xdo(const std::vector<std::string>& args) {
@@ -81,7 +68,7 @@ void Xdo(const std::vector<std::string>& args) {
 class MainFrameInputTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folders();
+    qv_test::MainFrameFolders();
     SetResourceFolder(QV_OUTPUT_DIR "/data");
   }
 

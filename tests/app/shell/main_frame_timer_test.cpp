@@ -32,6 +32,7 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
+#include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -39,26 +40,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-qv_test::temp_dir& Folders() {
-  static qv_test::temp_dir* dir = [] {
-    auto* made = new qv_test::temp_dir;
-    ::mkdir(made->file("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
-
-bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
-  return qv_test::wx_pump_until(condition, bound);
-}
+using qv_test::Pump;
 
 class MainFrameTimerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folders();
+    qv_test::MainFrameFolders();
     SetResourceFolder(QV_OUTPUT_DIR "/data");
     GetBrowserCommandList().Fill(
         std::vector<std::pair<wxString, qvengine::PluginProvider*>>{{"Alpha", nullptr}});
