@@ -9,8 +9,8 @@
 
 #include <climits>
 
-#include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
+#include "app/shell/dialog_buttons.h"
 #include "app/shell/qv_profile.h"
 
 namespace {
@@ -38,12 +38,8 @@ CQVAddGuideDialog::CQVAddGuideDialog(wxWindow* owner) : wxDialog(owner, wxID_ANY
   orientation->Add(horizontal_, 0, wxALL, 5);
   orientation->Add(vertical_, 0, wxALL, 5);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* ok = new wxButton(this, IDC_OK, "OK");
-  auto* cancel = new wxButton(this, IDC_CANCEL, "Cancel");
-  buttons->AddStretchSpacer();
-  buttons->Add(ok, 0, wxALL, 5);
-  buttons->Add(cancel, 0, wxALL, 5);
+  wxButton* ok = nullptr;
+  wxSizer* buttons = MakeOkCancelRow(this, ok);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(position, 0, wxEXPAND | wxALL, 8);
@@ -51,11 +47,7 @@ CQVAddGuideDialog::CQVAddGuideDialog(wxWindow* owner) : wxDialog(owner, wxID_ANY
   column->Add(buttons, 0, wxEXPAND | wxALL, 5);
   SetSizerAndFit(column);
 
-  ok->SetDefault();
-  SetAffirmativeId(IDC_OK);
-  SetEscapeId(IDC_CANCEL);
   ok->Bind(wxEVT_BUTTON, &CQVAddGuideDialog::OnOK, this);
-  cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
 
   // The orientation chosen last; the position starts empty.
   const bool verticalLast = GetAppProfile().GetProfileInt("Settings", "AddGuideOrientation", 0) != 0;

@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/controls/gui_helpers.h"
-#include "app/shell/app_command_ids.h"
+#include "app/shell/dialog_buttons.h"
 #include "app/shell/message_boxes.h"
 
 namespace {
@@ -36,23 +36,15 @@ CQVAddProjectDialog::CQVAddProjectDialog(const wxString& title, wxListCtrl* list
   grid->Add(path_edit_, 1, wxEXPAND);
   grid->Add(browse, 0, wxALIGN_CENTER_VERTICAL);
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* ok = new wxButton(this, IDC_OK, "OK");
-  auto* cancel = new wxButton(this, IDC_CANCEL, "Cancel");
-  buttons->AddStretchSpacer();
-  buttons->Add(ok, 0, wxALL, 5);
-  buttons->Add(cancel, 0, wxALL, 5);
+  wxButton* ok = nullptr;
+  wxSizer* buttons = MakeOkCancelRow(this, ok);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 1, wxEXPAND | wxALL, 10);
   column->Add(buttons, 0, wxEXPAND | wxALL, 5);
   SetSizerAndFit(column);
 
-  ok->SetDefault();
-  SetAffirmativeId(IDC_OK);
-  SetEscapeId(IDC_CANCEL);
   ok->Bind(wxEVT_BUTTON, &CQVAddProjectDialog::OnOK, this);
-  cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
   browse->Bind(wxEVT_BUTTON, &CQVAddProjectDialog::OnBrowse, this);
 }
 

@@ -6,8 +6,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
+#include "app/shell/dialog_buttons.h"
 #include "app/shell/qv_profile.h"
 
 namespace {
@@ -25,12 +25,8 @@ CQVFindDialog::CQVFindDialog(const wxString& initialText, wxWindow* owner)
   row->Add(text_edit_, 1, wxALIGN_CENTER_VERTICAL);
   match_case_box_ = new wxCheckBox(this, IDC_MATCH_CASE, "Match case");
 
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  auto* ok = new wxButton(this, IDC_OK, "OK");
-  auto* cancel = new wxButton(this, IDC_CANCEL, "Cancel");
-  buttons->AddStretchSpacer();
-  buttons->Add(ok, 0, wxALL, 5);
-  buttons->Add(cancel, 0, wxALL, 5);
+  wxButton* ok = nullptr;
+  wxSizer* buttons = MakeOkCancelRow(this, ok);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(row, 0, wxEXPAND | wxALL, 10);
@@ -38,11 +34,7 @@ CQVFindDialog::CQVFindDialog(const wxString& initialText, wxWindow* owner)
   column->Add(buttons, 0, wxEXPAND | wxALL, 5);
   SetSizerAndFit(column);
 
-  ok->SetDefault();
-  SetAffirmativeId(IDC_OK);
-  SetEscapeId(IDC_CANCEL);
   ok->Bind(wxEVT_BUTTON, &CQVFindDialog::OnOK, this);
-  cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); });
 
   match_case_box_->SetValue(GetAppProfile().GetProfileInt("Settings", "FindDialogMatchCase", 0) != 0);
   text_edit_->SetFocus();
