@@ -93,12 +93,13 @@ void CExFrameWnd::Track() {
     if (frame.maximized) placing_ = pendingMaximize_ = false;
     return;
   }
-  if (!frame.known || !frame.viewable) return;
+  if (!frame.viewable || !IsFrameOnScreen(frame)) return;
+  // A placement just applied stays the normal place until the window
+  // manager shows the window there (or maximised, above, when it was placed
+  // maximised): before that the frame passes through places of the window
+  // manager's own. A window manager that puts it elsewhere is believed
+  // after a while.
   if (placing_) {
-    // A placement just applied stays the normal place until the window
-    // manager shows the window there (or maximised, above): before that
-    // the frame passes through places of the window manager's own. A
-    // window manager that puts it elsewhere is believed after a while.
     const bool there = !pendingMaximize_ && frame.outer == normal_;
     if (!there && std::chrono::steady_clock::now() < placingUntil_) return;
     placing_ = pendingMaximize_ = false;
@@ -112,11 +113,12 @@ WindowPlacement CExFrameWnd::GetWindowPlacement() const {
   WindowPlacement placement;
   wxRect normal = hasNormal_ ? normal_ : GetRect();
   // A window shown normally, or minimised from there, is where the server
-  // has its frame now; one held maximised keeps the place it had before.
+  // has its frame now (also when it was moved before a placement just
+  // applied had settled); one held maximised, or placed maximised and not
+  // yet maximised, keeps the place it had before.
   const ServerFrame frame = ReadServerFrame();
   const bool heldMaximized = frame.maximized || (IsIconized() ? maximized_ : IsMaximized());
-  if (frame.known && !heldMaximized && !placing_ && frame.outer.width > 1 && frame.outer.height > 1)
-    normal = frame.outer;
+  if (!heldMaximized && !pendingMaximize_ && IsFrameOnScreen(frame)) normal = frame.outer;
   placement.left = normal.x;
   placement.top = normal.y;
   placement.right = normal.x + normal.width;

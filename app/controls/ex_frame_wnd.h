@@ -94,6 +94,11 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
     wxRect outer;
   };
   ServerFrame ReadServerFrame() const;
+  // A frame the window manager has put on the screen: realised, and
+  // larger than the 1 x 1 pixels of a window not yet framed.
+  static bool IsFrameOnScreen(const ServerFrame& frame) {
+    return frame.known && frame.outer.width > 1 && frame.outer.height > 1;
+  }
   // Calls Track on every configure event of the window.
   void WatchConfigures();
 
@@ -105,7 +110,8 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   bool hasNormal_ = false;
   // A placement was applied and the window manager has not yet shown the
   // window at its normal place (or maximised, when pendingMaximize_), so
-  // what the frame reports is not taken; for at most until placingUntil_.
+  // what the frame reports is not taken as the normal place; for at most
+  // until placingUntil_.
   bool placing_ = false;
   bool pendingMaximize_ = false;
   std::chrono::steady_clock::time_point placingUntil_;
