@@ -48,12 +48,12 @@ unsigned long GuidePixel(GdkVisual* visual, QVColorRef color) {
 
 // The label's glyphs, drawn without antialiasing, as rectangles whose
 // origin is the text's top-left corner; size receives the text's extent.
-std::vector<XRectangle> LabelShape(const wxString& text, GdkRectangle& size) {
-  static const wxFont font = MakePointFont(kGuideLabelPointTenths, kGuideLabelFace);
+std::vector<XRectangle> LabelShape(const PangoFontDescription* font, const wxString& text,
+                                   GdkRectangle& size) {
   cairo_surface_t* measure = cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1);
   cairo_t* cr = cairo_create(measure);
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
+  pango_layout_set_font_description(layout, font);
   const wxScopedCharBuffer utf8 = text.utf8_str();
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
   cairo_font_options_t* options = cairo_font_options_create();
@@ -122,8 +122,17 @@ struct CQVGuideOverlays::Impl {
   Display* display = nullptr;
   Window parent = 0;
   GdkVisual* visual = nullptr;
+  // The X server shapes windows. Without the extension a line takes the
+  // clicks that hit it and a label is a box in its colour.
+  bool shapes = false;
+  // The labels' font, the one the views' guide drawing uses; made with the
+  // first label.
+  PangoFontDescription* labelFont = nullptr;
 
-  ~Impl() { Detach(); }
+  ~Impl() {
+    Detach();
+    if (labelFont != nullptr) pango_font_description_free(labelFont);
+  }
 
   void Attach(GtkWidget* widget) {
     if (widget == host) return;
@@ -202,6 +211,8 @@ struct CQVGuideOverlays::Impl {
       display = GDK_WINDOW_XDISPLAY(window);
       parent = xid;
       visual = gdk_window_get_visual(window);
+      int eventBase = 0, errorBase = 0;
+      shapes = XShapeQueryExtension(display, &eventBase, &errorBase) != 0;
     }
     while (overlays.size() > lines.size()) {
       Destroy(overlays.back().label);
@@ -232,7 +243,12 @@ struct CQVGuideOverlays::Impl {
     GdkRectangle labelRect = overlay.label.rect;
     std::vector<XRectangle> glyphs;
     const bool newText = overlay.label.id == 0 || line.label != overlay.labelText;
-    if (newText) glyphs = LabelShape(line.label, labelRect);
+    if (newText) {
+      if (labelFont == nullptr)
+        labelFont = pango_font_description_copy(
+            MakePointFont(kGuideLabelPointTenths, kGuideLabelFace).GetNativeFontInfo()->description);
+      glyphs = LabelShape(labelFont, line.label, labelRect);
+    }
     if (line.vertical) {
       labelRect.x = rect.x + kGuideLabelGap;
       labelRect.y = origin.y + kGuideLabelGap;
@@ -240,16 +256,14 @@ struct CQVGuideOverlays::Impl {
       labelRect.x = origin.x + kGuideLabelGap;
       labelRect.y = rect.y + kGuideLabelGap;
     }
-    Place(overlay.label, labelRect, line.color, visible);
-    if (newText) {
-      XShapeCombineRectangles(display, overlay.label.id, ShapeBounding, 0, 0, glyphs.data(),
-                              static_cast<int>(glyphs.size()), ShapeSet, YXBanded);
-      overlay.labelText = line.label;
-    }
+    Place(overlay.label, labelRect, line.color, visible, newText ? &glyphs : nullptr);
+    if (newText) overlay.labelText = line.label;
   }
 
-  // Makes, moves, recolours, shows or hides one window.
-  void Place(Pane& pane, const GdkRectangle& rect, QVColorRef color, bool visible) {
+  // Makes, moves, recolours, shows or hides one window; a shape given is
+  // its new bounding shape, set before the window is shown.
+  void Place(Pane& pane, const GdkRectangle& rect, QVColorRef color, bool visible,
+             std::vector<XRectangle>* shape = nullptr) {
     if (pane.id == 0) {
       XSetWindowAttributes attributes = {};
       attributes.background_pixel = GuidePixel(visual, color);
@@ -259,7 +273,7 @@ struct CQVGuideOverlays::Impl {
                               static_cast<unsigned>(rect.height), 0, CopyFromParent, InputOutput,
                               CopyFromParent, CWBackPixel | CWEventMask, &attributes);
       // No input: every click goes to the window below.
-      XShapeCombineRectangles(display, pane.id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+      if (shapes) XShapeCombineRectangles(display, pane.id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
       pane.rect = rect;
       pane.color = color;
     } else {
@@ -273,6 +287,9 @@ struct CQVGuideOverlays::Impl {
       pane.rect = rect;
       pane.color = color;
     }
+    if (shape != nullptr && shapes)
+      XShapeCombineRectangles(display, pane.id, ShapeBounding, 0, 0, shape->data(),
+                              static_cast<int>(shape->size()), ShapeSet, YXBanded);
     if (visible != pane.mapped) {
       // Mapping keeps the window's place in the stack.
       if (visible)
