@@ -2,19 +2,23 @@
 
 // Guide lines over an engine's page. The page is a foreign X window inside a
 // GtkSocket, and nothing a view paints can cover it, so every line is a
-// window of its own: a native X window of 1 pixel across, filled by the X
-// server with the guide's colour, stacked above the other children of the
-// view's GTK container and with an empty input shape, so that every click
-// goes through it to the page below. The selected guide's label ("%d", the
-// guide label font of guide_lines.h) is a window of the same kind at
-// (x + 5, 5) or (5, y + 5), shaped to its glyphs.
+// window of its own: an X window of 1 pixel across, filled by the X server
+// with the guide's colour, stacked above the other children of the view's
+// GTK container and with an empty input shape, so that every click goes
+// through it to the page below. The selected guide's label ("%d", the guide
+// label font of guide_lines.h) is a window of the same kind at (x + 5, 5)
+// or (5, y + 5), shaped to its glyphs. The windows are children of the
+// host's X window that GDK does not know (see the source for why).
 //
 //   CQVGuideOverlays overlays;
 //   overlays.Attach(fixed);                          // the view's GtkFixed, holding the socket
 //   overlays.UpdateFor(*view);                       // after a scroll, zoom, size or guide change
 //   overlays.Pause();  ...  overlays.Resume();       // the workspace's guide painting
-//   overlays.Raise();                                // a socket was made anew
+//   overlays.Raise();                                // something put a window above them
 //   overlays.Detach();                               // or the destructor
+//
+// UpdateFor reads the view's kept client size (IQVView::GetViewClientSize):
+// after a size change it is called once the view has stored the new size.
 //
 // Promises:
 // - After Update, exactly the given lines are shown (while attached to a
