@@ -60,6 +60,11 @@ endif()
 qv_add_benchmark(bench_browser_listener SOURCES browser_listener_bench.cpp
   LINKS qv_workspaces qv_utl qv_test_support qv_test_wx)
 
+# One scroll step of the guide lines over a page with ten guides against the
+# step with none (on a display: run through scripts/with-display.sh).
+qv_add_benchmark(bench_guide_overlays_display SOURCES guide_overlays_display_bench.cpp
+  LINKS qv_workspaces qv_test_support qv_test_wx)
+
 # The main frame's timer tick, idle and busy, against one locked count of a
 # browser-view list (on a display: run through scripts/with-display.sh).
 if(TARGET Quenvar)
