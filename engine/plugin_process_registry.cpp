@@ -10,6 +10,7 @@
 #include "engine/child_process.h"
 #include "halcyne/core.h"
 #include "tools/ipc/binary_message_queue.h"
+#include "tools/sleeper.h"
 #include "tools/thread_sink.h"
 
 namespace qvengine {
@@ -46,14 +47,26 @@ std::string next_channel_name() {
   return name;
 }
 
+tools::sleep_function first_sleep_ends_at(std::shared_ptr<tools::thread_gate> registered) {
+  auto first = std::make_shared<std::atomic<bool>>(true);
+  return [registered, first](boost::posix_time::time_duration period) {
+    if (!first->exchange(false)) return tools::interruptible_sleep(period);
+    registered->wait_for(boost::chrono::milliseconds(period.total_milliseconds()));
+  };
+}
+
 }  // namespace detail
 
 plugin_process_registry::plugin_process_registry(process_watch_settings settings)
     : settings_(std::make_shared<const process_watch_settings>(std::move(settings))),
-      fiber_host_(settings_->period) {
+      first_fiber_registered_(std::make_shared<tools::thread_gate>()),
+      fiber_host_(settings_->period, tools::fiber_host::default_wait_slice(),
+                  detail::first_sleep_ends_at(first_fiber_registered_)) {
   // One round that ends itself: once it has run, the host thread is known to
-  // be running.
+  // be running. The host may have run its first (empty) cycle before the
+  // fiber was there; its sleep then ends here instead of a period later.
   tools::fiber_handle first = fiber_host_.start_fiber([] { tools::this_fiber::finish(); });
+  first_fiber_registered_->open();
   tools::fiber_host::wait(first);
 }
 

@@ -25,6 +25,8 @@
 #include "engine/process_watch_settings.h"
 #include "tools/fiber_host.h"
 #include "tools/module_string.h"
+#include "tools/sleeper.h"
+#include "tools/thread_gate.h"
 
 namespace qvengine {
 
@@ -55,6 +57,9 @@ class plugin_process_registry {
  private:
   std::shared_ptr<const process_watch_settings> settings_;
   tools::module_vector<std::shared_ptr<plugin_process>> processes_;
+  // Opened once the constructor's first fiber is registered: the host
+  // thread's first sleep ends there (see the constructor).
+  std::shared_ptr<tools::thread_gate> first_fiber_registered_;
   tools::fiber_host fiber_host_;
 };
 
@@ -68,6 +73,11 @@ std::string next_channel_name();
 
 // Whether a named queue of the message layer exists (whoever made it).
 bool channel_queue_exists(const std::string& queue_name);
+
+// The registry's fiber-host sleep: the first call ends when registered opens
+// (or after its period), every later call sleeps its period. Both are
+// interruption points.
+tools::sleep_function first_sleep_ends_at(std::shared_ptr<tools::thread_gate> registered);
 
 }  // namespace detail
 }  // namespace qvengine

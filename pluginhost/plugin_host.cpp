@@ -78,6 +78,10 @@ void plugin_host::run() {
         idle = false;
         if (events_) events_->rethrow_failure();
         if (clock::now() - start > times_.slice) break;
+        // A request that waits ends the GTK turn: it is handled now, not
+        // once the engine's own work (a load's drawing and messages) has run
+        // dry or the slice is over; GTK has its next turn right after it.
+        if (inbox_.ready()) break;
       }
     }
 

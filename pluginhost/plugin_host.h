@@ -25,7 +25,10 @@
 // GTK's own poll), a message of the engine library (the inbox wakes it), a
 // browser that became due or the scheduler's end (the scheduler wakes it),
 // or a shut-down (wake). A tick of 200 ms bounds every wait, so the focus
-// check and a quit flag set by a signal are seen within one tick.
+// check and a quit flag set by a signal are seen within one tick. GTK and
+// the channel take turns of at most one slice each; a GTK turn also ends as
+// soon as a message of the engine library waits, so a request (a load, a
+// script) never queues behind the engine's own work.
 //
 // Threads: the main thread (the GTK thread when there is a display) runs
 // run(), every request and every plugin call a request causes. The

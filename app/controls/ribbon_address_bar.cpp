@@ -2,6 +2,8 @@
 
 #include <wx/dcclient.h>
 
+#include <algorithm>
+
 CRibbonAddressBar::CRibbonAddressBar(wxWindow* parent, int commandId, int width)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL),
       commandId_(commandId),
@@ -101,6 +103,26 @@ void CRibbonAddressBar::RemoveAllItems() {
   const wxString text = edit_->GetValue();
   edit_->Clear();
   edit_->ChangeValue(text);
+}
+
+void CRibbonAddressBar::SetItems(const std::vector<wxString>& texts) {
+  if (edit_ == nullptr) return;
+  const wxString text = edit_->GetValue();
+  std::size_t i = 0;
+  while (i < texts.size()) {
+    const unsigned int count = edit_->GetCount();
+    if (i < count && edit_->GetString(i) == texts[i]) {
+      ++i;
+    } else if (i < count && std::find(texts.begin() + i, texts.end(), edit_->GetString(i)) == texts.end()) {
+      // Wanted nowhere from here on: it goes, and the same place is looked at again.
+      edit_->Delete(i);
+    } else {
+      edit_->Insert(texts[i], i);
+      ++i;
+    }
+  }
+  while (edit_->GetCount() > texts.size()) edit_->Delete(edit_->GetCount() - 1);
+  if (edit_->GetValue() != text) edit_->ChangeValue(text);
 }
 
 void CRibbonAddressBar::SetKeyHook(CRibbonAddressBarEditCtrl::KeyHook hook) {

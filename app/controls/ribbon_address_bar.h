@@ -21,6 +21,8 @@
 
 #include <wx/window.h>
 
+#include <vector>
+
 #include "app/controls/ribbon_address_bar_edit_ctrl.h"
 
 class CRibbonAddressBar : public wxWindow {
@@ -65,6 +67,10 @@ class CRibbonAddressBar : public wxWindow {
   int FindItem(const wxString& text) const;  // exact text; wxNOT_FOUND
   void DeleteItem(unsigned int index);
   void RemoveAllItems();
+  // The list becomes exactly these texts in this order; the field's text
+  // stays. Items already in place are kept, so refilling it after one
+  // address was added changes one or two rows, not the whole list.
+  void SetItems(const std::vector<wxString>& texts);
 
   // See CRibbonAddressBarEditCtrl::KeyHook.
   void SetKeyHook(CRibbonAddressBarEditCtrl::KeyHook hook);

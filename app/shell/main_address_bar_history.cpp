@@ -1,5 +1,7 @@
 #include "app/shell/main_address_bar_history.h"
 
+#include <wx/app.h>
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,33 @@ CQVMainAddressBarHistory::CQVMainAddressBarHistory()
 
 CQVMainAddressBarHistory::CQVMainAddressBarHistory(const wxString& path) : file_(path, kFileCap) {}
 
+CQVMainAddressBarHistory::~CQVMainAddressBarHistory() {
+  SavePending();
+}
+
 void CQVMainAddressBarHistory::Add(const wxString& url) {
   CQVAddressBarHistory::Add(url);
+  Save();
+}
+
+void CQVMainAddressBarHistory::AddThenSave(const wxString& url) {
+  CQVAddressBarHistory::Add(url);
+  if (savePending_) return;
+  wxAppConsole* app = wxAppConsole::GetInstance();
+  if (app == nullptr) {
+    Save();
+    return;
+  }
+  savePending_ = true;
+  std::weak_ptr<char> alive = alive_;
+  app->CallAfter([this, alive] {
+    if (alive.lock()) SavePending();
+  });
+}
+
+void CQVMainAddressBarHistory::SavePending() {
+  if (!savePending_) return;
+  savePending_ = false;
   Save();
 }
 

@@ -24,11 +24,18 @@
 // two lines), are left out of the file (they stay in memory); the others
 // keep their order. Failures are silent.
 //
+// AddThenSave is the base Add at once and Save on the next turn of the
+// user-interface thread's event loop, after what the caller had posted
+// before (a typed address: its loads reach the engines before the disk
+// write). Several calls before that turn give one Save of the last list; a
+// save still pending when the history is freed is done then.
+//
 // Threads: the user-interface thread.
 
 #include <wx/string.h>
 
 #include <cstddef>
+#include <memory>
 
 #include "app/shell/address_bar_history.h"
 #include "app/shell/per_user_file.h"
@@ -42,8 +49,14 @@ class CQVMainAddressBarHistory : public CQVAddressBarHistory {
   CQVMainAddressBarHistory();
   explicit CQVMainAddressBarHistory(const wxString& path);
 
+  ~CQVMainAddressBarHistory() override;
+
   // The base Add, then Save.
   void Add(const wxString& url) override;
+  // The base Add, and Save once the event loop has run what was posted
+  // before (see the header comment).
+  void AddThenSave(const wxString& url);
+  bool IsSavePending() const { return savePending_; }
   void Load();
   // True when the file was replaced.
   bool Save();
@@ -51,5 +64,11 @@ class CQVMainAddressBarHistory : public CQVAddressBarHistory {
   const PerUserFile& GetFile() const { return file_; }
 
  private:
+  void SavePending();
+
   PerUserFile file_;
+  bool savePending_ = false;
+  // The scheduled save holds a weak reference: it does nothing once the
+  // history is gone (its destructor has saved).
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

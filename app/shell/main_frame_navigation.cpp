@@ -87,7 +87,9 @@ void CMainFrame::OnAddressBar(wxCommandEvent&) {
   const wxString text = bar->GetEditText();
   if (text.empty()) return;
   NavigateCurrent(text, true);
-  GetMainAddressBarHistory().Add(text);
+  // The loads are posted to the views; history.dat is written after them,
+  // so the disk write does not hold the engines back.
+  GetMainAddressBarHistory().AddThenSave(text);
   FillAddressBarList();
 }
 

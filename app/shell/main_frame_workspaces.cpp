@@ -7,7 +7,9 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "app/controls/ex_ribbon_button.h"
 #include "app/controls/ribbon_address_bar.h"
@@ -185,10 +187,11 @@ void CMainFrame::FillAddressBarList() {
   CRibbonAddressBar* bar = ribbon_.GetAddressBar();
   if (bar == nullptr) return;
   const std::list<wxString> entries = GetMainAddressBarHistory().GetEntries();
-  bar->RemoveAllItems();
+  std::vector<wxString> items;
   for (const wxString& entry : entries) {
-    if (bar->FindItem(entry) == wxNOT_FOUND) bar->AddItem(entry);
+    if (std::find(items.begin(), items.end(), entry) == items.end()) items.push_back(entry);
   }
+  bar->SetItems(items);
 }
 
 void CMainFrame::OnWorkspaceChanged(const CQVWorkspaceChange& change) {

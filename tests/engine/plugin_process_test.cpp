@@ -29,6 +29,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ipc/binary_message_queue.h"
+#include "tools/thread_gate.h"
 #include "tools/thread_sink.h"
 #include "tools/utf_conversion.h"
 
@@ -415,6 +416,27 @@ TEST(PluginProcessRegistryTest, ReleaseHandsTheWatchdogThreadToTheSink) {
   EXPECT_EQ(sink.size(), 1u);
   sink.join_all();
   EXPECT_EQ(sink.size(), 0u);
+}
+
+TEST(PluginProcessRegistryTest, TheHostsFirstSleepEndsWhenTheFirstFiberIsRegistered) {
+  auto registered = std::make_shared<tools::thread_gate>();
+  tools::sleep_function sleep = qvengine::detail::first_sleep_ends_at(registered);
+  std::atomic<bool> woke{false};
+  boost::thread host([&] {
+    sleep(boost::posix_time::hours(1));
+    woke = true;
+  });
+  registered->open();
+  EXPECT_TRUE(qv_test::eventually([&] { return woke.load(); })) << "the first sleep lasted its period";
+  host.join();
+  // Later sleeps last their period, open gate or not.
+  const auto start = std::chrono::steady_clock::now();
+  sleep(boost::posix_time::milliseconds(60));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
+  // A stopped host is not held by its sleep.
+  boost::thread stopped([&] { sleep(boost::posix_time::hours(1)); });
+  stopped.interrupt();
+  stopped.join();
 }
 
 TEST(ChannelNameTest, IsTheUnsignedDecimalValue) {

@@ -11,6 +11,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <vector>
+
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
 #include "app/controls/ribbon_address_bar.h"
@@ -188,6 +190,35 @@ TEST_F(AddressBarTest, AChoiceFromTheListOpensItAndClosesTheList) {
   EXPECT_EQ(edit_->GetValue(), frame_->commandTexts.back());
   EXPECT_TRUE(Pump([&] { return !edit_->IsListShown(); }));
   EXPECT_TRUE(Pump([&] { return wxWindow::FindFocus() == other_; }));
+}
+
+TEST_F(AddressBarTest, SetItemsLeavesExactlyTheGivenListAndTheFieldsText) {
+  using List = std::vector<wxString>;
+  struct Case {
+    const char* name;
+    List before;
+    List after;
+  };
+  const Case cases[] = {
+      {"into an empty list", {}, {"a", "b"}},
+      {"a new address first", {"b", "c"}, {"a", "b", "c"}},
+      {"an older address moved first", {"b", "c", "a", "d"}, {"a", "b", "c", "d"}},
+      {"a new first and the last one gone", {"b", "c", "d"}, {"a", "b", "c"}},
+      {"reversed", {"a", "b", "c"}, {"c", "b", "a"}},
+      {"nothing changes", {"a", "b"}, {"a", "b"}},
+      {"emptied", {"a", "b"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar_->RemoveAllItems();
+    for (const wxString& text : c.before) bar_->AddItem(text);
+    bar_->SetEditText("typed text");
+    bar_->SetItems(c.after);
+    List items;
+    for (unsigned int i = 0; i < bar_->GetCount(); ++i) items.push_back(bar_->GetItem(i));
+    EXPECT_EQ(items, c.after);
+    EXPECT_EQ(edit_->GetValue(), "typed text");
+  }
 }
 
 TEST_F(AddressBarTest, LeavingTheFieldCollapsesTheSelectionAndRepaintsAtOnce) {

@@ -1,6 +1,7 @@
 // The address-bar history in memory and in history.dat.
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/shell/main_address_bar_history.h"
 #include "tests/app/shell/shell_files_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
 
 namespace {
 
@@ -156,6 +158,39 @@ TEST_F(AddressBarHistoryTest, EntriesTheFileCannotHoldAreLeftOutOfIt) {
   reloaded.Load();
   EXPECT_FALSE(reloaded.GetFile().IsDamaged());
   EXPECT_EQ(reloaded.GetEntries().size(), 2u);
+}
+
+TEST_F(AddressBarHistoryTest, AddThenSaveWritesTheFileAfterWhatWasPostedBefore) {
+  ASSERT_TRUE(qv_test::start_wx_app());
+  CQVMainAddressBarHistory history(path());
+  std::vector<std::string> seen;
+  const auto look = [&] { wxTheApp->CallAfter([&] { seen.push_back(bytes()); }); };
+  look();  // posted before: runs before the save
+  history.AddThenSave("http://a.test/");
+  history.AddThenSave("HTTP://B.test/Page");
+  look();  // posted after: runs after the save
+  EXPECT_EQ(Entries(history), (std::vector<wxString>{"http://b.test/Page", "http://a.test/"}))
+      << "the list changes at once";
+  EXPECT_TRUE(history.IsSavePending());
+  EXPECT_TRUE(bytes().empty()) << "no write before the event loop has run";
+  qv_test::wx_pump_pending();
+  const std::string both = Header(2) + Line(u"http://b.test/Page") + Line(u"http://a.test/");
+  EXPECT_EQ(seen, (std::vector<std::string>{"", both}));
+  EXPECT_EQ(bytes(), both);
+  EXPECT_FALSE(history.IsSavePending());
+}
+
+TEST_F(AddressBarHistoryTest, ASaveStillPendingIsDoneWhenTheHistoryIsFreed) {
+  ASSERT_TRUE(qv_test::start_wx_app());
+  {
+    CQVMainAddressBarHistory history(path());
+    history.AddThenSave("http://gone.test/");
+  }
+  EXPECT_EQ(bytes(), Header(1) + Line(u"http://gone.test/"));
+  // The scheduled save of the freed history does nothing.
+  write_bytes(dir.file("history.dat"), "other");
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(bytes(), "other");
 }
 
 TEST_F(AddressBarHistoryTest, ThePlainHistoryKeepsNoFile) {
