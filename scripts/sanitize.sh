@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs the engine-event and synchronous-script tests under the
-# sanitizers: AddressSanitizer with LeakSanitizer (build folder build-asan)
-# and ThreadSanitizer (build-tsan), each a Debug build with QV_SANITIZE set,
-# building only those tests and the plugrun, engines and hook library they
-# start. Not part of `make test`: the instrumented builds take long.
+# sanitizers: AddressSanitizer with LeakSanitizer (build folder build-asan;
+# the test engine's tests and WebKit's) and ThreadSanitizer (build-tsan; the
+# test engine's), each a Debug build with QV_SANITIZE set, building only
+# those tests and the plugrun, engines and hook library they start. Not part
+# of `make test`: the instrumented builds take long.
 #
 #   scripts/sanitize.sh            # both
 #   scripts/sanitize.sh address    # or: thread
@@ -76,7 +77,11 @@ for kind in $kinds; do
     run_group "$dir" "$(pattern "${engine_tests[@]}")" QV_PLUGRUN_LEAK_CHECK=1 || status=1
     run_group "$dir" "$(pattern "${webkit_tests[@]}")" || status=1
   else
-    run_group "$dir" "$(pattern "${engine_tests[@]}" "${webkit_tests[@]}")" || status=1
+    # WebKit's test stays out of this run: from a plugin host built with the
+    # thread sanitizer, WebKit's first page load in a host often never starts
+    # (its helper processes, forked from the instrumented host, end early),
+    # so the test fails its wait without any report.
+    run_group "$dir" "$(pattern "${engine_tests[@]}")" || status=1
   fi
   if compgen -G "$logs/report*" >/dev/null; then
     echo "sanitize: $kind reports:" >&2

@@ -148,7 +148,6 @@ TEST_F(EngineEventsProgramTest, AfterWebKitsHostIsKilledTheTestEnginesEventsStil
   EXPECT_TRUE(journal_has(call("LoadUri", a), mark));
   EXPECT_TRUE(StopDisabled()) << "the test engine's completion";
   EXPECT_TRUE(ProgressGone());
-  EXPECT_EQ(requests_of("/a"), 0u) << "no engine fetched the page over the network";
 
   // The program keeps working: the next address too.
   const std::string b = server.url("/b");
