@@ -52,6 +52,12 @@ run_group() {
 # stacks).
 export NO_AT_BRIDGE=1
 
+# ccache, where there is one, keeps rebuilds short.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 status=0
 for kind in $kinds; do
   case "$kind" in
@@ -59,7 +65,8 @@ for kind in $kinds; do
     thread) dir="$root/build-tsan" ;;
     *) echo "sanitize: unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
   esac
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE="$kind" >/dev/null || exit 1
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE="$kind" "${launcher[@]}" \
+    >/dev/null || exit 1
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}" || exit 1
 
   logs="$dir/sanitizer-logs"
