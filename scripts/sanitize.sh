@@ -84,10 +84,11 @@ for kind in $kinds; do
     run_group "$dir" "$(pattern "${engine_tests[@]}")" QV_PLUGRUN_LEAK_CHECK=1 || status=1
     run_group "$dir" "$(pattern "${webkit_tests[@]}")" || status=1
   else
-    # WebKit's test stays out of this run: from a plugin host built with the
-    # thread sanitizer, WebKit's first page load in a host often never starts
-    # (its helper processes, forked from the instrumented host, end early),
-    # so the test fails its wait without any report.
+    # WebKit's test stays out of this run: in a plugin host built with the
+    # thread sanitizer, a page load asked for right after WebKit's browser
+    # is ready mostly never starts (no navigation, no request to the
+    # server), and the test fails its wait without any report. The same
+    # happens now and then under AddressSanitizer; its cause is open.
     run_group "$dir" "$(pattern "${engine_tests[@]}")" || status=1
   fi
   if compgen -G "$logs/report*" >/dev/null; then
