@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run lint test test-build bench bench-build clean
+.PHONY: all deps configure build run lint test test-build bench bench-build sanitize clean
 
 all: build
 
@@ -38,6 +38,11 @@ bench-build: configure
 
 bench: bench-build
 	@bash scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# The engine events' and synchronous scripts' tests under AddressSanitizer
+# (with LeakSanitizer) and ThreadSanitizer, in build-asan and build-tsan.
+sanitize: deps
+	@JOBS=$(JOBS) bash scripts/sanitize.sh
 
 clean:
 	@rm -rf $(BUILD_DIR)

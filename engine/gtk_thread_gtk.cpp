@@ -7,6 +7,19 @@
 
 #include "engine/gtk_thread.h"
 
+// GLib hands a posted piece of work to the GTK thread under its own locks,
+// which ThreadSanitizer does not see (GLib is not instrumented): the hand-over
+// is marked on the work's address, so what the posting thread wrote before
+// posting counts as seen by the GTK thread that runs and deletes it.
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define QV_HAND_OVER(address) __tsan_release(address)
+#define QV_TAKE_OVER(address) __tsan_acquire(address)
+#else
+#define QV_HAND_OVER(address) static_cast<void>(address)
+#define QV_TAKE_OVER(address) static_cast<void>(address)
+#endif
+
 namespace qvengine {
 namespace gtk_thread {
 namespace {
@@ -24,6 +37,7 @@ adopted_state& state() {
 }
 
 gboolean run_posted(gpointer data) {
+  QV_TAKE_OVER(data);
   auto* work = static_cast<std::function<void()>*>(data);
   try {
     (*work)();
@@ -34,6 +48,7 @@ gboolean run_posted(gpointer data) {
 }
 
 void delete_posted(gpointer data) {
+  QV_TAKE_OVER(data);
   delete static_cast<std::function<void()>*>(data);
 }
 
@@ -61,7 +76,9 @@ void post(std::function<void()> work) {
   if (!windows_available() || !work) return;
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, run_posted, new std::function<void()>(std::move(work)), delete_posted);
+  auto* posted = new std::function<void()>(std::move(work));
+  QV_HAND_OVER(posted);
+  g_source_set_callback(source, run_posted, posted, delete_posted);
   g_source_attach(source, g_main_context_default());
   g_source_unref(source);
 }

@@ -29,14 +29,19 @@ process_checker::~process_checker() {
 }
 
 bool process_checker::start(plugin_process* owner, pid_t pid, tools::fiber_host& host) {
-  lock_guard lock(lock_);
-  pid_ = pid;
-  owner_ = owner;
-  set_status_locked(process_status::starting);
-  owner_->channel().set_notification_handler(
-      [this](tools::ipc::channel_manager& channel, tools::ipc::notification::E code) {
-        on_notification(channel, code);
-      });
+  {
+    lock_guard lock(lock_);
+    pid_ = pid;
+    owner_ = owner;
+    set_status_locked(process_status::starting);
+    owner_->channel().set_notification_handler(
+        [this](tools::ipc::channel_manager& channel, tools::ipc::notification::E code) {
+          on_notification(channel, code);
+        });
+  }
+  // The fiber host runs its fibers under its own lock and run() takes ours:
+  // the fiber is started after ours is released, so the two are always
+  // taken in that order.
   fiber_ = host.start_fiber([this] { run(); });
   return true;
 }

@@ -25,6 +25,10 @@
 
 #include "pluginhost/plugin_host.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 const char* const manual_start_text =
@@ -106,5 +110,13 @@ int main(int argc, char** argv) {
   // Threads of the plugin may still run; nothing of the process is needed
   // any more.
   std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  // _exit skips the leak check that an instrumented build runs at exit. It
+  // runs here, after the host is gone, when QV_PLUGRUN_LEAK_CHECK=1 asks for
+  // it (scripts/sanitize.sh, for the test engine): an engine whose threads
+  // the checker cannot stop (WebKit's) makes the check itself fail.
+  const char* leakCheck = std::getenv("QV_PLUGRUN_LEAK_CHECK");
+  if (code == 0 && leakCheck != nullptr && leakCheck[0] == '1') __lsan_do_leak_check();
+#endif
   _exit(code);
 }

@@ -180,7 +180,9 @@ class BrowserListenerWebKitTest : public ::testing::Test {
   // Loads the fixture page and waits for its completion.
   void Load() {
     browser_.LoadUri(tools::windows::utf8_to_utf16(server_.url("/page")));
-    ASSERT_TRUE(Until([&] { return window_->count(WM_QV_ENGINE_DOCUMENTCOMPLETE) == 1; }));
+    ASSERT_TRUE(Until([&] { return window_->count(WM_QV_ENGINE_DOCUMENTCOMPLETE) == 1; }))
+        << "handled: " << ::testing::PrintToString(window_->numbers()) << ", the server was asked for "
+        << ::testing::PrintToString(server_.requests());
   }
 
   // The browser's window on the screen (the container's origin).

@@ -7,8 +7,8 @@
 //   std::string url = server.url("/a");     // http://127.0.0.1:<port>/a
 //
 // A page whose path starts with "/slow" is answered only after slow_delay,
-// or at once when the server stops; one whose client closes its connection
-// first is noted in cancelled(). Unknown paths get 404. requests() is the
+// or at once when the server stops or release_held() is called; one whose
+// client closes its connection first is noted in cancelled(). Unknown paths get 404. requests() is the
 // log of the paths asked for, in the order they arrived.
 
 #include <arpa/inet.h>
@@ -72,6 +72,14 @@ class page_server {
   std::vector<std::string> cancelled() const {
     std::lock_guard<std::mutex> guard(lock_);
     return cancelled_;
+  }
+
+  // Answers the slow pages held back now; those asked for later are held
+  // again.
+  void release_held() {
+    std::lock_guard<std::mutex> guard(lock_);
+    ++release_;
+    changed_.notify_all();
   }
 
   // A port on 127.0.0.1 where nothing listens.
@@ -146,7 +154,8 @@ class page_server {
   bool hold(int client, const std::string& path) {
     const auto until = std::chrono::steady_clock::now() + slowDelay_;
     std::unique_lock<std::mutex> guard(lock_);
-    while (!stop_ && std::chrono::steady_clock::now() < until) {
+    const unsigned released = release_;
+    while (!stop_ && release_ == released && std::chrono::steady_clock::now() < until) {
       changed_.wait_for(guard, std::chrono::milliseconds(20));
       char byte = 0;
       const ssize_t got = recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -167,6 +176,7 @@ class page_server {
   std::vector<std::string> requests_;
   std::vector<std::string> cancelled_;
   bool stop_ = false;
+  unsigned release_ = 0;
   std::thread acceptor_;
   std::vector<std::thread> connections_;
 };

@@ -1,0 +1,165 @@
+// Engine events in the real program, run from the test tree with the test
+// engine and WebKit in the first tab's View: Stop and the status bar's load
+// progress follow both engines' loads while the page server holds WebKit's
+// page back, and the test engine's events still reach the program after
+// WebKit's host was killed. What the user sees is read from the screen (the
+// ribbon's Stop button, the status bar, WebKit's column), what the test
+// engine was asked from its journal.
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/shell/program_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv_test::ProgramLayout;
+
+// The fill of the status bar's load progress bar (the theme's selection
+// blue).
+constexpr std::uint32_t kProgressFill = ProgramLayout::kSelection;
+// The slow page's background.
+constexpr std::uint32_t kSlowColour = 0xFF00FF;
+
+// The children of a process that run plugrun with the given plugin loaded
+// (read from their memory maps).
+std::vector<pid_t> HostsWith(pid_t parent, const std::string& plugin) {
+  std::vector<pid_t> hosts;
+  const std::string listing = qv_test::output_of("/bin/ps", {"-o", "pid=", "--ppid", std::to_string(parent)});
+  std::istringstream in(listing);
+  for (pid_t pid = 0; in >> pid;) {
+    const std::string maps = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/maps");
+    if (maps.find("/" + plugin) != std::string::npos) hosts.push_back(pid);
+  }
+  return hosts;
+}
+
+// Whether a process has ended (gone, or a zombie its parent has not reaped
+// yet).
+bool Ended(pid_t pid) {
+  const std::string stat = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+class EngineEventsProgramTest : public qv_test::ProgramSession {
+ protected:
+  // Red pixels of the Stop button's picture: many while it is enabled, none
+  // in its grey disabled look.
+  int StopRed() {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+    return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24);
+  }
+  bool StopEnabled() {
+    return qv_test::eventually([&] { return StopRed() > 20; }, 60000ms);
+  }
+  bool StopDisabled() {
+    return qv_test::eventually([&] { return StopRed() == 0; }, 60000ms);
+  }
+
+  // The progress bar's fill in the status bar's last field (the bottom
+  // right corner of the client area).
+  int ProgressFill() {
+    int width = 0, height = 0;
+    if (!qv_test::window_size(window_, width, height)) return -1;
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + width - 220, y_ + height - 40, 220, 40);
+    return image.count(image.x, image.y, image.width, image.height, kProgressFill, 16);
+  }
+  bool ProgressShown() {
+    return qv_test::eventually([&] { return ProgressFill() > 100; }, 60000ms);
+  }
+  bool ProgressGone() {
+    return qv_test::eventually([&] { return ProgressFill() == 0; }, 60000ms);
+  }
+};
+
+TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPageIsHeldBack) {
+  write_config();
+  ASSERT_TRUE(start());
+  // Both engines have shown the home page: nothing to stop, no progress.
+  EXPECT_TRUE(StopDisabled()) << "Stop after both engines completed the home page";
+  EXPECT_TRUE(ProgressGone()) << "no progress bar once both engines completed";
+
+  // The test engine completes the slow page at once; WebKit waits for the
+  // server.
+  const std::string slow = server.url("/slow");
+  const std::size_t mark = journal().size();
+  ASSERT_TRUE(type_address(slow));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow") == 1u; }, 60000ms));
+  ASSERT_TRUE(journal_has(call("LoadUri", slow), mark));
+  EXPECT_TRUE(StopEnabled()) << "Stop while WebKit's page is held back";
+  EXPECT_TRUE(ProgressShown()) << "the progress bar while WebKit's page is held back";
+  // Still so a while later: what holds them is WebKit's load alone.
+  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  EXPECT_GT(StopRed(), 20);
+  EXPECT_GT(ProgressFill(), 100);
+
+  // The server answers: WebKit completes, Stop goes grey and the bar goes.
+  server.release_held();
+  ASSERT_TRUE(webkit_shows(kSlowColour));
+  EXPECT_TRUE(StopDisabled()) << "Stop once both engines completed";
+  EXPECT_TRUE(ProgressGone()) << "the progress bar once both engines completed";
+  EXPECT_TRUE(server.cancelled().empty());
+
+  // The next navigation enables Stop again until it completes.
+  ASSERT_TRUE(type_address(server.url("/slow2")));
+  EXPECT_TRUE(StopEnabled()) << "the next navigation enables Stop again";
+  server.release_held();
+  EXPECT_TRUE(StopDisabled());
+
+  int exitCode = -1;
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(EngineEventsProgramTest, AfterWebKitsHostIsKilledTheTestEnginesEventsStillArrive) {
+  // Each of the test engine's reports comes 1.5 s late, so Stop shows the
+  // time between its navigation and its completion.
+  const qv_test::scoped_env lateEngine{
+      "QV_TESTENGINE_PARAMETERS",
+      ("short_name=Test\ndelay_ms=1500\njournal_file=" + dir.file("journal.txt") + "\n").c_str()};
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(StopDisabled());
+
+  const std::vector<pid_t> webkit = HostsWith(program_->pid(), "webkit.so");
+  ASSERT_EQ(webkit.size(), 1u) << "one WebKit host";
+  ASSERT_EQ(HostsWith(program_->pid(), "testengine.so").size(), 1u) << "one test-engine host";
+  ASSERT_EQ(::kill(webkit[0], SIGKILL), 0);
+  ASSERT_TRUE(qv_test::eventually([&] { return Ended(webkit[0]); }, 60000ms));
+  // WebKit's column loses its page for the engine's crash text.
+  EXPECT_TRUE(qv_test::eventually([&] { return webkit_count(kHomeColour) < 1000; }, 60000ms));
+
+  // A typed address: the test engine loads it, its navigation enables Stop
+  // and its completion, arriving through the program's listener, disables
+  // it; no progress is left behind.
+  const std::string a = server.url("/a");
+  std::size_t mark = journal().size();
+  ASSERT_TRUE(type_address(a));
+  EXPECT_TRUE(StopEnabled()) << "the test engine's navigation";
+  EXPECT_TRUE(journal_has(call("LoadUri", a), mark));
+  EXPECT_TRUE(StopDisabled()) << "the test engine's completion";
+  EXPECT_TRUE(ProgressGone());
+
+  // The program keeps working: the next address too.
+  const std::string b = server.url("/b");
+  mark = journal().size();
+  ASSERT_TRUE(type_address(b));
+  EXPECT_TRUE(journal_has(call("LoadUri", b), mark));
+  EXPECT_TRUE(StopDisabled());
+  EXPECT_TRUE(qv_test::eventually([&] { return !history().empty() && history().front() == b; }));
+
+  int exitCode = -1;
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace
