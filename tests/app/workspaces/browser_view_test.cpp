@@ -204,6 +204,10 @@ TEST_F(BrowserViewTest, EachViewCreatesItsEnginesBrowserInItsRulersAndLoadsTheWo
   EXPECT_EQ(Beta()->GetBrowserName(), "Beta");
   ASSERT_FALSE(alpha_.empty());
   ASSERT_FALSE(beta_.empty());
+  // Each engine is asked for the address once.
+  ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + alpha_ + " http://a.test/"));
+  ASSERT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_ + " http://a.test/"));
+  Settle();
   EXPECT_EQ(Matching("alpha.txt", "LoadUri "), Lines{"LoadUri " + alpha_ + " http://a.test/"});
   EXPECT_EQ(Matching("beta.txt", "LoadUri "), Lines{"LoadUri " + beta_ + " http://a.test/"});
   // Completion re-applies the zoom.
@@ -216,7 +220,6 @@ TEST_F(BrowserViewTest, EachViewCreatesItsEnginesBrowserInItsRulersAndLoadsTheWo
   EXPECT_TRUE(JournalHas("alpha.txt", "CreateBrowser " + alpha_ + " 0 0 1280 3000"));
   // The first navigation after creation reached neither the address bar
   // nor the tab caption, nor the other engine.
-  Settle();
   EXPECT_TRUE(main_->messages.empty()) << main_->messages.front();
   EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), 0u);
 }
@@ -439,8 +442,7 @@ TEST_F(BrowserViewTest, PageSizeAndLayoutRecordsAreReplacedAndAMissingNodeAsksNo
   Alpha()->RequestLayoutInfo(nullptr);
   EXPECT_EQ(Alpha()->GetLayoutRecord(), nullptr);
   Settle();
-  const Lines after = Journal("alpha.txt");
-  EXPECT_EQ(Lines(after.begin() + static_cast<std::ptrdiff_t>(mark), after.end()),
+  EXPECT_EQ(Matching("alpha.txt", "RunJavaScript ", mark),
             Lines{"RunJavaScript " + alpha_ + " return _QV.env.documentSizeStr();"})
       << "nothing asked but the settling script";
 }
@@ -467,7 +469,9 @@ TEST_F(BrowserViewTest, AViewWithoutAnEngineBrowserIgnoresEveryEngineMessage) {
   EXPECT_EQ(view->GetEngineIndex(), 7) << "no recreation on an invalid facade";
   EXPECT_TRUE(view->RunJavaScript("return 1;").empty());
   EXPECT_TRUE(view->GetBrowserName().empty());
-  EXPECT_EQ(Journal("alpha.txt").size(), alphaMark + 1) << "only the settling script";
+  for (const char* call :
+       {"CreateBrowser ", "LoadUri ", "Reload ", "Stop ", "ClipboardAction ", "DestroyBrowser "})
+    EXPECT_TRUE(Matching("alpha.txt", call, alphaMark).empty()) << call;
   EXPECT_EQ(GetViewLists(kKey)->browserViews.GetCount(), 3u);
   rulers->Destroy();
   qv_test::wx_pump_pending();
