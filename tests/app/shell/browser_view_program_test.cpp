@@ -104,4 +104,30 @@ TEST_F(BrowserViewProgramTest, ARightClickInThePageOpensTheMenuAtThePointerAndAP
       << "the menu closed";
 }
 
+TEST_F(BrowserViewProgramTest, ACompletedPageIsZoomedAndMeasuredAndStopGreysOnceBothCompleted) {
+  write_config();
+  ASSERT_TRUE(start());
+  // While the server holds WebKit's page back, Stop is available (its red
+  // picture) although the test engine completed at once.
+  ASSERT_TRUE(type_address(server.url("/slow")));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow") == 1u; }, 60000ms));
+  expect_layout();
+  const std::size_t mark = journal().size();
+  ASSERT_TRUE(type_address(server.url("/a")));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  // The completion re-applies the workspace's zoom in the test engine.
+  EXPECT_TRUE(journal_has(call("SetZoomLevel", "1"), mark));
+  // The main window's timer gives both engines the larger measured page
+  // height: WebKit's 3000 pixels, over the test engine's 2048.
+  EXPECT_TRUE(qv_test::eventually(
+      [&] { return !matching(call("SetPositionAndSize", "0 0 1280 3000"), mark).empty(); }, 60000ms));
+  // Stop shows its red picture only while a page loads.
+  EXPECT_TRUE(qv_test::eventually([&] {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+    return !image.empty() &&
+           image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) == 0;
+  })) << "Stop is greyed once both pages completed";
+}
+
 }  // namespace
