@@ -66,3 +66,11 @@ if(TARGET Quenvar)
   qv_add_benchmark(bench_main_frame_timer_display SOURCES main_frame_timer_bench.cpp
     LINKS qv_shell qv_test_support qv_test_wx)
 endif()
+
+# A page load through a browser view against the same load on a bare facade,
+# for the test engine and WebKit (on a display).
+if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
+  qv_add_benchmark(bench_browser_view_load SOURCES browser_view_load_bench.cpp
+    LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun testengine webkit qvinputhook)
+endif()
