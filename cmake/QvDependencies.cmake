@@ -13,6 +13,8 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET GLOBAL icu-uc icu-i18n)
 # the real engine plugin (PkgConfig::WEBKIT).
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET GLOBAL gtk+-3.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+# The shape extension (PkgConfig::XEXT): windows that let the mouse through.
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET GLOBAL xext)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET GLOBAL webkit2gtk-4.1)
 
 # The document engine: HTML parsing and downloads.

@@ -12,6 +12,8 @@ packages=(
   libboost-filesystem-dev libboost-date-time-dev
   libicu-dev libwxgtk3.2-dev libgtk-3-dev libwebkit2gtk-4.1-dev libgumbo-dev
   libcurl4-openssl-dev
+  # input and glyph shapes of the guide lines' windows
+  libxext-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   # the page script's tests

@@ -19,6 +19,7 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/guide_overlays.h"
 #include "app/workspaces/key_message_handler.h"
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/run_javascript_sync.h"
@@ -62,6 +63,8 @@ CQVBrowserViewBase::~CQVBrowserViewBase() {
     lists->browserViews.Remove(this);
   }
   if (fixed_ != nullptr) g_signal_handlers_disconnect_by_data(fixed_, this);
+  // No overlay window outlives the view.
+  overlays_.reset();
   created_ = false;
   browser_.DestroyBrowser();
 }
@@ -69,6 +72,7 @@ CQVBrowserViewBase::~CQVBrowserViewBase() {
 void CQVBrowserViewBase::OnContainerSized(const wxSize& size) {
   if (size == containerSize_) return;
   containerSize_ = size;
+  UpdateGuideOverlays();
   if (CreatedAndValid() && engineFollowsScroll_) {
     const wxPoint origin = GetScrollOrigin();
     browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
@@ -87,6 +91,8 @@ bool CQVBrowserViewBase::Create(wxWindow* parent, wxWindowID id, const wxPoint& 
   native_ = new wxNativeWindow(this, wxID_ANY, fixed_);
   native_->SetBackgroundColour(*wxWHITE);
   g_signal_connect(fixed_, "size-allocate", G_CALLBACK(OnContainerAllocated), this);
+  overlays_ = std::make_unique<CQVGuideOverlays>();
+  overlays_->Attach(fixed_);
   SizeContainer();
   Bind(wxEVT_SIZE, &CQVBrowserViewBase::OnSize, this);
   Bind(wxEVT_PAINT, &CQVBrowserViewBase::OnPaint, this);
@@ -131,6 +137,9 @@ void CQVBrowserViewBase::CreateEngineBrowser() {
   engine->create_browser(fixed_,
                          {origin.x, origin.y, std::max(browserSize_.x, 1), std::max(browserSize_.y, 1)},
                          std::move(listener), browser_);
+  // The new socket is the container's newest child: the guide lines go
+  // above it again.
+  if (overlays_) overlays_->Raise();
 }
 
 void CQVBrowserViewBase::OnCreateBrowser() {
@@ -163,8 +172,13 @@ void CQVBrowserViewBase::SizeContainer() {
   native_->SetSize(0, 0, std::max(client.x, 1), std::max(client.y, 1));
 }
 
+void CQVBrowserViewBase::UpdateGuideOverlays() {
+  if (overlays_) overlays_->UpdateFor(*this);
+}
+
 void CQVBrowserViewBase::UpdatePositionAndSize() {
   SizeContainer();
+  UpdateGuideOverlays();
   if (!CreatedAndValid()) return;
   if (engineFollowsScroll_) {
     const wxPoint origin = GetScrollOrigin();
@@ -174,6 +188,8 @@ void CQVBrowserViewBase::UpdatePositionAndSize() {
 }
 
 void CQVBrowserViewBase::RedrawParentAreas(const wxRect areas[3]) {
+  // A guide moved on the rulers: the lines over the page follow at once.
+  UpdateGuideOverlays();
   wxWindow* parent = GetParent();
   if (parent == nullptr) return;
   parent->RefreshRect(areas[2], false);
@@ -198,8 +214,13 @@ wxString CQVBrowserViewBase::RunJavaScript(const wxString& script) {
 }
 
 void CQVBrowserViewBase::EnableGuidePainting(bool on) {
-  guidePainting_ = on;
-  Refresh(false);
+  if (!overlays_) return;
+  if (on) {
+    overlays_->Resume();
+  } else {
+    overlays_->Pause();
+  }
+  UpdateGuideOverlays();
 }
 
 void CQVBrowserViewBase::Toggle2dScrolling() {
@@ -209,8 +230,10 @@ void CQVBrowserViewBase::Toggle2dScrolling() {
 
 void CQVBrowserViewBase::SetRulers(CQVRulers* rulers) {
   CQVView::SetRulers(rulers);
-  CQVContext::Impl::Data* data = GetContextData(GetWorkspaceKey());
-  guidePainting_ = !data->guides.GetXList().IsEmpty() || !data->guides.GetYList().IsEmpty();
+  // The guide lines show while the workspace has guides; the guides
+  // switch the painting of every view on and off as they come and go.
+  const CQVGuidesContainer& guides = GetContextData(GetWorkspaceKey())->guides;
+  EnableGuidePainting(!guides.GetXList().IsEmpty() || !guides.GetYList().IsEmpty());
 }
 
 void CQVBrowserViewBase::ApplyZoom() {
@@ -262,8 +285,11 @@ void CQVBrowserViewBase::OnSize(wxSizeEvent& event) {
 
 void CQVBrowserViewBase::OnPaint(wxPaintEvent&) {
   // The engine's window covers the page area and the white background the
-  // rest; the guides are windows of their own above the engine.
+  // rest; the guides are windows of their own above the engine, brought up
+  // to date with every repaint (the workspace repaints its views when its
+  // guides change).
   wxPaintDC dc(this);
+  UpdateGuideOverlays();
 }
 
 void CQVBrowserViewBase::OnClipboard(wxCommandEvent& event) {

@@ -36,7 +36,11 @@
 //
 // Guides: nothing the view paints can cover the engine's window, which is
 // another process's X window inside the socket; the guide lines over the
-// page are the overlay windows the view keeps above the socket.
+// page are overlay windows (guide_overlays.h) over the view's container,
+// above the socket. They follow every scroll, zoom and size change, every
+// repaint of the view (the workspace refreshes its views when guides
+// change), and the workspace's guide painting (EnableGuidePainting); they
+// are raised again when a socket is made anew, and go with the view.
 //
 // Destruction leaves both of the workspace's lists, destroys the engine
 // browser (this facade lets go; the engine browser ends with the last
@@ -54,6 +58,7 @@
 #include "app/workspaces/qv_view.h"
 #include "engine/browser.h"
 
+class CQVGuideOverlays;
 class wxMenu;
 class wxNativeWindow;
 struct _GtkWidget;
@@ -139,6 +144,8 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void SetFreshBrowser(bool fresh) { freshBrowser_ = fresh; }
   // The GtkFixed that holds the engine's embedding socket.
   _GtkWidget* GetContainer() const { return fixed_; }
+  // The guide lines over the page; null before Create.
+  const CQVGuideOverlays* GetGuideOverlays() const { return overlays_.get(); }
 
   // The engine key message of an engine key event's flags (bits 8-9: 1
   // down, 2 up; bit 10 the system-key context); false for any other
@@ -176,6 +183,9 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void CreateEngineBrowser();
   // The engine's container covers the client area.
   void SizeContainer();
+  // The guide lines take the workspace's guides at the view's scroll
+  // position, zoom and client size.
+  void UpdateGuideOverlays();
 
   qvengine::Browser browser_;
   int engineIndex_ = -1;
@@ -186,7 +196,7 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   bool loadStarted_ = false;
   bool freshBrowser_ = true;
   bool engineFollowsScroll_ = true;
-  bool guidePainting_ = true;
+  std::unique_ptr<CQVGuideOverlays> overlays_;
   std::unique_ptr<wxSize> pageSize_;
   std::unique_ptr<qvengine::box_model> layout_;
   wxPoint contextMenuPoint_;

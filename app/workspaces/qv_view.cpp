@@ -9,6 +9,7 @@
 #include "app/controls/gdi_helpers.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/guide_lines.h"
 #include "app/workspaces/qv_frame.h"
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
@@ -17,12 +18,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CQVView, CExView);
 
 namespace {
-
-// The guides' label font: 7.5 points.
-constexpr int kGuideFontTenths = 75;
-// The selected guide's text lies this far beside its line and from the
-// client area's edge.
-constexpr int kGuideLabelGap = 5;
 
 // The lists of the current workspace (the current tab in its current
 // mode), which the bar and ruler commands switch whichever view they reach.
@@ -187,40 +182,26 @@ void CQVView::UpdateVerticalRuler(int scrollPos) {
 
 void CQVView::DrawGuides(wxDC& dc) {
   CQVContext::Impl::Data* data = GetContextData(key_);
-  const float zoom = data->settings->zoom > 0.0f ? data->settings->zoom : 1.0f;
-  const wxPoint origin = GetScrollOrigin();
-  const int sx = static_cast<int>(static_cast<float>(-origin.x) / zoom);
-  const int sy = static_cast<int>(static_cast<float>(-origin.y) / zoom);
   const wxSize client = GetClientSize();
+  const std::vector<CQVGuideLine> lines =
+      CalculateGuideLines(data->guides, data->settings->zoom, GetScrollOrigin(), client);
   const wxFont previousFont = dc.GetFont();
   const wxPen previousPen = dc.GetPen();
-  dc.SetFont(MakePointFont(kGuideFontTenths, "Arial"));
+  dc.SetFont(MakePointFont(kGuideLabelPointTenths, kGuideLabelFace));
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-
-  const CQVGuidesContainer::Impl& xs = data->guides.GetXList();
-  for (std::size_t i = 0; i < xs.GetGuides().size(); ++i) {
-    const CQVGuidesContainer::Guide& guide = xs.GetGuides()[i];
-    const int x = static_cast<int>(static_cast<float>(guide.position - sx) * zoom);
-    if (x < 0) continue;
-    const wxColour colour(static_cast<unsigned long>(guide.color));
+  for (const CQVGuideLine& line : lines) {
+    const wxColour colour(static_cast<unsigned long>(line.color));
     dc.SetPen(wxPen(colour));
-    dc.DrawLine(x, 0, x, client.y);
-    if (static_cast<int>(i) == xs.GetSelected()) {
+    if (line.vertical)
+      dc.DrawLine(line.offset, 0, line.offset, client.y);
+    else
+      dc.DrawLine(0, line.offset, client.x, line.offset);
+    if (line.selected) {
       dc.SetTextForeground(colour);
-      dc.DrawText(IntToString(guide.position), x + kGuideLabelGap, kGuideLabelGap);
-    }
-  }
-  const CQVGuidesContainer::Impl& ys = data->guides.GetYList();
-  for (std::size_t i = 0; i < ys.GetGuides().size(); ++i) {
-    const CQVGuidesContainer::Guide& guide = ys.GetGuides()[i];
-    const int y = static_cast<int>(static_cast<float>(guide.position - sy) * zoom);
-    if (y < 0) continue;
-    const wxColour colour(static_cast<unsigned long>(guide.color));
-    dc.SetPen(wxPen(colour));
-    dc.DrawLine(0, y, client.x, y);
-    if (static_cast<int>(i) == ys.GetSelected()) {
-      dc.SetTextForeground(colour);
-      dc.DrawText(IntToString(guide.position), kGuideLabelGap, y + kGuideLabelGap);
+      if (line.vertical)
+        dc.DrawText(line.label, line.offset + kGuideLabelGap, kGuideLabelGap);
+      else
+        dc.DrawText(line.label, kGuideLabelGap, line.offset + kGuideLabelGap);
     }
   }
   dc.SetPen(previousPen);

@@ -27,14 +27,18 @@
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/browser_view_base.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/guide_overlays.h"
 #include "app/workspaces/key_message_handler.h"
+#include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_messages.h"
 #include "app/workspaces/workspace_view_standin.h"
 #include "engine/application_settings.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "tests/support/child_process.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -490,6 +494,95 @@ TEST_F(BrowserViewTest, DestroyingAViewLeavesBothListsAndDestroysItsEngineBrowse
   const std::size_t mark = Journal("beta.txt").size();
   lists->browserViews.PostLoadUrl(nullptr);
   EXPECT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_, mark));
+}
+
+// ---- Guide lines over the page ----
+
+// The offsets of the lines a view's overlays show, "x<offset>" or
+// "y<offset>", with "*" for the selected one.
+std::vector<std::string> Shown(const CQVBrowserViewBase* view) {
+  std::vector<std::string> shown;
+  for (const CQVGuideLine& line : view->GetGuideOverlays()->GetLines())
+    shown.push_back((line.vertical ? "x" : "y") + std::to_string(line.offset) + (line.selected ? "*" : ""));
+  return shown;
+}
+
+// Red pixels (the guide at rest) in one screen column or row of the view.
+int RedAlong(const CQVBrowserViewBase* view, bool vertical, int offset) {
+  const wxRect r = view->GetScreenRect();
+  const wxSize client = view->GetClientSize();
+  const qv_test::screen_image image = vertical
+                                          ? qv_test::capture_screen(r.x + offset, r.y + 40, 1, client.y - 80)
+                                          : qv_test::capture_screen(r.x + 40, r.y + offset, client.x - 80, 1);
+  return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, 0xFF0000, 40);
+}
+
+bool WindowExists(unsigned long id) {
+  return qv_test::output_of("/usr/bin/xwininfo", {"-id", std::to_string(id)}).find("Map State") !=
+         std::string::npos;
+}
+
+TEST_F(BrowserViewTest, GuideLinesLieOverEveryEnginesPageAndFollowScrollZoomAndPainting) {
+  GetContextData(kKey)->settings->synchronizedScrolling = 1;
+  auto* rulers = dynamic_cast<CQVRulers*>(Alpha()->GetParent());
+  ASSERT_NE(rulers, nullptr);
+  // A vertical guide at page x 100 from the top ruler, a horizontal one at
+  // page y 50 from the left ruler.
+  rulers->GetHorizontalRuler()->InsertGuide(100);
+  rulers->GetVerticalRuler()->InsertGuide(50);
+  for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
+    ASSERT_TRUE(Until([&] { return Shown(view) == (Lines{"x100", "y50"}); }))
+        << view->GetBrowserName() << ": " << ::testing::PrintToString(Shown(view));
+    ASSERT_TRUE(Until([&] { return RedAlong(view, true, 100) > 100 && RedAlong(view, false, 50) > 100; }))
+        << "red lines over " << view->GetBrowserName() << "'s page";
+  }
+  const struct {
+    const char* name;
+    float zoom;
+    int scrollX, scrollY;
+    Lines shown;
+  } cases[] = {
+      {"scrolled", 1.0f, 40, 20, {"x60", "y30"}},
+      {"scrolled past the vertical guide", 1.0f, 120, 0, {"y50"}},
+      {"zoom 2", 2.0f, 0, 0, {"x200", "y100"}},
+      {"zoom 2, scrolled", 2.0f, 40, 20, {"x160", "y80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetContextData(kKey)->settings->zoom = c.zoom;
+    GetViewLists(kKey)->views.SendApplyZoom();
+    Alpha()->ScrollToX(c.scrollX);
+    Alpha()->ScrollToY(c.scrollY);
+    for (CQVBrowserViewBase* view : {Alpha(), Beta()})
+      EXPECT_EQ(Shown(view), c.shown) << view->GetBrowserName();
+  }
+  // The workspace's guide painting hides the lines and shows them again.
+  GetViewLists(kKey)->browserViews.PauseGuidePainting();
+  EXPECT_TRUE(Alpha()->GetGuideOverlays()->IsPaused());
+  ASSERT_TRUE(Until([&] { return RedAlong(Alpha(), true, 160) == 0; }));
+  GetViewLists(kKey)->browserViews.ResumeGuidePainting();
+  EXPECT_FALSE(Alpha()->GetGuideOverlays()->IsPaused());
+  ASSERT_TRUE(Until([&] { return RedAlong(Alpha(), true, 160) > 100; }));
+  // Rulers hidden: no lines.
+  GetViewLists(kKey)->views.ShowRulers(0);
+  EXPECT_TRUE(Until([&] { return Shown(Alpha()).empty() && Shown(Beta()).empty(); }));
+}
+
+TEST_F(BrowserViewTest, GuideLinesStayAboveANewSocketAndGoWithTheirView) {
+  auto* rulers = dynamic_cast<CQVRulers*>(Alpha()->GetParent());
+  ASSERT_NE(rulers, nullptr);
+  rulers->GetHorizontalRuler()->InsertGuide(100);
+  ASSERT_TRUE(Until([&] { return RedAlong(Alpha(), true, 100) > 100; }));
+  // A browser of the other engine: its socket is made anew under the lines.
+  Alpha()->RecreateBrowser(1);
+  ASSERT_TRUE(Until([&] { return Alpha()->IsBrowserCreated() && Alpha()->IsPageLoaded(); }));
+  EXPECT_TRUE(Until([&] { return RedAlong(Alpha(), true, 100) > 100; })) << "the line over the new page";
+  const std::vector<unsigned long> windows = Alpha()->GetGuideOverlays()->GetWindowIds();
+  ASSERT_FALSE(windows.empty());
+  for (unsigned long id : windows) EXPECT_TRUE(WindowExists(id));
+  rulers->Destroy();
+  qv_test::wx_pump_pending();
+  for (unsigned long id : windows) EXPECT_FALSE(WindowExists(id)) << "no overlay left behind";
 }
 
 }  // namespace
