@@ -531,8 +531,10 @@ TEST_F(BrowserViewTest, GuideLinesLieOverEveryEnginesPageAndFollowScrollZoomAndP
   rulers->GetHorizontalRuler()->InsertGuide(100);
   rulers->GetVerticalRuler()->InsertGuide(50);
   for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
-    ASSERT_TRUE(Until([&] { return Shown(view) == (Lines{"x100", "y50"}); }))
-        << view->GetBrowserName() << ": " << ::testing::PrintToString(Shown(view));
+    ASSERT_TRUE(Until([&] {
+      return Shown(view) == (Lines{"x100", "y50"});
+    })) << view->GetBrowserName()
+        << ": " << ::testing::PrintToString(Shown(view));
     ASSERT_TRUE(Until([&] { return RedAlong(view, true, 100) > 100 && RedAlong(view, false, 50) > 100; }))
         << "red lines over " << view->GetBrowserName() << "'s page";
   }
