@@ -74,3 +74,11 @@ if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
+
+# A scroll step of a WebKit browser view with ten guide lines over its page
+# against the same step without guides (on a display).
+if(TARGET plugrun AND TARGET webkit)
+  qv_add_benchmark(bench_browser_view_scroll SOURCES browser_view_scroll_bench.cpp
+    LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun webkit qvinputhook)
+endif()
