@@ -19,6 +19,7 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/guide_lines.h"
 #include "app/workspaces/guide_overlays.h"
 #include "app/workspaces/key_message_handler.h"
 #include "app/workspaces/page_source_standin.h"
@@ -173,7 +174,12 @@ void CQVBrowserViewBase::SizeContainer() {
 }
 
 void CQVBrowserViewBase::UpdateGuideOverlays() {
-  if (overlays_) overlays_->UpdateFor(*this);
+  if (!overlays_) return;
+  // The window's own client size: the scroll model keeps the size of the
+  // last size event only once that event has been through every handler,
+  // and the lines are placed while it still is on its way.
+  const wxSize client = GetClientSize();
+  overlays_->Update(GetGuideOverlayLines(GetWorkspaceKey(), GetScrollOrigin(), client), client);
 }
 
 void CQVBrowserViewBase::UpdatePositionAndSize() {

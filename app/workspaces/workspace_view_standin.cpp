@@ -69,6 +69,9 @@ void CQVWorkspaceView::SetContext(const CQVWorkspaceKey& key) {
     auto* view =
         dynamic_cast<CQVBrowserViewBase*>(rulers->Create(this, wxCLASSINFO(CQVWorkspaceViewBrowserView)));
     if (view == nullptr) continue;
+    // Equal columns whatever the windows inside ask for: an engine's socket
+    // asks for the whole browser size, and a column must never take it.
+    rulers->SetMinSize(wxSize(0, 0));
     rulers_.push_back(rulers);
     browserViews_.push_back(view);
     engines.push_back(static_cast<int>(i));

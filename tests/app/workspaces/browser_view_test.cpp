@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -165,7 +166,14 @@ class BrowserViewTest : public ::testing::Test {
     return found;
   }
   bool JournalHas(const char* file, const std::string& line, std::size_t from = 0) {
-    return Until([&] { return !Matching(file, line, from).empty(); });
+    if (Until([&] { return !Matching(file, line, from).empty(); })) return true;
+    for (const char* name : {"alpha.txt", "beta.txt"}) {
+      std::fprintf(stderr, "%s:\n", name);
+      for (const std::string& seen : Journal(name)) std::fprintf(stderr, "  %s\n", seen.c_str());
+    }
+    std::fprintf(stderr, "Beta view: created %d loaded %d engine %s\n", Beta()->IsBrowserCreated(),
+                 Beta()->IsPageLoaded(), static_cast<const char*>(Beta()->GetBrowserName().utf8_str()));
+    return false;
   }
   std::string HandleIn(const char* file) const {
     const Lines created = Matching(file, "CreateBrowser ");
@@ -210,7 +218,8 @@ TEST_F(BrowserViewTest, EachViewCreatesItsEnginesBrowserInItsRulersAndLoadsTheWo
   ASSERT_FALSE(beta_.empty());
   // Each engine is asked for the address once.
   ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + alpha_ + " http://a.test/"));
-  ASSERT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_ + " http://a.test/"));
+  ASSERT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_ + " http://a.test/"))
+      << ::testing::PrintToString(Journal("beta.txt")) << ::testing::PrintToString(Journal("alpha.txt"));
   Settle();
   EXPECT_EQ(Matching("alpha.txt", "LoadUri "), Lines{"LoadUri " + alpha_ + " http://a.test/"});
   EXPECT_EQ(Matching("beta.txt", "LoadUri "), Lines{"LoadUri " + beta_ + " http://a.test/"});
@@ -534,7 +543,10 @@ TEST_F(BrowserViewTest, GuideLinesLieOverEveryEnginesPageAndFollowScrollZoomAndP
     ASSERT_TRUE(Until([&] {
       return Shown(view) == (Lines{"x100", "y50"});
     })) << view->GetBrowserName()
-        << ": " << ::testing::PrintToString(Shown(view));
+        << ": " << ::testing::PrintToString(Shown(view)) << " origin " << view->GetScrollOrigin().x << ","
+        << view->GetScrollOrigin().y << " client " << view->GetClientSize().x << "x"
+        << view->GetClientSize().y << " x list "
+        << GetContextData(kKey)->guides.GetXList().GetGuides().size();
     ASSERT_TRUE(Until([&] { return RedAlong(view, true, 100) > 100 && RedAlong(view, false, 50) > 100; }))
         << "red lines over " << view->GetBrowserName() << "'s page";
   }

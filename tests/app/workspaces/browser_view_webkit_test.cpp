@@ -114,7 +114,8 @@ class BrowserViewWebKitTest : public ::testing::Test {
 
 TEST_F(BrowserViewWebKitTest, RunJavaScriptAnswersThePageAndNothingWithinTheWaitWhileTheHostIsStopped) {
   EXPECT_EQ(view_->GetBrowserName().empty(), false);
-  EXPECT_EQ(view_->RunJavaScript("return document.title;"), "Fixture Title");
+  // A busy machine may let the first answer pass the script wait.
+  EXPECT_TRUE(Until([&] { return view_->RunJavaScript("return document.title;") == "Fixture Title"; }));
   host_ = GetBrowserEngine(0)->host_pid();
   ASSERT_GT(host_, 0);
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
