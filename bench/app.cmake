@@ -82,3 +82,19 @@ if(TARGET plugrun AND TARGET testengine)
     LINKS qv_shell qv_test_support qv_test_wx PkgConfig::XTST PkgConfig::X11
     DEPENDS plugrun testengine qvinputhook)
 endif()
+
+# A page load through a browser view against the same load on a bare facade,
+# for the test engine and WebKit (on a display).
+if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
+  qv_add_benchmark(bench_browser_view_load SOURCES browser_view_load_bench.cpp
+    LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun testengine webkit qvinputhook)
+endif()
+
+# A scroll step of a WebKit browser view with ten guide lines over its page
+# against the same step without guides (on a display).
+if(TARGET plugrun AND TARGET webkit)
+  qv_add_benchmark(bench_browser_view_scroll SOURCES browser_view_scroll_bench.cpp
+    LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun webkit qvinputhook)
+endif()

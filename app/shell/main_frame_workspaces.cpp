@@ -31,7 +31,7 @@
 #include "app/utl/qv_directory_listener.h"
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
-#include "app/workspaces/browser_view_standin.h"
+#include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_change.h"
@@ -117,10 +117,10 @@ void CMainFrame::MonitorTrackedProject() {
 void CMainFrame::BuildBrowserCommandList() {
   BrowserCommandList& list = GetBrowserCommandList();
   list.Fill(GetPluginManagerHolder().GetEngines());
-  // The stand-in workspaces show the engines in engine-index order.
+  // The browser views find their engine by engine index.
   std::vector<qvengine::PluginProvider*> engines;
   for (std::size_t i = 0; i < list.GetCount(); ++i) engines.push_back(list[i].provider);
-  SetStandinEngines(std::move(engines));
+  SetBrowserEngines(std::move(engines));
 }
 
 std::vector<CMainRibbon::Engine> CMainFrame::GetEngineButtons() const {

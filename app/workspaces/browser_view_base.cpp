@@ -1,0 +1,497 @@
+#include "app/workspaces/browser_view_base.h"
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+#include <wx/nativewin.h>
+#include <wx/utils.h>
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "app/controls/command_menu.h"
+#include "app/controls/control_ids.h"
+#include "app/controls/menu_resources.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/guide_lines.h"
+#include "app/workspaces/guide_overlays.h"
+#include "app/workspaces/key_message_handler.h"
+#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/run_javascript_sync.h"
+#include "app/workspaces/workspace_actions.h"
+#include "app/workspaces/workspace_messages.h"
+#include "engine/css_package.h"
+#include "engine/plugin_provider.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVBrowserViewBase, CQVView);
+
+wxMenu* CQVBrowserViewBase::openMenu_ = nullptr;
+
+namespace {
+
+// The Windows virtual key of F4, and the key flags of an engine key event.
+constexpr int kVkF4 = 0x73;
+constexpr int kFlagCtrl = 0x1;
+constexpr int kFlagShift = 0x2;
+constexpr int kFlagAlt = 0x4;
+constexpr int kFlagSystemKey = 0x400;
+
+// The container got its new size from GTK's layout, which comes after the
+// wx size event: the engine's socket takes the container's allocation only
+// when the engine is placed, so the view places it again.
+void OnContainerAllocated(GtkWidget*, GdkRectangle* allocation, gpointer view) {
+  static_cast<CQVBrowserViewBase*>(view)->OnContainerSized(wxSize(allocation->width, allocation->height));
+}
+
+wxWindow* TopMainWindow() {
+  return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+}  // namespace
+
+CQVBrowserViewBase::CQVBrowserViewBase() = default;
+
+CQVBrowserViewBase::~CQVBrowserViewBase() {
+  if (attached_) {
+    CQVViewLists* lists = GetViewLists(GetWorkspaceKey());
+    lists->views.Remove(this);
+    lists->browserViews.Remove(this);
+  }
+  if (fixed_ != nullptr) g_signal_handlers_disconnect_by_data(fixed_, this);
+  // No overlay window outlives the view.
+  overlays_.reset();
+  created_ = false;
+  browser_.DestroyBrowser();
+}
+
+void CQVBrowserViewBase::OnContainerSized(const wxSize& size) {
+  if (size == containerSize_) return;
+  containerSize_ = size;
+  UpdateGuideOverlays();
+  if (CreatedAndValid() && engineFollowsScroll_) {
+    const wxPoint origin = GetScrollOrigin();
+    browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
+  }
+}
+
+bool CQVBrowserViewBase::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                long style, const wxString& name) {
+  if (!CQVView::Create(parent, id, pos, size, style, name)) return false;
+  SetBackgroundColour(*wxWHITE);
+  // A GTK widget put straight into a wx window stays 1 x 1 pixels: the
+  // engine's socket goes into a GtkFixed that a wxNativeWindow holds, sized
+  // to the client area by the view itself, never from its best size.
+  fixed_ = gtk_fixed_new();
+  gtk_widget_show(fixed_);
+  native_ = new wxNativeWindow(this, wxID_ANY, fixed_);
+  native_->SetBackgroundColour(*wxWHITE);
+  g_signal_connect(fixed_, "size-allocate", G_CALLBACK(OnContainerAllocated), this);
+  overlays_ = std::make_unique<CQVGuideOverlays>();
+  overlays_->Attach(fixed_);
+  SizeContainer();
+  Bind(wxEVT_SIZE, &CQVBrowserViewBase::OnSize, this);
+  Bind(wxEVT_PAINT, &CQVBrowserViewBase::OnPaint, this);
+  for (int command : {ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_CUT})
+    Bind(wxEVT_MENU, &CQVBrowserViewBase::OnClipboard, this, command);
+  Bind(wxEVT_MENU, &CQVBrowserViewBase::OnViewSource, this, ID_VIEW_SOURCE_CODE);
+  Bind(utl::EVT_PRIVATE_MESSAGE, &CQVBrowserViewBase::OnMessage, this);
+  return true;
+}
+
+void CQVBrowserViewBase::Attach(const CQVWorkspaceKey& key, int engineIndex, CQVRulers* rulers) {
+  SetWorkspaceKey(key);
+  engineIndex_ = engineIndex;
+  const CQVContextData& settings = GetContextData(key)->settings;
+  browserSize_ = wxSize(settings->browserWidth, settings->browserHeight);
+  ApplyBrowserSize();
+  SetRulers(rulers);
+  utl::PostPrivateMessage(this, WM_QV_CREATEBROWSER);
+  CQVViewLists* lists = GetViewLists(key);
+  lists->views.Add(this);
+  lists->browserViews.Add(this);
+  attached_ = true;
+}
+
+bool CQVBrowserViewBase::CreatedAndValid() const {
+  return created_ && browser_.IsValid();
+}
+
+bool CQVBrowserViewBase::IsCurrentListener(const utl::PrivateMessageEvent& message) const {
+  return currentListener_ != 0 && message.GetWParam() == currentListener_;
+}
+
+void CQVBrowserViewBase::CreateEngineBrowser() {
+  auto listener = std::make_shared<CQVBrowserListener>(target_.id());
+  currentListener_ = reinterpret_cast<utl::WParam>(listener.get());
+  ignoreNextNavigation_ = true;
+  freshBrowser_ = true;
+  qvengine::PluginProvider* engine = GetBrowserEngine(engineIndex_);
+  if (engine == nullptr) return;
+  SizeContainer();
+  const wxPoint origin = GetScrollOrigin();
+  engine->create_browser(fixed_,
+                         {origin.x, origin.y, std::max(browserSize_.x, 1), std::max(browserSize_.y, 1)},
+                         std::move(listener), browser_);
+  // The new socket is the container's newest child: the guide lines go
+  // above it again.
+  if (overlays_) overlays_->Raise();
+}
+
+void CQVBrowserViewBase::OnCreateBrowser() {
+  if (GetContextData(GetWorkspaceKey())->settings->automaticSize != 0)
+    browserSize_.y = GetViewClientSizeKept().y;
+  CreateEngineBrowser();
+}
+
+void CQVBrowserViewBase::RecreateBrowser(int engineIndex) {
+  if (!browser_.IsValid()) return;
+  created_ = false;
+  browser_.DestroyBrowser();
+  browser_ = qvengine::Browser();
+  engineIndex_ = engineIndex;
+  CreateEngineBrowser();
+}
+
+void CQVBrowserViewBase::ViewSource() {
+  ViewPageSource(GetContextData(GetWorkspaceKey())->settings.GetUrl());
+}
+
+void CQVBrowserViewBase::SetDocumentSize(const wxSize& size) {
+  CQVView::SetDocumentSize(size);
+  if (CreatedAndValid()) browser_.SetDocumentSizeLimits(size.x, size.y);
+}
+
+void CQVBrowserViewBase::SizeContainer() {
+  if (native_ == nullptr) return;
+  const wxSize client = GetClientSize();
+  native_->SetSize(0, 0, std::max(client.x, 1), std::max(client.y, 1));
+}
+
+void CQVBrowserViewBase::UpdateGuideOverlays() {
+  if (!overlays_) return;
+  // The window's own client size: the scroll model keeps the size of the
+  // last size event only once that event has been through every handler,
+  // and the lines are placed while it still is on its way.
+  const wxSize client = GetClientSize();
+  overlays_->Update(GetGuideOverlayLines(GetWorkspaceKey(), GetScrollOrigin(), client), client);
+}
+
+void CQVBrowserViewBase::UpdatePositionAndSize() {
+  SizeContainer();
+  UpdateGuideOverlays();
+  if (!CreatedAndValid()) return;
+  if (engineFollowsScroll_) {
+    const wxPoint origin = GetScrollOrigin();
+    browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
+  }
+  Refresh(false);
+}
+
+void CQVBrowserViewBase::RedrawParentAreas(const wxRect areas[3]) {
+  // A guide moved on the rulers: the lines over the page follow at once.
+  UpdateGuideOverlays();
+  wxWindow* parent = GetParent();
+  if (parent == nullptr) return;
+  parent->RefreshRect(areas[2], false);
+  parent->RefreshRect(areas[1], false);
+  parent->Update();
+  parent->RefreshRect(areas[0], false);
+}
+
+void CQVBrowserViewBase::FreeLayoutRecord() {
+  layout_.reset();
+}
+
+wxString CQVBrowserViewBase::GetBrowserName() const {
+  if (!CreatedAndValid()) return wxString();
+  const qvengine::PluginProvider* engine = browser_.GetBrowserPlugin();
+  return engine != nullptr ? utl::ToWxString(engine->browser_name()) : wxString();
+}
+
+wxString CQVBrowserViewBase::RunJavaScript(const wxString& script) {
+  if (!CreatedAndValid()) return wxString();
+  return utl::ToWxString(RunJavaScriptSync(browser_, utl::ToUtf16As<tools::module_wstring>(script)));
+}
+
+void CQVBrowserViewBase::EnableGuidePainting(bool on) {
+  if (!overlays_) return;
+  if (on) {
+    overlays_->Resume();
+  } else {
+    overlays_->Pause();
+  }
+  UpdateGuideOverlays();
+}
+
+void CQVBrowserViewBase::Toggle2dScrolling() {
+  CQVView::Toggle2dScrolling();
+  if (CreatedAndValid()) browser_.Set2dScrollingState(Is2dScrolling());
+}
+
+void CQVBrowserViewBase::SetRulers(CQVRulers* rulers) {
+  CQVView::SetRulers(rulers);
+  // The guide lines show while the workspace has guides; the guides
+  // switch the painting of every view on and off as they come and go.
+  const CQVGuidesContainer& guides = GetContextData(GetWorkspaceKey())->guides;
+  EnableGuidePainting(!guides.GetXList().IsEmpty() || !guides.GetYList().IsEmpty());
+}
+
+void CQVBrowserViewBase::ApplyZoom() {
+  if (CreatedAndValid()) browser_.SetZoomLevel(WorkspaceZoom());
+  UpdatePositionAndSize();
+  UpdateHorizontalRuler(GetScrollPosX());
+  UpdateVerticalRuler(GetScrollPosY());
+}
+
+void CQVBrowserViewBase::ApplyBrowserSize() {
+  SetDocumentSize(browserSize_);
+}
+
+void CQVBrowserViewBase::SetBaseOffset(const wxPoint& offset) {
+  CQVView::SetBaseOffset(offset);
+  if (CreatedAndValid()) {
+    const wxPoint zoomed = GetZoomedBaseOffset();
+    browser_.SetBaseBrowserOffset(zoomed.x, zoomed.y);
+  }
+}
+
+void CQVBrowserViewBase::UpdateCss(const css::css_package& package) {
+  if (CreatedAndValid()) browser_.UpdateCss(package);
+}
+
+void CQVBrowserViewBase::MarkHtmlElement(const html::HtmlNode* node) {
+  if (CreatedAndValid()) browser_.MarkHtmlElement(node, false);
+}
+
+void CQVBrowserViewBase::RequestLayoutInfo(const html::HtmlNode* node) {
+  layout_.reset();
+  if (node != nullptr && CreatedAndValid()) browser_.RequestLayoutInfo(node);
+}
+
+void CQVBrowserViewBase::TrackContextMenu(unsigned int menuId) {
+  std::unique_ptr<wxMenu> menu = LoadMenuResourcePopup(menuId);
+  if (!menu || openMenu_ != nullptr) return;
+  openMenu_ = menu.get();
+  PopupCommandMenu(this, *menu, ScreenToClient(wxGetMousePosition()));
+  openMenu_ = nullptr;
+}
+
+void CQVBrowserViewBase::OnSize(wxSizeEvent& event) {
+  // CQVView's handler (bound before this one) runs after it and places the
+  // engine; the container is sized first so the socket takes the new size.
+  event.Skip();
+  SizeContainer();
+}
+
+void CQVBrowserViewBase::OnPaint(wxPaintEvent&) {
+  // The engine's window covers the page area and the white background the
+  // rest; the guides are windows of their own above the engine, brought up
+  // to date with every repaint (the workspace repaints its views when its
+  // guides change).
+  wxPaintDC dc(this);
+  UpdateGuideOverlays();
+}
+
+void CQVBrowserViewBase::OnClipboard(wxCommandEvent& event) {
+  if (!CreatedAndValid()) return;
+  switch (event.GetId()) {
+    case ID_EDIT_COPY:
+      browser_.ClipboardAction(plugin_api::clipboard_action::copy);
+      break;
+    case ID_EDIT_PASTE:
+      browser_.ClipboardAction(plugin_api::clipboard_action::paste);
+      break;
+    default:
+      browser_.ClipboardAction(plugin_api::clipboard_action::cut);
+      break;
+  }
+}
+
+void CQVBrowserViewBase::OnViewSource(wxCommandEvent&) {
+  ViewSource();
+}
+
+void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
+  // A load this view asks for is underway from the request on, not only
+  // from the engine's navigation report (which a slow server holds back):
+  // the page-loaded flag is cleared at once, so Stop stays available.
+  switch (message.GetMessage()) {
+    case WM_QV_LOADURL:
+      if (CreatedAndValid()) {
+        acceptEngineNavigation_ = false;
+        pageLoaded_ = false;
+        browser_.LoadUri(
+            utl::ToUtf16As<tools::module_wstring>(GetContextData(GetWorkspaceKey())->settings.GetUrl()));
+      }
+      break;
+    case WM_QV_LOADURLSTRING:
+      if (const auto* url = message.LParamAs<wxString>(); url != nullptr && CreatedAndValid()) {
+        acceptEngineNavigation_ = false;
+        pageLoaded_ = false;
+        browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(*url));
+      }
+      break;
+    case WM_QV_RELOAD:
+      if (CreatedAndValid()) {
+        acceptEngineNavigation_ = false;
+        pageLoaded_ = false;
+        browser_.Reload(message.GetLParam() != 0);
+      }
+      break;
+    case WM_QV_STOP:
+      if (CreatedAndValid()) {
+        browser_.Stop();
+        pageLoaded_ = true;
+      }
+      break;
+    case WM_QV_CREATEBROWSER:
+      OnCreateBrowser();
+      break;
+    case WM_QV_ENGINE_NAVIGATE:
+      OnNavigate(message);
+      break;
+    case WM_QV_ENGINE_DOCUMENTCOMPLETE:
+      OnDocumentComplete();
+      break;
+    case WM_QV_ENGINE_LOADSTARTED:
+      loadStarted_ = true;
+      break;
+    case WM_QV_ENGINE_CONTEXTMENU:
+      if (const auto* point = message.LParamAs<CQVEnginePoint>()) {
+        contextMenuPoint_ = wxPoint(point->x, point->y);
+        // The engine's thread waits for this handler: the menu opens after
+        // it, at the pointer.
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), wxGetMousePosition());
+        menu.SetEventObject(this);
+        GetEventHandler()->AddPendingEvent(menu);
+      }
+      break;
+    case WM_QV_ENGINE_ENDMENU:
+      if (openMenu_ != nullptr && openMenu_->m_menu != nullptr) gtk_menu_popdown(GTK_MENU(openMenu_->m_menu));
+      break;
+    case WM_QV_ENGINE_BROWSERDESTROYED:
+      break;
+    case WM_QV_ENGINE_PAGESIZE:
+      if (const auto* size = message.LParamAs<CQVPageSize>())
+        pageSize_ = std::make_unique<wxSize>(size->width, size->height);
+      break;
+    case WM_QV_ENGINE_LAYOUTINFO:
+      if (const auto* layout = message.LParamAs<qvengine::box_model>()) {
+        layout_ = std::make_unique<qvengine::box_model>(*layout);
+        auto* pane =
+            dynamic_cast<CQVWebTool*>(CQVContext::Instance().GetTab(GetWorkspaceKey().tab)->webToolPane);
+        if (pane != nullptr && pane->GetController() != nullptr)
+          pane->GetController()->GetHtmlLayoutView().Refresh(false);
+      }
+      break;
+    case WM_QV_ENGINE_MOUSEWHEEL:
+      if (const auto* wheel = message.LParamAs<CQVWheelValue>()) {
+        CQVContext::Impl::Data* data = GetContextData(GetWorkspaceKey());
+        data->lists.views.ScrollByWheel(this, static_cast<short>(wheel->value & 0xFFFF),
+                                        data->settings->synchronizedScrolling);
+      }
+      break;
+    case WM_QV_ENGINE_PAN:
+      if (const auto* point = message.LParamAs<CQVEnginePoint>()) OnPan(point->x, point->y);
+      break;
+    case WM_QV_ENGINE_KEYEVENT:
+      if (const auto* key = message.LParamAs<CQVKeyEvent>()) OnEngineKey(key->virtualKey, key->flags);
+      break;
+    default:
+      // The base's messages (zoom, nudge, after-size) and the workspace
+      // views' own.
+      message.Skip();
+      return;
+  }
+  message.SetResult(0);
+}
+
+void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
+  const auto* record = message.LParamAs<CQVNavigateRecord>();
+  if (!IsCurrentListener(message) || record == nullptr) return;
+  pageLoaded_ = false;
+  if (ignoreNextNavigation_) {
+    ignoreNextNavigation_ = false;
+    // The engines report no start page of their own: when this view asked
+    // for a load since the browser was made, this is that load's
+    // navigation, and the next one is the engine's own again.
+    acceptEngineNavigation_ = true;
+    return;
+  }
+  const CQVWorkspaceKey key = GetWorkspaceKey();
+  if (!acceptEngineNavigation_ || record->urlChanged == 0) {
+    acceptEngineNavigation_ = true;
+  } else {
+    // The engine went somewhere by itself: the workspace follows, in every
+    // other view; this one shows the page already.
+    NavigateWorkspace(key, record->url, true, true, this);
+  }
+  CQVContext& context = CQVContext::Instance();
+  if (key.tab == context.GetCurrentTabKey() && key.mode == context.GetTab(key.tab)->mode)
+    NotifyAddressBarUrl(record->url);
+  if (wxWindow* main = TopMainWindow())
+    utl::SendPrivateMessage(main, utl::WM_QV_SETTABCAPTION, static_cast<utl::WParam>(key.tab),
+                            utl::CopyOf(record->url));
+  CQVContextData& settings = GetContextData(key)->settings;
+  if (settings->automaticSize != 0) {
+    settings->pageSizeApplied = 0;
+    settings->pageSizeRequested = 0;
+  }
+}
+
+void CQVBrowserViewBase::OnDocumentComplete() {
+  const css::css_package& package = GetContextData(GetWorkspaceKey())->css;
+  // Edits made with the CSS tools survive reloads and navigation.
+  if (!package.empty() && CreatedAndValid()) browser_.UpdateCss(package);
+  ApplyZoom();
+  pageLoaded_ = true;
+}
+
+void CQVBrowserViewBase::OnPan(int x, int y) {
+  // The engine moved its page itself: the view and the rulers follow
+  // without moving the engine back.
+  engineFollowsScroll_ = false;
+  SetScrollX(-x);
+  SetScrollY(-y);
+  CQVContext::Impl::Data* data = GetContextData(GetWorkspaceKey());
+  if (data->settings->synchronizedScrolling != 0) data->lists.views.ScrollOthers(-x, -y, 0, this);
+  engineFollowsScroll_ = true;
+}
+
+bool CQVBrowserViewBase::EngineKeyMessage(int flags, unsigned int& message) {
+  const int action = (flags >> 8) & 3;
+  const bool system = (flags & kFlagSystemKey) != 0;
+  if (action == 1) {
+    message = system ? WM_QV_ENGINE_SYSKEYDOWN : WM_QV_ENGINE_KEYDOWN;
+  } else if (action == 2) {
+    message = system ? WM_QV_ENGINE_SYSKEYUP : WM_QV_ENGINE_KEYUP;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CQVBrowserViewBase::OnEngineKey(int virtualKey, int flags) {
+  unsigned int message = 0;
+  if (!EngineKeyMessage(flags, message)) return;
+  if (message == WM_QV_ENGINE_SYSKEYDOWN && virtualKey == kVkF4 && (flags & kFlagAlt) != 0) {
+    if (wxWindow* main = TopMainWindow()) main->CallAfter([main] { main->Close(); });
+    return;
+  }
+  // The engine's thread waits for this handler: the key is offered later,
+  // on this thread, once the handler has returned, so no shortcut runs
+  // while an engine thread is held.
+  CallAfter([this, message, virtualKey, flags] {
+    const int keys[3] = {(flags & kFlagCtrl) != 0, (flags & kFlagAlt) != 0, (flags & kFlagShift) != 0};
+    for (wxWindow* window = this; window != nullptr; window = window->GetParent()) {
+      auto* handler = dynamic_cast<IQVKeyMessageHandler*>(window);
+      if (handler != nullptr && handler->PreTranslateKeyMessage(message, virtualKey, keys)) return;
+    }
+  });
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+// The view that owns one engine browser in one pane of a workspace. It
+// embeds the engine (the engine library's socket inside a GtkFixed that a
+// wxNativeWindow of the view holds, covering the client area), drives it
+// through its qvengine::Browser facade (load, reload, stop, zoom, size,
+// position, offsets, CSS, clipboard, scripts, element marks, layout
+// requests) and receives every engine event as a private message from its
+// CQVBrowserListener. Scrolling, zoom and offsets stay in step with the
+// workspace's other views (CQVView); the rulers around it and the guide
+// lines over the page follow.
+//
+//   CView* made = rulers->Create(pane, wxCLASSINFO(CMyBrowserView));
+//   auto* view = static_cast<CQVBrowserViewBase*>(made);
+//   view->Attach({tab, kWorkspaceModeView}, engineIndex, rulers);
+//   // later, from the engine: WM_QV_ENGINE_BROWSERREADY; the workspace's
+//   // own view sets the created flag (SetBrowserCreated) and posts
+//   // WM_QV_LOADURL to itself.
+//
+// Every engine call is made on the user-interface thread and only while the
+// browser is reported created and the facade is valid; otherwise it is
+// skipped without a message, and a handler still answers 0.
+//
+// Navigation: a load, load string or reload this view asks for clears the
+// accept-engine-navigation flag, and the next navigation event sets it
+// again without being broadcast; a navigation the engine made by itself (a
+// followed link, a script) with a changed address is broadcast to the
+// workspace (NavigateWorkspace, this view left out). The first navigation
+// after a browser is created or recreated is the engine's own start page
+// and changes nothing. Events of a replaced listener are dropped.
+//
+// Keys typed inside the engine (WM_QV_ENGINE_KEYEVENT) become the engine
+// key messages (key_message_handler.h) offered to this view and then to
+// each parent window that takes key messages, until one uses them; Alt+F4
+// closes the main window.
+//
+// Guides: nothing the view paints can cover the engine's window, which is
+// another process's X window inside the socket; the guide lines over the
+// page are overlay windows (guide_overlays.h) over the view's container,
+// above the socket. They follow every scroll, zoom and size change, every
+// repaint of the view (the workspace refreshes its views when guides
+// change), and the workspace's guide painting (EnableGuidePainting); they
+// are raised again when a socket is made anew, and go with the view.
+//
+// Destruction leaves both of the workspace's lists, destroys the engine
+// browser (this facade lets go; the engine browser ends with the last
+// copy) and frees the page-size and layout records.
+//
+// Threads: the user-interface thread.
+
+#include <wx/gdicmn.h>
+
+#include <memory>
+
+#include "app/utl/private_message.h"
+#include "app/workspaces/browser_listener.h"
+#include "app/workspaces/browser_view_interface.h"
+#include "app/workspaces/qv_view.h"
+#include "engine/browser.h"
+
+class CQVGuideOverlays;
+class wxMenu;
+class wxNativeWindow;
+struct _GtkWidget;
+
+namespace css {
+struct css_package;
+}
+namespace html {
+class HtmlNode;
+}
+namespace qvengine {
+struct box_model;
+}
+
+class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
+  wxDECLARE_DYNAMIC_CLASS(CQVBrowserViewBase);
+
+ public:
+  // Context-menu commands the view handles.
+  static constexpr int ID_VIEW_SOURCE_CODE = 32909;
+
+  CQVBrowserViewBase();
+  ~CQVBrowserViewBase() override;
+
+  // The view's window with its engine container; the white background the
+  // page does not cover.
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0,
+              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  // Binds the view to its workspace once, by the frame that made it: the
+  // key and engine index, the workspace's browser size, the rulers; posts
+  // WM_QV_CREATEBROWSER to itself and joins the workspace's view list and
+  // browser-view list.
+  void Attach(const CQVWorkspaceKey& key, int engineIndex, CQVRulers* rulers);
+
+  // Another engine in place of the current one (valid facade only):
+  // the browser is destroyed and one of the new engine is created at the
+  // view's current position and size. Nothing on an invalid facade.
+  virtual void RecreateBrowser(int engineIndex);
+  // The workspace's address in the page-source window.
+  virtual void ViewSource();
+
+  // IQVView, beyond CQVView.
+  void SetDocumentSize(const wxSize& size) override;
+  void UpdatePositionAndSize() override;
+  void RedrawParentAreas(const wxRect areas[3]) override;
+
+  // IQVBrowserView.
+  bool IsBrowserCreated() const override { return created_; }
+  qvengine::Browser& GetBrowser() override { return browser_; }
+  bool IsPageLoaded() const override { return pageLoaded_; }
+  bool IsLoadStarted() const override { return loadStarted_; }
+  const wxSize* GetPageSizeRecord() const override { return pageSize_.get(); }
+  void FreePageSizeRecord() override { pageSize_.reset(); }
+  void FreeLayoutRecord() override;
+  void SetBrowserSize(const wxSize& size) override { browserSize_ = size; }
+  wxString GetBrowserName() const override;
+  wxString RunJavaScript(const wxString& script) override;
+  void EnableGuidePainting(bool on) override;
+
+  // CQVView.
+  void Toggle2dScrolling() override;
+  void SetRulers(CQVRulers* rulers) override;
+  void ApplyZoom() override;
+  void ApplyBrowserSize() override;
+  void SetBaseOffset(const wxPoint& offset) override;
+
+  // Engine calls of the workspace's tools, each when created and valid.
+  void UpdateCss(const css::css_package& package);
+  void MarkHtmlElement(const html::HtmlNode* node);
+  // Forgets the layout record; with a node, asks the engine for its box
+  // model (WM_QV_ENGINE_LAYOUTINFO answers).
+  void RequestLayoutInfo(const html::HtmlNode* node);
+
+  int GetEngineIndex() const { return engineIndex_; }
+  wxSize GetBrowserSize() const { return browserSize_; }
+  const qvengine::box_model* GetLayoutRecord() const { return layout_.get(); }
+  // Where the last right click in the engine happened, in the engine's
+  // coordinates.
+  wxPoint GetContextMenuPoint() const { return contextMenuPoint_; }
+  bool IsFreshBrowser() const { return freshBrowser_; }
+  void SetFreshBrowser(bool fresh) { freshBrowser_ = fresh; }
+  // The GtkFixed that holds the engine's embedding socket.
+  _GtkWidget* GetContainer() const { return fixed_; }
+  // The guide lines over the page; null before Create.
+  const CQVGuideOverlays* GetGuideOverlays() const { return overlays_.get(); }
+
+  // The engine key message of an engine key event's flags (bits 8-9: 1
+  // down, 2 up; bit 10 the system-key context); false for any other
+  // action.
+  static bool EngineKeyMessage(int flags, unsigned int& message);
+
+  // GTK gave the engine's container a new size (GTK thread, which is the
+  // user-interface thread): the engine's socket is sized to it again.
+  void OnContainerSized(const wxSize& size);
+
+ protected:
+  // The message came from the listener of the latest creation.
+  bool IsCurrentListener(const utl::PrivateMessageEvent& message) const;
+  // Set by the workspace's own view when its browser reports ready.
+  void SetBrowserCreated(bool created) { created_ = created; }
+  bool CreatedAndValid() const;
+  // Shows the first popup of a menu resource at the pointer, this view as
+  // owner; a press in any engine (WM_QV_ENGINE_ENDMENU) closes it. Returns
+  // when the menu has closed.
+  void TrackContextMenu(unsigned int menuId);
+
+ private:
+  void OnSize(wxSizeEvent& event);
+  void OnPaint(wxPaintEvent& event);
+  void OnClipboard(wxCommandEvent& event);
+  void OnViewSource(wxCommandEvent& event);
+  void OnMessage(utl::PrivateMessageEvent& message);
+  void OnCreateBrowser();
+  void OnNavigate(utl::PrivateMessageEvent& message);
+  void OnDocumentComplete();
+  void OnPan(int x, int y);
+  void OnEngineKey(int virtualKey, int flags);
+  // Step of creation and recreation: the engine browser at the view's
+  // drawing origin and browser size, with a new current listener.
+  void CreateEngineBrowser();
+  // The engine's container covers the client area.
+  void SizeContainer();
+  // The guide lines take the workspace's guides at the view's scroll
+  // position, zoom and client size.
+  void UpdateGuideOverlays();
+
+  qvengine::Browser browser_;
+  int engineIndex_ = -1;
+  bool created_ = false;
+  bool acceptEngineNavigation_ = true;
+  bool ignoreNextNavigation_ = false;
+  bool pageLoaded_ = false;
+  bool loadStarted_ = false;
+  bool freshBrowser_ = true;
+  bool engineFollowsScroll_ = true;
+  std::unique_ptr<CQVGuideOverlays> overlays_;
+  std::unique_ptr<wxSize> pageSize_;
+  std::unique_ptr<qvengine::box_model> layout_;
+  wxPoint contextMenuPoint_;
+  wxSize browserSize_{0, 0};
+  // The listener of the latest creation; compared with a message's wParam,
+  // never dereferenced.
+  utl::WParam currentListener_ = 0;
+  bool attached_ = false;
+  wxSize containerSize_;
+  wxNativeWindow* native_ = nullptr;
+  _GtkWidget* fixed_ = nullptr;
+  CQVEngineEventTarget target_{this};
+
+  // The context menu open in the program, if any (one at a time).
+  static wxMenu* openMenu_;
+};

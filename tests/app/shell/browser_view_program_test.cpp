@@ -1,0 +1,133 @@
+// The browser views of the first tab's View in the real program run from
+// the test tree (the test engine on the left, WebKit on the right, each in
+// its rulers), driven with xdotool: a link followed in WebKit loads in the
+// test engine once and joins the workspace's history, the wheel in WebKit's
+// page scrolls the test engine's view as well, and a right click in the
+// page opens the view's menu at the pointer, which a press in the page
+// closes again.
+
+#include <algorithm>
+#include <fstream>
+
+#include "tests/app/shell/program_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv_test::ProgramLayout;
+
+class BrowserViewProgramTest : public qv_test::ProgramSession {
+ protected:
+  // The test engine's journal lines that start with prefix, from index from.
+  std::vector<std::string> matching(const std::string& prefix, std::size_t from = 0) {
+    std::vector<std::string> found;
+    const std::vector<std::string> lines = journal();
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].rfind(prefix, 0) == 0) found.push_back(lines[i]);
+    return found;
+  }
+  // A point in the middle of WebKit's column.
+  static constexpr int kWebKitX = ProgramLayout::kColumn + ProgramLayout::kColumn / 2;
+  static constexpr int kPageY = (ProgramLayout::kViewsTop + ProgramLayout::kViewsBottom) / 2;
+};
+
+TEST_F(BrowserViewProgramTest, ALinkFollowedInWebKitLoadsInTheTestEngineOnceAndBackReturns) {
+  write_config();
+  // A page that is one big link to /a.
+  const std::string file = dir.file("link.html");
+  std::ofstream(file) << "<html><body style='margin:0'><a href='" << server.url("/a")
+                      << "' style='display:block;height:3000px;background:#B4661F'>&nbsp;</a></body></html>";
+  ASSERT_TRUE(start());
+  const std::string link = "file://" + file;
+  ASSERT_TRUE(type_address(link));
+  ASSERT_TRUE(webkit_shows(kPageB));
+  EXPECT_TRUE(journal_has(call("LoadUri", link)));
+  const std::size_t mark = journal().size();
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(kWebKitX, kPageY));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  const std::string a = server.url("/a");
+  EXPECT_TRUE(journal_has(call("LoadUri", a), mark));
+  // Every report of WebKit's load has been handled once the test engine's
+  // page completed and a further address went round both engines.
+  ASSERT_TRUE(type_address(server.url("/b")));
+  ASSERT_TRUE(webkit_shows(kPageB));
+  EXPECT_EQ(matching("LoadUri ", mark),
+            (std::vector<std::string>{call("LoadUri", a), call("LoadUri", server.url("/b"))}))
+      << "the link loaded in the test engine once";
+  EXPECT_EQ(requests_of("/a"), 1u) << "WebKit followed the link itself and was not asked again";
+
+  // The link joined the workspace's history: Back returns to it, then to
+  // the link page.
+  std::size_t back = journal().size();
+  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  EXPECT_TRUE(journal_has(call("LoadUri", a), back));
+  back = journal().size();
+  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(webkit_shows(kPageB));
+  EXPECT_TRUE(journal_has(call("LoadUri", link), back));
+}
+
+TEST_F(BrowserViewProgramTest, TheWheelInWebKitsPageScrollsBothViews) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(type_address(server.url("/a")));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  ASSERT_TRUE(journal_has(call("LoadUri", server.url("/a"))));
+  const std::size_t mark = journal().size();
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWebKitX), std::to_string(y_ + kPageY), "click", "5"}));
+  // The test engine's page moves up by one wheel step.
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return !matching(call("SetPositionAndSize") + " 0 -30 ", mark).empty(); }, 60000ms));
+}
+
+TEST_F(BrowserViewProgramTest, ARightClickInThePageOpensTheMenuAtThePointerAndAPressClosesIt) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(type_address(server.url("/a")));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  ASSERT_TRUE(activate());
+  // The page's colour just below and right of the pointer.
+  const auto page_below_pointer = [&] {
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + kWebKitX + 4, y_ + kPageY + 4, 60, 40);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kPageA, 6);
+  };
+  ASSERT_TRUE(qv_test::eventually([&] { return page_below_pointer() == 60 * 40; }));
+  ASSERT_TRUE(click(kWebKitX, kPageY, "3"));
+  ASSERT_TRUE(qv_test::eventually([&] { return page_below_pointer() < 60 * 40 / 4; }, 60000ms))
+      << "a menu covers the page at the pointer";
+  // A press in the page, away from the menu.
+  ASSERT_TRUE(click(kWebKitX - 200, kPageY - 100));
+  EXPECT_TRUE(qv_test::eventually([&] { return page_below_pointer() == 60 * 40; }, 60000ms))
+      << "the menu closed";
+}
+
+TEST_F(BrowserViewProgramTest, ACompletedPageIsZoomedAndMeasuredAndStopGreysOnceBothCompleted) {
+  write_config();
+  ASSERT_TRUE(start());
+  // While the server holds WebKit's page back, Stop is available (its red
+  // picture) although the test engine completed at once.
+  ASSERT_TRUE(type_address(server.url("/slow")));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow") == 1u; }, 60000ms));
+  expect_layout();
+  const std::size_t mark = journal().size();
+  ASSERT_TRUE(type_address(server.url("/a")));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  // The completion re-applies the workspace's zoom in the test engine.
+  EXPECT_TRUE(journal_has(call("SetZoomLevel", "1"), mark));
+  // The main window's timer gives both engines the larger measured page
+  // height: WebKit's 3000 pixels, over the test engine's 2048.
+  EXPECT_TRUE(qv_test::eventually(
+      [&] { return !matching(call("SetPositionAndSize", "0 0 1280 3000"), mark).empty(); }, 60000ms));
+  // Stop shows its red picture only while a page loads.
+  EXPECT_TRUE(qv_test::eventually([&] {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+    return !image.empty() &&
+           image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) == 0;
+  })) << "Stop is greyed once both pages completed";
+}
+
+}  // namespace

@@ -1,0 +1,604 @@
+// The browser views of a View workspace in a frame of the test process on
+// the private display, each framed by its rulers and holding a real engine
+// browser: two test engines (Alpha and Beta, each in its own plugrun, each
+// writing its journal to a file of its own). Engine events are raised
+// through each view's own listener, as the engine library raises them;
+// what reaches the engines is read from their journals, what reaches the
+// main window from the private messages it records.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/private_message.h"
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/browser_view_base.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/guide_overlays.h"
+#include "app/workspaces/key_message_handler.h"
+#include "app/workspaces/ruler_view.h"
+#include "app/workspaces/rulers.h"
+#include "app/workspaces/workspace_messages.h"
+#include "app/workspaces/workspace_view_standin.h"
+#include "engine/application_settings.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/support/child_process.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
+#include "tests/support/wx_app.h"
+#include "tests/support/xdo.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Lines = std::vector<std::string>;
+
+const CQVWorkspaceKey kKey{0, kWorkspaceModeView};
+const wxString kAddress = "http://a.test/";
+
+// The main window: it takes the engine keys offered up the parent chain,
+// records the main-window messages the views send and keeps the close
+// requests it gets (and refuses them).
+class MainWindow : public wxFrame, public IQVKeyMessageHandler {
+ public:
+  MainWindow() : wxFrame(nullptr, wxID_ANY, "views", wxPoint(0, 0), wxSize(900, 600)) {
+    Bind(utl::EVT_PRIVATE_MESSAGE, [this](utl::PrivateMessageEvent& message) {
+      if (const auto* text = message.LParamAs<wxString>())
+        messages.push_back(wxString::Format("%x %d ", message.GetMessage(), int(message.GetWParam())) +
+                           *text);
+      message.SetResult(0);
+    });
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+      ++closeRequests;
+      if (event.CanVeto()) event.Veto();
+    });
+  }
+  bool PreTranslateKeyMessage(unsigned int message, int virtualKey, const int keys[3]) override {
+    std::ostringstream text;
+    text << std::hex << message << std::dec << " " << virtualKey << " " << keys[0] << keys[1] << keys[2];
+    keysSeen.push_back(text.str());
+    return true;
+  }
+  Lines keysSeen;
+  std::vector<wxString> messages;
+  int closeRequests = 0;
+};
+
+class BrowserViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_wx_app()); }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display());
+    CQVContext::Teardown();
+    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
+    CQVContextData& settings = GetContextData(kKey)->settings;
+    settings.SetUrl(kAddress);
+    settings->automaticSize = 0;
+    settings->browserWidth = 1280;
+    settings->browserHeight = 3000;
+
+    install_ = std::make_unique<qv_test::install_folder>();
+    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+    qv_test::install_folder::set_entries(
+        {"name=Alpha\nshort_name=Alpha\njournal_file=" + dir_.file("alpha.txt") + "\n",
+         "name=Beta\nshort_name=Beta\njournal_file=" + dir_.file("beta.txt") + "\n"});
+    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 2u);
+    std::vector<qvengine::PluginProvider*> engines;
+    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
+      engines.push_back(manager_->browser_plugins().at(i).get());
+    // The order of the entries is the plugin manager's; the journals are
+    // told apart by name.
+    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
+      return a->browser_name() < b->browser_name();
+    });
+    SetBrowserEngines(engines);
+
+    main_ = new MainWindow;
+    wxTheApp->SetTopWindow(main_);
+    workspace_ = new CQVWorkspaceView(main_);
+    main_->Show();
+    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
+    workspace_->SetContext(kKey);
+    ASSERT_EQ(workspace_->GetBrowserViews().size(), 2u);
+    ASSERT_TRUE(Until([&] { return Alpha()->IsPageLoaded() && Beta()->IsPageLoaded(); }));
+    alpha_ = HandleIn("alpha.txt");
+    beta_ = HandleIn("beta.txt");
+  }
+
+  void TearDown() override {
+    if (host_ > 0) ::kill(host_, SIGCONT);
+    if (main_ != nullptr) {
+      wxTheApp->SetTopWindow(nullptr);
+      main_->Destroy();
+    }
+    qv_test::wx_pump_pending();
+    SetBrowserEngines({});
+    if (manager_) manager_->ReleasePlugins();
+    manager_.reset();
+    qvengine::get_global_application_settings().page_script.clear();
+    install_.reset();
+    CQVContext::Teardown();
+  }
+
+  static bool Until(const std::function<bool()>& condition) {
+    return qv_test::wx_pump_until(condition, 30000ms);
+  }
+
+  CQVBrowserViewBase* Alpha() const { return workspace_->GetBrowserViews()[0]; }
+  CQVBrowserViewBase* Beta() const { return workspace_->GetBrowserViews()[1]; }
+  static qvengine::PluginListener* Listener(CQVBrowserViewBase* view) {
+    return view->GetBrowser().getListener();
+  }
+
+  Lines Journal(const char* file) const {
+    std::ifstream in(dir_.file(file));
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The lines from index from on that start with prefix.
+  Lines Matching(const char* file, const std::string& prefix, std::size_t from = 0) const {
+    Lines found;
+    const Lines lines = Journal(file);
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].rfind(prefix, 0) == 0) found.push_back(lines[i]);
+    return found;
+  }
+  bool JournalHas(const char* file, const std::string& line, std::size_t from = 0) {
+    if (Until([&] { return !Matching(file, line, from).empty(); })) return true;
+    for (const char* name : {"alpha.txt", "beta.txt"}) {
+      std::fprintf(stderr, "%s:\n", name);
+      for (const std::string& seen : Journal(name)) std::fprintf(stderr, "  %s\n", seen.c_str());
+    }
+    std::fprintf(stderr, "Beta view: created %d loaded %d engine %s\n", Beta()->IsBrowserCreated(),
+                 Beta()->IsPageLoaded(), static_cast<const char*>(Beta()->GetBrowserName().utf8_str()));
+    return false;
+  }
+  std::string HandleIn(const char* file) const {
+    const Lines created = Matching(file, "CreateBrowser ");
+    if (created.empty()) return std::string();
+    const std::string& line = created.back();
+    return line.substr(14, line.find(' ', 14) - 14);
+  }
+  // A round through both engines: a script answered by each, so every
+  // report made before it has reached the views.
+  void Settle() {
+    for (CQVBrowserViewBase* view : {Alpha(), Beta()})
+      (void)view->RunJavaScript("return _QV.env.documentSizeStr();");
+    qv_test::wx_pump_pending();
+  }
+
+  qv_test::temp_dir dir_;
+  std::unique_ptr<qv_test::install_folder> install_;
+  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  MainWindow* main_ = nullptr;
+  CQVWorkspaceView* workspace_ = nullptr;
+  std::string alpha_, beta_;
+  pid_t host_ = -1;
+};
+
+// ---- Creation and loading ----
+
+TEST_F(BrowserViewTest, EachViewCreatesItsEnginesBrowserInItsRulersAndLoadsTheWorkspacesAddress) {
+  CQVViewLists* lists = GetViewLists(kKey);
+  for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
+    EXPECT_TRUE(view->IsBrowserCreated());
+    EXPECT_TRUE(lists->views.Contains(view));
+    EXPECT_TRUE(lists->browserViews.Contains(view));
+    auto* rulers = dynamic_cast<CQVRulers*>(view->GetParent());
+    ASSERT_NE(rulers, nullptr);
+    EXPECT_EQ(rulers->GetContentView(), view);
+    EXPECT_EQ(rulers->GetRulersSize(), CQVRulers::kRulerThickness) << "the workspace shows rulers";
+    EXPECT_EQ(view->GetDocumentSize(), wxSize(1280, 3000)) << "the workspace's browser size";
+  }
+  EXPECT_EQ(Alpha()->GetBrowserName(), "Alpha");
+  EXPECT_EQ(Beta()->GetBrowserName(), "Beta");
+  ASSERT_FALSE(alpha_.empty());
+  ASSERT_FALSE(beta_.empty());
+  // Each engine is asked for the address once.
+  ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + alpha_ + " http://a.test/"));
+  ASSERT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_ + " http://a.test/"))
+      << ::testing::PrintToString(Journal("beta.txt")) << ::testing::PrintToString(Journal("alpha.txt"));
+  Settle();
+  EXPECT_EQ(Matching("alpha.txt", "LoadUri "), Lines{"LoadUri " + alpha_ + " http://a.test/"});
+  EXPECT_EQ(Matching("beta.txt", "LoadUri "), Lines{"LoadUri " + beta_ + " http://a.test/"});
+  // Completion re-applies the zoom.
+  EXPECT_TRUE(JournalHas("alpha.txt", "SetZoomLevel " + alpha_ + " 1"));
+  // The columns are equal and side by side.
+  const wxRect a = Alpha()->GetParent()->GetRect(), b = Beta()->GetParent()->GetRect();
+  EXPECT_NEAR(a.width, b.width, 1);
+  EXPECT_LT(a.GetRight(), b.x);
+  // The engine's page is placed at the drawing origin with the browser size.
+  EXPECT_TRUE(JournalHas("alpha.txt", "CreateBrowser " + alpha_ + " 0 0 1280 3000"));
+  // The first navigation after creation reached neither the address bar
+  // nor the tab caption, nor the other engine.
+  EXPECT_TRUE(main_->messages.empty()) << main_->messages.front();
+  EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), 0u);
+}
+
+TEST_F(BrowserViewTest, ANavigationTheEngineMadeItselfLoadsInTheOtherViewOnceAndNothingElseIsBroadcast) {
+  const std::size_t alphaMark = Journal("alpha.txt").size();
+  const std::size_t betaMark = Journal("beta.txt").size();
+  // A link followed in Alpha.
+  Listener(Alpha())->OnNavigate(u"http://b.test/", false);
+  ASSERT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_ + " http://b.test/", betaMark));
+  ASSERT_TRUE(Until([&] { return Beta()->IsPageLoaded(); }));
+  Settle();
+  EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), "http://b.test/");
+  EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), 1u);
+  EXPECT_TRUE(Matching("alpha.txt", "LoadUri ", alphaMark).empty()) << "Alpha shows the page already";
+  EXPECT_EQ(Matching("beta.txt", "LoadUri ", betaMark).size(), 1u)
+      << "Beta's own navigation is not broadcast";
+  for (unsigned int message : {utl::WM_QV_SETADDRESSTEXT, utl::WM_QV_SETTABCAPTION}) {
+    const wxString shown = wxString::Format("%x 0 http://b.test/", message);
+    // Each view reports the page it shows: Alpha its own, Beta the one it
+    // was asked to load.
+    EXPECT_EQ(std::count(main_->messages.begin(), main_->messages.end(), shown), 2) << shown;
+  }
+
+  // Navigations that are no engine's own: the same address again, a reload
+  // the view started, and one from a listener that is not the view's.
+  const std::size_t betaMark2 = Journal("beta.txt").size();
+  Listener(Alpha())->OnNavigate(u"http://b.test/", true);
+  utl::PostPrivateMessage(Alpha(), WM_QV_RELOAD, 0, kReloadUsingCache);
+  ASSERT_TRUE(JournalHas("alpha.txt", "Reload " + alpha_ + " 1", alphaMark));
+  utl::SendPrivateMessage(Alpha(), WM_QV_ENGINE_NAVIGATE, 12345,
+                          utl::CopyOf(CQVNavigateRecord{1, "http://stale.test/"}));
+  ASSERT_TRUE(Until([&] { return Alpha()->IsPageLoaded(); }));
+  Settle();
+  EXPECT_TRUE(Matching("beta.txt", "LoadUri ", betaMark2).empty());
+  EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), "http://b.test/");
+  EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), 1u);
+}
+
+TEST_F(BrowserViewTest, RecreatingTheBrowserMovesTheViewToAnotherEngineWithoutBroadcasting) {
+  const std::size_t betaMark = Journal("beta.txt").size();
+  main_->messages.clear();
+  Alpha()->RecreateBrowser(1);
+  EXPECT_FALSE(Alpha()->IsBrowserCreated());
+  EXPECT_TRUE(JournalHas("alpha.txt", "DestroyBrowser " + alpha_));
+  ASSERT_TRUE(Until([&] { return Alpha()->IsBrowserCreated() && Alpha()->IsPageLoaded(); }));
+  EXPECT_EQ(Alpha()->GetBrowserName(), "Beta");
+  EXPECT_EQ(Alpha()->GetEngineIndex(), 1);
+  const Lines loads = Matching("beta.txt", "LoadUri ", betaMark);
+  ASSERT_EQ(loads.size(), 1u) << "only the new browser loads";
+  EXPECT_NE(loads[0], "LoadUri " + beta_ + " http://a.test/");
+  Settle();
+  EXPECT_TRUE(main_->messages.empty());
+}
+
+// ---- Scripts, keys and commands ----
+
+TEST_F(BrowserViewTest, RunJavaScriptAnswersAndAStoppedHostAnswersEmptyWithinTheScriptWait) {
+  // A busy machine may let the first answer pass the script wait.
+  EXPECT_TRUE(
+      Until([&] { return Alpha()->RunJavaScript("return _QV.env.documentSizeStr();") == "1024,2048"; }));
+  host_ = GetBrowserEngine(0)->host_pid();
+  ASSERT_GT(host_, 0);
+  ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  for (int i = 0; i < 2; ++i) {
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(Alpha()->RunJavaScript("return _QV.env.documentSizeStr();").empty());
+    EXPECT_LT(Clock::now() - start, 2300ms) << "call " << i;
+    // The program goes on between calls: a timer of the user interface runs.
+    wxTimer timer;
+    bool fired = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { fired = true; });
+    timer.StartOnce(10);
+    EXPECT_TRUE(Until([&] { return fired; }));
+  }
+  EXPECT_EQ(Beta()->RunJavaScript("return _QV.env.documentSizeStr();"), "1024,2048")
+      << "the other engine answers";
+  ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  host_ = -1;
+  EXPECT_TRUE(
+      Until([&] { return Alpha()->RunJavaScript("return _QV.env.documentSizeStr();") == "1024,2048"; }));
+}
+
+TEST_F(BrowserViewTest, EngineKeysAreOfferedUpTheParentChainAndAltF4ClosesTheMainWindow) {
+  constexpr int kF4 = 0x73;
+  const struct {
+    const char* name;
+    std::uint32_t key, flags;
+    const char* offered;  // null: nothing
+  } cases[] = {
+      {"F4 down", kF4, 0x100, "a02 115 000"},
+      {"F4 down as a system key", kF4, 0x500, "a00 115 000"},
+      {"F4 up", kF4, 0x200, "a03 115 000"},
+      {"a system key up", 0x41, 0x600, "a01 65 000"},
+      {"Ctrl+Shift+A down", 0x41, 0x103, "a02 65 101"},
+      {"Alt+Tab down", 0x09, 0x504, "a00 9 010"},
+      {"no action", kF4, 0x300, nullptr},
+      {"no action either", kF4, 0x000, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_->keysSeen.clear();
+    Listener(Beta())->OnKeyEvent(c.key, c.flags);
+    Settle();
+    EXPECT_EQ(main_->keysSeen, c.offered != nullptr ? Lines{c.offered} : Lines{});
+  }
+  EXPECT_EQ(main_->closeRequests, 0);
+  main_->keysSeen.clear();
+  Listener(Beta())->OnKeyEvent(kF4, 0x504);
+  EXPECT_TRUE(Until([&] { return main_->closeRequests == 1; }));
+  EXPECT_TRUE(main_->keysSeen.empty()) << "Alt+F4 is not offered as a key";
+}
+
+TEST_F(BrowserViewTest, ClipboardCommandsReachTheEnginesClipboardActions) {
+  const struct {
+    int command;
+    const char* action;
+  } cases[] = {{ID_EDIT_COPY, "0"}, {ID_EDIT_PASTE, "1"}, {ID_EDIT_CUT, "2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::size_t mark = Journal("beta.txt").size();
+    wxCommandEvent command(wxEVT_MENU, c.command);
+    Beta()->GetEventHandler()->ProcessEvent(command);
+    EXPECT_TRUE(JournalHas("beta.txt", "ClipboardAction " + beta_ + " " + c.action, mark));
+  }
+  EXPECT_TRUE(Matching("alpha.txt", "ClipboardAction ").empty());
+}
+
+// ---- Scrolling ----
+
+TEST_F(BrowserViewTest, TheWheelInAnEngineScrollsTheWorkspaceAndAPanMovesTheOthersToTheSamePlace) {
+  GetContextData(kKey)->settings->synchronizedScrolling = 1;
+  Listener(Alpha())->OnMouseWheel(-1);
+  ASSERT_TRUE(Until([&] { return Alpha()->GetScrollPosY() == CQVViewList::kWheelStep; }));
+  EXPECT_EQ(Beta()->GetScrollPosY(), CQVViewList::kWheelStep);
+  EXPECT_TRUE(JournalHas("beta.txt", "SetPositionAndSize " + beta_ + " 0 -30 1280 3000"));
+
+  const std::size_t alphaMark = Journal("alpha.txt").size();
+  const std::size_t betaMark = Journal("beta.txt").size();
+  Listener(Alpha())->OnPan(-40, -60);
+  ASSERT_TRUE(Until([&] { return Beta()->GetScrollPosX() == 40 && Beta()->GetScrollPosY() == 60; }));
+  EXPECT_EQ(Alpha()->GetScrollOrigin(), wxPoint(-40, -60));
+  EXPECT_TRUE(JournalHas("beta.txt", "SetPositionAndSize " + beta_ + " -40 -60 1280 3000", betaMark));
+  Settle();
+  EXPECT_TRUE(Matching("alpha.txt", "SetPositionAndSize ", alphaMark).empty())
+      << "the engine that panned is not moved back";
+  // The rulers follow.
+  auto* rulers = dynamic_cast<CQVRulers*>(Alpha()->GetParent());
+  ASSERT_NE(rulers, nullptr);
+
+  // Not synchronized: a pan moves this view alone.
+  GetContextData(kKey)->settings->synchronizedScrolling = 0;
+  Listener(Alpha())->OnPan(-80, -90);
+  ASSERT_TRUE(Until([&] { return Alpha()->GetScrollPosX() == 80; }));
+  EXPECT_EQ(Beta()->GetScrollPosX(), 40);
+}
+
+// ---- The context menu ----
+
+// The program's popup menu while one is shown: its window on the screen.
+bool ShownMenu(wxRect& where) {
+  GList* windows = gtk_window_list_toplevels();
+  bool found = false;
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWidget* window = GTK_WIDGET(item->data);
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    if (child == nullptr || !GTK_IS_MENU(child) || !gtk_widget_get_mapped(window)) continue;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window), &x, &y);
+    where = wxRect(x, y, gtk_widget_get_allocated_width(window), gtk_widget_get_allocated_height(window));
+    found = true;
+  }
+  g_list_free(windows);
+  return found;
+}
+
+TEST_F(BrowserViewTest, ARightClickInTheEngineOpensTheMenuAtThePointerAndAPressInAnEngineClosesIt) {
+  const wxRect view = Beta()->GetScreenRect();
+  const wxPoint pointer(view.x + 60, view.y + 50);
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(pointer.x, pointer.y)));
+  ASSERT_TRUE(Until([&] { return wxGetMousePosition() == pointer; }));
+  // The menu runs its own loop: a timer watches it and then presses in
+  // the other engine.
+  wxRect seen;
+  bool pressed = false;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!pressed && ShownMenu(seen)) {
+      pressed = true;
+      Listener(Alpha())->OnMouseButton(0, 0, 5, 5);
+    }
+  });
+  watch.Start(20);
+  Listener(Beta())->OnMouseButton(1, 1, 150, 90);
+  EXPECT_TRUE(Until([&] { return pressed; })) << "the menu opened";
+  EXPECT_TRUE(Until([&] {
+    wxRect r;
+    return pressed && !ShownMenu(r);
+  })) << "the press closed it";
+  watch.Stop();
+  EXPECT_EQ(Beta()->GetContextMenuPoint(), wxPoint(150, 90));
+  EXPECT_NEAR(seen.x, pointer.x, 3);
+  EXPECT_NEAR(seen.y, pointer.y, 3);
+}
+
+// ---- Records and bad input ----
+
+TEST_F(BrowserViewTest, PageSizeAndLayoutRecordsAreReplacedAndAMissingNodeAsksNothing) {
+  Listener(Alpha())->OnPageSize(800, 5000);
+  ASSERT_TRUE(Until([&] { return Alpha()->GetPageSizeRecord() != nullptr; }));
+  EXPECT_EQ(*Alpha()->GetPageSizeRecord(), wxSize(800, 5000));
+  Listener(Alpha())->OnPageSize(900, 4000);
+  ASSERT_TRUE(Until([&] { return *Alpha()->GetPageSizeRecord() == wxSize(900, 4000); }));
+  wxSize largest;
+  GetViewLists(kKey)->browserViews.GetMaxPageSize(largest);
+  EXPECT_EQ(largest.y, 4000);
+
+  qvengine::box_model layout{};
+  Listener(Alpha())->OnLayoutInfo(&layout);
+  ASSERT_TRUE(Until([&] { return Alpha()->GetLayoutRecord() != nullptr; }));
+  const std::size_t mark = Journal("alpha.txt").size();
+  Alpha()->RequestLayoutInfo(nullptr);
+  EXPECT_EQ(Alpha()->GetLayoutRecord(), nullptr);
+  Settle();
+  EXPECT_EQ(Matching("alpha.txt", "RunJavaScript ", mark),
+            Lines{"RunJavaScript " + alpha_ + " return _QV.env.documentSizeStr();"})
+      << "nothing asked but the settling script";
+}
+
+TEST_F(BrowserViewTest, AViewWithoutAnEngineBrowserIgnoresEveryEngineMessage) {
+  // A third view whose engine index has no engine: it never gets a browser.
+  auto* rulers = new CQVRulers;
+  auto* view =
+      dynamic_cast<CQVBrowserViewBase*>(rulers->Create(workspace_, wxCLASSINFO(CQVWorkspaceViewBrowserView)));
+  ASSERT_NE(view, nullptr);
+  view->Attach(kKey, 7, rulers);
+  const std::size_t alphaMark = Journal("alpha.txt").size();
+  for (unsigned int message : {WM_QV_LOADURL, WM_QV_RELOAD, WM_QV_STOP, WM_QV_APPLYZOOM})
+    utl::PostPrivateMessage(view, message);
+  utl::PostPrivateMessage(view, WM_QV_ENGINE_BROWSERREADY, 99);
+  wxCommandEvent copy(wxEVT_MENU, ID_EDIT_COPY);
+  view->GetEventHandler()->ProcessEvent(copy);
+  view->RecreateBrowser(0);
+  view->RequestLayoutInfo(nullptr);
+  qv_test::wx_pump_pending();
+  Settle();
+  EXPECT_FALSE(view->IsBrowserCreated());
+  EXPECT_FALSE(view->IsPageLoaded());
+  EXPECT_EQ(view->GetEngineIndex(), 7) << "no recreation on an invalid facade";
+  EXPECT_TRUE(view->RunJavaScript("return 1;").empty());
+  EXPECT_TRUE(view->GetBrowserName().empty());
+  for (const char* call :
+       {"CreateBrowser ", "LoadUri ", "Reload ", "Stop ", "ClipboardAction ", "DestroyBrowser "})
+    EXPECT_TRUE(Matching("alpha.txt", call, alphaMark).empty()) << call;
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.GetCount(), 3u);
+  rulers->Destroy();
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.GetCount(), 2u);
+}
+
+TEST_F(BrowserViewTest, DestroyingAViewLeavesBothListsAndDestroysItsEngineBrowser) {
+  Alpha()->GetParent()->Destroy();
+  qv_test::wx_pump_pending();
+  CQVViewLists* lists = GetViewLists(kKey);
+  EXPECT_EQ(lists->views.GetCount(), 1u);
+  EXPECT_EQ(lists->browserViews.GetCount(), 1u);
+  EXPECT_TRUE(lists->browserViews.Contains(Beta()));
+  EXPECT_TRUE(JournalHas("alpha.txt", "DestroyBrowser " + alpha_));
+  // The workspace goes on with the other view.
+  const std::size_t mark = Journal("beta.txt").size();
+  lists->browserViews.PostLoadUrl(nullptr);
+  EXPECT_TRUE(JournalHas("beta.txt", "LoadUri " + beta_, mark));
+}
+
+// ---- Guide lines over the page ----
+
+// The offsets of the lines a view's overlays show, "x<offset>" or
+// "y<offset>", with "*" for the selected one.
+std::vector<std::string> Shown(const CQVBrowserViewBase* view) {
+  std::vector<std::string> shown;
+  for (const CQVGuideLine& line : view->GetGuideOverlays()->GetLines())
+    shown.push_back((line.vertical ? "x" : "y") + std::to_string(line.offset) + (line.selected ? "*" : ""));
+  return shown;
+}
+
+// Red pixels (the guide at rest) in one screen column or row of the view.
+int RedAlong(const CQVBrowserViewBase* view, bool vertical, int offset) {
+  const wxRect r = view->GetScreenRect();
+  const wxSize client = view->GetClientSize();
+  const qv_test::screen_image image = vertical
+                                          ? qv_test::capture_screen(r.x + offset, r.y + 40, 1, client.y - 80)
+                                          : qv_test::capture_screen(r.x + 40, r.y + offset, client.x - 80, 1);
+  return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, 0xFF0000, 40);
+}
+
+bool WindowExists(unsigned long id) {
+  return qv_test::output_of("/usr/bin/xwininfo", {"-id", std::to_string(id)}).find("Map State") !=
+         std::string::npos;
+}
+
+TEST_F(BrowserViewTest, GuideLinesLieOverEveryEnginesPageAndFollowScrollZoomAndPainting) {
+  GetContextData(kKey)->settings->synchronizedScrolling = 1;
+  auto* rulers = dynamic_cast<CQVRulers*>(Alpha()->GetParent());
+  ASSERT_NE(rulers, nullptr);
+  // A vertical guide at page x 100 from the top ruler, a horizontal one at
+  // page y 50 from the left ruler.
+  rulers->GetHorizontalRuler()->InsertGuide(100);
+  rulers->GetVerticalRuler()->InsertGuide(50);
+  for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
+    ASSERT_TRUE(Until([&] {
+      return Shown(view) == (Lines{"x100", "y50"});
+    })) << view->GetBrowserName()
+        << ": " << ::testing::PrintToString(Shown(view)) << " origin " << view->GetScrollOrigin().x << ","
+        << view->GetScrollOrigin().y << " client " << view->GetClientSize().x << "x"
+        << view->GetClientSize().y << " x list "
+        << GetContextData(kKey)->guides.GetXList().GetGuides().size();
+    ASSERT_TRUE(Until([&] { return RedAlong(view, true, 100) > 100 && RedAlong(view, false, 50) > 100; }))
+        << "red lines over " << view->GetBrowserName() << "'s page";
+  }
+  const struct {
+    const char* name;
+    float zoom;
+    int scrollX, scrollY;
+    Lines shown;
+  } cases[] = {
+      {"scrolled", 1.0f, 40, 20, {"x60", "y30"}},
+      {"scrolled past the vertical guide", 1.0f, 120, 0, {"y50"}},
+      {"zoom 2", 2.0f, 0, 0, {"x200", "y100"}},
+      {"zoom 2, scrolled", 2.0f, 40, 20, {"x160", "y80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetContextData(kKey)->settings->zoom = c.zoom;
+    GetViewLists(kKey)->views.SendApplyZoom();
+    Alpha()->ScrollToX(c.scrollX);
+    Alpha()->ScrollToY(c.scrollY);
+    for (CQVBrowserViewBase* view : {Alpha(), Beta()})
+      EXPECT_EQ(Shown(view), c.shown) << view->GetBrowserName();
+  }
+  // The workspace's guide painting hides the lines and shows them again.
+  GetViewLists(kKey)->browserViews.PauseGuidePainting();
+  EXPECT_TRUE(Alpha()->GetGuideOverlays()->IsPaused());
+  ASSERT_TRUE(Until([&] { return RedAlong(Alpha(), true, 160) == 0; }));
+  GetViewLists(kKey)->browserViews.ResumeGuidePainting();
+  EXPECT_FALSE(Alpha()->GetGuideOverlays()->IsPaused());
+  ASSERT_TRUE(Until([&] { return RedAlong(Alpha(), true, 160) > 100; }));
+  // Rulers hidden: no lines.
+  GetViewLists(kKey)->views.ShowRulers(0);
+  EXPECT_TRUE(Until([&] { return Shown(Alpha()).empty() && Shown(Beta()).empty(); }));
+}
+
+TEST_F(BrowserViewTest, GuideLinesStayAboveANewSocketAndGoWithTheirView) {
+  auto* rulers = dynamic_cast<CQVRulers*>(Alpha()->GetParent());
+  ASSERT_NE(rulers, nullptr);
+  rulers->GetHorizontalRuler()->InsertGuide(100);
+  ASSERT_TRUE(Until([&] { return RedAlong(Alpha(), true, 100) > 100; }));
+  // A browser of the other engine: its socket is made anew under the lines.
+  Alpha()->RecreateBrowser(1);
+  ASSERT_TRUE(Until([&] { return Alpha()->IsBrowserCreated() && Alpha()->IsPageLoaded(); }));
+  EXPECT_TRUE(Until([&] { return RedAlong(Alpha(), true, 100) > 100; })) << "the line over the new page";
+  const std::vector<unsigned long> windows = Alpha()->GetGuideOverlays()->GetWindowIds();
+  ASSERT_FALSE(windows.empty());
+  for (unsigned long id : windows) EXPECT_TRUE(WindowExists(id));
+  rulers->Destroy();
+  qv_test::wx_pump_pending();
+  for (unsigned long id : windows) EXPECT_FALSE(WindowExists(id)) << "no overlay left behind";
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// A View workspace's browser view holding a real WebKit browser (its own
+// plugrun) in a frame of the test process on the private display: its
+// scripts answer the page, and answer nothing within the script wait while
+// the host is stopped, the user interface going on between the calls; its
+// host killed, the view keeps its place, scrolls with its rulers and is
+// destroyed cleanly.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/browser_view_base.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/ruler_view.h"
+#include "app/workspaces/rulers.h"
+#include "app/workspaces/workspace_view_standin.h"
+#include "engine/application_settings.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const CQVWorkspaceKey kKey{0, kWorkspaceModeView};
+
+class BrowserViewWebKitTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_wx_app()); }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display());
+    CQVContext::Teardown();
+    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
+    CQVContextData& settings = GetContextData(kKey)->settings;
+    settings.SetUrl(wxString::FromUTF8(server_.url("/page")));
+    settings->automaticSize = 0;
+    settings->browserWidth = 1280;
+    settings->browserHeight = 3000;
+
+    install_ = std::make_unique<qv_test::install_folder>("webkit.so");
+    std::ifstream script(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
+    ASSERT_TRUE(script.good());
+    const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
+    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
+    SetBrowserEngines({manager_->browser_plugins().at(0).get()});
+
+    frame_ = new wxFrame(nullptr, wxID_ANY, "webkit view", wxPoint(0, 0), wxSize(700, 500));
+    workspace_ = new CQVWorkspaceView(frame_);
+    frame_->Show();
+    ASSERT_TRUE(Until([&] { return frame_->IsShownOnScreen(); }));
+    workspace_->SetContext(kKey);
+    ASSERT_EQ(workspace_->GetBrowserViews().size(), 1u);
+    view_ = workspace_->GetBrowserViews()[0];
+    ASSERT_TRUE(Until([&] { return view_->IsBrowserCreated() && view_->IsPageLoaded(); }));
+  }
+
+  void TearDown() override {
+    if (host_ > 0) ::kill(host_, SIGCONT);
+    if (frame_ != nullptr) frame_->Destroy();
+    qv_test::wx_pump_pending();
+    SetBrowserEngines({});
+    if (manager_) manager_->ReleasePlugins();
+    manager_.reset();
+    qvengine::get_global_application_settings().page_script.clear();
+    install_.reset();
+    CQVContext::Teardown();
+  }
+
+  static bool Until(const std::function<bool()>& condition) {
+    return qv_test::wx_pump_until(condition, 60000ms);
+  }
+
+  // The user interface goes on: a timer of it fires.
+  static bool TimerRuns() {
+    wxTimer timer;
+    bool fired = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { fired = true; });
+    timer.StartOnce(10);
+    return Until([&] { return fired; });
+  }
+
+  qv_test::page_server server_{
+      {{"/page",
+        "<!DOCTYPE html><html><head><title>Fixture Title</title></head>"
+        "<body style='margin:0'><div "
+        "style='width:2000px;height:3000px;background:#2A7F3C'></div></body></html>"}}};
+  qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  std::unique_ptr<qv_test::install_folder> install_;
+  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  wxFrame* frame_ = nullptr;
+  CQVWorkspaceView* workspace_ = nullptr;
+  CQVBrowserViewBase* view_ = nullptr;
+  pid_t host_ = -1;
+};
+
+TEST_F(BrowserViewWebKitTest, RunJavaScriptAnswersThePageAndNothingWithinTheWaitWhileTheHostIsStopped) {
+  EXPECT_EQ(view_->GetBrowserName().empty(), false);
+  // A busy machine may let the first answer pass the script wait.
+  EXPECT_TRUE(Until([&] { return view_->RunJavaScript("return document.title;") == "Fixture Title"; }));
+  host_ = GetBrowserEngine(0)->host_pid();
+  ASSERT_GT(host_, 0);
+  ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  for (int i = 0; i < 3; ++i) {
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(view_->RunJavaScript("return document.title;").empty()) << "call " << i;
+    EXPECT_LT(Clock::now() - start, 2300ms) << "call " << i;
+    EXPECT_TRUE(TimerRuns()) << "between call " << i << " and the next";
+  }
+  ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  host_ = -1;
+  EXPECT_TRUE(Until([&] { return view_->RunJavaScript("return document.title;") == "Fixture Title"; }));
+}
+
+TEST_F(BrowserViewWebKitTest, AKilledHostLeavesAViewThatScrollsWithItsRulersAndIsDestroyedCleanly) {
+  host_ = GetBrowserEngine(0)->host_pid();
+  ASSERT_GT(host_, 0);
+  ASSERT_EQ(::kill(host_, SIGKILL), 0);
+  host_ = -1;
+  // Scripts answer nothing at once once the host is gone.
+  EXPECT_TRUE(Until([&] {
+    const Clock::time_point start = Clock::now();
+    return view_->RunJavaScript("return document.title;").empty() && Clock::now() - start < 500ms;
+  }));
+  EXPECT_TRUE(TimerRuns());
+  // The view and its rulers go on.
+  auto* rulers = dynamic_cast<CQVRulers*>(view_->GetParent());
+  ASSERT_NE(rulers, nullptr);
+  view_->ScrollToY(120);
+  EXPECT_EQ(view_->GetScrollPosY(), 120);
+  EXPECT_EQ(view_->GetScrollOrigin().y, -120);
+  rulers->GetHorizontalRuler()->InsertGuide(40);
+  const CQVGuidesContainer& guides = GetContextData(kKey)->guides;
+  EXPECT_EQ(guides.GetXList().GetGuides().size() + guides.GetYList().GetGuides().size(), 1u);
+  // Destroyed: it leaves both lists.
+  rulers->Destroy();
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(GetViewLists(kKey)->views.GetCount(), 0u);
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.GetCount(), 0u);
+  EXPECT_TRUE(TimerRuns());
+}
+
+}  // namespace
