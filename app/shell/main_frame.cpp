@@ -160,6 +160,10 @@ bool CMainFrame::CreateContents() {
   settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
                                              [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
   settings_->LoadConfig();
+  // The engine library, the language data and the settings show nothing:
+  // they run while the window manager maps the splash. It is painted
+  // before any engine host starts.
+  splash.AwaitFirstPaint();
   const std::vector<wxString> restricted = GetGeneralSettings().RestrictedPlugins;
   GetPluginManagerHolder().LoadPlugins(restricted);
 
