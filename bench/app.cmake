@@ -36,3 +36,33 @@ if(TARGET Quenvar AND TARGET testengine)
     QV_BENCH_LOADER="$<TARGET_FILE:qv_bench_main_frame_loader>")
   add_dependencies(bench_main_frame_display quenvar_test_tree qv_bench_main_frame_loader)
 endif()
+
+# The program's start with an update server that never answers against the
+# start with no site set (on a display: run through scripts/with-display.sh).
+if(TARGET Quenvar AND TARGET testengine)
+  qv_add_benchmark(bench_update_check_start SOURCES update_check_start_bench.cpp
+    LINKS qv_test_support qv_test_window_capture Boost::boost)
+  add_dependencies(bench_update_check_start quenvar_test_tree)
+endif()
+
+# A typed address in the program's first tab against each engine loading the
+# same page alone through the engine library (on a display).
+if(TARGET Quenvar AND TARGET testengine)
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  qv_add_benchmark(bench_navigation SOURCES navigation_bench.cpp xtest_key.cpp
+    LINKS PkgConfig::XTST PkgConfig::X11 qv_engine_host qv_engine_objects qv_catalogue qv_statistics qv_halcyne_css qv_halcyne qv_tools
+      qv_test_support qv_test_window_capture PkgConfig::GTK3
+    DEPENDS quenvar_test_tree plugrun webkit testengine qvinputhook)
+endif()
+
+# An engine event through the browser listener to its window against a bare
+# wxQueueEvent of the same payload (on a display).
+qv_add_benchmark(bench_browser_listener SOURCES browser_listener_bench.cpp
+  LINKS qv_workspaces qv_utl qv_test_support qv_test_wx)
+
+# The main frame's timer tick, idle and busy, against one locked count of a
+# browser-view list (on a display: run through scripts/with-display.sh).
+if(TARGET Quenvar)
+  qv_add_benchmark(bench_main_frame_timer_display SOURCES main_frame_timer_bench.cpp
+    LINKS qv_shell qv_test_support qv_test_wx)
+endif()

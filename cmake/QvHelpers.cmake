@@ -4,7 +4,7 @@
 #                  SOURCES <files...> [LINKS <targets...>] [PUBLIC_LINKS <targets...>]
 #                  [INCLUDES <dirs...>] [DEFINES <defs...>] [OUTPUT_NAME <name>]
 #                  [OUTPUT_DIR <dir>] [PCH <headers...> | REUSE_PCH <target> | PCH_SET <set>]
-#                  [DEPENDS <targets...>] [UNITY])
+#                  [DEPENDS <targets...>] [UNITY | UNITY_BATCH <n>])
 #   qv_add_executable(<name> SOURCES ... [LINKS ...] [OUTPUT_DIR <dir>]
 #                     [PCH ... | REUSE_PCH ... | PCH_SET ...] [DEPENDS <targets...>])
 #   qv_add_test(<name> SOURCES <files...> [LINKS <targets...>] [LABELS <labels...>]
@@ -28,6 +28,9 @@
 # every test with what it depends on.
 
 set(QV_WARNINGS -Wall -Wextra)
+
+set(QV_UNITY_BATCH_SIZE "" CACHE STRING
+  "Sources per unity batch of every library built in batches, in place of its own size (0: the whole library in one batch)")
 
 # Test programs compile their own sources without optimisation: a test's own
 # code is compiled once and run once, and most of its compile time would go
@@ -88,15 +91,28 @@ function(qv_add_test_dependencies)
 endfunction()
 
 function(qv_add_library name kind)
-  cmake_parse_arguments(A "UNITY" "OUTPUT_NAME;OUTPUT_DIR"
+  cmake_parse_arguments(A "UNITY" "OUTPUT_NAME;OUTPUT_DIR;UNITY_BATCH"
     "SOURCES;LINKS;PUBLIC_LINKS;INCLUDES;DEFINES;PUBLIC_DEFINES;PCH;REUSE_PCH;PCH_SET;DEPENDS" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
   qv_apply_common(${name})
-  if(A_UNITY)
-    # Sources that share most of their headers compile in batches of a few
-    # files, so each header is parsed once per batch instead of once per
-    # file. Their file-local names must then differ across the library.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(A_UNITY AND NOT DEFINED A_UNITY_BATCH)
+    set(A_UNITY_BATCH 8)
+  endif()
+  if(DEFINED A_UNITY_BATCH)
+    # Sources that share most of their headers compile in batches (UNITY: 8
+    # files, UNITY_BATCH <n>: n files, UNITY_BATCH 0: the whole library as
+    # one file), so each header is parsed, and each template instantiated,
+    # once per batch instead of once per file. Their file-local names must
+    # then differ across the whole library, not only within today's batches,
+    # since a new source moves the files after it into other batches:
+    # configuring with -DQV_UNITY_BATCH_SIZE=0 compiles every library as one
+    # batch and shows each clash at once, as a compile error. A developer who
+    # edits one library often may configure smaller batches for a quicker
+    # rebuild (-DQV_UNITY_BATCH_SIZE=4).
+    if(NOT QV_UNITY_BATCH_SIZE STREQUAL "")
+      set(A_UNITY_BATCH ${QV_UNITY_BATCH_SIZE})
+    endif()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${A_UNITY_BATCH})
   endif()
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})

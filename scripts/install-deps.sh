@@ -13,7 +13,7 @@ packages=(
   libicu-dev libwxgtk3.2-dev libgtk-3-dev libwebkit2gtk-4.1-dev libgumbo-dev
   libcurl4-openssl-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   # the page script's tests
   nodejs
   # the charset detection accuracy report: translated manual pages (read from

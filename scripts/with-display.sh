@@ -3,6 +3,9 @@
 # picks a free display number itself) with a window manager, so tests that
 # read the screen or move the keyboard focus never meet another test's windows.
 set -u
+# The window manager keeps only Alt+F4 of its key bindings (openbox-rc.xml):
+# Ctrl+Alt+arrows, Alt+Tab and the rest reach the program under test.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 dir=$(mktemp -d)
 cleanup() {
   [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
@@ -27,7 +30,7 @@ wm_ready() {
 }
 if command -v openbox >/dev/null 2>&1; then
   for attempt in 1 2 3; do
-    openbox --sm-disable >"$dir/wm.log" 2>&1 &
+    openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$dir/wm.log" 2>&1 &
     wm=$!
     for _ in $(seq 1 400); do
       wm_ready && break 2

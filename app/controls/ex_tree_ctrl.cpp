@@ -2,7 +2,6 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/imaglist.h>
-#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
@@ -91,6 +90,8 @@ CExTreeCtrl::CExTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 CExTreeCtrl::~CExTreeCtrl() {
   CancelScheduledSync();
+  DeleteTextLayouts();
+  DeleteButtonImages();
 }
 
 bool CExTreeCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -115,6 +116,12 @@ void CExTreeCtrl::Init() {
   Bind(wxEVT_LEAVE_WINDOW, &CExTreeCtrl::OnLeave, this);
   Bind(wxEVT_KEY_DOWN, &CExTreeCtrl::OnKeyDown, this);
   Bind(wxEVT_SIZE, &CExTreeCtrl::OnSize, this);
+  // A new desktop theme draws the buttons anew.
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+    event.Skip();
+    DeleteButtonImages();
+    Refresh(false);
+  });
   for (const wxEventTypeTag<wxScrollWinEvent>& type :
        {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
         wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK,
@@ -331,6 +338,8 @@ void CExTreeCtrl::UpdateMetrics() {
   rowHeight_ = std::max(textHeight_ + 3, imageHeight + 2);
   textTop_ = (rowHeight_ - textHeight_) / 2;
   items_.ForgetCachedWidths();
+  ForgetTextWidths();
+  ForgetTextLayouts();
   widest_ = 0;
   // Every row's height changed: the scroll helper starts afresh.
   syncedVersion_ = ~0ull;
@@ -393,19 +402,36 @@ bool CExTreeCtrl::AlignedLabelRect(HTREEITEM item, wxRect& rect) const {
   return true;
 }
 
-wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row) const {
-  int width = 0;
-  if (!record.link.empty()) {
-    int height = 0;
-    GetTextExtent(record.link, &width, &height, nullptr, nullptr, &linkFont_);
+int CExTreeCtrl::CachedTextWidth(Measure measure, const wxString& text, wxDC* dc) const {
+  constexpr std::size_t kBound = 8192;
+  auto& widths = textWidths_[static_cast<int>(measure)];
+  const auto found = widths.find(text);
+  if (found != widths.end()) return found->second;
+  int width = 0, height = 0;
+  if (measure == Measure::Paint && dc != nullptr) {
+    wxCoord w = 0, h = 0;
+    dc->GetTextExtent(text, &w, &h);
+    width = w;
+  } else {
+    GetTextExtent(text, &width, &height, nullptr, nullptr, measure == Measure::Link ? &linkFont_ : nullptr);
   }
+  if (widths.size() >= kBound) widths.clear();
+  widths.emplace(text, width);
+  return width;
+}
+
+void CExTreeCtrl::ForgetTextWidths() const {
+  for (auto& widths : textWidths_) widths.clear();
+}
+
+wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row) const {
+  const int width = record.link.empty() ? 0 : CachedTextWidth(Measure::Link, record.link);
   const int right = row.x + row.width;
   return wxRect(right - width - 2, row.y + textTop_, width + 2, row.height);
 }
 
 wxRect CExTreeCtrl::SuffixRect(const TREEITEMDATA& record, const wxRect& label) const {
-  int width = 0, height = 0;
-  GetTextExtent(record.suffix, &width, &height);
+  const int width = CachedTextWidth(Measure::Window, record.suffix);
   // A fixed x puts the whole suffix there, whatever the label's length.
   const int left = record.suffixX >= 0 ? record.suffixX : label.x + label.width + 2;
   return wxRect(left, label.y + textTop_, width, label.height);
@@ -716,8 +742,7 @@ void CExTreeCtrl::DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowR
       const int size = std::min(kIndent - 6, rowHeight_ - 2);
       const wxRect button(geometry.buttonLeft + (kIndent - size) / 2, rowRect.y + (rowHeight_ - size) / 2,
                           size, size);
-      wxRendererNative::Get().DrawTreeItemButton(this, dc, button,
-                                                 items_.IsExpanded(item) ? int(wxCONTROL_EXPANDED) : 0);
+      DrawButton(dc, button, items_.IsExpanded(item));
     }
     if (images_ != nullptr) {
       int image = -1, selectedImage = -1;
@@ -739,23 +764,27 @@ void CExTreeCtrl::DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowR
 
 void CExTreeCtrl::DrawBaseLabel(wxDC& dc, HTREEITEM item, const Geometry& geometry) {
   const bool bold = items_.GetState(item, TVIS_BOLD) != 0;
-  dc.SetFont(bold ? boldFont_ : GetFont());
+  wxColour colour = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
   if (item == dropItem_) {
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
     dc.DrawRectangle(geometry.label);
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-  } else {
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    colour = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
   }
-  dc.DrawText(items_.GetText(item), geometry.label.x + 2, geometry.label.y + textTop_);
+  const wxFont& font = bold ? boldFont_ : GetFont();
+  const wxPoint at(geometry.label.x + 2, geometry.label.y + textTop_);
+  if (!DrawLabelText(dc, font, colour, items_.GetText(item), at)) {
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    dc.DrawText(items_.GetText(item), at);
+  }
 }
 
 void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& record, const Geometry& geometry) {
   const wxFont font = ItemFont(item, &record);
+  const bool plainFont = font == GetFont();
   const wxRect& label = geometry.label;
   dc.SetBrush(*wxWHITE_BRUSH);
   dc.DrawRectangle(label);
-  dc.SetFont(font);
   if (!record.defaultBg) {
     dc.SetBrush(wxBrush(ColorRefToColour(record.bgColor)));
     dc.DrawRectangle(geometry.row);
@@ -770,35 +799,27 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
         rect.width = std::min(rect.x + rect.width, link.x) - rect.x;
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
         dc.DrawRectangle(rect);
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-        dc.DrawText(items_.GetText(item), rect.x + 2, rect.y + textTop_);
+        DrawRecordText(dc, font, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT),
+                       items_.GetText(item), wxPoint(rect.x + 2, rect.y + textTop_));
       }
     } else if (label.x + 5 <= link.x) {
       wxRect rect = label;
       rect.width = std::min(rect.x + rect.width, link.x) - rect.x;
       if (record.segments.empty()) {
-        dc.SetTextForeground(ColorRefToColour(record.textColor));
-        dc.DrawText(items_.GetText(item), rect.x + 2, rect.y + textTop_);
+        DrawRecordText(dc, font, ColorRefToColour(record.textColor), items_.GetText(item),
+                       wxPoint(rect.x + 2, rect.y + textTop_));
       } else {
         int left = rect.x;
         wxRect parent;
         if (record.alignWithParent && GetItemRect(items_.GetParent(item), &parent, true)) left = parent.x;
-        int x = left + 2;
+        const wxPoint at(left + 2, rect.y + textTop_);
         const int right = rect.x + rect.width;
-        for (const auto& segment : record.segments) {
-          if (x >= right) break;
-          wxCoord width = 0, height = 0;
-          dc.GetTextExtent(segment.first, &width, &height);
-          dc.SetTextForeground(ColorRefToColour(segment.second));
-          if (x + width <= right) {
-            dc.DrawText(segment.first, x, rect.y + textTop_);
-          } else {
-            wxDCClipper clip(dc, wxRect(x, rect.y, right - x, rect.height + 1));
-            dc.DrawText(segment.first, x, rect.y + textTop_);
-          }
-          x += width;
+        int end = at.x;
+        if (!DrawSegments(dc, font, record.segments, at, right,
+                          wxRect(geometry.row.x, rect.y, geometry.row.width, rect.height), end)) {
+          end = DrawSegmentsOneByOne(dc, font, plainFont, record.segments, at, right, rect.height);
         }
-        widest_ = std::max(widest_, x + hOffset_);
+        widest_ = std::max(widest_, end + hOffset_);
       }
     }
   }
@@ -807,19 +828,64 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
     if (suffix.x + 10 <= link.x) {
       suffix.width = std::min(suffix.x + suffix.width, link.x) - suffix.x;
       if (suffix.width > 0) {
-        wxDCClipper clip(dc, suffix);
-        dc.SetTextForeground(ColorRefToColour(record.suffixColor));
-        dc.DrawText(record.suffix, suffix.x, suffix.y);
+        const wxColour colour = ColorRefToColour(record.suffixColor);
+        if (!plainFont ||
+            !DrawKeptText(dc, KeptFont::Control, font, colour, record.suffix, suffix.GetPosition(), suffix)) {
+          dc.SetFont(font);
+          wxDCClipper clip(dc, suffix);
+          dc.SetTextForeground(colour);
+          dc.DrawText(record.suffix, suffix.x, suffix.y);
+        }
       }
       widest_ = std::max(widest_, suffix.x + suffix.width + hOffset_);
     }
   }
   if (!record.link.empty()) {
-    dc.SetFont(LinkFont(item == hotItem_ && cursorId_ == IDC_HAND));
-    wxDCClipper clip(dc, link);
-    dc.SetTextForeground(ColorRefToColour(record.linkColor));
-    dc.DrawText(record.link, link.x, link.y);
+    const bool hot = item == hotItem_ && cursorId_ == IDC_HAND;
+    const wxColour colour = ColorRefToColour(record.linkColor);
+    if (!DrawKeptText(dc, hot ? KeptFont::LinkHot : KeptFont::Link, LinkFont(hot), colour, record.link,
+                      link.GetPosition(), link)) {
+      dc.SetFont(LinkFont(hot));
+      wxDCClipper clip(dc, link);
+      dc.SetTextForeground(colour);
+      dc.DrawText(record.link, link.x, link.y);
+    }
   }
+}
+
+void CExTreeCtrl::DrawRecordText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+                                 const wxPoint& at) {
+  if (DrawLabelText(dc, font, colour, text, at)) return;
+  dc.SetFont(font);
+  dc.SetTextForeground(colour);
+  dc.DrawText(text, at);
+}
+
+int CExTreeCtrl::DrawSegmentsOneByOne(wxDC& dc, const wxFont& font, bool plainFont,
+                                      const std::vector<std::pair<wxString, std::uint32_t>>& segments,
+                                      const wxPoint& at, int right, int height) {
+  dc.SetFont(font);
+  int x = at.x;
+  for (const auto& segment : segments) {
+    if (x >= right) break;
+    // Measured in the control's own font only; another font is measured
+    // each time.
+    wxCoord width = 0, textHeight = 0;
+    if (plainFont) {
+      width = CachedTextWidth(Measure::Paint, segment.first, &dc);
+    } else {
+      dc.GetTextExtent(segment.first, &width, &textHeight);
+    }
+    dc.SetTextForeground(ColorRefToColour(segment.second));
+    if (x + width <= right) {
+      dc.DrawText(segment.first, x, at.y);
+    } else {
+      wxDCClipper clip(dc, wxRect(x, at.y - textTop_, right - x, height + 1));
+      dc.DrawText(segment.first, x, at.y);
+    }
+    x += width;
+  }
+  return x;
 }
 
 // ---------------------------------------------------------------------------

@@ -78,6 +78,7 @@
 class wxImageList;
 class wxTextCtrl;
 class wxDC;
+class wxColour;
 
 // Options of the control (window style bits).
 constexpr long TVS_HASBUTTONS = 0x0001;   // expand buttons
@@ -335,6 +336,53 @@ class CExTreeCtrl : public wxVScrolledWindow {
   void DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& record, const Geometry& geometry);
   wxFont ItemFont(HTREEITEM item, const TREEITEMDATA* record) const;
   wxFont LinkFont(bool underlined) const;
+  // The width of a text in one of the drawing's fonts, measured once and
+  // kept: the same tags, suffixes and links come back on row after row, and
+  // each measuring lays the text out anew. Cleared with the font.
+  enum class Measure { Window, Link, Paint };
+  int CachedTextWidth(Measure measure, const wxString& text, wxDC* dc = nullptr) const;
+  void ForgetTextWidths() const;
+  // Draws a text that comes back on many rows (a suffix, a link) from a
+  // layout kept per font and text, clipped to clip. False, drawing nothing,
+  // where the device context has no graphics context to draw through.
+  enum class KeptFont { Control, Link, LinkHot };
+  class TextLayouts;
+  bool DrawKeptText(wxDC& dc, KeptFont which, const wxFont& font, const wxColour& colour,
+                    const wxString& text, const wxPoint& at, const wxRect& clip);
+  void ForgetTextLayouts();
+  void DeleteTextLayouts();
+  // Draws a label's text at a point in a font and colour as the device
+  // context's own text drawing does, without also measuring it. False,
+  // drawing nothing, where the context has no graphics context to draw
+  // through or the text holds a line break (the context's drawing splits
+  // the lines).
+  bool DrawLabelText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+                     const wxPoint& at);
+  // Draws a label's segments one after the other from at, each in its
+  // colour, as one layout laid out once: each segment is shaped on its own,
+  // so every one lands where drawing it alone after the ones before would
+  // put it (a struck-out font's line runs on unbroken across them). The
+  // segments that start before right are drawn, clipped at right (and to
+  // the row's height) when they pass it; end becomes where the last of
+  // them ends. False, drawing nothing, as DrawLabelText.
+  bool DrawSegments(wxDC& dc, const wxFont& font,
+                    const std::vector<std::pair<wxString, std::uint32_t>>& segments, const wxPoint& at,
+                    int right, const wxRect& row, int& end);
+  // Draws an item's expand button over the window's background: rendered
+  // once per look and size, then copied.
+  void DrawButton(wxDC& dc, const wxRect& button, bool expanded);
+  // A record's label text in its font and colour: DrawLabelText, or the
+  // device context's own drawing where that draws nothing.
+  void DrawRecordText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+                      const wxPoint& at);
+  // The segments through the device context's own drawing, one text after
+  // the other (where DrawSegments draws nothing); answers where the last
+  // drawn ends.
+  int DrawSegmentsOneByOne(wxDC& dc, const wxFont& font, bool plainFont,
+                           const std::vector<std::pair<wxString, std::uint32_t>>& segments, const wxPoint& at,
+                           int right, int height);
+  class ButtonImages;
+  void DeleteButtonImages();
 
   // Input.
   void OnLeftDown(wxMouseEvent& event);
@@ -374,6 +422,11 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // The widest row drawn since the tree was last emptied (content
   // coordinates): the horizontal bar's range.
   int widest_ = 0;
+  // CachedTextWidth's memory, one map per measure, each emptied when it
+  // grows past a bound.
+  mutable std::unordered_map<wxString, int> textWidths_[3];
+  TextLayouts* layouts_ = nullptr;   // owned; made at the first kept text
+  ButtonImages* buttons_ = nullptr;  // owned; made at the first button drawn
 
   LabelEdit* edit_ = nullptr;
   HTREEITEM editingItem_ = nullptr;

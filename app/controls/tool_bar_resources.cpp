@@ -5,13 +5,13 @@
 namespace {
 
 // The commands of the project manager's bar.
-constexpr int ID_ADD_PROJECT = 32924;
-constexpr int ID_REMOVE_PROJECT = 32925;
-constexpr int ID_EDIT_PROJECT = 32927;
+constexpr int ID_BAR_ADD_PROJECT = 32924;
+constexpr int ID_BAR_REMOVE_PROJECT = 32925;
+constexpr int ID_BAR_EDIT_PROJECT = 32927;
 
-const std::map<unsigned int, std::vector<int>>& Resources() {
+const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
   static const std::map<unsigned int, std::vector<int>> resources{
-      {IDR_PROJECT_MANAGER_BAR, {ID_ADD_PROJECT, ID_REMOVE_PROJECT, ID_EDIT_PROJECT}},
+      {IDR_PROJECT_MANAGER_BAR, {ID_BAR_ADD_PROJECT, ID_BAR_REMOVE_PROJECT, ID_BAR_EDIT_PROJECT}},
   };
   return resources;
 }
@@ -19,6 +19,6 @@ const std::map<unsigned int, std::vector<int>>& Resources() {
 }  // namespace
 
 const std::vector<int>* FindToolBarResource(unsigned int id) {
-  const auto found = Resources().find(id);
-  return found == Resources().end() ? nullptr : &found->second;
+  const auto found = ToolBarResources().find(id);
+  return found == ToolBarResources().end() ? nullptr : &found->second;
 }

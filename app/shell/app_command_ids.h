@@ -22,6 +22,10 @@ constexpr int ID_NEXT_PANE = 57680;
 constexpr int ID_PREV_PANE = 57681;
 constexpr int ID_NEW_TAB = 32770;
 
+// The OK and Cancel buttons of the dialog templates.
+constexpr int IDC_OK = 1;
+constexpr int IDC_CANCEL = 2;
+
 // The application id: the X11 WM_CLASS class of the program's windows and
 // the StartupWMClass of its desktop entry.
 constexpr char kApplicationId[] = "Quenvar.AppID.NoVersion";

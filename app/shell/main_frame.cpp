@@ -20,10 +20,12 @@
 #include "app/shell/chrome_colors.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/language_data.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/plugin_manager_holder.h"
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/shell/quenvar_tabbed_view.h"
+#include "app/shell/qv_options_dialog.h"
 #include "app/shell/qv_profile.h"
 #include "app/shell/qv_project_manager_frame.h"
 #include "app/shell/qv_ribbon_bar.h"
@@ -31,6 +33,7 @@
 #include "app/shell/qv_splash.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/settings_file.h"
+#include "app/shell/update_checker.h"
 #include "app/utl/folders.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/main_frame_messages.h"
@@ -41,6 +44,7 @@
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/ruler_view.h"
 #include "app/workspaces/workspace_container_standin.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
 #include "engine/engine_initialization.h"
@@ -91,6 +95,9 @@ CMainFrame::Environment& CMainFrame::GetEnvironment() {
 CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager), timer_(this, kMainFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  // A running update check is aborted and joined before anything it could
+  // reach goes.
+  updateChecker_.reset();
   timer_.Stop();
   // The windows go first, while the engines they hold still run: wx would
   // destroy the children only after this destructor.
@@ -135,6 +142,11 @@ bool CMainFrame::Create() {
   }
   Bind(wxEVT_MENU, &CMainFrame::OnNewTabCommand, this, ID_NEW_TAB);
   BindNavigationCommands();
+  BindTimerCommands();
+  BindCommands();
+  BindBrowserSizeCommands();
+  BindCommandState();
+  BindKeys();
   Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
   Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
   Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);
@@ -160,6 +172,8 @@ bool CMainFrame::CreateContents() {
   settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
                                              [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
   settings_->LoadConfig();
+  // The rulers' measured distances in the program's own message box.
+  SetRulerDistanceShower(&ShowDistanceMessage);
   // The engine library, the language data and the settings show nothing:
   // they run while the window manager maps the splash. It is painted
   // before any engine host starts.
@@ -207,7 +221,9 @@ void CMainFrame::ActivateFrame(int showCommand) {
   if (!IsShown()) Show();
   Raise();
 
-  // No update check yet. The start-up statistics, on every activation; the
+  StartUpdateCheck();
+
+  // The start-up statistics, on every activation; the
   // window does not depend on them (a statistics failure is dropped).
   try {
     qvengine::get_statistics_value(u"ie_version_s") = tools::module_wstring(u"0");
@@ -222,6 +238,15 @@ void CMainFrame::ActivateFrame(int showCommand) {
     qvengine::get_statistics_value(u"country_s") = utl::ToUtf16As<tools::module_wstring>(LocaleTerritory());
   } catch (const std::exception&) {
   }
+}
+
+void CMainFrame::StartUpdateCheck() {
+  if (!updateChecker_) {
+    CQVUpdateChecker::Hooks hooks;
+    if (GetEnvironment().openInBrowser) hooks.open = GetEnvironment().openInBrowser;
+    updateChecker_ = std::make_unique<CQVUpdateChecker>(this, ProgramUpdateFetchLimits(), std::move(hooks));
+  }
+  updateChecker_->Start(UpdateTextAddress(GetMakerSite()));
 }
 
 void CMainFrame::PublishInstance(utl::InstanceChecker& checker) {
@@ -287,7 +312,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 void CMainFrame::OnOptions(wxCommandEvent&) {
-  // The Options dialog comes with its own work; nothing opens yet.
+  CQVOptionsDialog dialog(this);
+  dialog.ShowModal();
 }
 
 void CMainFrame::OnHelp(wxCommandEvent&) {
@@ -311,8 +337,12 @@ wxString CMainFrame::FeedbackAddress(const wxString& site) {
   return base + "/en/contact";
 }
 
+wxString CMainFrame::GetMakerSite() {
+  return GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry);
+}
+
 void CMainFrame::OnFeedback(wxCommandEvent&) {
-  const wxString address = FeedbackAddress(GetAppProfile().GetProfileString("Settings", kFeedbackSiteEntry));
+  const wxString address = FeedbackAddress(GetMakerSite());
   if (address.empty()) return;
   Environment& environment = GetEnvironment();
   if (environment.openInBrowser) {

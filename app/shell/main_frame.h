@@ -50,6 +50,7 @@
 // Threads: the user-interface thread.
 
 #include <wx/docview.h>
+#include <wx/eventfilter.h>
 #include <wx/timer.h>
 
 #include <cstdint>
@@ -57,23 +58,30 @@
 #include <memory>
 #include <vector>
 
+#include "app/shell/command_state.h"
 #include "app/shell/main_ribbon.h"
+#include "app/shell/shortcut_keys.h"
 #include "app/utl/directory_monitor.h"
 #include "app/utl/private_message.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/key_message_handler.h"
 
 namespace utl {
 class InstanceChecker;
 }
 
 class CQuenvarDocManager;
+class CQVWebToolController;
+class CQVWorkspace;
 class CQuenvarTabbedView;
+class CQVUpdateChecker;
 class CQVRibbonStatusBar;
 class SettingsFile;
 struct CQVWorkspaceChange;
 struct CQVWorkspaceKey;
 struct CQVValidationState;
 
-class CMainFrame : public wxDocParentFrame {
+class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
  public:
   // What the frame reaches outside the program, replaceable by tests. Every
   // field has the system's behaviour by default.
@@ -109,6 +117,10 @@ class CMainFrame : public wxDocParentFrame {
   virtual void ActivateFrame(int showCommand = -1);
   // How often ActivateFrame ran.
   int GetActivationCount() const { return activations_; }
+  // The update checks: each ActivateFrame starts one against the maker's
+  // site ("FeedbackSite" of profile.ini) + "/web/update.txt", none without
+  // a site; the destruction stops them first (update_checker.h).
+  CQVUpdateChecker* GetUpdateChecker() const { return updateChecker_.get(); }
 
   // Publishes this window in the single-instance record
   // (utl::InstanceChecker::PublishMainWindow); the frame's destruction then
@@ -193,6 +205,60 @@ class CMainFrame : public wxDocParentFrame {
   // The engine buttons RebuildPanels gets, from the browser command list.
   std::vector<CMainRibbon::Engine> GetEngineButtons() const;
 
+  // The 200 ms timer (main_frame_timer.cpp). OnTimer acts on the frame's
+  // timer id only and runs, in order: the automatic browser size, the load
+  // progress, the inspector marks and the folder-changed reload.
+  // The steps take the current workspace, its mode and the tab's web tool
+  // controller (null without one), looked up once per tick.
+  void OnTimer(wxTimerEvent& event);
+  void UpdateAutoBrowserSize(CQVContext::Impl::Data& workspace, std::int32_t mode);
+  void UpdateLoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                          CQVWebToolController* controller);
+  void UpdateInspectorMarks(CQVContext::Impl::Data& workspace, CQVWebToolController* controller);
+  void ReloadChangedFolder();
+  // A workspace's load progress, 0-100 (100 without browser views); in
+  // Design the web tool's background document counts as a page.
+  static int LoadProgress(const CQVContext::Impl::Data& workspace, std::int32_t mode,
+                          CQVWebToolController* controller);
+  // LoadProgress of the current workspace.
+  int CurrentLoadProgress() const;
+  // The ticks spent waiting for page sizes, shared by every workspace.
+  static int& PageSizeWaitTicks();
+
+  // The engine pane, workspace, tool, guide and zoom commands
+  // (main_frame_commands.cpp). The engine commands are the range
+  // ID_IMAGE_PANE (the design image pane) to ID_BROWSER_FIRST + 9.
+  void OnPaneCommand(wxCommandEvent& event);
+  void ToggleDesignPane(int id);
+  void ToggleViewPane(int id);
+  void OnUpdatePaneCommand(wxUpdateUIEvent& event);
+  void OnUpdateDesignPane(wxUpdateUIEvent& event);
+  void OnUpdateViewPane(wxUpdateUIEvent& event);
+  void OnWorkspaceMode(wxCommandEvent& event);
+  void OnWebTool(wxCommandEvent& event);
+  void OnSourceCode(wxCommandEvent& event);
+  void OnEditor(wxCommandEvent& event);
+  void OnToggleRibbon(wxCommandEvent& event);
+  void OnSelectProject(wxCommandEvent& event);
+  void OnTrackChanges(wxCommandEvent& event);
+  void OnValidatePage(wxCommandEvent& event);
+  void OnImportFromDesign(wxCommandEvent& event);
+  void OnHideTitleBars(wxCommandEvent& event);
+  void OnHideToolBars(wxCommandEvent& event);
+  void OnHideRulers(wxCommandEvent& event);
+  void OnZoom(wxCommandEvent& event);
+  void OnInsertGuide(wxCommandEvent& event);
+  void OnShowGuides(wxCommandEvent& event);
+  void OnClearGuides(wxCommandEvent& event);
+  // The workspace view the active tab shows; null without one.
+  CQVWorkspace* GetActiveWorkspaceView() const;
+  // Starts the program at path with an argument list of the path alone,
+  // without a shell and without waiting; the child is reaped when it ends.
+  // False when nothing could be started.
+  static bool StartExternalEditor(const wxString& path);
+  // 1 until the first engine toggle of the process in a Design workspace.
+  static int& FirstEngineToggle();
+
   // The Options, Help and Feedback commands.
   void OnOptions(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
@@ -201,13 +267,66 @@ class CMainFrame : public wxDocParentFrame {
   // The Feedback address for a site ("<site>/en/contact"); empty unless the
   // site is an http or https address.
   static wxString FeedbackAddress(const wxString& site);
+  // The maker's site ("FeedbackSite" in section "Settings" of profile.ini);
+  // empty when none is set. Feedback, the update check and the About box
+  // are built on it.
+  static wxString GetMakerSite();
 
   // The address bar's width for a client width at a horizontal DPI: a third
   // above 100 DPI, else half (rounded).
   static int AddressBarWidth(int clientWidth, int dpi);
 
+  // The browser size inputs (main_frame_size.cpp), on the current
+  // workspace. Width, Height: the edit's text read by ParseBrowserSize
+  // (browser_size_text.h), rewritten only when clamped, stored and applied
+  // to every browser view. Presets: the chosen item's two numbers go into
+  // the edits as they stand, are stored and applied; the combo reads
+  // "Presets..." again. Auto: toggles automatic size; on, the timer
+  // measures the pages again; off, the stored size applies at once.
+  void OnBrowserWidth(wxCommandEvent& event);
+  void OnBrowserHeight(wxCommandEvent& event);
+  void OnBrowserSizePreset(wxCommandEvent& event);
+  void OnBrowserAutoHeight(wxCommandEvent& event);
+  // A wheel event no window under the pointer used: its rotation adds up to
+  // notches of kWheelNotch, and each notch scrolls the current workspace's
+  // views (CQVViewList::ScrollByWheel without a source view: the focused
+  // view, or every view when they scroll synchronized).
+  void OnMouseWheel(wxMouseEvent& event);
+  static constexpr int kWheelNotch = 120;
+  // Adds rotation to the wheel's remainder; the whole notches taken out
+  // (negative downwards).
+  int TakeWheelNotches(int rotation);
+
+  // The command state (main_frame_command_state.cpp): the rules of
+  // command_state.h over the current workspace. The state handler answers
+  // wx's update-UI events of every command with a rule; UpdateCommandStates
+  // (at idle time) applies them to the ribbon's buttons, the plain controls
+  // and the quick-access row; a command the handler disables is not run,
+  // however it reaches the frame (TryBefore).
+  CommandStateInputs GetCommandStateInputs() const;
+  void OnUpdateCommand(wxUpdateUIEvent& event);
+  bool IsCommandEnabled(int commandId);
+  void UpdateCommandStates();
+
+ protected:
+  bool TryBefore(wxEvent& event) override;
+
+ public:
+  // The keyboard shortcuts (main_frame_keys.cpp). PreTranslateKey runs the
+  // table of shortcut_keys.h for one key message: source is the program's
+  // window the key was typed in (null for an engine's key); true when the
+  // key was used up. System key-ups are always used up, F10's switching to
+  // View when it is not shown. The engine key messages arrive through
+  // PreTranslateKeyMessage, which the browser views call.
+  bool PreTranslateKey(unsigned int message, int virtualKey, const int keys[3], wxWindow* source);
+  bool PreTranslateKeyMessage(unsigned int message, int virtualKey, const int keys[3]) override;
+  ShortcutConditions GetShortcutConditions() const;
+  // The action of the last key-down that reached the table.
+  ShortcutAction GetLastShortcut() const { return lastShortcut_; }
+
  private:
   bool CreateContents();
+  void StartUpdateCheck();
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnApplicationLook(int look);
@@ -215,6 +334,19 @@ class CMainFrame : public wxDocParentFrame {
   void OnNothing(wxCommandEvent& event);
   void OnNewTabCommand(wxCommandEvent& event);
   void BindNavigationCommands();
+  void BindTimerCommands();
+  void BindCommands();
+  void RedrawActiveWorkspaceView();
+  void BindBrowserSizeCommands();
+  void BindCommandState();
+  class KeyUpFilter;
+  void BindKeys();
+  void OnCharHook(wxKeyEvent& event);
+  bool OnKeyUp(wxKeyEvent& event, wxWindow* source);
+  bool OfferToWorkspaceView(unsigned int message, int virtualKey, const int keys[3]);
+  void RunShortcut(ShortcutAction action);
+  void RunShortcutCommand(int commandId);
+  void TakeBrowserSizeEdit(int commandId);
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
@@ -225,6 +357,7 @@ class CMainFrame : public wxDocParentFrame {
 
   CQuenvarDocManager* manager_;
   int activations_ = 0;
+  std::unique_ptr<CQVUpdateChecker> updateChecker_;
   utl::InstanceChecker* published_ = nullptr;
 
   CQuenvarTabbedView* tabs_ = nullptr;
@@ -237,4 +370,9 @@ class CMainFrame : public wxDocParentFrame {
   bool firstTab_ = true;
   bool engineStarted_ = false;
   bool shutDown_ = false;
+  int wheelRemainder_ = 0;
+  ShortcutAction lastShortcut_ = ShortcutAction::kNotAShortcut;
+  // Set while a shortcut runs a command's handler: the gate lets it pass.
+  bool bypassCommandState_ = false;
+  std::unique_ptr<wxEventFilter> keyUpFilter_;
 };

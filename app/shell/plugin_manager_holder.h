@@ -78,6 +78,9 @@ class PluginManagerHolder {
   std::size_t GetRecordCount() const { return records_.size(); }
   const PluginRecord& GetRecord(std::size_t index) const { return records_[index]; }
   void SetRecordEnabled(std::size_t index, std::int32_t enabled) { records_[index].enabled = enabled; }
+  // Adds a record as LoadPlugins would (tests of the Options dialog, whose
+  // process has no plugins beside it).
+  void AddRecordForTest(const PluginRecord& record) { records_.push_back(record); }
 
   // The engines that started, in the manager's order; the manager owns
   // them until ReleasePlugins.

@@ -1,7 +1,11 @@
 #include "app/shell/quenvar_app.h"
 
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
+#include <memory>
+
+#include "app/shell/about_dlg.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/main_frame.h"
@@ -33,6 +37,7 @@ CQuenvarApp::CQuenvarApp(const CCustomCommandLineInfo& commandLine) : commandLin
   SetAppDisplayName(kApplicationId);
   SetClassName(kApplicationId);
   Bind(wxEVT_MENU, &CQuenvarApp::OnAppExit, this, ID_APP_EXIT);
+  Bind(wxEVT_MENU, &CQuenvarApp::OnAppAbout, this, ID_APP_ABOUT);
 }
 
 CQuenvarApp::~CQuenvarApp() {
@@ -63,6 +68,18 @@ bool CQuenvarApp::OnInit() {
 int CQuenvarApp::OnExit() {
   docManager_.reset();
   return wxApp::OnExit();
+}
+
+void CQuenvarApp::OnAppAbout(wxCommandEvent&) {
+  std::unique_ptr<CAboutDlg> about;
+  {
+    // Up while the box reads the update text (bounded by the update limits).
+    wxBusyCursor wait;
+    about =
+        std::make_unique<CAboutDlg>(GetTopWindow(), CMainFrame::GetMakerSite(), ProgramUpdateFetchLimits(),
+                                    CMainFrame::GetEnvironment().openInBrowser);
+  }
+  about->ShowModal();
 }
 
 void CQuenvarApp::OnAppExit(wxCommandEvent&) {

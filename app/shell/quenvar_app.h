@@ -43,6 +43,8 @@ class CQuenvarApp : public wxApp {
 
  private:
   void OnAppExit(wxCommandEvent& event);
+  // The About box, modal over the main window (about_dlg.h).
+  void OnAppAbout(wxCommandEvent& event);
 
   CCustomCommandLineInfo commandLine_;
   std::unique_ptr<CQuenvarDocManager> docManager_;

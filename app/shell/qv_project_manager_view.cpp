@@ -1,9 +1,9 @@
 #include "app/shell/qv_project_manager_view.h"
 
 #include "app/controls/gui_helpers.h"
-#include "app/shell/add_project_dialog_standin.h"
-#include "app/shell/message_boxes_standin.h"
+#include "app/shell/message_boxes.h"
 #include "app/shell/project_list.h"
+#include "app/shell/qv_add_project_dialog.h"
 #include "app/shell/qv_project_manager_layout.h"
 #include "app/utl/string_table.h"
 
@@ -93,6 +93,7 @@ void CQVProjectManagerView::OnEditProject() {
   CQVAddProjectDialog dialog(utl::LoadString(629), list_, this);
   dialog.m_name = list_->GetItemText(row, 0);
   dialog.m_path = list_->GetItemText(row, 1);
+  dialog.SetEditedRow(row);
   if (dialog.ShowModal() != wxID_OK) return;
   list_->SetItem(row, 0, dialog.m_name);
   list_->SetItem(row, 1, dialog.m_path);

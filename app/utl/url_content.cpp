@@ -38,16 +38,33 @@ std::string EncodeForTransfer(const std::string& address) {
 }
 
 struct Transfer {
+  CURL* easy;
   std::string* content;
   std::size_t received = 0;
   std::size_t max_bytes;
   bool zero_byte = false;
   bool too_large = false;
+  bool only_status_ok = false;
+  bool bad_status = false;
+  const std::function<bool()>* cancelled = nullptr;
 };
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const Transfer& transfer = *static_cast<const Transfer*>(user);
+  return (*transfer.cancelled)() ? 1 : 0;
+}
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   Transfer& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
+  if (transfer.only_status_ok) {
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
+      transfer.bad_status = true;
+      return 0;
+    }
+  }
   if (std::memchr(data, 0, length) != nullptr) {
     transfer.zero_byte = true;
     return 0;
@@ -104,10 +121,12 @@ bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimi
   CURL* easy = curl_easy_init();
   if (easy == nullptr) return false;
   const std::string encoded = EncodeForTransfer(ToUtf8(address));
-  Transfer transfer{&content, 0, limits.max_bytes};
+  Transfer transfer{easy, &content, 0, limits.max_bytes};
+  transfer.only_status_ok = limits.only_status_ok;
+  const char* protocols = limits.web_only ? "http,https" : "http,https,ftp,ftps";
   curl_easy_setopt(easy, CURLOPT_URL, encoded.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https,ftp,ftps");
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -117,9 +136,18 @@ bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimi
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnWrite);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  if (limits.cancelled) {
+    transfer.cancelled = &limits.cancelled;
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  }
   const CURLcode result = curl_easy_perform(easy);
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(easy);
-  return result == CURLE_OK && !transfer.zero_byte && !transfer.too_large;
+  if (limits.only_status_ok && status != 200) return false;
+  return result == CURLE_OK && !transfer.zero_byte && !transfer.too_large && !transfer.bad_status;
 }
 
 }  // namespace utl

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace utl {
@@ -25,6 +26,16 @@ struct UrlReadLimits {
   std::chrono::milliseconds transfer{60000};
   // Bytes of the body; a larger body fails the read.
   std::size_t max_bytes = 64u * 1024u * 1024u;
+  // Only http and https, for the address and every redirect (ftp and ftps
+  // are refused too).
+  bool web_only = false;
+  // Only an answer with status 200 is read; any other status fails the
+  // read before its body is taken.
+  bool only_status_ok = false;
+  // Asked from the transferring thread about once a second and whenever
+  // data moves; true aborts the transfer at once (the read fails). Must
+  // not block.
+  std::function<bool()> cancelled;
 };
 
 // Reads the address's bytes.
@@ -42,7 +53,8 @@ struct UrlReadLimits {
 //   limits), when a piece holds a zero byte (a page read as text cannot
 //   hold one), when the body passes max_bytes, or when the transfer breaks
 //   off; the pieces appended before stay in content. An answer with an
-//   error status (404) is read like any other.
+//   error status (404) is read like any other unless only_status_ok is
+//   set. No compressed answers are asked for.
 bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimits& limits = UrlReadLimits());
 
 }  // namespace utl

@@ -6,6 +6,7 @@
 
 #include "app/utl/module_text.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/key_message_handler.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/plugin_provider.h"
 
@@ -118,7 +119,38 @@ void CQVBrowserView::OnMessage(utl::PrivateMessageEvent& message) {
     case WM_QV_STOP:
       if (created_ && browser_.IsValid()) browser_.Stop();
       return;
+    case WM_QV_ENGINE_KEYEVENT:
+      if (const auto* key = message.LParamAs<CQVKeyEvent>()) OfferEngineKey(key->virtualKey, key->flags);
+      return;
     default:
       message.Skip();
   }
+}
+
+bool CQVBrowserView::EngineKeyMessage(int flags, unsigned int& message) {
+  const int action = (flags >> 8) & 3;
+  const bool system = (flags & 0x400) != 0;
+  if (action == 1) {
+    message = system ? WM_QV_ENGINE_SYSKEYDOWN : WM_QV_ENGINE_KEYDOWN;
+  } else if (action == 2) {
+    message = system ? WM_QV_ENGINE_SYSKEYUP : WM_QV_ENGINE_KEYUP;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void CQVBrowserView::OfferEngineKey(int virtualKey, int flags) {
+  unsigned int message = 0;
+  if (!EngineKeyMessage(flags, message)) return;
+  // The engine's thread waits for this handler: the key is offered later,
+  // on this thread, once the handler has returned, so no shortcut runs while
+  // an engine thread is held.
+  CallAfter([this, message, virtualKey, flags] {
+    const int keys[3] = {flags & 1, (flags >> 2) & 1, (flags >> 1) & 1};
+    for (wxWindow* w = this; w != nullptr; w = w->GetParent()) {
+      auto* handler = dynamic_cast<IQVKeyMessageHandler*>(w);
+      if (handler != nullptr && handler->PreTranslateKeyMessage(message, virtualKey, keys)) return;
+    }
+  });
 }

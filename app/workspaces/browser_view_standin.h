@@ -8,9 +8,13 @@
 // the cache flag), WM_QV_STOP stops; a new view loads the workspace's
 // address once its browser is ready; its progress is
 // Browser::GetLoadProgress, its loaded flag is set by the document's
-// completion and cleared by a navigation. What is not: no scrolling, no
+// completion and cleared by a navigation; a key typed inside its engine
+// (0x830) becomes an engine key message (0xA00-0xA03) offered, on the
+// user-interface thread after the engine's report returned, to every window
+// from the view up its parent chain that takes key messages
+// (key_message_handler.h) until one uses it. What is not: no scrolling, no
 // rulers, no guides, no page sizes or layout records, no scripts, no
-// focus or key handling; it draws nothing of its own (when its engine's
+// focus handling; it draws nothing of its own (when its engine's
 // host dies, the engine library paints its text on the embedding socket).
 //
 //   std::vector<qvengine::PluginProvider*> engines = ...;   // in engine-index order
@@ -100,7 +104,14 @@ class CQVBrowserView : public wxPanel, public IQVBrowserView {
   void OnMessage(utl::PrivateMessageEvent& message);
   void OnSize(wxSizeEvent& event);
   void LoadWorkspaceUrl();
+  void OfferEngineKey(int virtualKey, int flags);
 
+ public:
+  // The engine key message of an engine key event's flags (bits 8-9 1 down,
+  // 2 up; bit 10 the system-key context); false for any other action.
+  static bool EngineKeyMessage(int flags, unsigned int& message);
+
+ private:
   CQVWorkspaceKey key_;
   qvengine::PluginProvider* engine_;
   wxNativeWindow* native_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/workspaces/page_source_standin.h"
 
+#include <atomic>
+
 #include "engine/statistics/statistics_value.h"
 
 void ViewPageSource(const wxString& url) {
@@ -7,8 +9,18 @@ void ViewPageSource(const wxString& url) {
   PageSourceCalls().Add(url);
 }
 
+namespace {
+
+std::atomic<int> g_busy{0};
+
+}  // namespace
+
 int GetPageSourceBusyFlag() {
-  return 0;
+  return g_busy.load();
+}
+
+void SetPageSourceBusyFlag(int busy) {
+  g_busy.store(busy);
 }
 
 utl::CallRecord& PageSourceCalls() {

@@ -97,6 +97,14 @@ void CQVViewList::SyncScrollY(int y) {
   for (std::size_t i = 0; i < views_.size(); ++i) views_[i]->SetScrollY(y);
 }
 
+bool CQVViewList::HasImageView() const {
+  Guard guard(lock_);
+  for (const IQVView* view : views_) {
+    if (view->IsImageView()) return true;
+  }
+  return false;
+}
+
 void CQVViewList::ScrollByWheel(IQVView* source, short delta, std::int32_t synchronized) {
   Guard guard(lock_);
   IQVView* found = nullptr;

@@ -52,6 +52,8 @@ class CQVViewList {
   void Remove(IQVView* view);
   std::size_t GetCount() const;
   bool Contains(const IQVView* view) const;
+  // Whether one of the views is the design image view.
+  bool HasImageView() const;
 
   // Stores the flag and sets every view's ruler row and column to
   // kRulerSize (minimum 0) when show is non-zero, to 0 otherwise.

@@ -3,6 +3,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/image.h>
 
 #include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
@@ -16,6 +18,18 @@ TestFrame::TestFrame(const wxSize& size, const wxString& title)
     commands.push_back(event.GetId());
     commandTexts.push_back(event.GetString());
   });
+}
+
+void KeepShot(const screen_image& shot, const std::string& name) {
+  if (shot.empty()) return;
+  wxImage image(shot.width, shot.height);
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y) * shot.width + x];
+      image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+  wxFileName::Mkdir(QV_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  image.SaveFile(wxString(QV_SCREENSHOT_DIR "/") + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 int TestFrame::CountOf(int id) const {

@@ -30,6 +30,11 @@ class TestFrame : public wxFrame, public CFrameWnd {
   int CountOf(int id) const;
 };
 
+// Keeps a screenshot as <name>.png in the build's screenshot folder
+// (build/tests/screenshots), for the person reading the test's results.
+// Nothing for an empty shot.
+void KeepShot(const screen_image& shot, const std::string& name);
+
 class DisplayTest : public ::testing::Test {
  protected:
   DisplayTest();

@@ -297,6 +297,99 @@ TEST_F(TreeTest, RecordsDrawTheirPartsInTheirColours) {
   }
 }
 
+// Segments are drawn together: each colour must stay on its own segment's
+// letters, also where letters take several bytes, and a link must cut the
+// segments where it begins.
+TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndStopAtTheLink) {
+  // Two-byte and three-byte letters.
+  const std::vector<std::pair<wxString, std::uint32_t>> letters = {
+      {wxString::FromUTF8("\xC3\xA9\xC3\xA9"), kRedRef},                        // two e acute
+      {wxString::FromUTF8("\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"), kGreenRef},  // three euro signs
+      {wxString::FromUTF8("\xC3\xBC\xC3\xBC"), kBlueRef},                       // two u diaeresis
+  };
+  HTREEITEM multibyte = tree_->InsertSegmentedItem(letters, TVI_ROOT, false);
+  constexpr std::uint32_t kOliveRef = 0x00A0A0;
+  constexpr std::uint32_t kOlive = 0xA0A000;
+  HTREEITEM cut = tree_->InsertSegmentedItem(
+      {{"RRRR", kRedRef}, {"GGGGGGGG", kGreenRef}, {"OOOO", kOliveRef}}, TVI_ROOT, false);
+  tree_->SetItemLink(cut, "x.css");
+  Take();
+  // The link's left edge in the middle of the green segment.
+  const int cutLeft = Label(cut).x + 2;
+  const int redWidth = tree_->GetTextExtent("RRRR").x;
+  const int greenWidth = tree_->GetTextExtent("GGGGGGGG").x;
+  const int linkLeft = cutLeft + redWidth + greenWidth / 2;
+  tree_->SetSize(tree_->GetSize().x - (LinkLeft(cut) - linkLeft), 320);
+  const Pixels shot = Take();
+  ASSERT_EQ(linkLeft, LinkLeft(cut));
+
+  {
+    const wxRect label = Label(multibyte);
+    int x = label.x + 2;
+    for (const auto& [text, colourRef] : letters) {
+      const int width = tree_->GetTextExtent(text).x;
+      const std::uint32_t colour = DisplayTest::Rgb(ColorRefToColour(colourRef));
+      const auto span = shot.span(label, colour);
+      SCOPED_TRACE(text.utf8_string());
+      EXPECT_GE(span.first, x - 1);
+      EXPECT_LE(span.second, x + width);
+      EXPECT_GT(span.second - span.first, width / 2);
+      x += width;
+    }
+  }
+  {
+    const wxRect row = Row(cut);
+    const auto red = shot.span(row, kRed);
+    const auto green = shot.span(row, kGreen);
+    EXPECT_GE(red.first, cutLeft - 1);
+    EXPECT_LE(red.second, cutLeft + redWidth);
+    EXPECT_GE(green.first, cutLeft + redWidth - 1);
+    EXPECT_GT(green.second, cutLeft + redWidth + greenWidth / 4);
+    EXPECT_LT(green.second, linkLeft);
+    EXPECT_EQ(0, shot.count(row, kOlive));
+    EXPECT_GT(shot.count(wxRect(linkLeft, row.y, row.width - linkLeft, row.height), kBlue), 3);
+  }
+}
+
+// The buttons show their item's state, and the window's background behind
+// them, however often a look has been drawn before.
+TEST_F(TreeTest, ButtonsShowTheirItemsStateOnTheBackground) {
+  HTREEITEM open = tree_->InsertItem("open");
+  tree_->InsertItem("child", open);
+  HTREEITEM closed = tree_->InsertItem("closed");
+  tree_->InsertItem("child", closed);
+  tree_->Expand(open, TVE_EXPAND);
+  auto cell = [&](const Pixels& shot, HTREEITEM item) {
+    const wxRect row = Row(item);
+    std::vector<std::uint32_t> pixels;
+    for (int y = row.y; y < row.GetBottom(); ++y) {
+      for (int x = 0; x < CExTreeCtrl::kIndent; ++x) pixels.push_back(shot.at(x, y));
+    }
+    return pixels;
+  };
+  const Pixels before = Take();
+  const auto openLook = cell(before, open);
+  const auto closedLook = cell(before, closed);
+  EXPECT_NE(openLook, closedLook);
+
+  tree_->Expand(open, TVE_COLLAPSE);
+  tree_->Expand(closed, TVE_EXPAND);
+  const Pixels toggled = Take();
+  EXPECT_EQ(closedLook, cell(toggled, open));
+  EXPECT_EQ(openLook, cell(toggled, closed));
+
+  const wxColour yellow(255, 255, 160);
+  tree_->SetBackgroundColour(yellow);
+  tree_->Refresh();
+  const Pixels coloured = Take();
+  for (HTREEITEM item : {open, closed}) {
+    const wxRect row = Row(item);
+    EXPECT_EQ(DisplayTest::Rgb(yellow), coloured.at(0, row.y)) << tree_->GetItemText(item);
+    EXPECT_EQ(DisplayTest::Rgb(yellow), coloured.at(CExTreeCtrl::kIndent - 1, row.GetBottom() - 1));
+    EXPECT_NE(cell(toggled, item), cell(coloured, item));
+  }
+}
+
 TEST_F(TreeTest, TheLinkHidesALabelWithinFiveAndASuffixWithinTen) {
   HTREEITEM item = tree_->InsertItem("MMMM");
   tree_->SetItemTextColor(item, kRedRef);

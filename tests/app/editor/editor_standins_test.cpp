@@ -63,6 +63,11 @@ TEST_F(EditorStandinsTest, ShowEditorMakesOneWindowAndShowsItAgain) {
   CQVEditorFrame::ShowEditor(holder);
   EXPECT_EQ(holder.frame, made);
   ASSERT_TRUE(qv_test::wx_pump_until([&] { return !made->IsIconized() && made->IsShownOnScreen(); }));
+  // wx counts the window restored as soon as it asked for it; the window
+  // manager takes the window back and maps it afterwards.
+  ASSERT_TRUE(qv_test::wx_pump_until([&] {
+    return qv_test::is_viewable(utl::NativeWindowId(made)) && !qv_test::client_windows_of(::getpid()).empty();
+  })) << "the editor is not back on the screen";
   EXPECT_EQ(qv_test::client_windows_of(::getpid()).size(), 1u);
 
   made->GetTabbedView()->NewDocument();

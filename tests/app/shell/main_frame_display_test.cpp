@@ -16,11 +16,13 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/ribbon/bar.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/panel.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +72,7 @@
 #include "app/workspaces/workspace_container_standin.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
 #include "engine/engine_initialization.h"
+#include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -80,22 +83,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qv_test::Pump;
 using Kind = CMainRibbon::Kind;
-
-qv_test::temp_dir& Folders() {
-  static qv_test::temp_dir* dir = [] {
-    auto* made = new qv_test::temp_dir;
-    ::mkdir(made->file("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
-
-bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
-  return qv_test::wx_pump_until(condition, bound);
-}
 
 void Xdo(const std::vector<std::string>& args) {
   qv_test::child_process xdotool("/usr/bin/xdotool", args);
@@ -105,7 +94,7 @@ void Xdo(const std::vector<std::string>& args) {
 class MainFrameDisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folders();
+    qv_test::MainFrameFolders();
     // The pictures of the installed data folder (the status bar's, the splash).
     SetResourceFolder(QV_OUTPUT_DIR "/data");
     // Three engines in the order the plugin holder might give them.
@@ -483,11 +472,23 @@ class MainFrameProjectManagerTest : public MainFrameDisplayTest {
       ADD_FAILURE() << "no Project Manager button on the screen";
       return nullptr;
     }
-    qv_test::wx_pump_pending();
-    const wxRect button = bar->GetItemRect(ID_PROJECT_MANAGER);
-    const wxPoint at =
-        bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
-    EXPECT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+    // wx shows the page's windows at once, but the toolkit gives them their
+    // places on the screen at its next layout; until then a click there
+    // lands on the ribbon behind the page, on a button no one could see yet.
+    // The pointer goes to the button's centre and the click waits until
+    // the toolkit has the pointer on the button.
+    if (!Pump([&] {
+          if (PointerOnItem(bar, ID_PROJECT_MANAGER)) return true;
+          const wxRect button = bar->GetItemRect(ID_PROJECT_MANAGER);
+          const wxPoint at =
+              bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
+          EXPECT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y)));
+          return false;
+        })) {
+      ADD_FAILURE() << "the pointer never rests on the Project Manager button";
+      return nullptr;
+    }
+    EXPECT_TRUE(qv_test::xdo("click 1"));
     if (!Pump([&] {
           CQVProjectManagerFrame* window = GetProjectList().projectManager;
           return window != nullptr && window->IsShownOnScreen() && !window->IsIconized();
@@ -497,6 +498,45 @@ class MainFrameProjectManagerTest : public MainFrameDisplayTest {
     }
     qv_test::wx_pump_pending();
     return GetProjectList().projectManager;
+  }
+
+  // Whether the toolkit has the pointer on the bar's button: the bar's
+  // window is the one under the pointer, and the pointer lies within the
+  // button there. A click now reaches the button.
+  static bool PointerOnItem(wxRibbonButtonBar* bar, int commandId) {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    int x = -1, y = -1;
+    GdkWindow* under = gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), &x, &y);
+    return under != nullptr && under == gtk_widget_get_window(bar->GetHandle()) &&
+           bar->GetItemRect(commandId).Contains(x, y);
+  }
+
+  // Moves and sizes the window as a person would drag it, until the screen
+  // shows it there and the program has taken that in: a window manager may
+  // not take a move asked for right after mapping, and its answers to the
+  // window's first placement, still carrying the first size, may reach the
+  // program after the screen already shows the new one.
+  void PlaceWindow(wxWindow* window, const wxRect& place) {
+    ASSERT_TRUE(Pump([&] {
+      if (FrameOnScreen(window) == place) return true;
+      window->SetSize(place);
+      return false;
+    }));
+    ASSERT_TRUE(Pump([&] { return window->GetRect() == place && LaidOutAtItsSize(window); }))
+        << "the program keeps " << window->GetRect().GetWidth() << "x" << window->GetRect().GetHeight()
+        << " at " << window->GetRect().GetX() << "," << window->GetRect().GetY();
+  }
+
+  // Whether the top-level window's widget is laid out at the size its X
+  // window has now (gdk_window_get_geometry asks the X server for a
+  // top-level window).
+  static bool LaidOutAtItsSize(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    if (gdk == nullptr) return false;
+    int x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_geometry(gdk, &x, &y, &width, &height);
+    return gtk_widget_get_allocated_width(window->GetHandle()) == width &&
+           gtk_widget_get_allocated_height(window->GetHandle()) == height;
   }
 
   void ClickWindow(wxWindow* window) {
@@ -593,12 +633,7 @@ TEST_F(MainFrameProjectManagerTest, TheButtonOpensOneWindowWhoseOkReachesTheProj
   // the window stands where it is asked to be.
   const long added = rows->InsertItem(rows->GetItemCount(), "Docs");
   rows->SetItem(added, 1, "/srv/docs");
-  const wxRect place(200, 120, 600, 400);
-  ASSERT_TRUE(Pump([&] {
-    if (FrameOnScreen(window) == place) return true;
-    window->SetSize(place);
-    return false;
-  }));
+  ASSERT_NO_FATAL_FAILURE(PlaceWindow(window, wxRect(200, 120, 600, 400)));
   qv_test::wx_pump_pending();
   ClickWindow(window->GetSplitView()->GetButtonsView()->GetOkButton());
   ASSERT_TRUE(Pump([&] { return GetProjectList().projectManager == nullptr; }));
@@ -617,14 +652,8 @@ TEST_F(MainFrameProjectManagerTest, TheCloseClosesItFirstAndANewMainWindowOpensI
   Open();
   CQVProjectManagerFrame* window = ClickProjectManager();
   ASSERT_NE(window, nullptr);
-  // A window manager may not take a move asked for right after mapping:
-  // ask again until the window is there, as a person would drag it again.
   const wxRect place(220, 160, 520, 330);
-  ASSERT_TRUE(Pump([&] {
-    if (FrameOnScreen(window) == place) return true;
-    window->SetSize(place);
-    return false;
-  }));
+  ASSERT_NO_FATAL_FAILURE(PlaceWindow(window, place));
   std::vector<int> before;
   ASSERT_TRUE(Pump([&] {
     before = WindowInfo(window);
@@ -687,6 +716,77 @@ TEST(MainFrameRulesTest, TheAddressBarIsHalfTheWidthUpTo100DpiAndAThirdAbove) {
     SCOPED_TRACE(std::to_string(c.width) + " at " + std::to_string(c.dpi));
     EXPECT_EQ(CMainFrame::AddressBarWidth(c.width, c.dpi), c.expected);
   }
+}
+
+// The Options button of the ribbon opens the Options dialog modally over the
+// main window; a home page typed and OK reach the ribbon's home-page edit
+// and config.ini through the main window's WM_QV_HOMEPAGECHANGED.
+TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReachesTheHomePageAndConfig) {
+  Open();
+  wxRibbonBar* ribbon = Ribbon().GetRibbonBar();
+  for (size_t page = 0; page < ribbon->GetPageCount(); ++page) {
+    if (ribbon->GetPage(page)->GetLabel() == "Options") ribbon->SetActivePage(page);
+  }
+  wxRibbonButtonBar* bar = FindButtonBar(ribbon, ID_OPTIONS);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(Pump([&] { return bar->IsShownOnScreen(); }));
+  qv_test::wx_pump_pending();
+
+  // The dialog runs its own loop: the steps inside it run from a timer.
+  int step = 0;
+  wxString title;
+  const wxDateTime deadline = wxDateTime::UNow() + wxTimeSpan::Seconds(30);
+  wxTimer steps;
+  steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    wxDialog* options = nullptr;
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(window);
+      if (dialog != nullptr && dialog->IsModal() && dialog->IsShownOnScreen()) options = dialog;
+    }
+    if (options == nullptr) return;
+    if (wxDateTime::UNow() > deadline) {
+      // Whatever went wrong, the test goes on to report it.
+      options->EndModal(2);
+      return;
+    }
+    auto* edit = dynamic_cast<wxTextCtrl*>(options->FindWindow(1200));
+    if (step == 0) {
+      title = options->GetTitle();
+      ++step;
+      EXPECT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(options))));
+    } else if (step == 1 && edit != nullptr && options->IsActive()) {
+      ++step;
+      ClickWindow(edit);
+      EXPECT_TRUE(qv_test::xdo("key ctrl+a"));
+      EXPECT_TRUE(qv_test::xdo("type HTTP://Example.COM/Home.html"));
+    } else if (step == 2 && edit != nullptr && edit->GetValue() == "HTTP://Example.COM/Home.html") {
+      ++step;
+      ClickWindow(options->FindWindow(1));  // OK
+    }
+  });
+  steps.Start(30);
+  const wxRect button = bar->GetItemRect(ID_OPTIONS);
+  const wxPoint at = bar->ClientToScreen(wxPoint(button.x + button.width / 2, button.y + button.height / 2));
+  const auto done = [&] {
+    if (step < 3) return false;
+    for (wxWindow* window : wxTopLevelWindows)
+      if (dynamic_cast<wxDialog*>(window) != nullptr && window->IsShown()) return false;
+    return true;
+  };
+  // A click the ribbon missed (its page still being drawn) is made again;
+  // once the dialog is up, the pump returns only after it closed.
+  for (int attempt = 0; attempt < 3 && step == 0; ++attempt) {
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+    Pump(done, 5000ms);
+  }
+  ASSERT_TRUE(Pump(done, 30000ms)) << "step " << step;
+  steps.Stop();
+  EXPECT_EQ(title, "Options");
+  auto* homePage = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_EDIT_HOME_PAGE));
+  ASSERT_NE(homePage, nullptr);
+  ASSERT_TRUE(Pump([&] { return homePage->GetValue() == "http://example.com/Home.html"; }));
+  const std::string config = ReadFile(qv_test::MainFrameFolders().file("config/Quenvar/config.ini"));
+  EXPECT_NE(config.find("HomePage=http://example.com/Home.html\r\n"), std::string::npos) << config;
 }
 
 }  // namespace

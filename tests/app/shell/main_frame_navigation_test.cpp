@@ -42,6 +42,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
@@ -51,45 +52,21 @@
 namespace {
 
 using namespace std::chrono_literals;
+using qv_test::Counted;
+using qv_test::Pump;
+using qv_test::ReadFile;
 
 const CQVWorkspaceKey kDesign{0, kWorkspaceModeDesign};
-
-qv_test::temp_dir& Folders() {
-  static qv_test::temp_dir* dir = [] {
-    auto* made = new qv_test::temp_dir;
-    ::mkdir(made->file("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
-
-bool Pump(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20000ms) {
-  return qv_test::wx_pump_until(condition, bound);
-}
 
 void Xdo(const std::vector<std::string>& args) {
   qv_test::child_process xdotool("/usr/bin/xdotool", args);
   EXPECT_TRUE(Pump([&] { return xdotool.wait_for_exit(0ms); }, 30000ms));
 }
 
-int Counted(const char16_t* name) {
-  const tools::module_wstring text = qvengine::get_statistics_value(name);
-  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class MainFrameNavigationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Folders();
+    qv_test::MainFrameFolders();
     SetResourceFolder(QV_OUTPUT_DIR "/data");
     GetBrowserCommandList().Fill(
         std::vector<std::pair<wxString, qvengine::PluginProvider*>>{{"Alpha", nullptr}});
@@ -324,15 +301,17 @@ TEST_F(MainFrameNavigationTest, RefreshReloadAndStopReachEveryBrowserView) {
 TEST_F(MainFrameNavigationTest, HomeOpenAndTheHomePageCommands) {
   OpenInDesign();
   GetGeneralSettings().HomePage = "http://home.test/Start.html";
+  // Home runs only while the Home Page edit shows a page.
+  HomeEdit()->ChangeValue(GetGeneralSettings().HomePage);
   Command(ID_HOME);
   EXPECT_EQ(Design()->settings.GetUrl(), "http://home.test/Start.html");
 
-  const std::string file = Folders().file("My Page.html");
+  const std::string file = qv_test::MainFrameFolders().file("My Page.html");
   std::ofstream(file) << "<p>x</p>";
   CMainFrame::GetEnvironment().chooseFile = [&](wxWindow*) { return wxString::FromUTF8(file); };
   Command(ID_FILE_OPEN);
   EXPECT_EQ(Design()->settings.GetUrl(),
-            "file://" + wxString::FromUTF8(Folders().path().string()) + "/My%20Page.html");
+            "file://" + wxString::FromUTF8(qv_test::MainFrameFolders().path().string()) + "/My%20Page.html");
 
   // Only the scheme and the host ignore case.
   ASSERT_NE(HomeEdit(), nullptr);
@@ -349,8 +328,9 @@ TEST_F(MainFrameNavigationTest, HomeOpenAndTheHomePageCommands) {
   GetGeneralSettings().HomePage = "http://options.test/Set";
   utl::SendPrivateMessage(frame.get(), utl::WM_QV_HOMEPAGECHANGED);
   EXPECT_EQ(HomeEdit()->GetValue(), "http://options.test/Set");
-  EXPECT_NE(ReadFile(Folders().file("config/Quenvar/config.ini")).find("http://options.test/Set"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadFile(qv_test::MainFrameFolders().file("config/Quenvar/config.ini")).find("http://options.test/Set"),
+      std::string::npos);
 }
 
 TEST_F(MainFrameNavigationTest, AddressTextAndTabCaptionMessages) {
@@ -452,7 +432,7 @@ TEST_F(MainFrameNavigationTest, FolderChangeProjectsChangeAndImportToDesign) {
 TEST_F(MainFrameNavigationTest, ASecondStartsAddressLoadsInTheCurrentWorkspace) {
   Open();
   SetMode(kWorkspaceModeDesign);
-  utl::InstanceChecker checker(Folders().file("instance"));
+  utl::InstanceChecker checker(qv_test::MainFrameFolders().file("instance"));
   frame->PublishInstance(checker);
   Design()->settings.SetUrl("http://before.test/");
 

@@ -98,6 +98,18 @@ wxRect FrameOnScreen(wxWindow* frame) {
   return wxRect(extents.x, extents.y, extents.width, extents.height);
 }
 
+// Whether the top-level window's widget is laid out at the size its X
+// window has now (gdk_window_get_geometry asks the X server for a
+// top-level window).
+bool LaidOutAtItsSize(wxWindow* frame) {
+  GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+  if (window == nullptr) return false;
+  int x = 0, y = 0, width = 0, height = 0;
+  gdk_window_get_geometry(window, &x, &y, &width, &height);
+  return gtk_widget_get_allocated_width(frame->GetHandle()) == width &&
+         gtk_widget_get_allocated_height(frame->GetHandle()) == height;
+}
+
 class ProjectManagerTest : public DisplayTest {
  protected:
   void SetUp() override {
@@ -173,8 +185,19 @@ class ProjectManagerTest : public DisplayTest {
     return lines;
   }
 
+  // Clicks the button's centre once the toolkit has the pointer on the
+  // button: a new window's buttons take their places at the toolkit's
+  // layout, which may come after the window is up, and a click before then
+  // lands beside a button no one could see there yet.
   void ClickButton(wxButton* button) {
-    ASSERT_TRUE(Click(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    ASSERT_TRUE(MoveTo(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    ASSERT_TRUE(Pump([&] {
+      GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+      return gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), nullptr, nullptr) ==
+             gtk_button_get_event_window(GTK_BUTTON(button->GetHandle()));
+    })) << "the pointer never rests on "
+        << button->GetLabel();
+    ASSERT_TRUE(qv_test::xdo("click 1"));
   }
 
   void SelectRow(wxListCtrl* rows, long row) {
@@ -383,7 +406,12 @@ TEST_F(ProjectManagerTest, TheWindowComesBackWhereItWasClosed) {
     frame->SetSize(wxRect(220, 160, 520, 330));
     return false;
   }));
-  Settle();
+  // The window manager's answers to the window's first placement, still
+  // carrying the first size, may reach the program after the screen already
+  // shows the new one: the close waits until the program has taken it in.
+  ASSERT_TRUE(Pump([&] { return frame->GetRect() == wxRect(220, 160, 520, 330) && LaidOutAtItsSize(frame); }))
+      << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width << "x"
+      << frame->GetRect().height;
   // The main window closing closes the project manager first.
   CloseProjectManager(*list_);
   ASSERT_TRUE(Gone());

@@ -173,7 +173,12 @@ class WebKitAgreement {
       error = "the page script could not be read";
       return false;
     }
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
+    qvengine::plugin_manager_environment environment = qv_test::install_folder::environment();
+    // The collecting script reads every property of every element: on a
+    // large page and a busy machine it runs for seconds, far beyond the
+    // views' wait for a page-script answer.
+    environment.content.script_wait = std::chrono::seconds(60);
+    manager_ = std::make_unique<qvengine::IpPluginManager>(environment);
     unsigned invalid = 0;
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
     if (manager_->browser_plugins().size() != 1) {

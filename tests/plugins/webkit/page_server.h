@@ -7,9 +7,12 @@
 //   std::string url = server.url("/a");     // http://127.0.0.1:<port>/a
 //
 // A page whose path starts with "/slow" is answered only after slow_delay,
-// or at once when the server stops. Unknown paths get 404.
+// or at once when the server stops; one whose client closes its connection
+// first is noted in cancelled(). Unknown paths get 404. requests() is the
+// log of the paths asked for, in the order they arrived.
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -61,6 +64,16 @@ class page_server {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
+  std::vector<std::string> requests() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_;
+  }
+
+  std::vector<std::string> cancelled() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return cancelled_;
+  }
+
   // A port on 127.0.0.1 where nothing listens.
   static int closed_port() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -103,9 +116,13 @@ class page_server {
     const std::size_t start = request.find(' ');
     const std::size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
     const std::string path = end == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
-    if (path.rfind("/slow", 0) == 0) {
-      std::unique_lock<std::mutex> guard(lock_);
-      changed_.wait_for(guard, slowDelay_, [this] { return stop_; });
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      requests_.push_back(path);
+    }
+    if (path.rfind("/slow", 0) == 0 && !hold(client, path)) {
+      close(client);
+      return;
     }
     auto found = pages_.find(path);
     const std::string body = found == pages_.end() ? "not found" : found->second;
@@ -124,12 +141,31 @@ class page_server {
     close(client);
   }
 
+  // Holds a slow page back for slowDelay_ or until the server stops; false
+  // when the client closed its connection meanwhile.
+  bool hold(int client, const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + slowDelay_;
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+      changed_.wait_for(guard, std::chrono::milliseconds(20));
+      char byte = 0;
+      const ssize_t got = recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        cancelled_.push_back(path);
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::map<std::string, std::string> pages_;
   std::chrono::milliseconds slowDelay_;
   int listener_ = -1;
   int port_ = 0;
-  std::mutex lock_;
+  mutable std::mutex lock_;
   std::condition_variable changed_;
+  std::vector<std::string> requests_;
+  std::vector<std::string> cancelled_;
   bool stop_ = false;
   std::thread acceptor_;
   std::vector<std::thread> connections_;

@@ -1,2 +1,0 @@
-// Headers precompiled for the program's own target (Quenvar).
-#include <wx/wx.h>

@@ -1,0 +1,320 @@
+// A typed address in the real program against each engine loading the same
+// page alone, warm, over repeated loads (on a display: run through
+// scripts/with-display.sh).
+//
+// BM_TypedAddress: the program from the test tree, the test engine and
+// WebKit in the first tab's View. One iteration is Enter in the address bar
+// (a key event sent from this process through XTEST, the address typed
+// before with xdotool) until the last engine has the page:
+// the test engine's journal names the load and WebKit's page reported its
+// load event to the server (a request the page makes from its onload
+// handler), whichever comes later.
+//
+// BM_EngineAlone/0 (test engine) and /1 (WebKit): one engine through the
+// engine library in this process, one Browser in a bare window: one
+// iteration is Browser::LoadUri until OnDocumentComplete for the test
+// engine, and for WebKit until the page's load-event report reached the
+// server (the program's mark); complete_ms is the mean time until
+// OnDocumentComplete (WebKit's completion also waits for the page script).
+//
+// Printed at the end: the ratio and the added milliseconds of
+// BM_TypedAddress against the slower engine alone of the same run. Goal:
+// ratio within 1.2.
+
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/xtest_key.h"
+#include "engine/application_settings.h"
+#include "engine/browser.h"
+#include "engine/engine_initialization.h"
+#include "engine/plugin_listener.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/child_process.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_capture.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const char kPage[] =
+    "<!DOCTYPE html><title>Bench</title><style>body { font: 14px sans-serif } .b { width: 200px; "
+    "height: 40px; background: #8ac }</style><h1>Page</h1><p>Some text to lay out.</p>"
+    "<div class=b></div><div class=b></div>"
+    "<script>onload = function () { new Image().src = '/loaded?' + Date.now(); };</script>";
+
+qv_test::page_server& Server() {
+  static qv_test::page_server instance({{"/page", kPage}, {"/home", kPage}});
+  return instance;
+}
+
+// How many load-event reports the server has seen.
+std::size_t LoadedReports() {
+  std::size_t count = 0;
+  for (const std::string& path : Server().requests()) count += path.rfind("/loaded", 0) == 0;
+  return count;
+}
+
+bool Wait(const std::function<bool()>& done, const std::function<void()>& between,
+          std::chrono::seconds bound) {
+  const auto until = Clock::now() + bound;
+  while (!done()) {
+    if (Clock::now() >= until) return false;
+    between();
+  }
+  return true;
+}
+
+void Pause() {
+  g_main_context_iteration(nullptr, FALSE);
+  std::this_thread::sleep_for(1ms);
+}
+
+bool DisplayReady(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == 0 || !gtk_init_check(nullptr, nullptr)) {
+    state.SkipWithError("no X display");
+    return false;
+  }
+  return true;
+}
+
+bool Xdo(const std::vector<std::string>& args) {
+  qv_test::child_process child("/usr/bin/xdotool", args);
+  return child.wait_for_exit(30s) && child.exit_code() == 0;
+}
+
+std::size_t JournalLoads(const std::string& journal, const std::string& url) {
+  std::ifstream in(journal);
+  std::size_t count = 0;
+  for (std::string line; std::getline(in, line);)
+    count += line.rfind("LoadUri ", 0) == 0 && line.size() > url.size() &&
+             line.compare(line.size() - url.size() - 1, std::string::npos, " " + url) == 0;
+  return count;
+}
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void BM_TypedAddress(benchmark::State& state) {
+  if (!DisplayReady(state)) return;
+  qv_test::temp_dir dir;
+  for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
+    ::mkdir(dir.file(folder).c_str(), 0700);
+  std::ofstream(dir.file("config/Quenvar/config.ini"))
+      << "Version=1\nHomePage=" << Server().url("/home") << "\nStartup=0\nLastWorkspace=1\n";
+  ::setenv("XDG_RUNTIME_DIR", dir.file("run").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+  ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  const std::string journal = dir.file("journal.txt");
+  ::setenv("QV_TESTENGINE_PARAMETERS", ("short_name=Test\njournal_file=" + journal + "\n").c_str(), 1);
+
+  qv_test::child_process program(std::string(QV_TEST_TREE_DIR) + "/Quenvar", {});
+  unsigned long window = 0;
+  const bool shown = Wait(
+      [&] {
+        for (unsigned long w : qv_test::client_windows_of(program.pid()))
+          if (qv_test::is_viewable(w) && qv_test::window_title(w) == "Untitled - Quenvar") window = w;
+        return window != 0 && LoadedReports() > 0;
+      },
+      Pause, 120s);
+  ::unsetenv("TMPDIR");
+  ::unsetenv("QV_TESTENGINE_PARAMETERS");
+  if (!shown) {
+    program.kill();
+    return state.SkipWithError("no main window with its home page");
+  }
+  // The address bar, at its place in the main window's client area.
+  const std::string url = Server().url("/page");
+  const std::string id = std::to_string(window);
+  const auto focusField = [&] { return Xdo({"mousemove", "--window", id, "392", "204", "click", "1"}); };
+  bool ok = Xdo({"windowactivate", "--sync", id}) && focusField() && Xdo({"key", "ctrl+a", "BackSpace"}) &&
+            Xdo({"type", "--delay", "2", url});
+
+  // The keyboard back in the field (untimed), then Enter.
+  const auto enter = [&] {
+    if (!focusField()) return -1.0;
+    const std::size_t loads = JournalLoads(journal, url);
+    const std::size_t reports = LoadedReports();
+    const Clock::time_point start = Clock::now();
+    if (!qv_bench::xtest_key("Return")) return -1.0;
+    if (!Wait([&] { return JournalLoads(journal, url) > loads && LoadedReports() > reports; }, Pause, 60s))
+      return -1.0;
+    return Seconds(Clock::now() - start);
+  };
+  // Warms the caches; its time does not count.
+  ok = ok && enter() > 0;
+  for (auto _ : state) {
+    if (!ok) break;
+    const double seconds = enter();
+    if (seconds < 0) {
+      ok = false;
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  if (!ok)
+    state.SkipWithError(("the typed address did not load in both engines (loads " +
+                         std::to_string(JournalLoads(journal, url)) + ", reports " +
+                         std::to_string(LoadedReports()) + ")")
+                            .c_str());
+  qv_test::request_close(window);
+  if (!program.wait_for_exit(60s)) program.kill();
+}
+BENCHMARK(BM_TypedAddress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+struct CompletionListener : qvengine::PluginListener {
+  std::atomic<bool> ready{false};
+  std::atomic<int> completions{0};
+  void wake() { g_main_context_wakeup(nullptr); }
+  void OnNavigate(const char16_t*, bool) override {}
+  void OnDocumentComplete() override {
+    ++completions;
+    wake();
+  }
+  void OnLoadStarted() override {}
+  void OnMouseButton(int, int, int, int) override {}
+  void OnBrowserReady() override {}
+  void XOnBrowserReady(void*) override {
+    ready = true;
+    wake();
+  }
+  void OnBrowserDestroyed() override {}
+  void OnConsoleMessage(const char16_t*) override {}
+  void OnElementSelected(const html::HtmlNode*, int) override {}
+  void OnPageSize(int, int) override {}
+  void OnLayoutInfo(const qvengine::box_model*) override {}
+  void OnMouseWheel(int) override {}
+  void OnPan(int, int) override {}
+  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
+};
+
+void BM_EngineAlone(benchmark::State& state) {
+  if (!DisplayReady(state)) return;
+  const bool webkit = state.range(0) == 1;
+  qv_test::install_folder install(webkit ? "webkit.so" : "testengine.so");
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  tools::module_wstring& script = qvengine::get_global_application_settings().page_script;
+  if (!qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR, script))
+    return state.SkipWithError("no page script");
+  qvengine::plugin_manager_environment environment;
+  environment.host_folder = u"" QV_OUTPUT_DIR;
+  qvengine::IpPluginManager manager(environment);
+  unsigned invalid = 0;
+  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
+  if (manager.browser_plugins().size() != 1u) {
+    manager.ReleasePlugins();
+    return state.SkipWithError("the engine did not start");
+  }
+  // A bare window of the size the program gives one engine.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  gtk_window_resize(GTK_WINDOW(window), 512, 400);
+  gtk_widget_show_all(window);
+  auto listener = std::make_shared<CompletionListener>();
+  qvengine::Browser browser;
+  manager.browser_plugins().at(0)->create_browser(fixed, {0, 0, 512, 400}, listener, browser);
+  const auto pump = [] { g_main_context_iteration(nullptr, TRUE); };
+  bool ok = Wait([&] { return listener->ready.load(); }, pump, 60s);
+  const tools::module_wstring url = tools::windows::utf8_to_utf16(Server().url("/page"));
+  double completeSeconds = 0;
+  const auto load = [&] {
+    const int before = listener->completions;
+    const std::size_t reports = LoadedReports();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point complete{}, reported{};
+    browser.LoadUri(url);
+    // The server's log is polled; the main context is run in between.
+    const bool done = Wait(
+        [&] {
+          const Clock::time_point now = Clock::now();
+          if (complete == Clock::time_point{} && listener->completions > before) complete = now;
+          if (reported == Clock::time_point{} && (!webkit || LoadedReports() > reports)) reported = now;
+          return complete != Clock::time_point{} && reported != Clock::time_point{};
+        },
+        Pause, 60s);
+    if (!done) return -1.0;
+    completeSeconds += Seconds(complete - start);
+    return Seconds((webkit ? reported : complete) - start);
+  };
+  // Warms the caches; its time does not count.
+  ok = ok && load() > 0;
+  completeSeconds = 0;
+  for (auto _ : state) {
+    if (!ok) break;
+    const double seconds = load();
+    if (seconds < 0) {
+      ok = false;
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  if (!ok) state.SkipWithError("the page did not load");
+  if (state.iterations() > 0) state.counters["complete_ms"] = completeSeconds * 1000.0 / state.iterations();
+  browser.DestroyBrowser();
+  manager.ReleasePlugins();
+  gtk_widget_destroy(window);
+  script.clear();
+}
+BENCHMARK(BM_EngineAlone)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Adds the ratio and the added milliseconds of the program against the
+// slower engine alone.
+class RelativeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> adjusted = runs;
+    for (Run& run : adjusted) {
+      const double seconds = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
+      const std::string name = run.benchmark_name();
+      if (name.rfind("BM_EngineAlone", 0) == 0) {
+        slower_ = std::max(slower_, seconds);
+      } else if (name.rfind("BM_TypedAddress", 0) == 0) {
+        program_ = seconds;
+      }
+    }
+    ConsoleReporter::ReportRuns(adjusted);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (slower_ > 0 && program_ > 0) {
+      std::printf("typed address against the slower engine alone: ratio %.3f, added %.2f ms\n",
+                  program_ / slower_, (program_ - slower_) * 1000.0);
+    }
+  }
+
+ private:
+  double slower_ = 0;
+  double program_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RelativeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,257 @@
+#pragma once
+
+// The real program run from the test tree on the private display, driven
+// as a user drives it: clicks on the ribbon's buttons and the address bar,
+// keys typed with xdotool, and read back through screenshots, the test
+// engine's journal file, the page server's log and the per-user files.
+//
+//   class MyTest : public qv_test::ProgramSession {};
+//   TEST_F(MyTest, X) {
+//     write_config();
+//     ASSERT_TRUE(start());
+//     type_address(server.url("/a"));
+//     ASSERT_TRUE(webkit_shows(kGreen));
+//   }
+//
+// The positions of the controls are those of the main window's layout at
+// the desktop's default font (the window's client area, from its top-left
+// corner); a check of the Stop button's red picture tells a moved layout
+// apart from a failed command.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/history_file.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_capture.h"
+#include "tools/utf_conversion.h"
+
+namespace qv_test {
+
+// Client positions of the main window's controls.
+struct ProgramLayout {
+  static constexpr int kBackX = 25, kNextX = 67, kRefreshX = 115, kStopX = 164, kHomeX = 207;
+  static constexpr int kNavigateY = 108;
+  static constexpr int kFileX = 12, kFileY = 9;
+  static constexpr int kAddressX = 392, kAddressY = 204;
+  static constexpr int kGoX = 844;
+  // The views: the test engine's column on the left, WebKit's on the right.
+  static constexpr int kViewsTop = 290, kViewsBottom = 640, kColumn = 512;
+  // The background of selected text.
+  static constexpr std::uint32_t kSelection = 0x3584E4;
+  // The red of the Stop button's picture.
+  static constexpr std::uint32_t kStopRed = 0xDD1414;
+};
+
+inline std::string read_text_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ProgramSession : public ::testing::Test {
+ protected:
+  using milliseconds = std::chrono::milliseconds;
+
+  void SetUp() override {
+    ASSERT_TRUE(eventually([] { return window_manager_running(); }, milliseconds(60000)));
+    for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
+      ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+  }
+
+  void TearDown() override {
+    if (program_ && !program_->wait_for_exit(milliseconds(0))) {
+      if (window_ != 0) request_close(window_);
+      if (!program_->wait_for_exit(milliseconds(60000))) program_->kill();
+    }
+  }
+
+  // config.ini of the per-user folder: View in the first tab, the server's
+  // /home as the home page.
+  void write_config(const std::string& extra = std::string()) {
+    std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
+    out << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=1\n" << extra;
+  }
+
+  // Starts the program and waits until its main window shows both engines'
+  // first pages (the test engine's band and WebKit's home page).
+  bool start(const std::vector<std::string>& args = {}) {
+    program_ = std::make_unique<child_process>(kProgram, args);
+    if (!eventually(
+            [&] {
+              for (unsigned long window : client_windows_of(program_->pid()))
+                if (is_viewable(window) && window_title(window) == "Untitled - Quenvar") window_ = window;
+              return window_ != 0;
+            },
+            milliseconds(60000)))
+      return false;
+    if (!eventually([&] { return client_origin(x_, y_); }, milliseconds(20000))) return false;
+    return eventually([&] { return webkit_count(kHomeColour) > 20000; }, milliseconds(60000));
+  }
+
+  // Checks the window's layout while a page loads (Stop is enabled only
+  // then): the Stop button's red where it is expected.
+  void expect_layout() {
+    ASSERT_TRUE(eventually([&] {
+      const screen_image image =
+          capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+      return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) > 20;
+    })) << "the main window's layout moved: the Stop button is not where the test clicks";
+  }
+
+  bool xdo(const std::vector<std::string>& args) {
+    child_process child("/usr/bin/xdotool", args);
+    return child.wait_for_exit(milliseconds(30000)) && child.exit_code() == 0;
+  }
+
+  // A click at a client position of the main window. The X server takes
+  // xdotool's move and click in order, so the move needs no --sync (which
+  // would wait for a move that never comes when the pointer is there
+  // already).
+  bool click(int x, int y, const char* button = "1") {
+    return xdo({"mousemove", std::to_string(x_ + x), std::to_string(y_ + y), "click", button});
+  }
+
+  bool activate() { return xdo({"windowactivate", "--sync", std::to_string(window_)}); }
+
+  // Types text into the address bar (a click, the old text selected and
+  // deleted) and commits it with Enter.
+  bool type_address(const std::string& text) {
+    if (!activate() || !click(ProgramLayout::kAddressX, ProgramLayout::kAddressY)) return false;
+    if (!xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"})) return false;
+    if (!text.empty() && !xdo({"type", "--delay", "2", text})) return false;
+    return xdo({"key", "Return"});
+  }
+
+  // Pixels of a colour in WebKit's column and in the test engine's.
+  int webkit_count(std::uint32_t colour) { return column_count(ProgramLayout::kColumn, colour); }
+  int test_engine_count(std::uint32_t colour) { return column_count(0, colour); }
+  bool webkit_shows(std::uint32_t colour) {
+    return eventually([&] { return webkit_count(colour) > 20000; }, milliseconds(60000));
+  }
+
+  // Whether the address bar shows selected text (the selection's blue
+  // inside the field, its focus frame left out).
+  bool address_selected() {
+    const screen_image image =
+        capture_screen(x_ + ProgramLayout::kAddressX - 90, y_ + ProgramLayout::kAddressY - 7, 400, 14);
+    return !image.empty() &&
+           image.count(image.x, image.y, image.width, image.height, ProgramLayout::kSelection, 10) > 200;
+  }
+
+  // The journal's lines (test engine) and a wait for one that holds after
+  // the first from lines.
+  std::vector<std::string> journal() const { return lines_of(read_text_file(dir.file("journal.txt"))); }
+  bool journal_has(const std::string& line, std::size_t from = 0) {
+    return eventually(
+        [&] {
+          const std::vector<std::string> lines = journal();
+          for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i] == line) return true;
+          return false;
+        },
+        milliseconds(60000));
+  }
+  // The journal's line for a call on the first tab's test-engine browser,
+  // as "LoadUri <handle> <url>"; handle() is read from the first LoadUri.
+  std::string handle() {
+    for (const std::string& line : journal())
+      if (line.rfind("LoadUri ", 0) == 0) return line.substr(8, line.find(' ', 8) - 8);
+    return std::string();
+  }
+  std::string call(const std::string& name, const std::string& argument = std::string()) {
+    return name + " " + handle() + (argument.empty() ? std::string() : " " + argument);
+  }
+
+  std::size_t requests_of(const std::string& path) const {
+    std::size_t count = 0;
+    for (const std::string& seen : server.requests()) count += seen == path;
+    return count;
+  }
+
+  // history.dat's addresses, newest first.
+  std::vector<std::string> history() const {
+    std::vector<std::string> addresses;
+    for (const std::u16string& line :
+         history_file::Read(read_text_file(dir.file("config/Quenvar/history.dat"))).lines)
+      addresses.push_back(tools::windows::utf16_to_utf8(line.data(), line.size()));
+    return addresses;
+  }
+
+  bool close_program(int& exitCode) {
+    if (!request_close(window_) || !program_->wait_for_exit(milliseconds(60000))) return false;
+    exitCode = program_->exit_code();
+    return true;
+  }
+
+  static constexpr std::uint32_t kHomeColour = 0x2A7F3C;
+  static constexpr std::uint32_t kPageA = 0x1F4FB4;
+  static constexpr std::uint32_t kPageB = 0xB4661F;
+  static std::string page(const char* colour) {
+    return std::string("<html><head><title>t</title></head><body style='margin:0;background:") + colour +
+           "'><div style='height:3000px'></div></body></html>";
+  }
+
+  const std::string kProgram = std::string(QV_TEST_TREE_DIR) + "/Quenvar";
+  temp_dir dir;
+  page_server server{{{"/home", page("#2A7F3C")},
+                      {"/a", page("#1F4FB4")},
+                      {"/b", page("#B4661F")},
+                      {"/slow", page("#FF00FF")}},
+                     std::chrono::minutes(10)};
+  scoped_env runtime{"XDG_RUNTIME_DIR", dir.file("run").c_str()};
+  scoped_env config{"XDG_CONFIG_HOME", dir.file("config").c_str()};
+  scoped_env temporary{"TMPDIR", dir.file("tmp").c_str()};
+  scoped_env compositing{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  scoped_env engines{"QV_TESTENGINE_PARAMETERS",
+                     ("short_name=Test\njournal_file=" + dir.file("journal.txt") + "\n").c_str()};
+  std::unique_ptr<child_process> program_;
+  unsigned long window_ = 0;
+  int x_ = 0, y_ = 0;
+
+ private:
+  // The client area's top-left corner on the screen, from the X server
+  // (xwininfo's absolute corner).
+  bool client_origin(int& x, int& y) {
+    const std::string text = output_of("/usr/bin/xwininfo", {"-id", std::to_string(window_)});
+    const std::size_t ax = text.find("Absolute upper-left X:");
+    const std::size_t ay = text.find("Absolute upper-left Y:");
+    if (ax == std::string::npos || ay == std::string::npos) return false;
+    return std::sscanf(text.c_str() + ax, "Absolute upper-left X: %d", &x) == 1 &&
+           std::sscanf(text.c_str() + ay, "Absolute upper-left Y: %d", &y) == 1;
+  }
+
+  int column_count(int left, std::uint32_t colour) {
+    const screen_image image =
+        capture_screen(x_ + left, y_ + ProgramLayout::kViewsTop, ProgramLayout::kColumn,
+                       ProgramLayout::kViewsBottom - ProgramLayout::kViewsTop);
+    if (image.empty()) return 0;
+    return image.count(image.x, image.y, image.width, image.height, colour, 6);
+  }
+};
+
+}  // namespace qv_test
