@@ -174,12 +174,20 @@ bool CMainFrame::CreateContents() {
   settings_->LoadConfig();
   // The rulers' measured distances in the program's own message box.
   SetRulerDistanceShower(&ShowDistanceMessage);
-  // The engine library, the language data and the settings show nothing:
-  // they run while the window manager maps the splash. It is painted
-  // before any engine host starts.
+  // The engine library, the language data, the settings and the plugins'
+  // descriptions show nothing: they run while the window manager maps the
+  // splash. It is painted before any engine host starts.
+  PluginManagerHolder& plugins = GetPluginManagerHolder();
+  plugins.DescribePlugins(GetGeneralSettings().RestrictedPlugins);
   splash.AwaitFirstPaint();
-  const std::vector<wxString> restricted = GetGeneralSettings().RestrictedPlugins;
-  GetPluginManagerHolder().LoadPlugins(restricted);
+  plugins.StartPlugins();
+  // The windows are built, hidden, while the hosts start; they use no engine
+  // until the loading has finished. On a failure the loading still finishes
+  // first, so the engines are released in a settled state.
+  struct FinishLoading {
+    PluginManagerHolder& plugins;
+    ~FinishLoading() { plugins.FinishLoadingPlugins(); }
+  } finishLoading{plugins};
 
   OnApplicationLook(ID_VIEW_APPLOOK_WINDOWS_7);
 
@@ -199,6 +207,7 @@ bool CMainFrame::CreateContents() {
   SetSizer(column);
   Layout();
 
+  plugins.FinishLoadingPlugins();
   PostCreateInit();
   return true;
 }
