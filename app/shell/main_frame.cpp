@@ -174,12 +174,13 @@ bool CMainFrame::CreateContents() {
   settings_->LoadConfig();
   // The rulers' measured distances in the program's own message box.
   SetRulerDistanceShower(&ShowDistanceMessage);
-  // The engine library, the language data, the settings and the plugins'
-  // descriptions show nothing: they run while the window manager maps the
-  // splash. It is painted before any engine host starts.
+  // The engine library, the language data and the settings show nothing:
+  // they run while the window manager maps the splash. It is painted before
+  // the engine library loads the plugin libraries (which holds this thread
+  // long enough to show an empty splash) and before any engine host starts.
+  splash.AwaitFirstPaint();
   PluginManagerHolder& plugins = GetPluginManagerHolder();
   plugins.DescribePlugins(GetGeneralSettings().RestrictedPlugins);
-  splash.AwaitFirstPaint();
   plugins.StartPlugins();
   // The windows are built, hidden, while the hosts start; they use no engine
   // until the loading has finished. On a failure the loading still finishes
