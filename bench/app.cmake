@@ -66,3 +66,14 @@ if(TARGET Quenvar)
   qv_add_benchmark(bench_main_frame_timer_display SOURCES main_frame_timer_bench.cpp
     LINKS qv_shell qv_test_support qv_test_wx)
 endif()
+
+# F5 typed in the main window against F5 typed inside an embedded test
+# engine, from the press to the engine's reload (on a display).
+if(TARGET plugrun AND TARGET testengine)
+  if(NOT TARGET PkgConfig::XTST)
+    pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  endif()
+  qv_add_benchmark(bench_engine_keys SOURCES engine_keys_bench.cpp xtest_key.cpp
+    LINKS qv_shell qv_test_support qv_test_wx PkgConfig::XTST PkgConfig::X11
+    DEPENDS plugrun testengine qvinputhook)
+endif()

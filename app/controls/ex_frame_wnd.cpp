@@ -38,6 +38,7 @@ bool CExFrameWnd::Create(unsigned int /*resourceId*/, const wxClassInfo* viewCla
     event.Skip();
     Track();
   });
+  WatchConfigures();
   if (!OnCreateFrame()) return false;
 
   CView* view = nullptr;
@@ -78,22 +79,44 @@ void CExFrameWnd::WriteWindowPlacement(const WindowPlacement* placement) {
 
 void CExFrameWnd::Track() {
   if (!IsShown() || IsIconized()) return;
-  maximized_ = IsMaximized();
-  if (maximized_) return;
-  // A move or a new client size counts; an outer size that changes alone
-  // does not: while the window manager minimises a window, wx may learn
-  // other frame sizes for a moment and report another outer rectangle for
-  // the same window.
-  const wxRect outer = GetRect();
-  if (hasNormal_ && GetClientSize() == clientSize_ && outer.GetPosition() == normal_.GetPosition()) return;
-  clientSize_ = GetClientSize();
-  normal_ = outer;
+  // What wx reports while the window manager maps, frames or maximises a
+  // window is not always where the window is: a configure in other
+  // coordinates (the client before it has a frame, the client within its
+  // new frame) makes wx report for a moment a place less the frame's border
+  // and title bar, and a window coming back from maximised reports its new
+  // client size within its old frame. The normal place is therefore read
+  // from the server, and only while the window manager holds the window
+  // neither maximised nor hidden.
+  const ServerFrame frame = ReadServerFrame();
+  if (frame.maximized || IsMaximized()) {
+    maximized_ = true;
+    if (frame.maximized) placing_ = pendingMaximize_ = false;
+    return;
+  }
+  if (!frame.known || !frame.viewable) return;
+  if (placing_) {
+    // A placement just applied stays the normal place until the window
+    // manager shows the window there (or maximised, above): before that
+    // the frame passes through places of the window manager's own. A
+    // window manager that puts it elsewhere is believed after a while.
+    const bool there = !pendingMaximize_ && frame.outer == normal_;
+    if (!there && std::chrono::steady_clock::now() < placingUntil_) return;
+    placing_ = pendingMaximize_ = false;
+  }
+  maximized_ = false;
+  normal_ = frame.outer;
   hasNormal_ = true;
 }
 
 WindowPlacement CExFrameWnd::GetWindowPlacement() const {
   WindowPlacement placement;
-  const wxRect normal = hasNormal_ ? normal_ : GetRect();
+  wxRect normal = hasNormal_ ? normal_ : GetRect();
+  // A window shown normally, or minimised from there, is where the server
+  // has its frame now; one held maximised keeps the place it had before.
+  const ServerFrame frame = ReadServerFrame();
+  const bool heldMaximized = frame.maximized || (IsIconized() ? maximized_ : IsMaximized());
+  if (frame.known && !heldMaximized && !placing_ && frame.outer.width > 1 && frame.outer.height > 1)
+    normal = frame.outer;
   placement.left = normal.x;
   placement.top = normal.y;
   placement.right = normal.x + normal.width;
@@ -117,8 +140,10 @@ void CExFrameWnd::SetWindowPlacement(const WindowPlacement& placement) {
     if (IsMaximized()) Maximize(false);
     SetSize(normal);
     normal_ = normal;
-    clientSize_ = wxSize();
     hasNormal_ = true;
+    placing_ = true;
+    pendingMaximize_ = placement.showCmd == SW_SHOWMAXIMIZED;
+    placingUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   }
   ShowWindowCmd(static_cast<int>(placement.showCmd));
 }

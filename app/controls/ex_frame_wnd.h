@@ -20,6 +20,7 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <functional>
 
 #include "app/controls/frame_wnd.h"
@@ -82,15 +83,32 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
  private:
   void OnCharHook(wxKeyEvent& event);
   void Track();
+  // The window's frame as the X server has it now: known once the
+  // window is realised; viewable while it is mapped (not minimised);
+  // maximised as the window manager states it; outer is the frame's
+  // rectangle on the screen.
+  struct ServerFrame {
+    bool known = false;
+    bool viewable = false;
+    bool maximized = false;
+    wxRect outer;
+  };
+  ServerFrame ReadServerFrame() const;
+  // Calls Track on every configure event of the window.
+  void WatchConfigures();
 
   wxString section_;
   wxString entry_;
   PlacementProfile profile_;
   // The outer rectangle while neither maximised nor minimised.
   wxRect normal_;
-  // The client size when normal_ was taken.
-  wxSize clientSize_;
   bool hasNormal_ = false;
+  // A placement was applied and the window manager has not yet shown the
+  // window at its normal place (or maximised, when pendingMaximize_), so
+  // what the frame reports is not taken; for at most until placingUntil_.
+  bool placing_ = false;
+  bool pendingMaximize_ = false;
+  std::chrono::steady_clock::time_point placingUntil_;
   // Whether the window was maximised when it was last neither moved to
   // the task bar nor closed: a minimised window restores to this state.
   bool maximized_ = false;

@@ -42,7 +42,9 @@ CommandStateInputs CMainFrame::GetCommandStateInputs() const {
   auto* home = dynamic_cast<wxTextEntryBase*>(ribbon_.FindControl(ID_EDIT_HOME_PAGE));
   in.homePageText = home != nullptr && !home->GetValue().empty();
   in.pageSourceBusy = GetPageSourceBusyFlag() != 0;
-  if (CQVRibbonBar* bar = ribbon_.GetRibbonBar()) in.ribbonMinimised = !bar->ArePanelsShown();
+  // A folded ribbon whose page the user dropped down for a moment is still
+  // folded: its Ribbon check box stays clear.
+  if (CQVRibbonBar* bar = ribbon_.GetRibbonBar()) in.ribbonMinimised = bar->IsMinimized();
   auto* pane = dynamic_cast<CQVWebTool*>(tab->webToolPane);
   in.webToolShown = pane != nullptr && pane->IsPaneShown();
 

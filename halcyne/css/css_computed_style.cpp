@@ -8,6 +8,7 @@
 
 #include "halcyne/css/css_math.h"
 #include "halcyne/css/css_style_engine.h"
+#include "halcyne/css/css_text_units.h"
 #include "halcyne/css/uri_absolute.h"
 
 namespace css {
@@ -15,8 +16,6 @@ namespace detail {
 
 namespace {
 
-constexpr double kViewportWidth = 1280;
-constexpr double kViewportHeight = 1024;
 constexpr double kMediumSize = 16;
 constexpr double kMonospaceSize = 13;
 

@@ -4,6 +4,7 @@
 
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_style_engine.h"
+#include "halcyne/css/css_text_units.h"
 #include "halcyne/css/uri_absolute.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
@@ -11,10 +12,6 @@
 namespace css {
 
 namespace {
-
-tools::module_wstring to_module(const std::u16string& text) {
-  return tools::module_wstring(text.data(), text.size());
-}
 
 tools::module_wstring block_title(const tools::module_wstring& page, int index) {
   std::string number = std::to_string(index + 1);

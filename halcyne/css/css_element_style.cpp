@@ -5,20 +5,11 @@
 
 #include "halcyne/css/css_document_styles.h"
 #include "halcyne/css/css_style_engine.h"
+#include "halcyne/css/css_text_units.h"
 
 namespace css {
 
-namespace {
-
-tools::module_wstring to_module(const std::u16string& text) {
-  return tools::module_wstring(text.data(), text.size());
-}
-
-bool is_element(const html::HtmlNode* node) {
-  return node && node->kind() == html::node_kind::element;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // Makes the summary of one element from the document's cascade.
 class CssStyleSummaryBuilder {

@@ -314,9 +314,9 @@ const Grammar* resolve(const GrammarNode& node) {
   return target;
 }
 
-class Matcher {
+class GrammarMatcher {
  public:
-  Matcher(const GrammarNode& root, ValueList& top, bool keep) : root_(root), top_(top), keep_(keep) {}
+  GrammarMatcher(const GrammarNode& root, ValueList& top, bool keep) : root_(root), top_(top), keep_(keep) {}
 
   bool run() {
     const auto done = [&](std::size_t pos) { return pos == top_.size(); };
@@ -675,7 +675,7 @@ const Grammar* Grammar::named(const std::u16string& name) {
 
 bool Grammar::match(ValueList& values, GrammarMatch& result) const {
   if (values.size() > kMaxItems) return false;
-  Matcher matcher(*root_, values, true);
+  GrammarMatcher matcher(*root_, values, true);
   if (!matcher.run()) return false;
   for (auto& mark : matcher.marks) mark.first->type = mark.second;
   result.records = std::move(matcher.records);
@@ -685,7 +685,7 @@ bool Grammar::match(ValueList& values, GrammarMatch& result) const {
 
 bool Grammar::matches(const ValueList& values) const {
   if (values.size() > kMaxItems) return false;
-  Matcher matcher(*root_, const_cast<ValueList&>(values), false);
+  GrammarMatcher matcher(*root_, const_cast<ValueList&>(values), false);
   return matcher.run();
 }
 

@@ -10,7 +10,7 @@ namespace detail {
 
 namespace {
 
-constexpr int kMaxDepth = 32;
+constexpr int kMaxMathDepth = 32;
 
 // The unit key of a dimension: absolute lengths in px, angles in deg,
 // times in s; factor converts the value.
@@ -104,7 +104,7 @@ class MathReader {
   }
 
   bool value(const ValueList& items, std::size_t& pos, MathSum& out, int depth) {
-    if (pos >= items.size() || depth > kMaxDepth) return false;
+    if (pos >= items.size() || depth > kMaxMathDepth) return false;
     const ComponentValue& v = items[pos++];
     switch (v.kind) {
       case ComponentValue::number:
@@ -137,7 +137,7 @@ class MathReader {
 
  public:
   bool function(const ComponentValue& v, MathSum& out, int depth) {
-    if (depth > kMaxDepth || !is_math(v)) return false;
+    if (depth > kMaxMathDepth || !is_math(v)) return false;
     if (v.is_function(u"calc") || v.is_function(u"-webkit-calc")) return whole(v.children, out, depth);
     // min(), max(), clamp(): comma-separated sums.
     std::vector<MathSum> arguments;

@@ -5,6 +5,7 @@
 #include "halcyne/css/css_grammar.h"
 #include "halcyne/css/css_property_table.h"
 #include "halcyne/css/css_selector_list.h"
+#include "halcyne/css/css_text_units.h"
 #include "halcyne/css/css_value.h"
 
 namespace css {
@@ -12,10 +13,8 @@ namespace detail {
 
 namespace {
 
-constexpr double kViewportWidth = 1280;
-constexpr double kViewportHeight = 1024;
 constexpr double kDefaultFontSize = 16;
-constexpr int kMaxDepth = 64;
+constexpr int kMaxMediaDepth = 64;
 
 // A three-valued result: unknown parts of a condition count as false at the
 // end, but "not" of an unknown stays unknown.
@@ -84,7 +83,7 @@ class QueryReader {
   explicit QueryReader(const ValueList& items) : items_(items) {}
 
   bool condition(Condition& out, bool allow_or, int depth) {
-    if (depth > kMaxDepth) return false;
+    if (depth > kMaxMediaDepth) return false;
     if (at_ident(u"not")) {
       ++pos_;
       Condition inner;
@@ -515,7 +514,7 @@ class SupportsReader {
   explicit SupportsReader(const ValueList& items) : items_(items) {}
 
   Tri condition(int depth) {
-    if (depth > kMaxDepth) return Tri::unknown;
+    if (depth > kMaxMediaDepth) return Tri::unknown;
     if (pos_ < items_.size() && items_[pos_].is_ident(u"not")) {
       ++pos_;
       return negate(in_parens(depth + 1));

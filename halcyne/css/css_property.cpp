@@ -2,17 +2,11 @@
 
 #include "halcyne/css/css_parser.h"
 #include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_text_units.h"
 
 namespace css {
 
-namespace {
-std::u16string to_u16(const tools::module_wstring& text) {
-  return std::u16string(text.data(), text.size());
-}
-tools::module_wstring to_module(const std::u16string& text) {
-  return tools::module_wstring(text.data(), text.size());
-}
-}  // namespace
+namespace {}  // namespace
 
 std::shared_ptr<CssProperty> CssProperty::create(const tools::module_wstring& name,
                                                  const tools::module_wstring& value, bool inline_style) {

@@ -4,14 +4,11 @@
 
 #include "halcyne/css/css_parser.h"
 #include "halcyne/css/css_style_sheet.h"
+#include "halcyne/css/css_text_units.h"
 
 namespace css {
 
 namespace {
-
-std::u16string to_u16(const tools::module_wstring& text) {
-  return std::u16string(text.data(), text.size());
-}
 
 bool usable(const std::u16string& text) {
   if (text.empty()) return false;

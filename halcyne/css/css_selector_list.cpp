@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "halcyne/css/css_text_units.h"
 #include "halcyne/css/css_tokenizer.h"
 #include "halcyne/css/css_value.h"
 
@@ -11,14 +12,10 @@ namespace detail {
 
 namespace {
 
-constexpr int kMaxNesting = 32;
+constexpr int kMaxSelectorNesting = 32;
 // Matching walks a complex selector's compounds recursively: longer ones are
 // invalid.
 constexpr std::size_t kMaxCompounds = 1024;
-
-char16_t lower_unit(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
 
 bool equal_ci(const tools::module_wstring& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
@@ -40,10 +37,6 @@ bool equal(const tools::module_wstring& a, const std::u16string& b) {
 
 bool is_space(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-bool is_element(const html::HtmlNode* node) {
-  return node && node->kind() == html::node_kind::element;
 }
 
 const html::HtmlNode* parent_element(const html::HtmlNode* e) {
@@ -792,7 +785,7 @@ class SelectorParser {
     }
     if (after_pseudo_element) return false;
     s.kind = Simple::pseudo;
-    if (depth >= kMaxNesting) return false;
+    if (depth >= kMaxSelectorNesting) return false;
     if (name == u"is" || name == u"where" || name == u"-webkit-any" || name == u"matches") {
       s.which = name == u"where" ? Pseudo::where : Pseudo::is;
       s.argument = list(inner_begin, inner_end, true, false, depth + 1);
@@ -1054,7 +1047,7 @@ class SelectorParser {
 
 // ---- Matching --------------------------------------------------------------------
 
-struct Matcher {
+struct SelectorMatcher {
   ElementCache& cache;
   const html::HtmlNode* anchor = nullptr;  // the :has() subject while a relative selector is matched
   int depth = 0;
@@ -1529,7 +1522,7 @@ bool SelectorList::never_matches(std::size_t i) const {
 
 bool SelectorList::matches(std::size_t i, const html::HtmlNode* element, ElementCache& cache) const {
   if (!is_element(element)) return false;
-  Matcher m{cache};
+  SelectorMatcher m{cache};
   return m.matches(data_->list->selectors[i], element);
 }
 
@@ -1537,13 +1530,13 @@ bool SelectorList::matches_past_filter(std::size_t i, const html::HtmlNode* elem
                                        ElementCache& cache) const {
   const ComplexSelector& c = data_->list->selectors[i];
   if (c.never) return false;
-  Matcher m{cache};
+  SelectorMatcher m{cache};
   return m.complex_matches(c, 0, element);
 }
 
 bool SelectorList::matches(const html::HtmlNode* element, ElementCache& cache, Specificity* best) const {
   if (!valid() || !is_element(element)) return false;
-  Matcher m{cache};
+  SelectorMatcher m{cache};
   bool any = false;
   for (const ComplexSelector& c : data_->list->selectors) {
     if (best && any && !(*best < c.specificity)) continue;

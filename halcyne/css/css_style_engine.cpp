@@ -8,6 +8,7 @@
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_document_styles.h"
 #include "halcyne/css/css_property.h"
+#include "halcyne/css/css_text_units.h"
 #include "halcyne/css/css_user_agent_sheet.h"
 #include "halcyne/css/uri_absolute.h"
 
@@ -15,14 +16,6 @@ namespace css {
 namespace detail {
 
 namespace {
-
-std::u16string to_u16(const tools::module_wstring& text) {
-  return std::u16string(text.data(), text.size());
-}
-
-bool is_element(const html::HtmlNode* node) {
-  return node && node->kind() == html::node_kind::element;
-}
 
 // The text of a grouping rule's prelude after its at-keyword.
 std::u16string condition_text(const CssGroupingRule& group) {

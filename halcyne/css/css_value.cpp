@@ -1,4 +1,5 @@
 #include "halcyne/css/css_value.h"
+#include "halcyne/css/css_text_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace detail {
 
 namespace {
 
-constexpr int kMaxNesting = 256;
+constexpr int kMaxValueNesting = 256;
 
 struct Reader {
   const std::u16string& text;
@@ -101,7 +102,7 @@ void read_list(Reader& r, ValueList& out, char16_t open, int depth) {
         v.text = std::u16string(1, inner);
       }
       r.advance();
-      if (depth >= kMaxNesting) {
+      if (depth >= kMaxValueNesting) {
         // Too deep to be a value: the rest is dropped.
         while (r.current.type != CssTokenType::eof) r.advance();
         return;
@@ -114,10 +115,6 @@ void read_list(Reader& r, ValueList& out, char16_t open, int depth) {
     out.push_back(from_token(r.text, t));
     r.advance();
   }
-}
-
-char16_t lower_unit(char16_t c) {
-  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
 struct NamedColor {

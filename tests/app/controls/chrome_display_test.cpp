@@ -3,6 +3,8 @@
 // title bar and the close button on the screen, and the tool window base
 // remembering its place through profile text.
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/panel.h>
@@ -235,6 +237,31 @@ wxRect FrameOnScreen(wxWindow* frame) {
   return wxRect(extents.x, extents.y, extents.width, extents.height);
 }
 
+// Sends the window the configure a window manager sends while it frames
+// the window: the client's place on the root window before the frame is
+// around it, which is the frame's own place.
+void SendStrayConfigure(wxWindow* frame, const wxRect& outer) {
+  GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.send_event = True;
+  event.xconfigure.display = display;
+  event.xconfigure.event = GDK_WINDOW_XID(window);
+  event.xconfigure.window = GDK_WINDOW_XID(window);
+  event.xconfigure.x = outer.x;
+  event.xconfigure.y = outer.y;
+  event.xconfigure.width = gdk_window_get_width(window);
+  event.xconfigure.height = gdk_window_get_height(window);
+  XSendEvent(display, GDK_WINDOW_XID(window), False, StructureNotifyMask, &event);
+  XFlush(display);
+}
+
+std::string Describe(const wxRect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
 class ExFrameWndTest : public DisplayTest {
  protected:
   PlacedFrame* Make(const char* entry) {
@@ -298,6 +325,18 @@ TEST_F(ExFrameWndTest, ClosingWritesTheExactTextAndOpeningPutsTheWindowBack) {
     return false;
   }));
   Settle();
+  // A configure in the frame's coordinates, as the window manager sends
+  // while it frames a window, makes wx report for a moment the place less
+  // the frame's border and title bar: that is not the window's place.
+  // (The window manager's own configures may put wx's figure back at once,
+  // so the move wx reported is what is waited for.)
+  bool strayReported = false;
+  frame->Bind(wxEVT_MOVE, [&](wxMoveEvent& event) {
+    event.Skip();
+    if (event.GetPosition() != wxPoint(130, 90)) strayReported = true;
+  });
+  SendStrayConfigure(frame, FrameOnScreen(frame));
+  ASSERT_TRUE(Pump([&] { return strayReported; }));
   // Escape closes through the close path, which writes the placement.
   ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(Xid(frame))));
   ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
@@ -328,7 +367,10 @@ TEST_F(ExFrameWndTest, ClosingWritesTheExactTextAndOpeningPutsTheWindowBack) {
   EXPECT_TRUE(Pump([&] { return frame->IsMaximized() && frame->IsShownOnScreen(); }));
   frame->Maximize(false);
   ASSERT_TRUE(Pump([&] { return !frame->IsMaximized(); }));
-  ASSERT_TRUE(Pump([&] { return frame->GetRect() == wxRect(130, 90, 420, 260); }));
+  ASSERT_TRUE(Pump([&] {
+    return frame->GetRect() == wxRect(130, 90, 420, 260) && FrameOnScreen(frame) == wxRect(130, 90, 420, 260);
+  })) << "wx "
+      << Describe(frame->GetRect()) << ", on screen " << Describe(FrameOnScreen(frame));
 
   // Minimised from normal: shown normally next time.
   frame->Iconize(true);

@@ -182,9 +182,8 @@ TEST_F(MainFrameInputTest, TypedWidthAndHeightAreClampedStoredAndApplied) {
     log.clear();
     if (*c.typed != '\0') Xdo({"type", "--delay", "1", c.typed});
     ASSERT_TRUE(Pump([&] { return edit->GetValue() == c.typed; }));
-    // The command the edit's Enter sends.
-    wxCommandEvent enter(wxEVT_MENU, c.id);
-    frame->ProcessWindowEvent(enter);
+    // Enter in the field applies what it holds.
+    Xdo({"key", "Return"});
     ASSERT_TRUE(Pump([&] { return !log.of("d0").empty(); })) << "nothing was applied";
     const int stored =
         c.id == ID_BROWSER_WIDTH ? Settings(kDesign)->browserWidth : Settings(kDesign)->browserHeight;

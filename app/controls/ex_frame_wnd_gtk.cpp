@@ -1,0 +1,71 @@
+// The X side of CExFrameWnd: where the window manager has the window's
+// frame now, and whether it holds the window maximised.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "app/controls/ex_frame_wnd.h"
+
+namespace {
+
+// The window manager's own state of the window on the server, which it may
+// set after the configures that maximise the window.
+bool ServerSaysMaximized(GdkWindow* window) {
+  GdkDisplay* display = gdk_window_get_display(window);
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  const Atom state = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
+  const Atom vert = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_MAXIMIZED_VERT");
+  const Atom horz = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  gdk_x11_display_error_trap_push(display);
+  const int status = XGetWindowProperty(xdisplay, GDK_WINDOW_XID(window), state, 0, 64, False, XA_ATOM, &type,
+                                        &format, &count, &after, &data);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  bool maximized = false;
+  if (status == Success && data != nullptr) {
+    if (type == XA_ATOM && format == 32) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i) {
+        if (atoms[i] == vert || atoms[i] == horz) maximized = true;
+      }
+    }
+    XFree(data);
+  }
+  return maximized;
+}
+
+}  // namespace
+
+CExFrameWnd::ServerFrame CExFrameWnd::ReadServerFrame() const {
+  ServerFrame frame;
+  GtkWidget* widget = GetHandle();
+  GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return frame;
+  frame.known = true;
+  frame.viewable = gdk_window_is_viewable(window) != FALSE;
+  frame.maximized = ServerSaysMaximized(window);
+  // Asks the X server (the window manager's frame, or its extents around
+  // the window), not the last configure event the toolkit has read.
+  GdkRectangle extents;
+  gdk_window_get_frame_extents(window, &extents);
+  frame.outer = wxRect(extents.x, extents.y, extents.width, extents.height);
+  return frame;
+}
+
+void CExFrameWnd::WatchConfigures() {
+  // wx reports a move or size only when its own figures change; when they
+  // changed before the window manager had put the frame there (a SetSize,
+  // a configure read late), the configure that settles the frame brings
+  // no wx event, so every configure of the window is looked at too, after
+  // wx has taken it in.
+  auto configured = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+    static_cast<CExFrameWnd*>(self)->Track();
+    return FALSE;
+  };
+  g_signal_connect_after(GetHandle(), "configure-event", G_CALLBACK(configured), this);
+}

@@ -1,0 +1,202 @@
+// The main frame's timer and commands in the real program, run from the
+// test tree with the test engine and WebKit in the first tab's View, driven
+// with clicks and keys as a user drives them: saves in a tracked project's
+// folder become one reload, the Design, View and Compare buttons switch the
+// tab's workspace, the Options page's Ribbon check box folds the ribbon to
+// its tabs and back, and the Editor command starts the external editor of the options, which is reaped once
+// it ends. What the user sees is read from the screen, what each engine was
+// asked from the test engine's journal and the page server's log.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/shell/project_file.h"
+#include "tests/app/shell/program_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv_test::ProgramLayout;
+
+// Client positions of the controls these tests use, at the desktop's
+// default font (see ProgramLayout).
+constexpr int kDesignX = 27, kViewX = 72, kCompareX = 125, kStripY = 204;
+constexpr int kOptionsTabX = 142, kTabsY = 33;
+constexpr int kRibbonBoxX = 18, kRibbonBoxY = 84;
+constexpr int kEditorX = 803, kEditorY = 100;
+// The address bar's field, inside its frame.
+constexpr int kFieldLeft = 320, kFieldTop = 197, kFieldWidth = 440, kFieldHeight = 14;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
+ protected:
+  // White pixels of the address bar's field: it is shown.
+  int field_white() {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + kFieldLeft, y_ + kFieldTop, kFieldWidth, kFieldHeight);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kWhite, 4);
+  }
+  // WebKit's page colour in a band just under the ribbon's tabs, where the
+  // ribbon's panels are while it is pinned and the views once it is folded.
+  int page_under_tabs() {
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + 560, y_ + 130, 440, 50);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kHomeColour, 6);
+  }
+  // Whether the Options page's Ribbon check box shows its check (the
+  // selection blue of a checked box).
+  bool ribbon_box_checked() {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + kRibbonBoxX - 8, y_ + kRibbonBoxY - 8, 16, 16);
+    return !image.empty() &&
+           image.count(image.x, image.y, image.width, image.height, ProgramLayout::kSelection, 24) > 40;
+  }
+  // The process's state letter from /proc ('Z' a zombie); 0 once it is gone.
+  static char process_state(pid_t pid) {
+    const std::string stat = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+  }
+};
+
+// Two saves in a tracked project's folder within one 200 ms period: the
+// page is reloaded once without the cache, in both engines.
+TEST_F(MainFrameCommandsProgramTest, TwoSavesInTheTrackedFolderReloadThePageOnce) {
+  const std::string site = dir.file("site");
+  ASSERT_EQ(::mkdir(site.c_str(), 0700), 0);
+  {
+    std::ofstream list(dir.file("config/Quenvar/prjmdata.dat"), std::ios::binary);
+    list << project_file::Write({{u"Site", std::u16string(site.begin(), site.end())}});
+  }
+  write_config("TrackedProject=Site\nAutoRefresh=1\n");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", server.url("/home"))));
+  const std::size_t mark = journal().size();
+  const std::size_t pages = requests_of("/home");
+
+  for (const char* text : {"<p>one</p>", "<p>two</p>"}) std::ofstream(site + "/index.html") << text;
+  ASSERT_TRUE(journal_has(call("Reload", "0"), mark));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/home") == pages + 1; }, 60000ms));
+  // A refresh from the keyboard afterwards: once it has reached both
+  // engines, a second reload of the saves would have too.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_TRUE(xdo({"key", "F5"}));
+  ASSERT_TRUE(journal_has(call("Reload", "1"), mark));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/home") == pages + 2; }, 60000ms));
+  ASSERT_TRUE(webkit_shows(kHomeColour));
+  const std::vector<std::string> lines = journal();
+  EXPECT_EQ(std::count(lines.begin() + static_cast<std::ptrdiff_t>(mark), lines.end(), call("Reload", "0")),
+            1)
+      << "two saves, one reload";
+  EXPECT_EQ(requests_of("/home"), pages + 2);
+}
+
+// The strip's Design, View and Compare buttons switch the tab's workspace:
+// Design and Compare show no engine's page here, View shows both; in
+// Compare the address bar and Go are gone.
+TEST_F(MainFrameCommandsProgramTest, TheWorkspaceButtonsSwitchTheTabsMode) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_GT(field_white(), 2000) << "the address bar shows in View";
+  const struct {
+    const char* mode;
+    int x;
+    bool page;
+    bool addressBar;
+  } modes[] = {
+      {"Design", kDesignX, false, true},
+      {"Compare", kCompareX, false, false},
+      {"View", kViewX, true, true},
+      {"Compare again", kCompareX, false, false},
+      {"Design from Compare", kDesignX, false, true},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.mode);
+    ASSERT_TRUE(click(mode.x, kStripY));
+    EXPECT_TRUE(qv_test::eventually(
+        [&] { return mode.page ? webkit_count(kHomeColour) > 20000 : webkit_count(kHomeColour) == 0; },
+        60000ms));
+    EXPECT_TRUE(qv_test::eventually([&] { return mode.addressBar == (field_white() > 2000); }, 60000ms))
+        << "white pixels of the address bar: " << field_white();
+  }
+}
+
+// The Options page's Ribbon check box folds the ribbon to its tabs (the
+// views move up under them); the page the folded ribbon drops down shows the
+// box clear, and checking it there pins the ribbon again.
+TEST_F(MainFrameCommandsProgramTest, TheRibbonCheckBoxFoldsTheRibbonToItsTabsAndBack) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_EQ(page_under_tabs(), 0) << "the pinned ribbon covers the band";
+  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
+  ASSERT_TRUE(qv_test::eventually([&] { return ribbon_box_checked(); }, 60000ms));
+  ASSERT_TRUE(click(kRibbonBoxX, kRibbonBoxY));
+  EXPECT_TRUE(qv_test::eventually([&] { return page_under_tabs() > 10000; }, 60000ms))
+      << "the ribbon did not fold";
+  EXPECT_TRUE(webkit_shows(kHomeColour));
+
+  // The folded ribbon drops its page down over the views, the box clear.
+  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
+  ASSERT_TRUE(qv_test::eventually([&] { return page_under_tabs() == 0; }, 60000ms))
+      << "the page did not drop down";
+  EXPECT_TRUE(qv_test::eventually([&] { return !ribbon_box_checked(); }, 60000ms))
+      << "the box says the folded ribbon is pinned";
+  ASSERT_TRUE(click(kRibbonBoxX, kRibbonBoxY));
+  EXPECT_TRUE(qv_test::eventually([&] { return ribbon_box_checked(); }, 60000ms));
+  // Pinned: a click into the views leaves the panels where they are (a
+  // dropped-down page would fold away).
+  ASSERT_TRUE(click(ProgramLayout::kColumn / 2, ProgramLayout::kViewsBottom - 20));
+  EXPECT_TRUE(qv_test::eventually([&] { return field_white() > 2000; }, 60000ms))
+      << "the strip is back under the ribbon";
+  EXPECT_EQ(page_under_tabs(), 0) << "the ribbon was not pinned again";
+}
+
+// The Editor button with the external editor on starts the program of the
+// options (a path with a blank and a quote) with its path alone; once it
+// ends it is reaped, no zombie is left, and the program goes on.
+TEST_F(MainFrameCommandsProgramTest, TheEditorButtonStartsTheExternalEditorWhichIsReaped) {
+  const std::string folder = dir.file("my editor's");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string editor = folder + "/edit it";
+  const std::string record = dir.file("editor.txt");
+  const std::string release = dir.file("release");
+  ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+  {
+    // Writes its pid, $0 and its arguments, then waits for the test.
+    std::ofstream script(editor, std::ios::binary);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$0\" \"$#\" \"$@\" > '" << record << ".part'\nmv '"
+           << record << ".part' '" << record << "'\nread line < '" << release << "'\n";
+  }
+  ASSERT_EQ(::chmod(editor.c_str(), 0700), 0);
+  write_config("ExternalEditor=1\nExternalEditorPath=" + editor + "\n");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(kEditorX, kEditorY));
+  ASSERT_TRUE(qv_test::eventually([&] { return !qv_test::read_text_file(record).empty(); }, 60000ms))
+      << "the editor did not start";
+  const std::vector<std::string> seen = qv_test::lines_of(qv_test::read_text_file(record));
+  ASSERT_GE(seen.size(), 3u);
+  const pid_t pid = static_cast<pid_t>(std::stol(seen[0]));
+  EXPECT_EQ(seen[1], editor);
+  EXPECT_EQ(seen[2], "0") << "no arguments";
+  EXPECT_NE(process_state(pid), 0) << "it runs until released";
+
+  // Released: it ends and is reaped, not left as a zombie.
+  const int end = ::open(release.c_str(), O_WRONLY);
+  ASSERT_GE(end, 0);
+  ASSERT_EQ(::write(end, "x\n", 2), 2);
+  ::close(end);
+  EXPECT_TRUE(qv_test::eventually([&] { return process_state(pid) == 0; }, 60000ms))
+      << "state " << process_state(pid);
+  // The program goes on.
+  ASSERT_TRUE(type_address(server.url("/a")));
+  EXPECT_TRUE(webkit_shows(kPageA));
+}
+
+}  // namespace
