@@ -230,9 +230,10 @@ TEST_F(PluginManagerTest, ProvidersThatAreNotReadyAreDroppedAndCounted) {
 // Loading in three steps: describing starts no host, starting returns while
 // the hosts still answer, waiting ends as LoadPlugins does.
 TEST_F(PluginManagerTest, LoadingInStepsStartsHostsOnlyAtTheStartAndDropsThemOnlyAtTheWait) {
-  // The slow engine answers every request 200 ms late: it cannot be ready
-  // before its load, summary and queries have all come back.
-  install_folder::set_entries({"short_name=Slow\ndelay_ms=200\n", "short_name=Bad\nfail_init=x\n"});
+  // The slow engine's plugin takes 2 s to initialise: it cannot be ready
+  // before that, however long the start takes on a busy machine.
+  install_folder::set_entries(
+      {"short_name=Slow\nhang=InitializePlugin\nhang_ms=2000\n", "short_name=Bad\nfail_init=x\n"});
   IpPluginManager manager(install_folder::environment());
 
   manager.DescribePlugins(none());
