@@ -1,5 +1,6 @@
 #include "engine/plugin_manager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cwctype>
@@ -42,6 +43,9 @@ struct IpPluginManager::Impl {
   plugin_manager_environment environment;
   IpPluginsContainerPrivate<std::shared_ptr<BasicIpcPlugin>> plugins;
   IpPluginsContainerPrivate<std::shared_ptr<PluginProvider>> browser_plugins;
+  // Described and enabled, their engines not started yet (DescribePlugins
+  // to StartPlugins).
+  tools::module_vector<std::shared_ptr<BasicIpcPlugin>> described;
   tools::work_block startup_work;
   plugin_process_registry registry;
   tools::windows::windows_task_queue window_queue;
@@ -131,20 +135,60 @@ bool IpPluginManager::LoadAllAvaiblePluginNames(tools::module_vector<tools::modu
   return true;
 }
 
+namespace {
+
+bool switched_off(const tools::module_vector<tools::module_wstring>& disabled,
+                  const tools::module_wstring& path) {
+  const tools::module_wstring name = detail::file_name_of(path);
+  for (const tools::module_wstring& off : disabled) {
+    if (off == path || off == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void IpPluginManager::LoadPlugins(const tools::module_vector<tools::module_wstring>& disabled,
                                   unsigned* invalid_count, unsigned long gui_thread_id) {
   tools::module_vector<tools::module_wstring> paths;
   if (!LoadAllAvaiblePluginNames(paths)) return;
 
-  for (const tools::module_wstring& path : paths) {
-    const tools::module_wstring name = detail::file_name_of(path);
-    bool enabled = true;
-    for (const tools::module_wstring& off : disabled) {
-      if (off == path || off == name) enabled = false;
-    }
-    LoadPlugin(path, enabled, gui_thread_id);
-  }
+  for (const tools::module_wstring& path : paths)
+    LoadPlugin(path, !switched_off(disabled, path), gui_thread_id);
 
+  WaitForPlugins(invalid_count);
+}
+
+void IpPluginManager::DescribePlugins(const tools::module_vector<tools::module_wstring>& disabled) {
+  tools::module_vector<tools::module_wstring> paths;
+  if (!LoadAllAvaiblePluginNames(paths)) return;
+
+  for (const tools::module_wstring& path : paths) {
+    try {
+      std::shared_ptr<BasicIpcPlugin> plugin = DescribePlugin(path, !switched_off(disabled, path));
+      auto& described = impl_->described;
+      if (plugin && plugin->info().enabled &&
+          std::find(described.begin(), described.end(), plugin) == described.end())
+        described.push_back(plugin);
+    } catch (...) {
+      // As LoadPlugins: a plugin whose description throws is skipped.
+    }
+  }
+}
+
+void IpPluginManager::StartPlugins(unsigned long gui_thread_id) {
+  tools::module_vector<std::shared_ptr<BasicIpcPlugin>> described;
+  described.swap(impl_->described);
+  for (const std::shared_ptr<BasicIpcPlugin>& plugin : described) {
+    try {
+      StartBrowsers(plugin, gui_thread_id);
+    } catch (...) {
+      // As LoadPlugins: the plugin's engines that were made still start.
+    }
+  }
+}
+
+void IpPluginManager::WaitForPlugins(unsigned* invalid_count) {
   impl_->startup_work.wait();
 
   auto& providers = impl_->browser_plugins.items;
@@ -162,54 +206,65 @@ void IpPluginManager::LoadPlugins(const tools::module_vector<tools::module_wstri
 bool IpPluginManager::LoadPlugin(const tools::module_wstring& path, bool enabled,
                                  unsigned long gui_thread_id) {
   try {
-    std::shared_ptr<BasicIpcPlugin> plugin;
-    for (const auto& known : impl_->plugins.items) {
-      if (known->file_info().path == path) plugin = known;
-    }
-    if (!plugin) {
-      auto made = std::make_shared<BasicIpcPlugin>(path);
-      if (made->info().loaded == 0) return true;
-      impl_->plugins.items.push_back(made);
-      plugin = made;
-    }
-    if (!enabled) return true;
-    plugin->info().enabled = true;
-
-    const plugin_info& info = plugin->info();
-    const bool one_by_one = info.process_per_browser && info.browsers.size() > 1;
-    for (const browser_entry& entry : info.browsers) {
-      provider_start start;
-      start.entry = entry;
-      start.registry = &impl_->registry;
-      start.plugin_path = path;
-      start.plugin_name = info.name;
-      start.folder_mode = info.folder_mode;
-      start.gui_thread_id = gui_thread_id;
-      start.window_queue = &impl_->window_queue;
-      start.notification_queue = &impl_->notification_queue;
-      start.plugin = plugin;
-      start.host_folder = impl_->environment.host_folder;
-      start.query_wait_microseconds = impl_->environment.query_wait_microseconds;
-      start.after_version_summary = impl_->environment.after_version_summary;
-      start.on_startup_send = impl_->environment.on_startup_send;
-      start.content = impl_->environment.content;
-      if (one_by_one) {
-        tools::work_block local;
-        start.startup_work = local.add();
-        impl_->browser_plugins.items.push_back(std::make_shared<PluginProvider>(std::move(start)));
-        local.wait();
-      } else {
-        start.startup_work = impl_->startup_work.add();
-        impl_->browser_plugins.items.push_back(std::make_shared<PluginProvider>(std::move(start)));
-      }
-    }
+    std::shared_ptr<BasicIpcPlugin> plugin = DescribePlugin(path, enabled);
+    if (plugin && enabled) StartBrowsers(plugin, gui_thread_id);
     return true;
   } catch (...) {
     return false;
   }
 }
 
+std::shared_ptr<BasicIpcPlugin> IpPluginManager::DescribePlugin(const tools::module_wstring& path,
+                                                                bool enabled) {
+  std::shared_ptr<BasicIpcPlugin> plugin;
+  for (const auto& known : impl_->plugins.items) {
+    if (known->file_info().path == path) plugin = known;
+  }
+  if (!plugin) {
+    auto made = std::make_shared<BasicIpcPlugin>(path);
+    if (made->info().loaded == 0) return nullptr;
+    impl_->plugins.items.push_back(made);
+    plugin = made;
+  }
+  if (enabled) plugin->info().enabled = true;
+  return plugin;
+}
+
+void IpPluginManager::StartBrowsers(const std::shared_ptr<BasicIpcPlugin>& plugin,
+                                    unsigned long gui_thread_id) {
+  const plugin_info& info = plugin->info();
+  const tools::module_wstring& path = plugin->file_info().path;
+  const bool one_by_one = info.process_per_browser && info.browsers.size() > 1;
+  for (const browser_entry& entry : info.browsers) {
+    provider_start start;
+    start.entry = entry;
+    start.registry = &impl_->registry;
+    start.plugin_path = path;
+    start.plugin_name = info.name;
+    start.folder_mode = info.folder_mode;
+    start.gui_thread_id = gui_thread_id;
+    start.window_queue = &impl_->window_queue;
+    start.notification_queue = &impl_->notification_queue;
+    start.plugin = plugin;
+    start.host_folder = impl_->environment.host_folder;
+    start.query_wait_microseconds = impl_->environment.query_wait_microseconds;
+    start.after_version_summary = impl_->environment.after_version_summary;
+    start.on_startup_send = impl_->environment.on_startup_send;
+    start.content = impl_->environment.content;
+    if (one_by_one) {
+      tools::work_block local;
+      start.startup_work = local.add();
+      impl_->browser_plugins.items.push_back(std::make_shared<PluginProvider>(std::move(start)));
+      local.wait();
+    } else {
+      start.startup_work = impl_->startup_work.add();
+      impl_->browser_plugins.items.push_back(std::make_shared<PluginProvider>(std::move(start)));
+    }
+  }
+}
+
 void IpPluginManager::ReleasePlugins() {
+  impl_->described.clear();
   impl_->registry.release_all();
   impl_->browser_plugins.items.clear();
   impl_->plugins.items.clear();

@@ -102,6 +102,27 @@ class QVENGINE_API IpPluginManager {
   // boost::filesystem::filesystem_error.
   void LoadPlugins(const tools::module_vector<tools::module_wstring>& disabled, unsigned* invalid_count,
                    unsigned long gui_thread_id);
+
+  // LoadPlugins in three steps, for a caller with work of its own to do
+  // while the hosts start (the user-interface thread builds its windows):
+  //
+  //   manager.DescribePlugins(switched_off);   // every library loaded and described; no host yet
+  //   manager.StartPlugins(gettid());          // every enabled engine's host starting; returns at once
+  //   BuildWindows();
+  //   manager.WaitForPlugins(&invalid);        // as LoadPlugins returns
+  //
+  // DescribePlugins lists and describes as LoadPlugins does (the same
+  // plugins(), the same filesystem_error) and starts nothing. StartPlugins
+  // starts the providers of every plugin described and enabled since the
+  // last StartPlugins, in plugins() order (a process_per_browser plugin's
+  // one after another, waited for here as in LoadPlugins). WaitForPlugins
+  // waits until every provider started so far is ready or has given up,
+  // then drops and counts those that are not ready. Between StartPlugins
+  // and WaitForPlugins, browser_plugins() holds providers still starting:
+  // use none of them before the wait.
+  void DescribePlugins(const tools::module_vector<tools::module_wstring>& disabled);
+  void StartPlugins(unsigned long gui_thread_id);
+  void WaitForPlugins(unsigned* invalid_count);
   // Appends the paths of every plugin file found; false when the plugins
   // folder does not exist.
   bool LoadAllAvaiblePluginNames(tools::module_vector<tools::module_wstring>& out) const;
@@ -122,6 +143,12 @@ class QVENGINE_API IpPluginManager {
  private:
   // False only when an exception left the loading.
   bool LoadPlugin(const tools::module_wstring& path, bool enabled, unsigned long gui_thread_id);
+  // The described plugin of the path (loaded and kept in plugins() on first
+  // sight), enabled when asked; null when the library does not describe
+  // itself.
+  std::shared_ptr<BasicIpcPlugin> DescribePlugin(const tools::module_wstring& path, bool enabled);
+  // Makes a provider for every browser entry of an enabled plugin.
+  void StartBrowsers(const std::shared_ptr<BasicIpcPlugin>& plugin, unsigned long gui_thread_id);
 
   std::shared_ptr<Impl> impl_;
 };

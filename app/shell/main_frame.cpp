@@ -174,8 +174,21 @@ bool CMainFrame::CreateContents() {
   settings_->LoadConfig();
   // The rulers' measured distances in the program's own message box.
   SetRulerDistanceShower(&ShowDistanceMessage);
-  const std::vector<wxString> restricted = GetGeneralSettings().RestrictedPlugins;
-  GetPluginManagerHolder().LoadPlugins(restricted);
+  // The engine library, the language data and the settings show nothing:
+  // they run while the window manager maps the splash. It is painted before
+  // the engine library loads the plugin libraries (which holds this thread
+  // long enough to show an empty splash) and before any engine host starts.
+  splash.AwaitFirstPaint();
+  PluginManagerHolder& plugins = GetPluginManagerHolder();
+  plugins.DescribePlugins(GetGeneralSettings().RestrictedPlugins);
+  plugins.StartPlugins();
+  // The windows are built, hidden, while the hosts start; they use no engine
+  // until the loading has finished. On a failure the loading still finishes
+  // first, so the engines are released in a settled state.
+  struct FinishLoading {
+    PluginManagerHolder& plugins;
+    ~FinishLoading() { plugins.FinishLoadingPlugins(); }
+  } finishLoading{plugins};
 
   OnApplicationLook(ID_VIEW_APPLOOK_WINDOWS_7);
 
@@ -195,6 +208,7 @@ bool CMainFrame::CreateContents() {
   SetSizer(column);
   Layout();
 
+  plugins.FinishLoadingPlugins();
   PostCreateInit();
   return true;
 }

@@ -4,7 +4,9 @@
 // and the place where the program's engine side starts and ends.
 //
 // Creation (Create), in this order: the window (hidden); the splash
-// (CQVSplash, mapped and painted first); the engine library's start
+// (CQVSplash, shown first; its first paint is awaited right before the
+// engine plugins load, the steps between showing nothing); the engine
+// library's start
 // (uniform_engine_initialization with the per-user and temporary folders
 // and the version "1.3.1"); the country and charset database
 // (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);

@@ -17,11 +17,18 @@ PluginManagerHolder::PluginManagerHolder(qvengine::plugin_manager_environment en
 PluginManagerHolder::~PluginManagerHolder() = default;
 
 void PluginManagerHolder::LoadPlugins(const std::vector<wxString>& restricted) {
-  if (loaded_ != 0) return;
+  DescribePlugins(restricted);
+  StartPlugins();
+  FinishLoadingPlugins();
+}
+
+void PluginManagerHolder::DescribePlugins(const std::vector<wxString>& restricted) {
+  if (stage_ != Stage::kNone) return;
+  stage_ = Stage::kDescribed;
   tools::module_vector<tools::module_wstring> names;
   for (const wxString& name : restricted) names.push_back(utl::ToUtf16As<tools::module_wstring>(name));
   try {
-    manager_->LoadPlugins(names, &invalidCount_, static_cast<unsigned long>(::gettid()));
+    manager_->DescribePlugins(names);
   } catch (const boost::filesystem::filesystem_error&) {
     // A plugins folder that cannot be listed is no plugins folder: the
     // listing comes before any plugin is loaded, so nothing runs.
@@ -36,16 +43,27 @@ void PluginManagerHolder::LoadPlugins(const std::vector<wxString>& restricted) {
     record.description = utl::ToWxString(plugin.info().description);
     records_.push_back(std::move(record));
   }
+}
+
+void PluginManagerHolder::StartPlugins() {
+  if (stage_ != Stage::kDescribed) return;
+  stage_ = Stage::kStarted;
+  manager_->StartPlugins(static_cast<unsigned long>(::gettid()));
+}
+
+void PluginManagerHolder::FinishLoadingPlugins() {
+  if (stage_ != Stage::kStarted) return;
+  stage_ = Stage::kLoaded;
+  manager_->WaitForPlugins(&invalidCount_);
   auto& engines = manager_->browser_plugins();
   for (unsigned i = 0; i < engines.size(); ++i) engines_.push_back(engines.at(i).get());
-  loaded_ = 1;
 }
 
 void PluginManagerHolder::ReleasePlugins() {
   manager_->ReleasePlugins();
   records_.clear();
   engines_.clear();
-  loaded_ = 0;
+  stage_ = Stage::kNone;
 }
 
 wxString PluginManagerHolder::GetRestrictedPlugins() const {

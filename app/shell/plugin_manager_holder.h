@@ -24,6 +24,18 @@
 // GetInvalidCount. A plugins folder that is missing or cannot be listed
 // gives no records and no engines.
 //
+// LoadPlugins may also run in three steps, so the caller builds its windows
+// while the hosts start:
+//
+//   holder.DescribePlugins(restricted);   // the libraries described: the records; no host yet
+//   holder.StartPlugins();                // one host per enabled engine starting
+//   BuildWindows();                       // nothing here may use an engine
+//   holder.FinishLoadingPlugins();        // as LoadPlugins returns: the engines, the invalid count
+//
+// Each step does something only once per load, and only after the one
+// before it; LoadPlugins runs whatever steps are left. IsLoaded holds once
+// the last step has run.
+//
 // GetRestrictedPlugins rebuilds the switched-off list from the records, so
 // a switched-off name that matches no plugin is gone from the next save.
 //
@@ -67,6 +79,9 @@ class PluginManagerHolder {
   ~PluginManagerHolder();
 
   void LoadPlugins(const std::vector<wxString>& restricted);
+  void DescribePlugins(const std::vector<wxString>& restricted);
+  void StartPlugins();
+  void FinishLoadingPlugins();
   // Ends every host and releases every engine and plugin; the records and
   // engines are empty afterwards, and LoadPlugins may run again.
   void ReleasePlugins();
@@ -87,7 +102,7 @@ class PluginManagerHolder {
   const std::vector<qvengine::PluginProvider*>& GetEngines() const { return engines_; }
   // The number of engines that did not start.
   unsigned GetInvalidCount() const { return invalidCount_; }
-  bool IsLoaded() const { return loaded_ != 0; }
+  bool IsLoaded() const { return stage_ == Stage::kLoaded; }
 
   // Asks every engine host to drop the keyboard focus; done runs once, on a
   // thread of the engine library, when all answered.
@@ -99,6 +114,7 @@ class PluginManagerHolder {
   std::vector<PluginRecord> records_;
   std::vector<qvengine::PluginProvider*> engines_;
   std::unique_ptr<qvengine::IpPluginManager> manager_;
-  int loaded_ = 0;
+  enum class Stage { kNone, kDescribed, kStarted, kLoaded };
+  Stage stage_ = Stage::kNone;
   unsigned invalidCount_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/quenvar_doc_manager.h"
+#include "app/shell/quenvar_main.h"
 #include "app/utl/string_table.h"
 #include "app/utl/teardown_list.h"
 #include "engine/gtk_thread.h"
@@ -53,6 +54,9 @@ bool CQuenvarApp::OnInit() {
   // wx got no arguments (the command line was parsed before wx started), so
   // the base's command-line handling is not called.
   qvengine::gtk_thread::adopt_current_thread();
+  // GTK has read its GL setting: the processes started from here on get
+  // the user's environment.
+  RestoreGtkGlAfterStart();
   GetAppProfile();
 
   docManager_.reset(new CQuenvarDocManager);

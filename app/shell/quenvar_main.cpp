@@ -5,6 +5,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <cstdlib>
 #include <exception>
 
 #include "app/shell/app_singletons.h"
@@ -12,6 +13,26 @@
 #include "app/shell/quenvar_app.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/teardown_list.h"
+
+namespace {
+
+const char kGdkGl[] = "GDK_GL";
+// Whether SwitchGtkGlOffForStart set GDK_GL.
+bool g_glSwitchedOff = false;
+
+}  // namespace
+
+bool SwitchGtkGlOffForStart() {
+  if (std::getenv(kGdkGl) != nullptr) return false;
+  g_glSwitchedOff = ::setenv(kGdkGl, "disable", 0) == 0;
+  return g_glSwitchedOff;
+}
+
+void RestoreGtkGlAfterStart() {
+  if (!g_glSwitchedOff) return;
+  g_glSwitchedOff = false;
+  ::unsetenv(kGdkGl);
+}
 
 int QuenvarMain(int argc, char** argv) {
   ::setenv("GDK_BACKEND", "x11", 1);
@@ -24,6 +45,7 @@ int QuenvarMain(int argc, char** argv) {
       // (there is no display to show them on when the start fails).
       delete wxLog::SetActiveTarget(new wxLogStderr);
       wxApp::SetInstance(new CQuenvarApp(commandLine));
+      SwitchGtkGlOffForStart();
       char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
       int count = argc > 0 ? 1 : 0;
       code = wxEntry(count, programOnly) == 0 ? 0 : 1;

@@ -18,3 +18,18 @@
 // display, no main frame) or an exception reached it.
 
 int QuenvarMain(int argc, char** argv);
+
+// GTK's GL set-up, which loads the system's GL drivers when the display
+// opens, is switched off for the program's own process: its windows draw
+// with cairo alone, and the engines draw in their hosts. A GDK_GL the user
+// set is left as it is.
+//
+// SwitchGtkGlOffForStart sets GDK_GL=disable before wx starts GTK, when the
+// environment has no GDK_GL; it says whether it set it. RestoreGtkGlAfterStart
+// takes it back out once GTK has read it (the application's OnInit), so the
+// processes the program starts (the plugin hosts with their engines) get the
+// user's environment; it does nothing when the switch did not set it.
+// Main thread, before and right after GTK's start, while no other thread
+// reads the environment.
+bool SwitchGtkGlOffForStart();
+void RestoreGtkGlAfterStart();

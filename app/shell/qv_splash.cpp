@@ -43,7 +43,13 @@ CQVSplash::CQVSplash(wxWindow* parent) {
   window_->Bind(wxEVT_PAINT, &CQVSplash::OnPaint, this);
   window_->CentreOnScreen();
   window_->Show();
+  // The map request reaches the X server now; the window manager maps the
+  // window while the caller goes on with work that shows nothing.
+  gdk_display_flush(gdk_display_get_default());
+}
 
+void CQVSplash::AwaitFirstPaint() {
+  if (window_ == nullptr || painted_) return;
   bool timedOut = false;
   const guint timer = g_timeout_add(static_cast<guint>(kFirstPaintBound.count()), EndWait, &timedOut);
   while (!painted_ && !timedOut) g_main_context_iteration(nullptr, TRUE);

@@ -6,13 +6,17 @@
 // line), in the desktop's sans font at 8 points.
 //
 //   {
-//     CQVSplash splash(frame);     // mapped and painted before this returns
+//     CQVSplash splash(frame);     // shown: its map request is sent
+//     ReadSettings();              // work that shows nothing
+//     splash.AwaitFirstPaint();    // mapped and painted when this returns
 //     StartEngines();              // blocks the user-interface thread
 //   }                              // the splash is gone
 //
-// The constructor shows the window and waits, at most kFirstPaintBound,
-// for its first paint, running the GTK main context meanwhile: the main
-// frame's creation blocks this thread right after it. The destructor
+// The constructor shows the window and returns without waiting, so the
+// caller's own set-up overlaps the window manager's mapping; then
+// AwaitFirstPaint waits, at most kFirstPaintBound, for the first paint,
+// running the GTK main context meanwhile: the main frame's creation blocks
+// this thread right after it. The destructor
 // destroys the window at once (every way out of the frame's creation).
 //
 // User-interface thread only.
@@ -33,6 +37,9 @@ class CQVSplash {
   CQVSplash(const CQVSplash&) = delete;
   CQVSplash& operator=(const CQVSplash&) = delete;
 
+  // Returns once the window has painted (or after kFirstPaintBound, or at
+  // once when it is closed or painted already).
+  void AwaitFirstPaint();
   // The window while it exists (null once closed).
   wxFrame* GetWindow() const { return window_; }
   // Destroys the window now; nothing when it is gone.

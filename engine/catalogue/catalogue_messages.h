@@ -506,8 +506,12 @@ struct field_reader {
   void operator()(bool& v) { v = in.read<bool>(); }
   void operator()(float& v) { v = in.read<float>(); }
   void operator()(tools::module_wstring& v) {
-    v.clear();
-    in.read_wstring(v);
+    // Read into a string of its own, then taken over: the same result as
+    // clearing v and appending, without a clear() of a string the
+    // optimiser cannot see initialised.
+    tools::module_wstring read;
+    in.read_wstring(read);
+    v.swap(read);
   }
   void operator()(tools::module_string& v) {
     v.clear();

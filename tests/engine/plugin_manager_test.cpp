@@ -227,6 +227,75 @@ TEST_F(PluginManagerTest, ProvidersThatAreNotReadyAreDroppedAndCounted) {
   EXPECT_EQ(second.browser_plugins().size(), 0u);
 }
 
+// Loading in three steps: describing starts no host, starting returns while
+// the hosts still answer, waiting ends as LoadPlugins does.
+TEST_F(PluginManagerTest, LoadingInStepsStartsHostsOnlyAtTheStartAndDropsThemOnlyAtTheWait) {
+  // The slow engine's plugin takes 2 s to initialise: it cannot be ready
+  // before that, however long the start takes on a busy machine.
+  install_folder::set_entries(
+      {"short_name=Slow\nhang=InitializePlugin\nhang_ms=2000\n", "short_name=Bad\nfail_init=x\n"});
+  IpPluginManager manager(install_folder::environment());
+
+  manager.DescribePlugins(none());
+  ASSERT_EQ(manager.plugins().size(), 1u);
+  EXPECT_TRUE(manager.plugins().at(0)->info().enabled);
+  EXPECT_EQ(manager.browser_plugins().size(), 0u);
+  EXPECT_TRUE(manager.registry().processes().empty());
+
+  manager.StartPlugins(1);
+  ASSERT_EQ(manager.browser_plugins().size(), 2u);
+  EXPECT_EQ(manager.registry().processes().size(), 2u);
+  EXPECT_FALSE(manager.browser_plugins().at(0)->ready());
+
+  unsigned invalid = 0;
+  manager.WaitForPlugins(&invalid);
+  EXPECT_EQ(invalid, 1u);
+  ASSERT_EQ(manager.browser_plugins().size(), 1u);
+  EXPECT_TRUE(manager.browser_plugins().at(0)->ready());
+  EXPECT_EQ(manager.browser_plugins().at(0)->short_browser_name(), u"Slow");
+
+  // Every described plugin has started: a second start makes no provider.
+  manager.StartPlugins(1);
+  EXPECT_EQ(manager.browser_plugins().size(), 1u);
+}
+
+TEST_F(PluginManagerTest, DescribedPluginsThatAreSwitchedOffOrReleasedStartNothing) {
+  install_folder::set_entries({""});
+  {
+    SCOPED_TRACE("switched off");
+    IpPluginManager manager(install_folder::environment());
+    tools::module_vector<tools::module_wstring> disabled;
+    disabled.push_back(u"testengine.so");
+    manager.DescribePlugins(disabled);
+    ASSERT_EQ(manager.plugins().size(), 1u);
+    EXPECT_FALSE(manager.plugins().at(0)->info().enabled);
+    manager.StartPlugins(1);
+    unsigned invalid = 0;
+    manager.WaitForPlugins(&invalid);
+    EXPECT_EQ(invalid, 0u);
+    EXPECT_EQ(manager.browser_plugins().size(), 0u);
+    EXPECT_TRUE(manager.registry().processes().empty());
+  }
+  {
+    SCOPED_TRACE("described twice, released before the start");
+    IpPluginManager manager(install_folder::environment());
+    manager.DescribePlugins(none());
+    manager.DescribePlugins(none());
+    ASSERT_EQ(manager.plugins().size(), 1u);
+    manager.ReleasePlugins();
+    manager.StartPlugins(1);
+    EXPECT_EQ(manager.browser_plugins().size(), 0u);
+    EXPECT_TRUE(manager.registry().processes().empty());
+    // Described twice before one start: one provider, not two.
+    manager.DescribePlugins(none());
+    manager.DescribePlugins(none());
+    manager.StartPlugins(1);
+    manager.WaitForPlugins(nullptr);
+    EXPECT_EQ(manager.browser_plugins().size(), 1u);
+    EXPECT_EQ(manager.registry().processes().size(), 1u);
+  }
+}
+
 TEST_F(PluginManagerTest, ProcessPerBrowserStartsTheEntriesOneAfterAnother) {
   struct order_case {
     const char* name;

@@ -106,6 +106,62 @@ TEST_F(PluginManagerHolderTest, SwitchedOffPluginsAreListedWithoutEnginesAndFail
   EXPECT_EQ(holder.GetRestrictedPlugins().Freq(','), 2);
 }
 
+// The main frame's road: the records once the plugins are described, the
+// hosts once they are started, the engines and the count only once loading
+// has finished; each step once, and only after the one before it.
+TEST_F(PluginManagerHolderTest, LoadingInStepsGivesRecordsThenHostsThenEngines) {
+  LinkPlugins({"a.so", "b.so"});
+  install_folder::set_entries({"short_name=Good\n", "short_name=Bad\nfail_init=cannot start\n"});
+  PluginManagerHolder holder(install_folder::environment());
+  qvengine::IpPluginManager& manager = holder.GetManager();
+
+  // Out of order: nothing.
+  holder.StartPlugins();
+  holder.FinishLoadingPlugins();
+  EXPECT_EQ(holder.GetRecordCount(), 0u);
+  EXPECT_FALSE(holder.IsLoaded());
+
+  holder.DescribePlugins({"b.so"});
+  ASSERT_EQ(holder.GetRecordCount(), 2u);
+  EXPECT_EQ(holder.GetRestrictedPlugins(), "b.so");
+  EXPECT_TRUE(manager.registry().processes().empty());
+  EXPECT_TRUE(holder.GetEngines().empty());
+  EXPECT_FALSE(holder.IsLoaded());
+  // A second description, or finishing before the start, changes nothing.
+  holder.DescribePlugins({});
+  holder.FinishLoadingPlugins();
+  EXPECT_EQ(holder.GetRecordCount(), 2u);
+  EXPECT_TRUE(manager.registry().processes().empty());
+
+  holder.StartPlugins();
+  EXPECT_EQ(manager.registry().processes().size(), 2u);
+  EXPECT_TRUE(holder.GetEngines().empty());
+  EXPECT_EQ(holder.GetInvalidCount(), 0u);
+  EXPECT_FALSE(holder.IsLoaded());
+
+  holder.FinishLoadingPlugins();
+  ASSERT_TRUE(holder.IsLoaded());
+  ASSERT_EQ(holder.GetEngines().size(), 1u);
+  EXPECT_EQ(holder.GetEngines()[0]->short_browser_name(), u"Good");
+  EXPECT_EQ(holder.GetInvalidCount(), 1u);
+
+  // LoadPlugins after the steps: nothing more.
+  holder.LoadPlugins({});
+  EXPECT_EQ(holder.GetRecordCount(), 2u);
+  EXPECT_EQ(holder.GetEngines().size(), 1u);
+  EXPECT_EQ(manager.registry().processes().size(), 2u);
+
+  // Released after a description only: the next load starts from nothing.
+  holder.ReleasePlugins();
+  holder.DescribePlugins({"a.so", "b.so"});
+  holder.ReleasePlugins();
+  holder.LoadPlugins({"b.so"});
+  EXPECT_EQ(holder.GetRecordCount(), 2u);
+  EXPECT_EQ(holder.GetEngines().size(), 1u);
+  EXPECT_EQ(holder.GetInvalidCount(), 2u);
+  EXPECT_EQ(manager.registry().processes().size(), 2u);
+}
+
 TEST_F(PluginManagerHolderTest, ReleaseEndsEveryHostAndEmptiesTheLists) {
   install_folder::set_entries({"short_name=One\n", "short_name=Two\n"});
   PluginManagerHolder holder(install_folder::environment());

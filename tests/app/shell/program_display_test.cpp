@@ -2,8 +2,10 @@
 // window manager, with folders of its own: one window maps with its caption
 // and application class, the single-instance record holds that window and
 // its ready flag, closing the window through the window manager ends the
-// program with code 0 and removes its socket; and a first instance that is
-// shutting down (its ready flag cleared) is replaced by a second start.
+// program with code 0 and removes its socket; a first instance that is
+// shutting down (its ready flag cleared) is replaced by a second start; and
+// the program draws without the system's GL drivers while its plugin hosts
+// get the user's environment.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,16 +13,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/utl/instance_checker.h"
+#include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scoped_env.h"
@@ -48,6 +53,25 @@ std::string xprop_value(unsigned long window, const std::string& property) {
   std::string value = text.substr(at + 3);
   while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
   return value;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The value of a variable in a process's environment; "(unset)" when it has
+// none.
+std::string environment_value(pid_t pid, const std::string& name) {
+  const std::string environment = read_file("/proc/" + std::to_string(pid) + "/environ");
+  const std::string wanted = name + "=";
+  for (std::size_t at = 0; at < environment.size();) {
+    const std::size_t end = std::min(environment.find('\0', at), environment.size());
+    if (environment.compare(at, wanted.size(), wanted) == 0)
+      return environment.substr(at + wanted.size(), end - at - wanted.size());
+    at = end + 1;
+  }
+  return "(unset)";
 }
 
 class ProgramDisplayTest : public ::testing::Test {
@@ -120,6 +144,44 @@ TEST_F(ProgramDisplayTest, OneWindowMapsWithItsCaptionAndClassAndClosingItEndsTh
   EXPECT_EQ(ready, 0u);
   // The profile was loaded from the per-user folder, which the start made.
   EXPECT_EQ(::stat(dir.file("config/Quenvar").c_str(), &status), 0);
+}
+
+// GTK's GL set-up is switched off for the program's own windows only: its
+// hosts (WebKit draws there) start with the environment the user gave the
+// program, and a GL setting of the user's own is kept for both.
+TEST_F(ProgramDisplayTest, TheProgramDrawsWithoutGlDriversAndItsHostsGetTheUsersEnvironment) {
+  struct gl_case {
+    const char* name;
+    const char* user_setting;  // nullptr: none
+    const char* hosts_see;
+  };
+  const gl_case cases[] = {
+      {"no setting of the user's", nullptr, "(unset)"},
+      {"the user's own setting", "user-choice", "user-choice"},
+  };
+  for (const gl_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qv_test::scoped_env gl("GDK_GL", c.user_setting);
+    qv_test::child_process program(kProgram, {});
+    const unsigned long window = mapped_window(program.pid());
+    ASSERT_NE(window, 0u);
+    // The one WebKit host of the installed folder.
+    std::vector<pid_t> hosts;
+    for (const auto& [pid, name] : qv_test::descendants(program.pid()))
+      if (name == "plugrun") hosts.push_back(pid);
+    ASSERT_FALSE(hosts.empty());
+    for (pid_t host : hosts) EXPECT_EQ(environment_value(host, "GDK_GL"), c.hosts_see);
+    EXPECT_EQ(environment_value(program.pid(), "GDK_GL"), c.user_setting ? c.user_setting : "(unset)");
+    if (c.user_setting == nullptr) {
+      // The window is up and drawn, and no GL driver was ever loaded.
+      const std::string maps = read_file("/proc/" + std::to_string(program.pid()) + "/maps");
+      EXPECT_EQ(maps.find("_dri.so"), std::string::npos);
+      EXPECT_EQ(maps.find("libLLVM"), std::string::npos);
+    }
+    ASSERT_TRUE(qv_test::request_close(window));
+    ASSERT_TRUE(program.wait_for_exit(30s));
+    EXPECT_EQ(program.exit_code(), 0);
+  }
 }
 
 TEST_F(ProgramDisplayTest, AFirstInstanceShuttingDownIsEndedAndTheSecondBecomesThePublishedOne) {
