@@ -41,7 +41,8 @@ const std::vector<int>& GetStateCommands() {
                                             ID_BROWSER_AUTO_HEIGHT,
                                             ID_SELECT_PROJECT,
                                             ID_TRACK_CHANGES,
-                                            ID_TOGGLE_RIBBON};
+                                            ID_TOGGLE_RIBBON,
+                                            ID_VIEW_STATUS_BAR};
   return commands;
 }
 
@@ -99,6 +100,8 @@ CommandState GetCommandState(int commandId, const CommandStateInputs& in) {
       return {std::nullopt, in.autoRefresh};
     case ID_TOGGLE_RIBBON:
       return {std::nullopt, !in.ribbonMinimised};
+    case ID_VIEW_STATUS_BAR:
+      return {std::nullopt, !in.statusBarHidden};
     default:
       return {};
   }

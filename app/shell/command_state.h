@@ -53,6 +53,8 @@ struct CommandStateInputs {
   bool pageSourceBusy = false;
   // The ribbon is minimised to its tab row.
   bool ribbonMinimised = false;
+  // The frame's status bar is hidden.
+  bool statusBarHidden = false;
 };
 
 struct CommandState {

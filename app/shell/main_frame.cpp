@@ -147,6 +147,7 @@ bool CMainFrame::Create() {
   BindBrowserSizeCommands();
   BindCommandState();
   BindKeys();
+  BindStatusBarCommand();
   Bind(wxEVT_MENU, &CMainFrame::OnOptions, this, ID_OPTIONS);
   Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, ID_SHOW_HELP);
   Bind(wxEVT_MENU, &CMainFrame::OnFeedback, this, ID_FEEDBACK);

@@ -339,6 +339,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   void RedrawActiveWorkspaceView();
   void BindBrowserSizeCommands();
   void BindCommandState();
+  // The Status Bar command (main_frame_status_bar.cpp).
+  void BindStatusBarCommand();
+  void OnViewStatusBar(wxCommandEvent& event);
   class KeyUpFilter;
   void BindKeys();
   void OnCharHook(wxKeyEvent& event);

@@ -18,6 +18,7 @@
 #include "app/shell/general_settings.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/qv_ribbon_bar.h"
+#include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
@@ -45,6 +46,7 @@ CommandStateInputs CMainFrame::GetCommandStateInputs() const {
   // A folded ribbon whose page the user dropped down for a moment is still
   // folded: its Ribbon check box stays clear.
   if (CQVRibbonBar* bar = ribbon_.GetRibbonBar()) in.ribbonMinimised = bar->IsMinimized();
+  in.statusBarHidden = status_ == nullptr || !status_->IsShown();
   auto* pane = dynamic_cast<CQVWebTool*>(tab->webToolPane);
   in.webToolShown = pane != nullptr && pane->IsPaneShown();
 

@@ -118,6 +118,8 @@ TEST(CommandStateTest, EveryRuleFollowsItsQuantities) {
       {"Track Changes off", ID_TRACK_CHANGES, [](In&) {}, {}, false},
       {"Toggle Ribbon", ID_TOGGLE_RIBBON, [](In&) {}, {}, true},
       {"Toggle Ribbon minimised", ID_TOGGLE_RIBBON, [](In& in) { in.ribbonMinimised = true; }, {}, false},
+      {"Status Bar shown", ID_VIEW_STATUS_BAR, [](In& in) { in = CommandStateInputs(); }, {}, true},
+      {"Status Bar hidden", ID_VIEW_STATUS_BAR, [](In& in) { in.statusBarHidden = true; }, {}, false},
       // A tab without a workspace reads an empty record.
       {"Back without a workspace", ID_BACK, [](In& in) { in = CommandStateInputs(); }, false, {}},
       {"Go without a workspace", ID_GO, [](In& in) { in = CommandStateInputs(); }, false, {}},

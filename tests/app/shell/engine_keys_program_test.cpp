@@ -200,3 +200,52 @@ TEST_F(EngineKeysProgramTest, AProgramShortcutTypedInAnEngineActsOnce) {
 }
 
 }  // namespace
+
+// Text copied inside WebKit's page (Ctrl+C in its field) pastes into the
+// program's address bar (Ctrl+V there), and Enter goes to the pasted
+// address: the copy crosses from the engine's host process to the program.
+TEST_F(EngineKeysProgramTest, TextCopiedInAPagePastesIntoTheAddressBar) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  keyboard_to_webkit();
+  ASSERT_TRUE(xdo({"key", "Tab"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
+  const std::string address = keys.url("/a");
+  ASSERT_TRUE(xdo({"type", "--delay", "2", address}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/" + address + "?") == 1u; }, 60000ms));
+  ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+  ASSERT_TRUE(xdo({"key", "ctrl+c"}));
+  // The copy has reached the host's clipboard once the page pastes it
+  // after itself.
+  ASSERT_TRUE(xdo({"key", "End"}));
+  ASSERT_TRUE(xdo({"key", "ctrl+v"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/" + address + address + "?") == 1u; }, 60000ms))
+      << "the page's copy did not reach its own paste";
+  ASSERT_EQ(asked("/a"), 0u);
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+  ASSERT_TRUE(xdo({"key", "ctrl+v"}));
+  ASSERT_TRUE(xdo({"key", "Return"}));
+  EXPECT_TRUE(journal_has(call("LoadUri", address))) << "the address bar did not hold the pasted address";
+  EXPECT_TRUE(qv_test::eventually([&] { return asked("/a") >= 1u; }, 60000ms));
+  EXPECT_TRUE(webkit_shows(kPageA));
+}
+
+// Text copied in the program's address bar (Ctrl+C there) pastes into a
+// field of WebKit's page (Ctrl+V in it), which reports the field's value.
+TEST_F(EngineKeysProgramTest, TextCopiedInTheAddressBarPastesIntoAPageField) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+  ASSERT_TRUE(xdo({"key", "ctrl+c"}));
+  keyboard_to_webkit();
+  ASSERT_TRUE(xdo({"key", "Tab"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
+  ASSERT_TRUE(xdo({"key", "ctrl+v"}));
+  EXPECT_TRUE(qv_test::eventually([&] { return asked("/value/" + keys.url("/home") + "?") == 1u; }, 60000ms))
+      << "the field did not get the address bar's text";
+}

@@ -27,6 +27,7 @@ using qv_test::ProgramLayout;
 constexpr int kDesignX = 27, kViewX = 72, kCompareX = 125, kStripY = 204;
 constexpr int kOptionsTabX = 142, kTabsY = 33;
 constexpr int kRibbonBoxX = 18, kRibbonBoxY = 84;
+constexpr int kStatusBoxY = 108;
 constexpr int kEditorX = 803, kEditorY = 100;
 // The address bar's field, inside its frame.
 constexpr int kFieldLeft = 320, kFieldTop = 197, kFieldWidth = 440, kFieldHeight = 14;
@@ -48,11 +49,24 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
   }
   // Whether the Options page's Ribbon check box shows its check (the
   // selection blue of a checked box).
-  bool ribbon_box_checked() {
-    const qv_test::screen_image image =
-        qv_test::capture_screen(x_ + kRibbonBoxX - 8, y_ + kRibbonBoxY - 8, 16, 16);
+  bool ribbon_box_checked() { return box_checked(kRibbonBoxY); }
+  bool box_checked(int y) {
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + kRibbonBoxX - 8, y_ + y - 8, 16, 16);
     return !image.empty() &&
            image.count(image.x, image.y, image.width, image.height, ProgramLayout::kSelection, 24) > 40;
+  }
+  // The lowest client row where WebKit's page shows across the middle of
+  // its column; -1 when it shows nowhere.
+  int page_bottom() {
+    int width = 0, height = 0;
+    if (!qv_test::window_size(window_, width, height)) return -1;
+    const int left = ProgramLayout::kColumn + ProgramLayout::kColumn / 2 - 20;
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_, 40, height);
+    if (image.empty()) return -1;
+    for (int row = height - 1; row >= 0; --row) {
+      if (image.count(image.x, image.y + row, 40, 1, kHomeColour, 6) >= 30) return row;
+    }
+    return -1;
   }
   // The process's state letter from /proc ('Z' a zombie); 0 once it is gone.
   static char process_state(pid_t pid) {
@@ -200,3 +214,30 @@ TEST_F(MainFrameCommandsProgramTest, TheEditorButtonStartsTheExternalEditorWhich
 }
 
 }  // namespace
+
+// The Options page's Status Bar check box: checked while the status bar
+// shows; a click hides the bar and the views take over its rows (WebKit's
+// page reaches lower), the box clear; a second click brings the bar back
+// with the views where they were, the box checked.
+TEST_F(MainFrameCommandsProgramTest, TheStatusBarCheckBoxHidesAndShowsTheStatusBar) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  int withBar = -1;
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return (withBar = page_bottom()) > ProgramLayout::kViewsTop; }, 60000ms));
+  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
+  ASSERT_TRUE(qv_test::eventually([&] { return box_checked(kStatusBoxY); }, 60000ms))
+      << "the box says the shown status bar is hidden";
+
+  ASSERT_TRUE(click(kRibbonBoxX, kStatusBoxY));
+  EXPECT_TRUE(qv_test::eventually([&] { return page_bottom() >= withBar + 15; }, 60000ms))
+      << "the views did not take over the bar's rows: bottom " << page_bottom() << ", was " << withBar;
+  EXPECT_TRUE(qv_test::eventually([&] { return !box_checked(kStatusBoxY); }, 60000ms));
+  EXPECT_TRUE(ribbon_box_checked()) << "the Ribbon box changed with it";
+
+  ASSERT_TRUE(click(kRibbonBoxX, kStatusBoxY));
+  EXPECT_TRUE(qv_test::eventually([&] { return page_bottom() == withBar; }, 60000ms))
+      << "bottom " << page_bottom() << ", was " << withBar;
+  EXPECT_TRUE(qv_test::eventually([&] { return box_checked(kStatusBoxY); }, 60000ms));
+}
