@@ -40,8 +40,10 @@ constexpr int kInsertGuideX = 360, kInsertGuideY = 115;
 constexpr int kRulerTop = 260, kPageTop = 280;
 constexpr int kTestEngineRulerLeft = 3, kTestEnginePageLeft = 23;
 constexpr int kWebKitRulerLeft = 513, kWebKitPageLeft = 533;
-// The guide lines' colour at rest.
-constexpr std::uint32_t kGuideRed = 0xFF0000;
+// The guide lines' colour at rest, and the rulers' background.
+constexpr std::uint32_t kGuideRed = 0xFF0000, kRulerColour = 0xFBFBFF;
+// A point in WebKit's page, and the view menu's "Rulers" from there.
+constexpr int kWebKitPageX = 768, kWebKitPageY = 465, kRulersItemDX = 47, kRulersItemDY = 92;
 
 class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
  protected:
@@ -69,6 +71,13 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
   int red_in(int left, int top, int width, int height) {
     const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
     return image.empty() ? -1 : image.count(image.x, image.y, image.width, image.height, kGuideRed, 8);
+  }
+  // The ruler's background above the test engine's page and WebKit's.
+  bool rulers_shown() {
+    const qv_test::screen_image image = qv_test::capture_screen(x_, y_ + kRulerTop, 1024, 20);
+    return !image.empty() &&
+           image.count(x_ + kTestEnginePageLeft, image.y, 400, 20, kRulerColour, 2) > 4000 &&
+           image.count(x_ + kWebKitPageLeft, image.y, 400, 20, kRulerColour, 2) > 4000;
   }
   // A horizontal guide at page position p over the page whose left edge is
   // pageLeft: one red row across the page (a vertical guide may cross it,
@@ -253,13 +262,31 @@ TEST_F(MainFrameCommandsProgramTest, TheEditorButtonStartsTheExternalEditorWhich
   EXPECT_TRUE(webkit_shows(kPageA));
 }
 
-// Insert Guide, from its shortcut and from the ribbon, with the rulers of
-// View shown: the typed position becomes a red guide line of one pixel over
-// both engines' pages and a marker on their rulers; Cancel adds nothing;
-// the orientation chosen is preselected the next time.
+// Insert Guide needs the rulers, which View hides at first: its shortcut
+// opens nothing until the view's menu shows them. Then, from the shortcut
+// and from the ribbon, the typed position becomes a red guide line of one
+// pixel over both engines' pages and a marker on their rulers; Cancel adds
+// nothing; the orientation chosen is preselected the next time.
 TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAndOnTheRulers) {
-  write_config("RulersModeView=1\n");
+  write_config();
   ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_FALSE(rulers_shown());
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+g"}));
+  // The rulers from the view's menu: were the dialog open, its modality
+  // would keep the menu from opening.
+  ASSERT_TRUE(click(kWebKitPageX, kWebKitPageY, "3"));
+  ASSERT_TRUE(qv_test::eventually(
+      [&] {
+        const qv_test::screen_image image =
+            qv_test::capture_screen(x_ + kWebKitPageX + 4, y_ + kWebKitPageY + 4, 60, 40);
+        return !image.empty() && image.count(image.x, image.y, 60, 40, kHomeColour, 6) < 60 * 40 / 4;
+      },
+      60000ms))
+      << "the view's menu covers the page at the pointer";
+  ASSERT_TRUE(click(kWebKitPageX + kRulersItemDX, kWebKitPageY + kRulersItemDY));
+  ASSERT_TRUE(qv_test::eventually([&] { return rulers_shown(); }, 60000ms)) << "the rulers did not show";
+  EXPECT_FALSE(guide_dialog_shown()) << "Insert Guide opened without rulers";
   ASSERT_EQ(red_in(0, kRulerTop, 1024, 380), 0) << "no guide yet";
 
   // The shortcut, the orientation preselected (horizontal), OK.
@@ -292,7 +319,8 @@ TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAn
       << "the kept orientation is vertical";
   for (const int pageLeft : {kTestEnginePageLeft, kWebKitPageLeft}) {
     SCOPED_TRACE(pageLeft);
-    EXPECT_LT(red_in(pageLeft + 300 - 2, kPageTop + 20, 5, 300), 6) << "no vertical guide at 300";
+    // Only the horizontal guide at 120 crosses the columns around 300.
+    EXPECT_LE(red_in(pageLeft + 300 - 2, kPageTop + 20, 5, 300), 5) << "no vertical guide at 300";
     // Only the two vertical guides cross the rows around 300.
     EXPECT_LE(red_in(pageLeft + 10, kPageTop + 300 - 2, 440, 5), 2 * 5) << "no horizontal guide at 300";
     EXPECT_TRUE(horizontal_guide_at(pageLeft - 20, pageLeft, 120));
