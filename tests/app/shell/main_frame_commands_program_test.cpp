@@ -3,9 +3,10 @@
 // with clicks and keys as a user drives them: saves in a tracked project's
 // folder become one reload, the Design, View and Compare buttons switch the
 // tab's workspace, the Options page's Ribbon check box folds the ribbon to
-// its tabs and back, and the Editor command starts the external editor of the options, which is reaped once
-// it ends. What the user sees is read from the screen, what each engine was
-// asked from the test engine's journal and the page server's log.
+// its tabs and back, the Editor command starts the external editor of the
+// options, which is reaped once it ends, and Insert Guide puts the typed
+// guide over both engines' pages and on their rulers. What the user sees is read from the screen, what each
+// engine was asked from the test engine's journal and the page server's log.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +33,18 @@ constexpr int kEditorX = 803, kEditorY = 100;
 // The address bar's field, inside its frame.
 constexpr int kFieldLeft = 320, kFieldTop = 197, kFieldWidth = 440, kFieldHeight = 14;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+// Insert Guide on the ribbon's Guides panel.
+constexpr int kInsertGuideX = 360, kInsertGuideY = 115;
+// The views with their rulers shown: each column's rulers start at its
+// left edge and at kRulerTop, its page at kPageTop and at the column's page
+// left (page position 0).
+constexpr int kRulerTop = 260, kPageTop = 280;
+constexpr int kTestEngineRulerLeft = 3, kTestEnginePageLeft = 23;
+constexpr int kWebKitRulerLeft = 513, kWebKitPageLeft = 533;
+// The guide lines' colour at rest, and the rulers' background.
+constexpr std::uint32_t kGuideRed = 0xFF0000, kRulerColour = 0xFBFBFF;
+// A point in WebKit's page, and the view menu's "Rulers" from there.
+constexpr int kWebKitPageX = 768, kWebKitPageY = 465, kRulersItemDX = 47, kRulersItemDY = 92;
 
 class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
  protected:
@@ -68,6 +81,56 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
     }
     return -1;
   }
+  // Guide-red pixels of a client rectangle.
+  int red_in(int left, int top, int width, int height) {
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
+    return image.empty() ? -1 : image.count(image.x, image.y, image.width, image.height, kGuideRed, 8);
+  }
+  // The ruler's background above the test engine's page and WebKit's.
+  bool rulers_shown() {
+    const qv_test::screen_image image = qv_test::capture_screen(x_, y_ + kRulerTop, 1024, 20);
+    return !image.empty() &&
+           image.count(x_ + kTestEnginePageLeft, image.y, 400, 20, kRulerColour, 2) > 4000 &&
+           image.count(x_ + kWebKitPageLeft, image.y, 400, 20, kRulerColour, 2) > 4000;
+  }
+  // A horizontal guide at page position p over the page whose left edge is
+  // pageLeft: one red row across the page (a vertical guide may cross it,
+  // so the rows beside it may hold a pixel or two), and its marker on the
+  // vertical ruler beside it.
+  bool horizontal_guide_at(int rulerLeft, int pageLeft, int p) {
+    const int y = kPageTop + p;
+    return red_in(pageLeft + 10, y, 440, 1) == 440 && red_in(pageLeft + 10, y - 3, 440, 2) < 6 &&
+           red_in(pageLeft + 10, y + 2, 440, 2) < 6 && red_in(rulerLeft, y - 5, 20, 11) > 10;
+  }
+  // A vertical guide at page position p: one red column down the page and
+  // its marker on the horizontal ruler above it.
+  bool vertical_guide_at(int pageLeft, int p) {
+    const int x = pageLeft + p;
+    return red_in(x, kPageTop + 20, 1, 300) == 300 && red_in(x - 3, kPageTop + 20, 2, 300) < 6 &&
+           red_in(x + 2, kPageTop + 20, 2, 300) < 6 && red_in(x - 5, kRulerTop, 11, 20) > 10;
+  }
+  // Whether the Insert Guide dialog is on the screen.
+  bool guide_dialog_shown() {
+    for (unsigned long window : qv_test::client_windows_of(program_->pid()))
+      if (qv_test::is_viewable(window) && qv_test::window_title(window) == "Insert Guide") return true;
+    return false;
+  }
+  // Opens the dialog (with the shortcut or the ribbon's button), types the
+  // position, and closes it with the keys given (Return for OK, Escape for
+  // Cancel, Tab and an arrow before them to choose an orientation).
+  void insert_guide(bool shortcut, const std::string& position, const std::vector<std::string>& keys) {
+    ASSERT_TRUE(activate());
+    if (shortcut) {
+      ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+g"}));
+    } else {
+      ASSERT_TRUE(click(kInsertGuideX, kInsertGuideY));
+    }
+    ASSERT_TRUE(qv_test::eventually([&] { return guide_dialog_shown(); }, 60000ms)) << "no dialog";
+    ASSERT_TRUE(xdo({"type", "--delay", "2", position}));
+    for (const std::string& key : keys) ASSERT_TRUE(xdo({"key", key}));
+    ASSERT_TRUE(qv_test::eventually([&] { return !guide_dialog_shown(); }, 60000ms)) << "the dialog stays";
+  }
+
   // The process's state letter from /proc ('Z' a zombie); 0 once it is gone.
   static char process_state(pid_t pid) {
     const std::string stat = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/stat");
@@ -211,6 +274,75 @@ TEST_F(MainFrameCommandsProgramTest, TheEditorButtonStartsTheExternalEditorWhich
   // The program goes on.
   ASSERT_TRUE(type_address(server.url("/a")));
   EXPECT_TRUE(webkit_shows(kPageA));
+}
+
+// Insert Guide needs the rulers, which View hides at first: its shortcut
+// opens nothing until the view's menu shows them. Then, from the shortcut
+// and from the ribbon, the typed position becomes a red guide line of one
+// pixel over both engines' pages and a marker on their rulers; Cancel adds
+// nothing; the orientation chosen is preselected the next time.
+TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAndOnTheRulers) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_FALSE(rulers_shown());
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+g"}));
+  // The rulers from the view's menu: were the dialog open, its modality
+  // would keep the menu from opening.
+  ASSERT_TRUE(click(kWebKitPageX, kWebKitPageY, "3"));
+  ASSERT_TRUE(qv_test::eventually(
+      [&] {
+        const qv_test::screen_image image =
+            qv_test::capture_screen(x_ + kWebKitPageX + 4, y_ + kWebKitPageY + 4, 60, 40);
+        return !image.empty() && image.count(image.x, image.y, 60, 40, kHomeColour, 6) < 60 * 40 / 4;
+      },
+      60000ms))
+      << "the view's menu covers the page at the pointer";
+  ASSERT_TRUE(click(kWebKitPageX + kRulersItemDX, kWebKitPageY + kRulersItemDY));
+  ASSERT_TRUE(qv_test::eventually([&] { return rulers_shown(); }, 60000ms)) << "the rulers did not show";
+  EXPECT_FALSE(guide_dialog_shown()) << "Insert Guide opened without rulers";
+  ASSERT_EQ(red_in(0, kRulerTop, 1024, 380), 0) << "no guide yet";
+
+  // The shortcut, the orientation preselected (horizontal), OK.
+  insert_guide(true, "120", {"Return"});
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        return horizontal_guide_at(kTestEngineRulerLeft, kTestEnginePageLeft, 120) &&
+               horizontal_guide_at(kWebKitRulerLeft, kWebKitPageLeft, 120);
+      },
+      60000ms))
+      << "a horizontal guide at 120 in both columns";
+
+  // The ribbon's button, Vertical chosen, OK.
+  insert_guide(false, "200", {"Tab", "Down", "Return"});
+  EXPECT_TRUE(qv_test::eventually(
+      [&] { return vertical_guide_at(kTestEnginePageLeft, 200) && vertical_guide_at(kWebKitPageLeft, 200); },
+      60000ms))
+      << "a vertical guide at 200 in both columns";
+  EXPECT_TRUE(horizontal_guide_at(kTestEngineRulerLeft, kTestEnginePageLeft, 120) &&
+              horizontal_guide_at(kWebKitRulerLeft, kWebKitPageLeft, 120))
+      << "the first guide stays";
+
+  // Cancel: nothing is added. The next OK, with the orientation left as
+  // preselected, gives a vertical guide: Vertical was kept.
+  insert_guide(true, "300", {"Escape"});
+  insert_guide(true, "250", {"Return"});
+  EXPECT_TRUE(qv_test::eventually(
+      [&] { return vertical_guide_at(kTestEnginePageLeft, 250) && vertical_guide_at(kWebKitPageLeft, 250); },
+      60000ms))
+      << "the kept orientation is vertical";
+  for (const int pageLeft : {kTestEnginePageLeft, kWebKitPageLeft}) {
+    SCOPED_TRACE(pageLeft);
+    // Only the horizontal guide at 120 crosses the columns around 300.
+    EXPECT_LE(red_in(pageLeft + 300 - 2, kPageTop + 20, 5, 300), 5) << "no vertical guide at 300";
+    // Only the two vertical guides cross the rows around 300.
+    EXPECT_LE(red_in(pageLeft + 10, kPageTop + 300 - 2, 440, 5), 2 * 5) << "no horizontal guide at 300";
+    EXPECT_TRUE(horizontal_guide_at(pageLeft - 20, pageLeft, 120));
+    EXPECT_TRUE(vertical_guide_at(pageLeft, 200));
+  }
+  EXPECT_NE(qv_test::read_text_file(dir.file("config/Quenvar/profile.ini")).find("AddGuideOrientation=1"),
+            std::string::npos)
+      << "the orientation is stored for the next start";
 }
 
 }  // namespace
