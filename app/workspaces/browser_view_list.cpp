@@ -11,6 +11,7 @@
 #include "app/workspaces/workspace_messages.h"
 #include "engine/browser.h"
 #include "engine/css_package.h"
+#include "engine/plugin_provider.h"
 #include "plugin_api/plugin_types.h"
 
 namespace {
@@ -29,6 +30,15 @@ wxPoint CursorPosition() {
 
 bool CreatedAndValid(IQVBrowserView* view) {
   return view->IsBrowserCreated() && view->GetBrowser().IsValid();
+}
+
+// An engine whose host process has gone (crashed, killed, never started)
+// loads nothing any more: its page counts as loaded and complete, so Stop
+// and the load progress do not wait for it for ever.
+bool HostGone(IQVBrowserView* view) {
+  if (!view->IsBrowserCreated()) return false;
+  const qvengine::PluginProvider* provider = view->GetBrowser().GetBrowserPlugin();
+  return provider != nullptr && qvengine::process_status::is_process_gone(provider->process_status());
 }
 
 }  // namespace
@@ -76,7 +86,7 @@ void CQVBrowserViewList::PostStop() {
 bool CQVBrowserViewList::AllPagesLoaded() const {
   Guard guard(lock_);
   for (std::size_t i = 0; i < views_.size(); ++i) {
-    if (!views_[i]->IsPageLoaded()) return false;
+    if (!views_[i]->IsPageLoaded() && !HostGone(views_[i])) return false;
   }
   return true;
 }
@@ -151,7 +161,8 @@ bool CQVBrowserViewList::GetMaxPageSize(wxSize& size) const {
 void CQVBrowserViewList::GetTotalLoadProgress(int& total) const {
   Guard guard(lock_);
   for (std::size_t i = 0; i < views_.size(); ++i) {
-    if (CreatedAndValid(views_[i])) total += views_[i]->GetBrowser().GetLoadProgress();
+    if (!CreatedAndValid(views_[i])) continue;
+    total += HostGone(views_[i]) ? 100 : views_[i]->GetBrowser().GetLoadProgress();
   }
 }
 

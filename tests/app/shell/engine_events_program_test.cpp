@@ -112,6 +112,9 @@ TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPag
   // The next navigation enables Stop again until it completes.
   ASSERT_TRUE(type_address(server.url("/slow2")));
   EXPECT_TRUE(StopEnabled()) << "the next navigation enables Stop again";
+  // (Stop is enabled from the request on: the page is let go once the
+  // server holds it.)
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow2") == 1u; }, 60000ms));
   server.release_held();
   EXPECT_TRUE(StopDisabled());
 

@@ -266,15 +266,18 @@ TEST_F(GuideOverlaysDisplayTest, LinesLieOverThePageWhereTheGuidesAreAtEveryScro
     view_->SetScrollX(c.scrollX);
     view_->SetScrollY(c.scrollY);
     overlays_->UpdateFor(*view_);
+    // The two lines across the whole client area, crossing once, and no
+    // other pixel of the guides' colour: where a line was before, the page
+    // shows again once its engine has drawn the place the line uncovered,
+    // which its host does in its own time.
+    const wxSize client = view_->GetClientSize();
     EXPECT_TRUE(ShotUntil([&](const screen_image& shot, const wxPoint& at) {
-      return LineAt(shot, at, true, c.x, kRed) && LineAt(shot, at, false, c.y, kRed);
+      return LineAt(shot, at, true, c.x, kRed) && LineAt(shot, at, false, c.y, kRed) &&
+             shot.count(at.x, at.y, client.x, client.y, kRed) == client.x + client.y - 1;
     }));
     qv_test::KeepShot(last_, std::string("guide_overlays_") + (c.zoom > 1.0f ? "zoom2_" : "zoom1_") +
                                  std::to_string(c.scrollX) + "_" + std::to_string(c.scrollY));
-    // The two lines across the whole client area, crossing once, and no
-    // other pixel of the guides' colour.
     const wxPoint at = Origin();
-    const wxSize client = view_->GetClientSize();
     EXPECT_EQ(client.x + client.y - 1, last_.count(at.x, at.y, client.x, client.y, kRed));
   }
 }
