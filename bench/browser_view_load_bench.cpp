@@ -44,6 +44,7 @@
 #include "engine/plugin_provider.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/quiet_listener.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -54,23 +55,12 @@ namespace {
 using namespace std::chrono_literals;
 
 // Counts completions and readiness; everything else is dropped.
-class CountingListener : public qvengine::PluginListener {
+class CountingListener : public qv_test::quiet_listener {
  public:
   std::atomic<int> ready{0};
   std::atomic<int> completed{0};
-  void OnNavigate(const char16_t*, bool) override {}
   void OnDocumentComplete() override { ++completed; }
-  void OnLoadStarted() override {}
-  void OnMouseButton(int, int, int, int) override {}
   void OnBrowserReady() override { ++ready; }
-  void OnBrowserDestroyed() override {}
-  void OnConsoleMessage(const char16_t*) override {}
-  void OnElementSelected(const html::HtmlNode*, int) override {}
-  void OnPageSize(int, int) override {}
-  void OnLayoutInfo(const qvengine::box_model*) override {}
-  void OnMouseWheel(int) override {}
-  void OnPan(int, int) override {}
-  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
 };
 
 // One engine's two sides.

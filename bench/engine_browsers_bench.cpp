@@ -27,11 +27,12 @@
 #include "engine/browser.h"
 #include "engine/plugin_listener.h"
 #include "engine/plugin_manager.h"
+#include "tests/support/quiet_listener.h"
 #include "tools/utf_conversion.h"
 
 namespace {
 
-struct counting_listener : qvengine::PluginListener {
+struct counting_listener : qv_test::quiet_listener {
   std::mutex lock;
   std::condition_variable changed;
   int ready = 0;
@@ -46,20 +47,9 @@ struct counting_listener : qvengine::PluginListener {
     std::unique_lock<std::mutex> g(lock);
     return changed.wait_for(g, std::chrono::seconds(20), [&] { return n >= target; });
   }
-  void OnNavigate(const char16_t*, bool) override {}
   void OnDocumentComplete() override { bump(complete); }
   void OnLoadStarted() override { bump(started); }
-  void OnMouseButton(int, int, int, int) override {}
-  void OnBrowserReady() override {}
   void XOnBrowserReady(void*) override { bump(ready); }
-  void OnBrowserDestroyed() override {}
-  void OnConsoleMessage(const char16_t*) override {}
-  void OnElementSelected(const html::HtmlNode*, int) override {}
-  void OnPageSize(int, int) override {}
-  void OnLayoutInfo(const qvengine::box_model*) override {}
-  void OnMouseWheel(int) override {}
-  void OnPan(int, int) override {}
-  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
 };
 
 // The engines, started once per engine count.

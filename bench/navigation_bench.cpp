@@ -45,6 +45,7 @@
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/quiet_listener.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -183,30 +184,18 @@ void BM_TypedAddress(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedAddress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-struct CompletionListener : qvengine::PluginListener {
+struct CompletionListener : qv_test::quiet_listener {
   std::atomic<bool> ready{false};
   std::atomic<int> completions{0};
   void wake() { g_main_context_wakeup(nullptr); }
-  void OnNavigate(const char16_t*, bool) override {}
   void OnDocumentComplete() override {
     ++completions;
     wake();
   }
-  void OnLoadStarted() override {}
-  void OnMouseButton(int, int, int, int) override {}
-  void OnBrowserReady() override {}
   void XOnBrowserReady(void*) override {
     ready = true;
     wake();
   }
-  void OnBrowserDestroyed() override {}
-  void OnConsoleMessage(const char16_t*) override {}
-  void OnElementSelected(const html::HtmlNode*, int) override {}
-  void OnPageSize(int, int) override {}
-  void OnLayoutInfo(const qvengine::box_model*) override {}
-  void OnMouseWheel(int) override {}
-  void OnPan(int, int) override {}
-  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
 };
 
 void BM_EngineAlone(benchmark::State& state) {

@@ -56,6 +56,7 @@
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/host_driver.h"
+#include "tests/support/quiet_listener.h"
 #include "tools/utf_conversion.h"
 
 namespace {
@@ -306,13 +307,12 @@ void BM_HostedWebKit(benchmark::State& state) {
 // The listener of one facade browser: when the load start (the page
 // script's "OK" came just before it) and the completion were reported. It
 // wakes this thread's main context, which the benchmark waits in.
-struct timing_listener : qvengine::PluginListener {
+struct timing_listener : qv_test::quiet_listener {
   using clock = std::chrono::steady_clock;
   std::atomic<bool> ready{false};
   std::atomic<int> completions{0};
   std::atomic<clock::rep> started_at{0};
   void wake() { g_main_context_wakeup(nullptr); }
-  void OnNavigate(const char16_t*, bool) override {}
   void OnDocumentComplete() override {
     ++completions;
     wake();
@@ -321,20 +321,10 @@ struct timing_listener : qvengine::PluginListener {
     started_at = clock::now().time_since_epoch().count();
     wake();
   }
-  void OnMouseButton(int, int, int, int) override {}
-  void OnBrowserReady() override {}
   void XOnBrowserReady(void*) override {
     ready = true;
     wake();
   }
-  void OnBrowserDestroyed() override {}
-  void OnConsoleMessage(const char16_t*) override {}
-  void OnElementSelected(const html::HtmlNode*, int) override {}
-  void OnPageSize(int, int) override {}
-  void OnLayoutInfo(const qvengine::box_model*) override {}
-  void OnMouseWheel(int) override {}
-  void OnPan(int, int) override {}
-  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
 };
 
 // Runs this thread's main context (the GTK thread's: the engine library

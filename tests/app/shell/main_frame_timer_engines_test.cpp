@@ -51,6 +51,7 @@
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
+#include "tests/support/quiet_listener.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
 
@@ -110,23 +111,11 @@ class PartialServer {
 };
 
 // Counts the engine's readiness and completions for a fake view's browser.
-struct EngineListener : qvengine::PluginListener {
+struct EngineListener : qv_test::quiet_listener {
   std::atomic<bool> ready{false};
   std::atomic<int> completions{0};
-  void OnNavigate(const char16_t*, bool) override {}
   void OnDocumentComplete() override { ++completions; }
-  void OnLoadStarted() override {}
-  void OnMouseButton(int, int, int, int) override {}
-  void OnBrowserReady() override {}
   void XOnBrowserReady(void*) override { ready = true; }
-  void OnBrowserDestroyed() override {}
-  void OnConsoleMessage(const char16_t*) override {}
-  void OnElementSelected(const html::HtmlNode*, int) override {}
-  void OnPageSize(int, int) override {}
-  void OnLayoutInfo(const qvengine::box_model*) override {}
-  void OnMouseWheel(int) override {}
-  void OnPan(int, int) override {}
-  void OnKeyEvent(std::uint32_t, std::uint32_t) override {}
 };
 
 class MainFrameTimerEnginesTest : public ::testing::Test {
