@@ -13,23 +13,27 @@
 
 #include "tests/app/shell/program_session.h"
 
+// Last: Xlib's macros would rename names of the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
 // WebKit's pages: a colour, a text field near the top, and a report of
-// every keydown the page gets ("/key/<key>?<n>") and of the field's text
-// after each input ("/value/<text>?<n>").
+// every keydown the page gets ("/key/<key>?<n>"), of the field's text after
+// each input ("/value/<text>?<n>") and of the length of its selected text
+// after each selection ("/select/<length>?<n>").
 std::string keys_page(const char* colour) {
   return std::string("<html><head><title>keys</title></head><body style='margin:0;background:") + colour +
          "'><input id=field style='position:absolute;left:20px;top:20px;width:400px;height:40px'>"
          "<div style='height:3000px'></div><script>var n = 0;"
-         "addEventListener('keydown', function (e) { new Image().src = '/key/' + e.key + '?' + (++n); }, "
-         "true);"
-         "addEventListener('input', function (e) { new Image().src = '/value/' + e.target.value + '?' + "
-         "(++n); "
-         "}, true);"
+         "function report(what) { new Image().src = what + '?' + (++n); }"
+         "addEventListener('keydown', function (e) { report('/key/' + e.key); }, true);"
+         "addEventListener('input', function (e) { report('/value/' + e.target.value); }, true);"
+         "addEventListener('select', function (e) {"
+         " report('/select/' + (e.target.selectionEnd - e.target.selectionStart)); }, true);"
          "</script></body></html>";
 }
 
@@ -75,6 +79,15 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
     const std::vector<std::string> lines = journal();
     return static_cast<std::size_t>(std::count(
         lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end(), line));
+  }
+  // The window that owns the clipboard (0 for none): an engine's copy
+  // takes it.
+  static unsigned long clipboard_owner() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    const unsigned long owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    XCloseDisplay(display);
+    return owner;
   }
   std::size_t launches() const {
     return qv_test::lines_of(qv_test::read_text_file(dir.file("launched.txt"))).size();
@@ -199,9 +212,18 @@ TEST_F(EngineKeysProgramTest, CtrlCInAPageCopiesInThatEngineOnly) {
   ASSERT_TRUE(xdo({"type", "--delay", "2", "xyz"}));
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/xyz?") == 1u; }, 60000ms));
   const std::size_t mark = journal().size();
+  // Each key after the one before it has acted: the engine takes its own
+  // keys and the copy it is asked for by different roads, in no fixed
+  // order.
   ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/select/3?") == 1u; }, 60000ms)) << "no text selected";
+  const unsigned long owner = clipboard_owner();
   ASSERT_TRUE(xdo({"key", "ctrl+c"}));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return clipboard_owner() != owner && clipboard_owner() != 0; }, 60000ms))
+      << "nothing was copied";
   ASSERT_TRUE(xdo({"key", "End"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/End") == 1u; }, 60000ms));
   ASSERT_TRUE(xdo({"key", "ctrl+v"}));
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/xyzxyz?") == 1u; }, 60000ms))
       << "the page's copy did not reach its paste";
