@@ -117,8 +117,6 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
         << "the page never got the keyboard";
   }
 
-  // The home page, a second page in another colour, and pages the address
-  // bar is sent to, all reporting their keys.
   // Whether the tab strip shows: its tabs' labels, dark text where the
   // hidden strip leaves no dark pixel.
   bool strip_shown() {
@@ -134,7 +132,7 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
                                                 std::to_string(program_->pid()), "--name", "^Editor$"}));
   }
 
-  // A key typed in the main window that certainly acts (a refresh: one
+  // An F5 typed wherever the keyboard is, which certainly acts (one
   // "Reload <handle> 1" after mark in the journal): every key typed before
   // it has acted once it has.
   void refresh_acted(std::size_t mark) {
@@ -142,6 +140,8 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
     ASSERT_TRUE(journal_has(call("Reload", "1"), mark));
   }
 
+  // The home page, a second page in another colour, and pages the address
+  // bar is sent to, all reporting their keys.
   qv_test::page_server keys{{{"/home", keys_page("#2A7F3C")},
                              {"/a", page("#1F4FB4")},
                              {"/second", keys_page("#1F4FB4")},
