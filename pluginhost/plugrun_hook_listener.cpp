@@ -234,9 +234,11 @@ bool PlugRunHookListener::OnKey(unsigned virtualKey, unsigned flags) {
       } catch (...) {
       }
     });
-  } else {
-    send_key(*browser, virtualKey, flags);
+    // The key takes the keyboard away from the engine: the engine's page
+    // never sees it (an F6 or Alt+D of its own would act on the page too).
+    return false;
   }
+  send_key(*browser, virtualKey, flags);
 
   const bool down = going_down(flags);
   const bool ctrl = (flags & key_flags::ctrl) != 0;

@@ -282,7 +282,7 @@ TEST_F(PlugRunHookListenerTest, FocusShortcutsHandTheKeyboardBackBeforeTheEngine
     SCOPED_TRACE(s.name);
     calls.clear();
     events_.clear();
-    hook->OnKey(s.key, s.flags);
+    EXPECT_FALSE(hook->OnKey(s.key, s.flags)) << "the engine's page gets a key that leaves it";
     drain();
     EXPECT_EQ(0u, other_events()) << "no 2003 before the focus moved";
     ASSERT_EQ(1u, ops_->tasks.size());

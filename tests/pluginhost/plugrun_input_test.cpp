@@ -161,7 +161,8 @@ TEST_F(PlugrunInputTest, F6TellsTheEngineAfterThePluginLetGoOfTheKeyboard) {
   next(kind::mouse_button);
   clear_journal();
   EXPECT_EQ("", journal()) << "the plugin keeps the focus";
-  EXPECT_TRUE(input(u"key", {0x75, static_cast<std::int32_t>(key_down | repeat_one)}));
+  // The key leaves the plugin: the plugin itself never gets it.
+  EXPECT_FALSE(input(u"key", {0x75, static_cast<std::int32_t>(key_down | repeat_one)}));
   EXPECT_EQ((std::vector<std::int32_t>{browser_id, 0x75, static_cast<std::int32_t>(key_down)}),
             next(kind::key));
   // By the time the engine has the event, the plugin was told.

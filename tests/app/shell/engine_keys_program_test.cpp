@@ -13,21 +13,29 @@
 
 #include "tests/app/shell/program_session.h"
 
+// Last: Xlib's macros would rename names of the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
-// WebKit's home page: the home colour, a text field near its top, and a
-// report of every keydown the page gets ("/key/<key>?<n>").
-const char kKeysPage[] =
-    "<html><head><title>keys</title></head><body style='margin:0;background:#2A7F3C'>"
-    "<input id=field style='position:absolute;left:20px;top:20px;width:400px;height:40px'>"
-    "<div style='height:3000px'></div><script>var n = 0;"
-    "addEventListener('keydown', function (e) { new Image().src = '/key/' + e.key + '?' + (++n); }, true);"
-    "addEventListener('input', function (e) { new Image().src = '/value/' + e.target.value + '?' + (++n); }, "
-    "true);"
-    "</script></body></html>";
+// WebKit's pages: a colour, a text field near the top, and a report of
+// every keydown the page gets ("/key/<key>?<n>"), of the field's text after
+// each input ("/value/<text>?<n>") and of the length of its selected text
+// after each selection ("/select/<length>?<n>").
+std::string keys_page(const char* colour) {
+  return std::string("<html><head><title>keys</title></head><body style='margin:0;background:") + colour +
+         "'><input id=field style='position:absolute;left:20px;top:20px;width:400px;height:40px'>"
+         "<div style='height:3000px'></div><script>var n = 0;"
+         "function report(what) { new Image().src = what + '?' + (++n); }"
+         "addEventListener('keydown', function (e) { report('/key/' + e.key); }, true);"
+         "addEventListener('input', function (e) { report('/value/' + e.target.value); }, true);"
+         "addEventListener('select', function (e) {"
+         " report('/select/' + (e.target.selectionEnd - e.target.selectionStart)); }, true);"
+         "</script></body></html>";
+}
 
 class EngineKeysProgramTest : public qv_test::ProgramSession {
  protected:
@@ -72,6 +80,15 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
     return static_cast<std::size_t>(std::count(
         lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end(), line));
   }
+  // The window that owns the clipboard (0 for none): an engine's copy
+  // takes it.
+  static unsigned long clipboard_owner() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    const unsigned long owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+    XCloseDisplay(display);
+    return owner;
+  }
   std::size_t launches() const {
     return qv_test::lines_of(qv_test::read_text_file(dir.file("launched.txt"))).size();
   }
@@ -81,6 +98,9 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
   static constexpr int kMiddleY = (ProgramLayout::kViewsTop + ProgramLayout::kViewsBottom) / 2;
   static constexpr int kTestEngineX = ProgramLayout::kColumn / 2;
   static constexpr int kWebKitX = ProgramLayout::kColumn + ProgramLayout::kColumn / 2;
+  // The band of the tab strip's labels, under the views, where the views'
+  // scroll bar is while the strip is hidden.
+  static constexpr int kStripLeft = 8, kStripTop = 694, kStripWidth = 250, kStripHeight = 20;
 
   // Gives WebKit's page the keyboard (a click on its body) and waits until
   // a typed letter is reported by the page: the page has the keyboard.
@@ -97,7 +117,38 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
         << "the page never got the keyboard";
   }
 
-  qv_test::page_server keys{{{"/home", kKeysPage}, {"/a", page("#1F4FB4")}}, std::chrono::minutes(10)};
+  // Whether the tab strip shows: its tabs' labels, dark text where the
+  // hidden strip leaves no dark pixel.
+  bool strip_shown() {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + kStripLeft, y_ + kStripTop, kStripWidth, kStripHeight);
+    return !image.empty() && image.count(image.x, image.y, image.width, image.height, 0x000000, 80) > 60;
+  }
+
+  // The editor windows the program shows, by xdotool's search.
+  std::vector<std::string> editor_windows() {
+    return qv_test::lines_of(
+        qv_test::output_of("/usr/bin/xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                                std::to_string(program_->pid()), "--name", "^Editor$"}));
+  }
+
+  // An F5 typed wherever the keyboard is, which certainly acts (one
+  // "Reload <handle> 1" after mark in the journal): every key typed before
+  // it has acted once it has.
+  void refresh_acted(std::size_t mark) {
+    ASSERT_TRUE(xdo({"key", "F5"}));
+    ASSERT_TRUE(journal_has(call("Reload", "1"), mark));
+  }
+
+  // The home page, a second page in another colour, and pages the address
+  // bar is sent to, all reporting their keys.
+  qv_test::page_server keys{{{"/home", keys_page("#2A7F3C")},
+                             {"/a", page("#1F4FB4")},
+                             {"/second", keys_page("#1F4FB4")},
+                             {"/typed/f6", keys_page("#2A7F3C")},
+                             {"/typed/ctrl-l", keys_page("#2A7F3C")},
+                             {"/typed/alt-d", keys_page("#2A7F3C")}},
+                            std::chrono::minutes(10)};
   std::unique_ptr<qv_test::scoped_env> path_, data_;
 };
 
@@ -161,9 +212,18 @@ TEST_F(EngineKeysProgramTest, CtrlCInAPageCopiesInThatEngineOnly) {
   ASSERT_TRUE(xdo({"type", "--delay", "2", "xyz"}));
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/xyz?") == 1u; }, 60000ms));
   const std::size_t mark = journal().size();
+  // Each key after the one before it has acted: the engine takes its own
+  // keys and the copy it is asked for by different roads, in no fixed
+  // order.
   ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/select/3?") == 1u; }, 60000ms)) << "no text selected";
+  const unsigned long owner = clipboard_owner();
   ASSERT_TRUE(xdo({"key", "ctrl+c"}));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return clipboard_owner() != owner && clipboard_owner() != 0; }, 60000ms))
+      << "nothing was copied";
   ASSERT_TRUE(xdo({"key", "End"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/End") == 1u; }, 60000ms));
   ASSERT_TRUE(xdo({"key", "ctrl+v"}));
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/xyzxyz?") == 1u; }, 60000ms))
       << "the page's copy did not reach its paste";
@@ -197,6 +257,176 @@ TEST_F(EngineKeysProgramTest, AProgramShortcutTypedInAnEngineActsOnce) {
   // second one would take.
   ASSERT_TRUE(webkit_shows(kHomeColour));
   EXPECT_EQ(launches(), 1u);
+}
+
+// Ctrl+T typed in a page opens one tab: the tab strip shows (it shows from
+// two tabs on), and Ctrl+W in the main window closes the new tab again, so
+// the strip hides; a second tab from the one Ctrl+T would keep it. The
+// page never sees the Ctrl+T.
+TEST_F(EngineKeysProgramTest, CtrlTInAPageOpensOneTabWhichCtrlWCloses) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  keyboard_to_webkit();
+  ASSERT_FALSE(strip_shown()) << "one tab shows no tab strip";
+  ASSERT_TRUE(xdo({"key", "ctrl+t"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return strip_shown(); }, 60000ms)) << "no tab was added";
+  // The new tab's address bar has the keyboard, in the main window.
+  ASSERT_TRUE(qv_test::eventually([&] { return address_selected(); }, 60000ms));
+  ASSERT_TRUE(xdo({"key", "ctrl+w"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return !strip_shown(); }, 60000ms)) << "more than one tab was added";
+  ASSERT_TRUE(webkit_shows(kHomeColour));
+  refresh_acted(0);
+  EXPECT_FALSE(strip_shown());
+  EXPECT_EQ(asked("/key/t"), 0u) << "the page got the Ctrl+T as a key";
+}
+
+// F6, Ctrl+L and left Alt+D typed in a page move the keyboard to the
+// address bar with its text selected: an address typed next and Enter load
+// it, once. The page sees none of those keys.
+TEST_F(EngineKeysProgramTest, AddressBarKeysInAPageMoveTheKeyboardToTheAddressBar) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  const struct {
+    const char* press;
+    const char* path;
+    const char* reported;
+  } rows[] = {
+      {"F6", "/typed/f6", "/key/F6"},
+      {"ctrl+l", "/typed/ctrl-l", "/key/l"},
+      {"alt+d", "/typed/alt-d", "/key/d"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.press);
+    keyboard_to_webkit();
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(address_selected());
+    ASSERT_TRUE(xdo({"key", row.press}));
+    ASSERT_TRUE(qv_test::eventually([&] { return address_selected(); }, 60000ms))
+        << "the address bar did not get the keyboard";
+    ASSERT_TRUE(xdo({"type", "--delay", "2", keys.url(row.path)}));
+    ASSERT_TRUE(xdo({"key", "Return"}));
+    ASSERT_TRUE(qv_test::eventually([&] { return asked(row.path) == 1u; }, 60000ms));
+    ASSERT_TRUE(journal_has(call("LoadUri", keys.url(row.path))));
+    ASSERT_TRUE(webkit_shows(kHomeColour));
+  }
+  // A refresh has reloaded the last page: an Enter acting twice would have
+  // loaded its page twice before.
+  const std::size_t mark = journal().size();
+  refresh_acted(mark);
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/typed/alt-d") == 2u; }, 60000ms));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.press);
+    EXPECT_EQ(asked(row.path), row.path == std::string("/typed/alt-d") ? 2u : 1u);
+    EXPECT_EQ(asked(row.reported), 0u) << "the page got the key";
+  }
+}
+
+// A letter typed into a text field of a page is the page's: reported once,
+// written into the field, and no program command runs (a "d" is not the
+// address bar's Alt+D: the next letter still goes into the field).
+TEST_F(EngineKeysProgramTest, ALetterTypedIntoAPageFieldIsThePagesOnly) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  keyboard_to_webkit();
+  ASSERT_TRUE(xdo({"key", "Tab"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
+  const std::size_t mark = journal().size();
+  const std::size_t requests = keys.requests().size();
+  ASSERT_TRUE(xdo({"key", "d"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/d?") == 1u; }, 60000ms));
+  ASSERT_TRUE(xdo({"key", "l"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/dl?") == 1u; }, 60000ms))
+      << "the field lost the keyboard";
+  EXPECT_FALSE(address_selected());
+  refresh_acted(mark);
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/home") == 2u; }, 60000ms));
+  EXPECT_EQ(asked("/key/d"), 1u);
+  EXPECT_EQ(asked("/key/l"), 1u);
+  // Between the letters and the refresh: the page's reports only, and no
+  // command of any engine.
+  const std::vector<std::string> seen = keys.requests();
+  for (std::size_t i = requests; i < seen.size(); ++i) {
+    if (seen[i] == "/home") break;
+    EXPECT_TRUE(seen[i].rfind("/key/", 0) == 0 || seen[i].rfind("/value/", 0) == 0) << seen[i];
+  }
+  const std::vector<std::string> lines = journal();
+  for (std::size_t i = mark; i < lines.size() && lines[i] != call("Reload", "1"); ++i) {
+    for (const char* command : {"ClipboardAction ", "LoadUri ", "Reload ", "Stop ", "EnableBrowserFocus "})
+      EXPECT_NE(lines[i].rfind(command, 0), 0u) << lines[i];
+  }
+  EXPECT_EQ(launches(), 0u);
+}
+
+// After a second page, left Alt+Left typed in it goes back once (one
+// request for the first page); right Alt+Left is no shortcut and requests
+// nothing. (xdotool's right Alt keysym presses the left Alt key as well: the
+// right Alt key is pressed by its keycode.)
+TEST_F(EngineKeysProgramTest, LeftAltLeftInAPageGoesBackOnceRightAltLeftDoesNothing) {
+  constexpr const char* kRightAlt = "108";
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_TRUE(type_address(keys.url("/second")));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  const std::size_t home = asked("/home");
+  const std::size_t second = asked("/second");
+  ASSERT_EQ(second, 1u);
+
+  keyboard_to_webkit();
+  std::size_t mark = journal().size();
+  const std::size_t alts = asked("/key/Alt");
+  ASSERT_TRUE(xdo({"keydown", kRightAlt}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Alt") == alts + 1; }, 60000ms))
+      << "the right Alt key was not pressed";
+  ASSERT_TRUE(xdo({"key", "Left"}));
+  ASSERT_TRUE(xdo({"keyup", kRightAlt}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/ArrowLeft") == 1u; }, 60000ms))
+      << "the page did not get the Left key";
+  refresh_acted(mark);
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/second") == second + 1; }, 60000ms));
+  ASSERT_TRUE(webkit_shows(kPageA));
+  EXPECT_EQ(asked("/home"), home) << "right Alt+Left went back";
+
+  keyboard_to_webkit();
+  mark = journal().size();
+  ASSERT_TRUE(xdo({"key", "alt+Left"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/home") == home + 1; }, 60000ms)) << "no way back";
+  ASSERT_TRUE(webkit_shows(kHomeColour));
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home")), mark));
+  refresh_acted(mark);
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/home") == home + 2; }, 60000ms));
+  ASSERT_TRUE(webkit_shows(kHomeColour));
+  EXPECT_EQ(asked("/home"), home + 2) << "left Alt+Left went back twice";
+  EXPECT_EQ(asked("/second"), second + 1);
+}
+
+// Ctrl+E typed in a page shows the editor window, once; a key typed in
+// the editor is no main-window shortcut (its F5 reloads nothing), and F1
+// typed in the main window afterwards still opens the help.
+TEST_F(EngineKeysProgramTest, CtrlEInAPageShowsTheEditorWhoseKeysAreNoShortcuts) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  keyboard_to_webkit();
+  ASSERT_TRUE(editor_windows().empty());
+  const std::size_t mark = journal().size();
+  const std::size_t home = asked("/home");
+  ASSERT_TRUE(xdo({"key", "ctrl+e"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return editor_windows().size() == 1u; }, 60000ms))
+      << "the editor window did not show";
+  const std::string editor = editor_windows().front();
+  ASSERT_TRUE(xdo({"windowactivate", "--sync", editor}));
+  ASSERT_TRUE(xdo({"key", "F5"}));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"key", "F1"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return launches() == 1u; }, 60000ms)) << "F1 opened no help";
+  EXPECT_NE(qv_test::read_text_file(dir.file("launched.txt")).find("help/index.html"), std::string::npos);
+  // The main window's own F5: once it has acted, so had the editor's.
+  refresh_acted(mark);
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/home") == home + 1; }, 60000ms));
+  ASSERT_TRUE(webkit_shows(kHomeColour));
+  EXPECT_EQ(journal_count(call("Reload", "1"), mark), 1u) << "the editor's F5 reloaded";
+  EXPECT_EQ(asked("/home"), home + 1);
+  EXPECT_EQ(editor_windows().size(), 1u);
+  EXPECT_EQ(asked("/key/e"), 0u) << "the page got the Ctrl+E as a key";
 }
 
 }  // namespace
