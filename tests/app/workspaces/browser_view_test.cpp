@@ -369,6 +369,10 @@ TEST_F(BrowserViewTest, TheWheelInAnEngineScrollsTheWorkspaceAndAPanMovesTheOthe
   ASSERT_TRUE(Until([&] { return Alpha()->GetScrollPosY() == CQVViewList::kWheelStep; }));
   EXPECT_EQ(Beta()->GetScrollPosY(), CQVViewList::kWheelStep);
   EXPECT_TRUE(JournalHas("beta.txt", "SetPositionAndSize " + beta_ + " 0 -30 1280 3000"));
+  // The wheel's own placement of the engine that turned it is in its
+  // journal before the pan's mark is taken.
+  EXPECT_TRUE(JournalHas("alpha.txt", "SetPositionAndSize " + alpha_ + " 0 -30 1280 3000"));
+  Settle();
 
   const std::size_t alphaMark = Journal("alpha.txt").size();
   const std::size_t betaMark = Journal("beta.txt").size();
