@@ -337,8 +337,10 @@ TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAn
     EXPECT_LE(red_in(pageLeft + 300 - 2, kPageTop + 20, 5, 300), 5) << "no vertical guide at 300";
     // Only the two vertical guides cross the rows around 300.
     EXPECT_LE(red_in(pageLeft + 10, kPageTop + 300 - 2, 440, 5), 2 * 5) << "no horizontal guide at 300";
-    EXPECT_TRUE(horizontal_guide_at(pageLeft - 20, pageLeft, 120));
-    EXPECT_TRUE(vertical_guide_at(pageLeft, 200));
+    // (The engine draws its page again around the lines in its own time.)
+    EXPECT_TRUE(
+        qv_test::eventually([&] { return horizontal_guide_at(pageLeft - 20, pageLeft, 120); }, 60000ms));
+    EXPECT_TRUE(qv_test::eventually([&] { return vertical_guide_at(pageLeft, 200); }, 60000ms));
   }
   EXPECT_NE(qv_test::read_text_file(dir.file("config/Quenvar/profile.ini")).find("AddGuideOrientation=1"),
             std::string::npos)
