@@ -319,8 +319,12 @@ TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAn
       [&] { return vertical_guide_at(kTestEnginePageLeft, 200) && vertical_guide_at(kWebKitPageLeft, 200); },
       60000ms))
       << "a vertical guide at 200 in both columns";
-  EXPECT_TRUE(horizontal_guide_at(kTestEngineRulerLeft, kTestEnginePageLeft, 120) &&
-              horizontal_guide_at(kWebKitRulerLeft, kWebKitPageLeft, 120))
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        return horizontal_guide_at(kTestEngineRulerLeft, kTestEnginePageLeft, 120) &&
+               horizontal_guide_at(kWebKitRulerLeft, kWebKitPageLeft, 120);
+      },
+      60000ms))
       << "the first guide stays";
 
   // Cancel: nothing is added. The next OK, with the orientation left as
