@@ -49,6 +49,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
@@ -123,10 +124,7 @@ class MainFrameCommandsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
-    GetGeneralSettings().DefaultWorkspace = 1;
+    ASSERT_TRUE(qv_test::PrepareMainFrame());
     GetGeneralSettings().ExternalEditor = 0;
     GetGeneralSettings().EditorEmptyDocument = 0;
     manager = std::make_unique<CQuenvarDocManager>();

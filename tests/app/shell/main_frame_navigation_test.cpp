@@ -42,6 +42,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_workspace_windows.h"
@@ -65,19 +66,9 @@ void Xdo(const std::vector<std::string>& args) {
 
 class MainFrameNavigationTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-    GetBrowserCommandList().Fill(
-        std::vector<std::pair<wxString, qvengine::PluginProvider*>>{{"Alpha", nullptr}});
-  }
+  static void SetUpTestSuite() { qv_test::PrepareMainFrameSuite({"Alpha"}); }
 
-  void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
-    GetGeneralSettings().DefaultWorkspace = 1;
-  }
+  void SetUp() override { ASSERT_TRUE(qv_test::PrepareMainFrame()); }
 
   void TearDown() override {
     views.clear();

@@ -48,6 +48,7 @@
 #include "engine/plugin_listener.h"
 #include "engine/plugin_provider.h"
 #include "halcyne/halcyne_browser.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
@@ -120,18 +121,10 @@ struct EngineListener : qv_test::quiet_listener {
 
 class MainFrameTimerEnginesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-    GetBrowserCommandList().Fill(
-        std::vector<std::pair<wxString, qvengine::PluginProvider*>>{{"Alpha", nullptr}});
-  }
+  static void SetUpTestSuite() { qv_test::PrepareMainFrameSuite({"Alpha"}); }
 
   void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
-    GetGeneralSettings().DefaultWorkspace = 1;
+    ASSERT_TRUE(qv_test::PrepareMainFrame());
     manager = std::make_unique<CQuenvarDocManager>();
     ASSERT_TRUE(OpenFirstDocument(*manager, [](const wxString&) {}));
     frame = manager->GetMainFrame();

@@ -32,6 +32,7 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
@@ -44,18 +45,10 @@ using qv_test::Pump;
 
 class MainFrameTimerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-    GetBrowserCommandList().Fill(
-        std::vector<std::pair<wxString, qvengine::PluginProvider*>>{{"Alpha", nullptr}});
-  }
+  static void SetUpTestSuite() { qv_test::PrepareMainFrameSuite({"Alpha"}); }
 
   void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
-    GetGeneralSettings().DefaultWorkspace = 1;
+    ASSERT_TRUE(qv_test::PrepareMainFrame());
     manager = std::make_unique<CQuenvarDocManager>();
     std::vector<wxString> reports;
     ASSERT_TRUE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
