@@ -735,6 +735,8 @@ TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReache
   // The dialog runs its own loop: the steps inside it run from a timer.
   int step = 0;
   wxString title;
+  wxString lastValue;
+  wxDateTime typedAt = wxDateTime::UNow();
   const wxDateTime deadline = wxDateTime::UNow() + wxTimeSpan::Seconds(30);
   wxTimer steps;
   steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -756,12 +758,18 @@ TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReache
       EXPECT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(options))));
     } else if (step == 1 && edit != nullptr && options->IsActive()) {
       ++step;
+      typedAt = wxDateTime::UNow();
       ClickWindow(edit);
       EXPECT_TRUE(qv_test::xdo("key ctrl+a"));
       EXPECT_TRUE(qv_test::xdo("type HTTP://Example.COM/Home.html"));
     } else if (step == 2 && edit != nullptr && edit->GetValue() == "HTTP://Example.COM/Home.html") {
       ++step;
       ClickWindow(options->FindWindow(1));  // OK
+    } else if (step == 2 && wxDateTime::UNow() > typedAt + wxTimeSpan::Seconds(3)) {
+      // Keys that reached the dialog before its edit had the focus are
+      // typed again; the edit is emptied first.
+      lastValue = edit != nullptr ? edit->GetValue() : wxString("(no edit)");
+      step = 1;
     }
   });
   steps.Start(30);
@@ -781,6 +789,7 @@ TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReache
   }
   ASSERT_TRUE(Pump(done, 30000ms)) << "step " << step;
   steps.Stop();
+  ASSERT_EQ(step, 3) << "the dialog was closed before OK; the edit last held \"" << lastValue << "\"";
   EXPECT_EQ(title, "Options");
   auto* homePage = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_EDIT_HOME_PAGE));
   ASSERT_NE(homePage, nullptr);
