@@ -119,7 +119,8 @@ bool SetUpWorld(World& world) {
   world.frame = new wxFrame(nullptr, wxID_ANY, "load", wxPoint(0, 0), wxSize(1200, 900));
   // The views above, the bare browsers below, each the size of a view's
   // client area, so both sides draw the same area of the same page.
-  world.workspace = new CQVWorkspaceView(world.frame);
+  world.workspace = new CQVWorkspaceView;
+  world.workspace->Create(world.frame, wxID_ANY);
   world.workspace->SetSize(0, 0, 1200, 450);
   auto* bareArea = new wxPanel(world.frame, wxID_ANY, wxPoint(0, 450), wxSize(1200, 450));
   wxNativeWindow* natives[2] = {nullptr, nullptr};

@@ -76,7 +76,8 @@ bool SetUpWorld(World& world) {
   settings->automaticSize = 0;
   settings->browserHeight = 3000;
   world.frame = new wxFrame(nullptr, wxID_ANY, "scroll", wxPoint(0, 0), wxSize(900, 700));
-  auto* workspace = new CQVWorkspaceView(world.frame);
+  auto* workspace = new CQVWorkspaceView;
+  workspace->Create(world.frame, wxID_ANY);
   world.frame->Show();
   if (!qv_test::wx_pump_until([&] { return world.frame->IsShownOnScreen(); }, 60000ms)) return false;
   workspace->SetContext(kKey);

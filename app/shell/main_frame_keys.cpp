@@ -28,11 +28,11 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_container_standin.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
 #include "app/workspaces/workspace_messages.h"
-#include "app/workspaces/workspace_standin.h"
 #include "engine/statistics/statistics_value.h"
 
 namespace {

@@ -51,14 +51,12 @@ CQVWorkspace* CQVWorkspaceDummyFrame::GetView(std::int32_t mode) const {
 }
 
 CQVWorkspace* CQVWorkspaceDummyFrame::MakeView(std::int32_t mode) {
-  switch (mode) {
-    case kWorkspaceModeDesign:
-      return new CQVWorkspaceDesign(centre_);
-    case kWorkspaceModeView:
-      return new CQVWorkspaceView(centre_);
-    default:
-      return new CQVWorkspaceCompare(centre_);
-  }
+  const wxClassInfo* viewClass = mode == kWorkspaceModeDesign ? wxCLASSINFO(CQVWorkspaceDesign)
+                                 : mode == kWorkspaceModeView ? wxCLASSINFO(CQVWorkspaceView)
+                                                              : wxCLASSINFO(CQVWorkspaceCompare);
+  auto* view = static_cast<CQVWorkspace*>(CView::CreateByClass(viewClass));
+  view->Create(centre_, wxID_ANY);
+  return view;
 }
 
 void CQVWorkspaceDummyFrame::OnSetWorkspaceMode(utl::PrivateMessageEvent& message) {

@@ -1,6 +1,7 @@
 #include "app/workspaces/workspace_view_standin.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 
 #include "app/controls/menu_resources.h"
@@ -56,7 +57,16 @@ void CQVWorkspaceViewBrowserView::OnClose(wxCommandEvent&) {
   wxQueueEvent(main, command);
 }
 
-CQVWorkspaceView::CQVWorkspaceView(wxWindow* parent) : CQVWorkspace(parent) {}
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceView, CQVWorkspace);
+
+CQVWorkspaceView::CQVWorkspaceView() = default;
+
+bool CQVWorkspaceView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                              long style, const wxString& name) {
+  if (!CQVWorkspace::Create(parent, id, pos, size, style, name)) return false;
+  Bind(wxEVT_PAINT, &CQVWorkspaceView::OnPaint, this);
+  return true;
+}
 
 void CQVWorkspaceView::SetContext(const CQVWorkspaceKey& key) {
   CQVWorkspace::SetContext(key);
@@ -98,6 +108,13 @@ void CQVWorkspaceView::ImportDesignPage() {
   Refresh();
 }
 
-wxString CQVWorkspaceView::GetModeName() const {
-  return utl::LoadString(542);
+wxString CQVWorkspaceView::GetCaption() const {
+  const wxString url = key_.tab >= 0 ? GetContextData(key_)->settings.GetUrl() : wxString();
+  return utl::LoadString(542) + ": " + url;
+}
+
+void CQVWorkspaceView::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  dc.SetTextForeground(GetForegroundColour());
+  dc.DrawText(GetCaption(), 12, 12);
 }

@@ -116,7 +116,8 @@ class BrowserViewTest : public ::testing::Test {
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
-    workspace_ = new CQVWorkspaceView(main_);
+    workspace_ = new CQVWorkspaceView;
+    workspace_->Create(main_, wxID_ANY);
     main_->Show();
     ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
     workspace_->SetContext(kKey);

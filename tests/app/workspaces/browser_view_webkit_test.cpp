@@ -64,7 +64,8 @@ class BrowserViewWebKitTest : public ::testing::Test {
     SetBrowserEngines({manager_->browser_plugins().at(0).get()});
 
     frame_ = new wxFrame(nullptr, wxID_ANY, "webkit view", wxPoint(0, 0), wxSize(700, 500));
-    workspace_ = new CQVWorkspaceView(frame_);
+    workspace_ = new CQVWorkspaceView;
+    workspace_->Create(frame_, wxID_ANY);
     frame_->Show();
     ASSERT_TRUE(Until([&] { return frame_->IsShownOnScreen(); }));
     workspace_->SetContext(kKey);

@@ -133,7 +133,8 @@ TEST_F(WorkspaceStandinsTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIs
   EXPECT_EQ(frame->GetView(kWorkspaceModeView), firstView);
   EXPECT_FALSE(frame->GetView(kWorkspaceModeView)->IsShown());
   EXPECT_FALSE(frame->GetView(kWorkspaceModeDesign)->IsShown());
-  EXPECT_EQ(frame->GetView(kWorkspaceModeCompare)->GetCaption(), "Compare: about:blank");
+  EXPECT_EQ(dynamic_cast<CQVWorkspaceCompare&>(*frame->GetView(kWorkspaceModeCompare)).GetCaption(),
+            "Compare: about:blank");
 }
 
 TEST_F(WorkspaceStandinsTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFirstPane) {
@@ -224,7 +225,7 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   Switch(kWorkspaceModeView);
   view->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
-  EXPECT_EQ(view->GetCaption(), "View: http://design.test/");
+  EXPECT_EQ(dynamic_cast<CQVWorkspaceView&>(*view).GetCaption(), "View: http://design.test/");
   compare->ImportDesignPage();
   EXPECT_EQ(static_cast<CQVWorkspaceCompare*>(compare)->calls.Lines(),
             std::vector<wxString>{"ImportDesignPage"});
