@@ -376,10 +376,6 @@ TEST_F(MainFrameCommandsProgramTest, TheStatusBarCheckBoxHidesAndShowsTheStatusB
 
   ASSERT_TRUE(click(kRibbonBoxX, kStatusBoxY));
   EXPECT_TRUE(qv_test::eventually([&] { return box_checked(kStatusBoxY); }, 60000ms));
-  // Known fault, open: once grown, the browser views do not give the rows
-  // back when the status bar shows again (the bar is drawn over the lower
-  // part of the pages).
-  GTEST_SKIP() << "the browser views keep their grown size when the status bar comes back";
   EXPECT_TRUE(qv_test::eventually([&] { return page_bottom() == withBar; }, 60000ms))
       << "bottom " << page_bottom() << ", was " << withBar;
 }
