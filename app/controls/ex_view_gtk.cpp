@@ -21,13 +21,6 @@ void CExView::ShowClassicBars() {
 
 void CExView::DoMoveWindow(int x, int y, int width, int height) {
   GtkRequisition minimum{0, 0};
-  if (m_widget != nullptr) {
-    // GTK counts a widget's size request into its minimum, and the request
-    // is the size the window was last given: measured with it, a view
-    // could grow but never shrink again. The bars' own minimum is measured
-    // without it; the base sets the request to the new size.
-    gtk_widget_set_size_request(m_widget, -1, -1);
-    gtk_widget_get_preferred_size(m_widget, &minimum, nullptr);
-  }
+  if (m_widget != nullptr) gtk_widget_get_preferred_size(m_widget, &minimum, nullptr);
   CView::DoMoveWindow(x, y, std::max(width, minimum.width), std::max(height, minimum.height));
 }
