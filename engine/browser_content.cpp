@@ -91,10 +91,25 @@ void ServicePluginListener::detach() {
 }
 
 void ServicePluginListener::OnNavigate(const char16_t* url, bool) {
+  report_navigation(url, true);
+}
+
+void ServicePluginListener::OnLoadNotSent(const char16_t* url) {
+  report_navigation(url, false);
+  OnDocumentComplete();
+}
+
+void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
   const tools::module_wstring address = url != nullptr ? url : u"";
   bool same = false;
   std::shared_ptr<BrowserContentData> data;
   auto state = std::make_shared<BrowserLoadState>(address);
+  if (!sent) {
+    // No injection phase: the load start is reported at the worker's next
+    // cycle, as for a page that gets no script.
+    state->injection_pending = false;
+    state->load_start_pending = true;
+  }
   {
     std::lock_guard<std::mutex> g(guard_);
     data = content_data_.lock();

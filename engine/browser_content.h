@@ -133,6 +133,12 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   void OnKeyEvent(std::uint32_t virtualKey, std::uint32_t flags) override;
   void XOnBrowserReady(void* handle) override;
 
+  // A load the provider could not send to the host (caller's thread): the
+  // navigation to url and the document's completion are reported as for a
+  // load, but the engine still shows its old page, so nothing is injected
+  // into it; the load start and completion reports follow without a script.
+  void OnLoadNotSent(const char16_t* url);
+
   // Ends delivery to the content (teardown).
   void detach();
   // The oldest queued console line; false when none.
@@ -140,6 +146,9 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
 
  private:
   friend class BrowserContent;
+  // A new load state for url, reported to the target; sent: the engine got
+  // the load (its page is to be injected).
+  void report_navigation(const char16_t* url, bool sent);
   std::mutex guard_;
   std::weak_ptr<BrowserContentData> content_data_;
 };

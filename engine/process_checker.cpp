@@ -80,9 +80,16 @@ void process_checker::run() {
     if (debugged) {
       failed_pings_ = 0;
       unanswered_pings_ = 0;
+      ping_pending_ = false;
       return;
     }
 
+    // The previous round's ping has had its full period: unanswered by now,
+    // it is missed. This round's ping is judged in the next round.
+    if (ping_pending_) {
+      ping_pending_ = false;
+      ++unanswered_pings_;
+    }
     ping();
     const std::int32_t misses = failed_pings_ + unanswered_pings_;
     if (misses < settings_->not_responding_misses) {
@@ -121,11 +128,11 @@ bool process_checker::ping() {
   // The reply is not awaited: any message from the host proves it alive.
   if (channel.try_send_request(request, tools::ipc::cancellable_response_handler())) {
     failed_pings_ = 0;
-    ++unanswered_pings_;
+    ping_pending_ = true;
     return true;
   }
   const std::uint32_t flags = channel.queue().closed_flags();
-  if ((flags & send_side_closed) != 0 && unanswered_pings_ == 0) {
+  if ((flags & send_side_closed) != 0 && unanswered_pings_ == 0 && !ping_pending_) {
     // A host marked not responding (it sat in a debugger, say) gets one
     // chance to prove it is alive again.
     channel.queue().set_closed_flags(0);
@@ -139,7 +146,7 @@ bool process_checker::ping() {
     channel.queue().set_closed_flags(flags);
     if (queued) {
       failed_pings_ = 0;
-      ++unanswered_pings_;
+      ping_pending_ = true;
       return true;
     }
   }
@@ -152,6 +159,7 @@ void process_checker::on_notification(tools::ipc::channel_manager&, tools::ipc::
   lock_guard lock(lock_);
   failed_pings_ = 0;
   unanswered_pings_ = 0;
+  ping_pending_ = false;
   if (status() == process_status::not_responding) {
     set_closed_flags(0);
     set_status_locked(ready_ ? process_status::running : process_status::starting);

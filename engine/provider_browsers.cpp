@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 
+#include "engine/browser_content.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
 #include "engine/plugin_process.h"
@@ -237,7 +238,14 @@ void provider_browsers::load_uri(const char16_t* url, int id) {
   request.browser_id = id;
   request.url = url != nullptr ? url : u"";
   if (channel_open() && channel_->send(make_message(request))) return;
+  // The view must not wait for a page that will never load: a navigation and
+  // its completion are reported at once. A browser's content learns that the
+  // engine never got the load, so it injects nothing into the old page.
   if (auto listener = listener_of(id)) {
+    if (auto* content = dynamic_cast<detail2::ServicePluginListener*>(listener.get())) {
+      content->OnLoadNotSent(request.url.c_str());
+      return;
+    }
     listener->OnNavigate(request.url.c_str(), false);
     listener->OnDocumentComplete();
   }

@@ -307,6 +307,56 @@ TEST_F(PluginProcessTest, AHostInADebuggerIsNeverCountedAsMissingPings) {
   EXPECT_EQ(crash_count(u"debugged"), "");
 }
 
+// The system's own limits, with the rounds driven by the test (the fiber
+// host's period is an hour, so it never runs one itself): a ping is missed
+// only once a whole round has passed without an answer, so a host that stops
+// reading is not responding in the round after its 5th (21st while starting)
+// unanswered ping went out, never earlier.
+TEST(ProcessCheckerRoundsTest, APingIsMissedOnlyAfterAWholeRound) {
+  struct case_t {
+    const char* name;
+    bool ready;
+    int rounds_still_fine;
+    status::E fine;
+  };
+  const case_t cases[] = {
+      {"ready host", true, 5, status::running},
+      {"host still starting", false, 21, status::starting},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::thread_sink sink;
+    qvengine::process_watch_settings settings;
+    settings.period = boost::posix_time::hours(1);
+    settings.is_being_debugged = [](pid_t) { return false; };
+    settings.release_sink = &sink;
+    plugin_process_registry registry(settings);
+    auto process = registry.start(tools::windows::utf8_to_utf16(std::string(QV_TEST_FAKE_PLUGIN_HOST)));
+    process->set_statistics_name(u"rounds");
+    {
+      receiver messages(process->channel());
+      ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+    }
+    if (c.ready) process->checker().mark_ready(60);
+    // The host reads this command, then nothing more: every ping stays queued.
+    ASSERT_TRUE(send_command(*process, u"stop_reading"));
+
+    for (int round = 1; round <= c.rounds_still_fine; ++round) {
+      process->checker().run();
+      ASSERT_EQ(process->status(), c.fine) << "round " << round;
+      EXPECT_EQ(process->checker().misses(), std::make_pair(0, round - 1)) << "round " << round;
+    }
+    process->checker().run();
+    EXPECT_EQ(process->status(), status::not_responding);
+    EXPECT_EQ(process->checker().misses(), std::make_pair(0, c.rounds_still_fine));
+    EXPECT_FALSE(send_command(*process, u"nothing"));
+
+    ::kill(process->pid(), SIGKILL);
+    registry.release_all();
+    sink.join_all();
+  }
+}
+
 TEST_F(PluginProcessTest, TwoHostsOfTheSameProgramNeverAffectEachOther) {
   make_registry();
   auto first = start_fake_host(u"first_of_two");

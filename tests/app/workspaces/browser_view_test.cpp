@@ -463,8 +463,12 @@ TEST_F(BrowserViewTest, PageSizeAndLayoutRecordsAreReplacedAndAMissingNodeAsksNo
   Alpha()->RequestLayoutInfo(nullptr);
   EXPECT_EQ(Alpha()->GetLayoutRecord(), nullptr);
   Settle();
-  EXPECT_EQ(Matching("alpha.txt", "RunJavaScript ", mark),
-            Lines{"RunJavaScript " + alpha_ + " return _QV.env.documentSizeStr();"})
+  // The content's console poll runs on its own every 300 ms and may fall in
+  // between on a busy machine; it is no request of the view's.
+  const std::string console_poll = "RunJavaScript " + alpha_ + " return _QV.console.getConsoleLogStr();";
+  Lines asked = Matching("alpha.txt", "RunJavaScript ", mark);
+  asked.erase(std::remove(asked.begin(), asked.end(), console_poll), asked.end());
+  EXPECT_EQ(asked, Lines{"RunJavaScript " + alpha_ + " return _QV.env.documentSizeStr();"})
       << "nothing asked but the settling script";
 }
 
