@@ -114,6 +114,13 @@ void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
     std::lock_guard<std::mutex> g(guard_);
     data = content_data_.lock();
     if (!data) return;
+    if (sent) {
+      data->engine_page_has_script = false;
+    } else {
+      // The engine still shows the page it had, with the script that page
+      // was given: the script stays usable exactly when it was.
+      state->script_ready = data->engine_page_has_script.load();
+    }
     data->set_load_state(state);
     if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loading, data->browser_id);
     if (data->current_url == address) {
@@ -378,6 +385,7 @@ void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& s
     if (d->provider->flags().script_wait_for_document) return;
     if (equals_ignoring_case(run_script_and_wait(script), u"OK")) {
       state->script_ready = true;
+      d->engine_page_has_script = true;
       give_up();
     }
     return;
@@ -387,6 +395,7 @@ void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& s
   const tools::module_wstring answer = run_script_and_wait(script);
   if (equals_ignoring_case(answer, u"OK")) {
     state->script_ready = true;
+    d->engine_page_has_script = true;
     give_up();
   } else if (equals_ignoring_case(answer, u"ERR") || tries >= kInjectionTries) {
     give_up();

@@ -136,7 +136,8 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   // A load the provider could not send to the host (caller's thread): the
   // navigation to url and the document's completion are reported as for a
   // load, but the engine still shows its old page, so nothing is injected
-  // into it; the load start and completion reports follow without a script.
+  // into it (its script stays usable when it was); the load start and
+  // completion reports follow without an injection.
   void OnLoadNotSent(const char16_t* url);
 
   // Ends delivery to the content (teardown).
@@ -159,6 +160,9 @@ struct BrowserContentData {
   std::atomic<int> browser_id{-1};
   std::atomic<bool> element_marking{false};
   std::atomic<bool> script_enabled{true};
+  // The page the engine shows answered the page script's injection; cleared
+  // by every navigation the engine reports.
+  std::atomic<bool> engine_page_has_script{false};
   std::shared_ptr<PluginListener> listener;
   std::shared_ptr<ServicePluginListener> service_listener;
   poll_throttle console_throttle;

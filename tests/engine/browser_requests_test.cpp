@@ -435,7 +435,8 @@ TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
 // A load that cannot be sent (the watchdog has closed the send side of a
 // host that looked not responding) is reported as navigated and complete,
 // but the engine still shows its old page: the page script is not injected
-// into it a second time, also once the host takes requests again.
+// into it a second time, also once the host takes requests again, and the
+// script that page has stays usable.
 TEST_F(BrowserContentTest, ALoadThatCannotBeSentIsReportedButNotInjected) {
   start();
   create();
@@ -454,7 +455,7 @@ TEST_F(BrowserContentTest, ALoadThatCannotBeSentIsReportedButNotInjected) {
   queue.set_closed_flags(0);
 
   ASSERT_TRUE(listener_->wait_for("complete", 2));
-  EXPECT_FALSE(browser_.IsJsReady());
+  EXPECT_TRUE(browser_.IsJsReady());
   EXPECT_EQ(injections(), 1u);
   EXPECT_EQ(journal(*provider_, "LoadUri").size(), 1u);  // a.test only
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
