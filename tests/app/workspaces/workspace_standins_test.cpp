@@ -16,9 +16,11 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/workspaces/compare_browser_view.h"
+#include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
-#include "app/workspaces/workspace_compare_standin.h"
+#include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_container_standin.h"
 #include "app/workspaces/workspace_design_standin.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
@@ -133,8 +135,10 @@ TEST_F(WorkspaceStandinsTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIs
   EXPECT_EQ(frame->GetView(kWorkspaceModeView), firstView);
   EXPECT_FALSE(frame->GetView(kWorkspaceModeView)->IsShown());
   EXPECT_FALSE(frame->GetView(kWorkspaceModeDesign)->IsShown());
-  EXPECT_EQ(dynamic_cast<CQVWorkspaceCompare&>(*frame->GetView(kWorkspaceModeCompare)).GetCaption(),
-            "Compare: about:blank");
+  CQVWorkspaceCompareFrame* compareFrame =
+      dynamic_cast<CQVWorkspaceCompare&>(*frame->GetView(kWorkspaceModeCompare)).GetCompareFrame();
+  ASSERT_NE(compareFrame, nullptr);
+  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
 }
 
 TEST_F(WorkspaceStandinsTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFirstPane) {
@@ -226,9 +230,12 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   view->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
   EXPECT_EQ(dynamic_cast<CQVWorkspaceView&>(*view).GetCaption(), "View: http://design.test/");
+  // Compare without engines: the frame is empty, nothing is imported.
   compare->ImportDesignPage();
-  EXPECT_EQ(static_cast<CQVWorkspaceCompare*>(compare)->calls.Lines(),
-            std::vector<wxString>{"ImportDesignPage"});
+  CQVWorkspaceCompareFrame* compareFrame = static_cast<CQVWorkspaceCompare*>(compare)->GetCompareFrame();
+  EXPECT_TRUE(compareFrame->GetPane(0)->GetBrowserView()->GetClearCss());
+  EXPECT_TRUE(compareFrame->GetPane(0)->GetBrowserView()->GetCssPackage().empty());
+  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
   design->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeDesign})->settings.GetUrl(), "http://design.test/");
 }
