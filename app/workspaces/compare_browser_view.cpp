@@ -87,10 +87,28 @@ void CQVWorkspaceCompareBrowserView::ViewSource() {
   if (CQVWorkspaceCompareBrowserFrame* frame = GetPaneFrame()) ViewPageSource(frame->GetCurrentUrl());
 }
 
+void CQVWorkspaceCompareBrowserView::RecreateBrowser(int engineIndex) {
+  if (GetBrowser().IsValid()) {
+    pendingEngine_ = -1;
+    CQVBrowserViewBase::RecreateBrowser(engineIndex);
+  } else {
+    pendingEngine_ = engineIndex;
+  }
+}
+
 void CQVWorkspaceCompareBrowserView::OnBrowserReady(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   if (!IsCurrentListener(message)) return;
   SetBrowserCreated(true);
+  if (pendingEngine_ >= 0) {
+    const int engine = pendingEngine_;
+    pendingEngine_ = -1;
+    if (engine != GetEngineIndex()) {
+      // The new browser reports ready in turn and loads the pane's address.
+      CQVBrowserViewBase::RecreateBrowser(engine);
+      return;
+    }
+  }
   CQVWorkspaceCompareBrowserFrame* frame = GetPaneFrame();
   if (frame == nullptr) return;
   // The pane keeps its own page across an engine change.

@@ -57,6 +57,10 @@ class CQVWorkspaceCompareBrowserView : public CQVBrowserViewBase, public IQVKeyM
 
   // The pane's own address in the page-source window.
   void ViewSource() override;
+  // As the base's; a switch that comes before the view's first browser
+  // exists is kept and made once that browser reports ready, so an engine
+  // chosen at once after the workspace opened is not lost.
+  void RecreateBrowser(int engineIndex) override;
 
   // The next navigation: whether its address joins the pane's history,
   // whether the pane's CSS package is emptied, whether the scroll position
@@ -94,5 +98,7 @@ class CQVWorkspaceCompareBrowserView : public CQVBrowserViewBase, public IQVKeyM
   bool addToHistory_ = true;
   bool clearCss_ = true;
   bool keepScroll_ = false;
+  // The engine asked for before the first browser existed; -1 for none.
+  int pendingEngine_ = -1;
   css::css_package css_;
 };
