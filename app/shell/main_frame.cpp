@@ -45,8 +45,8 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/ruler_view.h"
-#include "app/workspaces/workspace_container_standin.h"
-#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 

@@ -48,8 +48,8 @@
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
-#include "app/workspaces/workspace_container_standin.h"
-#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/statistics/statistics_value.h"
 

@@ -6,8 +6,8 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/ellipsize_middle.h"
 #include "app/workspaces/workspace_change.h"
-#include "app/workspaces/workspace_container_standin.h"
-#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQuenvarTabbedView, CTabbedView);
 

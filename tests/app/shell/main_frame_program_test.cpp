@@ -154,12 +154,13 @@ class MainFrameProgramTest : public ::testing::Test {
     return qv_test::capture_screen(x, y, width, height);
   }
 
-  // Pixels of a colour in a part of a window's shot (fractions of its width).
+  // Pixels of a colour in a part of a window's shot (fractions of its width;
+  // rows from top on, to the bottom or rows many).
   static int count_in(const qv_test::screen_image& image, double from, double to, int top,
-                      std::uint32_t colour, int tolerance = 6) {
+                      std::uint32_t colour, int tolerance = 6, int rows = -1) {
     const int left = image.x + static_cast<int>(image.width * from);
     const int width = static_cast<int>(image.width * (to - from));
-    return image.count(left, image.y + top, width, image.height - top, colour, tolerance);
+    return image.count(left, image.y + top, width, rows < 0 ? image.height - top : rows, colour, tolerance);
   }
 
   // Both engines show their pages: the test engine's band on the left,
@@ -255,11 +256,14 @@ TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
   ASSERT_EQ(::kill(testHost, SIGKILL), 0);
 
   // The test engine's column: the crash text, dark on white, no page band.
+  // The text's line runs from the column's left edge past its middle, right
+  // of the workspace's caption; its smoothed edges may match the band's
+  // grey here and there, the band itself covers thousands of pixels.
   ASSERT_TRUE(eventually([&] {
     const qv_test::screen_image image = shot(window);
-    return !image.empty() && count_in(image, 0.0, 0.5, 200, kTestBand, 2) < 50 &&
+    return !image.empty() && count_in(image, 0.0, 0.5, 200, kTestBand, 2) < 500 &&
            count_in(image, 0.0, 0.5, 200, 0xFFFFFF, 0) > 50000 &&
-           count_in(image, 0.0, 0.5, 200, 0x000000, 90) > 30;
+           count_in(image, 0.3, 0.5, 200, 0x000000, 90, 120) > 100;
   })) << "the crash text on white";
 
   // The Options page of the ribbon still answers a click on its tab.

@@ -35,6 +35,7 @@
 #include "app/workspaces/workspace_messages.h"
 #include "app/workspaces/workspace_view_standin.h"
 #include "engine/application_settings.h"
+#include "engine/css_package.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
 #include "tests/support/child_process.h"
@@ -604,6 +605,70 @@ TEST_F(BrowserViewTest, GuideLinesStayAboveANewSocketAndGoWithTheirView) {
   rulers->Destroy();
   qv_test::wx_pump_pending();
   for (unsigned long id : windows) EXPECT_FALSE(WindowExists(id)) << "no overlay left behind";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The workspace's CSS changes ----
+
+// Whether a journal line is the page-script call that gives the style sheet
+// at http://a.test/site.css the text "p { color: red }".
+bool IsSiteSheetChange(const std::string& line) {
+  return line.find(" _QV.css.changeStyleSheet(") != std::string::npos &&
+         line.find("http://a.test/site.css") != std::string::npos &&
+         line.find("p { color: red }") != std::string::npos;
+}
+
+TEST_F(BrowserViewTest, TheWorkspacesCssChangesReachEachEngineAgainWhenItsNextPageCompletes) {
+  const struct {
+    const char* name;
+    bool changed;      // the workspace's record holds the change
+    bool followLink;   // Alpha follows a link (which drops the record's changes) instead of reloading
+    bool reachesPage;  // the change reaches the engines with their next page
+  } cases[] = {
+      {"a reload keeps the changes", true, false, true},
+      {"no changes, nothing to apply", false, false, false},
+      {"a followed link drops the changes", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CQVContext::Impl::Data* record = GetContextData(kKey);
+    record->css.clear();
+    if (c.changed)
+      record->css =
+          css::css_package(css::CssStyleSheetAddress(u"http://a.test/site.css"), u"p { color: red }");
+    const std::size_t alphaMark = Journal("alpha.txt").size();
+    const std::size_t betaMark = Journal("beta.txt").size();
+    if (c.followLink) {
+      Listener(Alpha())->OnNavigate(u"http://c.test/", false);
+    } else {
+      for (CQVBrowserViewBase* view : {Alpha(), Beta()})
+        utl::PostPrivateMessage(view, WM_QV_RELOAD, 0, kReloadUsingCache);
+      // The zoom is applied with the same completion, after the changes.
+      ASSERT_TRUE(JournalHas("alpha.txt", "SetZoomLevel " + alpha_, alphaMark));
+    }
+    ASSERT_TRUE(JournalHas("beta.txt", "SetZoomLevel " + beta_, betaMark));
+    Settle();
+    for (const auto& [file, mark] : {std::pair<const char*, std::size_t>{"alpha.txt", alphaMark},
+                                     std::pair<const char*, std::size_t>{"beta.txt", betaMark}}) {
+      if (c.followLink && std::string(file) == "alpha.txt") continue;  // Alpha's page came by itself
+      const Lines lines = Journal(file);
+      std::size_t injected = lines.size(), changes = 0, changeAt = lines.size();
+      for (std::size_t i = mark; i < lines.size(); ++i) {
+        if (lines[i].rfind("Inject ", 0) == 0 && injected == lines.size()) injected = i;
+        if (IsSiteSheetChange(lines[i])) {
+          ++changes;
+          changeAt = i;
+        }
+      }
+      EXPECT_EQ(changes, c.reachesPage ? 1u : 0u) << file << ": " << ::testing::PrintToString(lines);
+      if (c.reachesPage) {
+        EXPECT_LT(injected, changeAt) << file << ": the page script is in before the change";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/engine_initialization.h"
 #include "tests/support/fake_workspace_windows.h"

@@ -1,8 +1,8 @@
-// What the shell relies on of the stand-ins of a tab: the mode switch
-// through the tab's container (0x930) and its one 0x950, the web tool pane
-// that SetContext docks hidden and records once, and the workspace
-// operations on the records (ToggleEngine, ToggleImagePanel, GetPaneCount,
-// ImportDesignPage). Needs a display: they are windows.
+// What the shell relies on of the stand-ins in a tab: the web tool pane
+// shown, hidden and counted, the tools' tabs, and the workspace operations
+// of the Design stand-in and the Compare workspace on the records (ToggleEngine,
+// ToggleImagePanel, GetPaneCount, ImportDesignPage). Needs a display: they
+// are windows.
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare.h"
-#include "app/workspaces/workspace_container_standin.h"
+#include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_design_standin.h"
-#include "app/workspaces/workspace_dummy_frame_standin.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view_standin.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
@@ -100,68 +100,10 @@ class WorkspaceStandinsTest : public ::testing::Test {
 
 qv_test::temp_dir* WorkspaceStandinsTest::folders_ = nullptr;
 
-TEST_F(WorkspaceStandinsTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIsShownOrUnknown) {
-  CQVWorkspaceDummyFrame* frame = container->GetFrame();
-  struct switch_case {
-    const char* name;
-    long mode;
-    std::vector<CQVWorkspaceChange> sent;
-  };
-  const switch_case cases[] = {
-      {"the first mode", kWorkspaceModeView, {{3, -1, 3, 1}}},
-      {"the mode already shown", kWorkspaceModeView, {}},
-      {"mode 3", 3, {}},
-      {"mode -1", -1, {}},
-      {"Design", kWorkspaceModeDesign, {{3, 1, 3, 0}}},
-      {"back to View", kWorkspaceModeView, {{3, 0, 3, 1}}},
-      {"Compare", kWorkspaceModeCompare, {{3, 1, 3, 2}}},
-  };
-  CQVWorkspace* firstView = nullptr;
-  for (const switch_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    mainFrame.changes.clear();
-    Switch(c.mode);
-    EXPECT_EQ(mainFrame.changes, c.sent);
-    if (c.mode >= 0 && c.mode <= 2) {
-      EXPECT_EQ(CQVContext::Instance().GetTab(3)->mode, c.mode);
-      EXPECT_EQ(frame->GetCurrentView(), frame->GetView(static_cast<std::int32_t>(c.mode)));
-      EXPECT_EQ(frame->GetCurrentView()->GetWorkspaceKey(),
-                (CQVWorkspaceKey{3, static_cast<std::int32_t>(c.mode)}));
-      EXPECT_TRUE(frame->GetCurrentView()->IsShown());
-    }
-    if (firstView == nullptr) firstView = frame->GetView(kWorkspaceModeView);
-  }
-  // Shown alone, and a mode's view is made once.
-  EXPECT_EQ(frame->GetView(kWorkspaceModeView), firstView);
-  EXPECT_FALSE(frame->GetView(kWorkspaceModeView)->IsShown());
-  EXPECT_FALSE(frame->GetView(kWorkspaceModeDesign)->IsShown());
-  CQVWorkspaceCompareFrame* compareFrame =
-      dynamic_cast<CQVWorkspaceCompare&>(*frame->GetView(kWorkspaceModeCompare)).GetCompareFrame();
-  ASSERT_NE(compareFrame, nullptr);
-  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
-}
-
-TEST_F(WorkspaceStandinsTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFirstPane) {
-  CQVWorkspaceDummyFrame* frame = container->GetFrame();
-  CQVWebTool* pane = frame->GetWebTool();
+TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
+  CQVWebTool* pane = container->GetFrame()->GetWebTool();
   ASSERT_NE(pane, nullptr);
-  std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetTab(3);
-  EXPECT_EQ(tab->webToolPane, pane);
-  EXPECT_TRUE(tab->HasData(kWorkspaceModeDesign));
-  EXPECT_EQ(pane->GetController()->GetDesignRecord(), tab->GetData(kWorkspaceModeDesign));
   EXPECT_FALSE(pane->IsPaneShown());
-  EXPECT_TRUE(frame->GetDockingManager().GetPane(pane).IsOk()) << "docked by the frame";
-  EXPECT_EQ(pane->GetController()->reopen, 0);
-
-  // A second call, and another frame for the same tab: the first pane stays.
-  frame->SetContext(3);
-  EXPECT_EQ(frame->GetWebTool(), pane);
-  auto* other = new CQVWorkspaceDummyFrame(host);
-  other->SetContext(3);
-  ASSERT_NE(other->GetWebTool(), nullptr);
-  EXPECT_NE(other->GetWebTool(), pane);
-  EXPECT_EQ(tab->webToolPane, pane);
-  EXPECT_FALSE(other->GetWebTool()->IsPaneShown());
 
   // TurnOn counts and shows the pane; Refresh shows it without counting;
   // HidePane hides it as its close button does.
@@ -238,13 +180,6 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
   design->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeDesign})->settings.GetUrl(), "http://design.test/");
-}
-
-TEST_F(WorkspaceStandinsTest, ClosingTheContainerDestroysItWithItsFrame) {
-  wxWeakRef<CQVWorkspaceDummyFrame> frame(container->GetFrame());
-  wxWeakRef<CQVWorkspaceContainer> closed(container);
-  container->Close();
-  ASSERT_TRUE(qv_test::wx_pump_until([&] { return closed.get() == nullptr && frame.get() == nullptr; }));
 }
 
 }  // namespace

@@ -1,0 +1,306 @@
+// The frame of a workspace tab inside its container: the mode switch
+// through the container (0x930) with its one 0x950, the views made once and
+// kept while hidden, the web tool pane that SetContext docks hidden and
+// records once, and the pane's docking state kept in profile.ini. Needs a
+// display: they are windows.
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/shell/app_singletons.h"
+#include "app/shell/qv_profile.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/compare_frames.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/workspace.h"
+#include "app/workspaces/workspace_change.h"
+#include "app/workspaces/workspace_compare.h"
+#include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_dummy_frame.h"
+#include "engine/engine_initialization.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+// The main frame's side of 0x950: every record it was sent.
+class change_recorder : public wxEvtHandler {
+ public:
+  change_recorder() {
+    Bind(
+        utl::EVT_PRIVATE_MESSAGE,
+        [this](utl::PrivateMessageEvent& message) {
+          changes.push_back(*message.LParamAs<CQVWorkspaceChange>());
+          message.SetResult(0);
+        },
+        utl::WM_QV_WORKSPACECHANGED);
+  }
+  std::vector<CQVWorkspaceChange> changes;
+};
+
+class WorkspaceTabFrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    folders_ = new qv_test::temp_dir;
+    // The profile (made on first use) lives in the test's own folder.
+    ::setenv("XDG_CONFIG_HOME", folders_->file("config").c_str(), 1);
+    qvengine::EngineInitializationSettings settings;
+    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
+    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+  }
+  static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
+    delete folders_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
+    CQVContext::Teardown();
+    SetState("", "");
+    host = new wxFrame(nullptr, wxID_ANY, "tab", wxDefaultPosition, wxSize(900, 700));
+    container = new CQVWorkspaceContainer(host);
+    container->tabKey = 3;
+    container->GetFrame()->SetContext(3);
+    CQVContext::Instance().SetCurrentTabKey(3);
+    host->Show();
+  }
+  void TearDown() override {
+    host->Destroy();
+    qv_test::wx_pump_pending();
+    CQVContext::Teardown();
+  }
+
+  // The main frame's switch of this tab to a mode.
+  void Switch(long mode) {
+    utl::SendPrivateMessage(container, utl::WM_QV_SETWORKSPACEMODE,
+                            reinterpret_cast<std::intptr_t>(static_cast<wxEvtHandler*>(&mainFrame)), mode);
+  }
+
+  static void SetState(const wxString& pane, const wxString& docking) {
+    CQVProfile& profile = GetAppProfile();
+    ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                           CQVWorkspaceDummyFrame::kPaneEntry, pane));
+    ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                           CQVWorkspaceDummyFrame::kDockingEntry, docking));
+  }
+
+  // A new tab's frame (key 4) in the same host.
+  CQVWorkspaceDummyFrame* NewTabFrame() {
+    auto* frame = new CQVWorkspaceDummyFrame(host);
+    frame->SetSize(host->GetClientSize());
+    frame->SetContext(4);
+    return frame;
+  }
+
+  static qv_test::temp_dir* folders_;
+  wxFrame* host = nullptr;
+  CQVWorkspaceContainer* container = nullptr;
+  change_recorder mainFrame;
+};
+
+qv_test::temp_dir* WorkspaceTabFrameTest::folders_ = nullptr;
+
+TEST_F(WorkspaceTabFrameTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIsShownOrUnknown) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  ASSERT_NE(frame, nullptr);
+  struct switch_case {
+    const char* name;
+    long mode;
+    std::vector<CQVWorkspaceChange> sent;
+  };
+  const switch_case cases[] = {
+      {"the first mode", kWorkspaceModeDesign, {{3, -1, 3, 0}}},
+      {"the mode already shown", kWorkspaceModeDesign, {}},
+      {"mode 3", 3, {}},
+      {"mode -1", -1, {}},
+      {"View", kWorkspaceModeView, {{3, 0, 3, 1}}},
+      {"back to Design", kWorkspaceModeDesign, {{3, 1, 3, 0}}},
+      {"Compare", kWorkspaceModeCompare, {{3, 0, 3, 2}}},
+  };
+  CQVWorkspace* firstDesign = nullptr;
+  long shownMode = -1;
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mainFrame.changes.clear();
+    Switch(c.mode);
+    EXPECT_EQ(mainFrame.changes, c.sent);
+    if (c.mode >= 0 && c.mode <= 2) shownMode = c.mode;
+    // An ignored mode changes nothing: the shown mode stays.
+    EXPECT_EQ(CQVContext::Instance().GetTab(3)->mode, shownMode);
+    CQVWorkspace* current = frame->GetCurrentView();
+    ASSERT_EQ(current, frame->GetView(static_cast<std::int32_t>(shownMode)));
+    EXPECT_EQ(current->GetWorkspaceKey(), (CQVWorkspaceKey{3, static_cast<std::int32_t>(shownMode)}));
+    EXPECT_TRUE(current->IsShown());
+    EXPECT_EQ(frame->GetActiveView(), current);
+    EXPECT_EQ(current->GetId(), AFX_IDW_PANE_FIRST) << "the shown view holds the main pane";
+    EXPECT_EQ(frame->GetDockingManager().GetPane(current).IsOk(), true) << "the manager's centre";
+    for (std::int32_t other = 0; other < 3; ++other) {
+      if (other != shownMode && frame->GetView(other) != nullptr) {
+        EXPECT_FALSE(frame->GetView(other)->IsShown()) << "mode " << other << " hidden";
+        EXPECT_NE(frame->GetView(other)->GetId(), AFX_IDW_PANE_FIRST);
+      }
+    }
+    if (firstDesign == nullptr) firstDesign = frame->GetView(kWorkspaceModeDesign);
+  }
+  // Design again is the first Design view, not a second one.
+  EXPECT_EQ(frame->GetView(kWorkspaceModeDesign), firstDesign);
+  int designViews = 0;
+  for (wxWindow* child : frame->GetChildren())
+    if (child->IsKindOf(frame->GetView(kWorkspaceModeDesign)->GetClassInfo())) ++designViews;
+  EXPECT_EQ(designViews, 1);
+  // The Compare view made by class is the Compare workspace, its left pane on
+  // the blank page.
+  CQVWorkspaceCompareFrame* compareFrame =
+      dynamic_cast<CQVWorkspaceCompare&>(*frame->GetView(kWorkspaceModeCompare)).GetCompareFrame();
+  ASSERT_NE(compareFrame, nullptr);
+  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
+}
+
+TEST_F(WorkspaceTabFrameTest, TheShownViewFillsTheFrameAndTheContainerPassesTheSwitchOn) {
+  Switch(kWorkspaceModeView);
+  Switch(kWorkspaceModeDesign);
+  host->SetClientSize(800, 600);
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame->GetSize() == wxSize(800, 600); }));
+  frame->RecalcLayout();
+  // Inside the centre's one-pixel border; the web tool pane is hidden.
+  EXPECT_EQ(frame->GetCurrentView()->GetSize(), wxSize(798, 598));
+  EXPECT_EQ(frame->GetCurrentView()->GetPosition(), wxPoint(1, 1));
+}
+
+TEST_F(WorkspaceTabFrameTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFirstPane) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  CQVWebTool* pane = frame->GetWebTool();
+  ASSERT_NE(pane, nullptr);
+  std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetTab(3);
+  EXPECT_EQ(frame->GetTabKey(), 3);
+  EXPECT_EQ(tab->webToolPane, pane);
+  EXPECT_TRUE(tab->HasData(kWorkspaceModeDesign));
+  EXPECT_EQ(pane->GetController()->GetDesignRecord(), tab->GetData(kWorkspaceModeDesign));
+  EXPECT_FALSE(pane->IsPaneShown());
+  wxAuiPaneInfo& info = frame->GetDockingManager().GetPane(pane);
+  ASSERT_TRUE(info.IsOk()) << "docked by the frame";
+  EXPECT_EQ(info.dock_direction, wxAUI_DOCK_BOTTOM) << "the default docking";
+  EXPECT_EQ(pane->GetController()->reopen, 0);
+
+  // A second call, and another frame for the same tab: the first pane stays.
+  frame->SetContext(3);
+  EXPECT_EQ(frame->GetWebTool(), pane);
+  auto* other = new CQVWorkspaceDummyFrame(host);
+  other->SetContext(3);
+  ASSERT_NE(other->GetWebTool(), nullptr);
+  EXPECT_NE(other->GetWebTool(), pane);
+  EXPECT_EQ(tab->webToolPane, pane);
+  EXPECT_FALSE(other->GetWebTool()->IsPaneShown());
+}
+
+TEST_F(WorkspaceTabFrameTest, TheSavedDockingStateIsWhatTheNextTabLoadsBeforeItHidesThePane) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  CQVWebTool* pane = frame->GetWebTool();
+  ASSERT_NE(pane, nullptr);
+  // The user shows the pane, docks it on the right and widens it.
+  pane->TurnOn();
+  wxAuiManager& manager = frame->GetDockingManager();
+  manager.GetPane(pane).Right().BestSize(333, 444);
+  manager.Update();
+  frame->SaveWebToolState();
+
+  CQVProfile& profile = GetAppProfile();
+  const wxString paneText =
+      profile.GetProfileString(CQVWorkspaceDummyFrame::kDockingSection, CQVWorkspaceDummyFrame::kPaneEntry);
+  const wxString docking = profile.GetProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                                    CQVWorkspaceDummyFrame::kDockingEntry);
+  EXPECT_TRUE(paneText.StartsWith("name=WebTool;")) << paneText;
+  EXPECT_TRUE(docking.StartsWith("layout2|")) << docking;
+  EXPECT_TRUE(CQVWorkspaceDummyFrame::IsDockingStateWellFormed(paneText, docking));
+  // In the file itself, in a section whose name ends in "Wt".
+  CQVProfile reread(profile.GetPath());
+  EXPECT_EQ(reread.GetProfileString("Settings\\WorkspaceWt", "DockingState"), docking);
+
+  CQVWorkspaceDummyFrame* next = NewTabFrame();
+  ASSERT_NE(next->GetWebTool(), nullptr);
+  wxAuiPaneInfo& loaded = next->GetDockingManager().GetPane(next->GetWebTool());
+  ASSERT_TRUE(loaded.IsOk());
+  EXPECT_EQ(loaded.dock_direction, wxAUI_DOCK_RIGHT);
+  EXPECT_EQ(loaded.best_size, wxSize(333, 444));
+  EXPECT_FALSE(next->GetWebTool()->IsPaneShown()) << "a new tab starts with the pane hidden";
+  EXPECT_EQ(next->GetWebTool()->GetController()->reopen, 0);
+  // Shown again, it comes where the user left it.
+  next->GetWebTool()->TurnOn();
+  EXPECT_TRUE(next->GetWebTool()->IsPaneShown());
+  EXPECT_EQ(next->GetDockingManager().GetPane(next->GetWebTool()).dock_direction, wxAUI_DOCK_RIGHT);
+}
+
+TEST_F(WorkspaceTabFrameTest, ADockingStateThatIsCutOrGarbageLeavesTheDefaultDocking) {
+  // A well-formed state to cut from.
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  wxAuiManager& manager = frame->GetDockingManager();
+  manager.GetPane(frame->GetWebTool()).Left().BestSize(250, 250);
+  manager.Update();
+  const wxString paneText = manager.SavePaneInfo(manager.GetPane(frame->GetWebTool()));
+  const wxString docking = manager.SavePerspective();
+  ASSERT_TRUE(CQVWorkspaceDummyFrame::IsDockingStateWellFormed(paneText, docking));
+
+  // The text with its first "from" made "to".
+  const auto edited = [](wxString text, const wxString& from, const wxString& to) {
+    text.Replace(from, to, false);
+    return text;
+  };
+  ASSERT_NE(paneText.Find("dir=4;"), wxNOT_FOUND) << paneText;
+  struct state_case {
+    const char* name;
+    wxString pane;
+    wxString docking;
+  };
+  const state_case cases[] = {
+      {"nothing saved", "", ""},
+      {"the perspective cut", paneText, docking.Left(docking.length() / 2)},
+      {"the pane text cut", paneText.Left(paneText.length() - 9), docking},
+      {"garbage", "\x01\x02zz;;==", "layout2|garbage|"},
+      {"another layout version", paneText, "layout9" + docking.Mid(7)},
+      {"a word for a number", edited(paneText, "dir=4;", "dir=left;"), docking},
+      {"a direction out of range", paneText, edited(docking, "dir=4;", "dir=9;")},
+      {"a dock size that is no number", paneText, docking + "dock_size(4,0,0)=wide|"},
+      {"another pane's name", edited(paneText, "name=WebTool;", "name=Other;"), docking},
+  };
+  for (const state_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const wxString& pane = c.pane;
+    const wxString& dock = c.docking;
+    EXPECT_FALSE(CQVWorkspaceDummyFrame::IsDockingStateWellFormed(pane, dock));
+    SetState(pane, dock);
+    CQVWorkspaceDummyFrame* next = NewTabFrame();
+    ASSERT_NE(next->GetWebTool(), nullptr);
+    const wxAuiPaneInfo& info = next->GetDockingManager().GetPane(next->GetWebTool());
+    EXPECT_EQ(info.dock_direction, wxAUI_DOCK_BOTTOM);
+    EXPECT_EQ(info.best_size, wxSize(800, 200));
+    EXPECT_FALSE(next->GetWebTool()->IsPaneShown());
+    next->Destroy();
+  }
+}
+
+TEST_F(WorkspaceTabFrameTest, ClosingTheContainerDestroysItWithItsFrameAndViews) {
+  Switch(kWorkspaceModeDesign);
+  Switch(kWorkspaceModeView);
+  wxWeakRef<CQVWorkspaceDummyFrame> frame(container->GetFrame());
+  wxWeakRef<CQVWorkspace> design(container->GetFrame()->GetView(kWorkspaceModeDesign));
+  wxWeakRef<CQVWorkspaceContainer> closed(container);
+  container->Close();
+  ASSERT_TRUE(qv_test::wx_pump_until(
+      [&] { return closed.get() == nullptr && frame.get() == nullptr && design.get() == nullptr; }));
+}
+
+}  // namespace
