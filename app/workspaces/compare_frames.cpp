@@ -252,7 +252,11 @@ void CQVWorkspaceCompareFrame::ShowEngineName() {
 
 void CQVWorkspaceCompareFrame::Attach(const CQVWorkspaceKey& key) {
   SetWorkspaceKey(key);
-  if (GetBrowserEngineCount() == 0) return;
+  // No engine loaded (an empty table, or a first entry whose engine library
+  // is not there): the frame stays empty. A pane attached without an engine
+  // would never see its page complete, and would keep Stop enabled and the
+  // load progress at nothing for as long as the workspace lives.
+  if (GetBrowserEngineCount() == 0 || GetBrowserEngine(0) == nullptr) return;
   GetContextData(key)->settings->engineShown[0] = 1;
   engine_ = 0;
   ShowEngineName();

@@ -147,7 +147,8 @@ class CQVWorkspaceCompareFrame : public CQVFrame {
               const wxSize& size = wxDefaultSize, long style = 0,
               const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
 
-  // Binds the frame to its workspace: with no engine nothing else happens;
+  // Binds the frame to its workspace: with no engine loaded (none in the
+  // table, or engine 0 without its library) nothing else happens;
   // otherwise engine 0 is marked shown and compared, the title bar reads
   // its name, both panes start on it, the title bar is shown or hidden as
   // the workspace's frame list says and the frame joins that list.

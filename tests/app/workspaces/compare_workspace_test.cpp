@@ -407,7 +407,9 @@ TEST_F(CompareWorkspaceTest, SwitchingTheEngineMovesBothPanesAndEachKeepsItsOwnP
            View(1)->IsPageLoaded();
   }));
   Settle();
-  EXPECT_EQ(Matching("alpha.txt", "DestroyBrowser ").size(), 2u);
+  // The old engine's host journals its destructions on its own time: the
+  // round above went through the new engine.
+  EXPECT_TRUE(Until([&] { return Matching("alpha.txt", "DestroyBrowser ").size() == 2u; }));
   Lines loads = Matching("beta.txt", "LoadUri ", beta);
   for (std::string& line : loads) line = line.substr(line.rfind(' ') + 1);
   std::sort(loads.begin(), loads.end());
