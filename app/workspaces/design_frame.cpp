@@ -224,6 +224,8 @@ bool CQVWorkspaceDesignFrame::CreateDesignToolBar(unsigned int id96, unsigned in
   return true;
 }
 
+void CQVWorkspaceDesignFrame::AttachToWorkspace(const CQVWorkspaceKey&, CQVDesignLayout*, int) {}
+
 CQVTitleBar* CQVWorkspaceDesignFrame::GetTitleBar() const {
   return dynamic_cast<CQVTitleBar*>(GetTitleBarPane());
 }

@@ -35,6 +35,7 @@
 #include "app/workspaces/qv_frame.h"
 
 class CExToolTipCtrl;
+class CQVDesignLayout;
 class CQVRulers;
 class CQVTitleBar;
 class CQVView;
@@ -144,6 +145,13 @@ class CQVWorkspaceDesignFrame : public CQVFrame {
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = 0,
               const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  // Binds a frame just made in a cell of the Design workspace to that
+  // workspace: the engine frame takes its engine from the layout's entry of
+  // the cell, the image frame overrides it with its Attach (key, layout).
+  // The Design workspace calls it on every frame it creates, by this base,
+  // so it needs no frame class at link time. Nothing in the base.
+  virtual void AttachToWorkspace(const CQVWorkspaceKey& key, CQVDesignLayout* layout, int cell);
 
   // The X (Y) edit's text.
   void SetToolBarText1(const wxString& text) override;
