@@ -152,12 +152,13 @@ void CQVWorkspaceDesignToolBar::OnContextMenu(wxContextMenuEvent& event) {
 void CQVWorkspaceDesignToolBar::OnNotify(ControlNotifyEvent& event) {
   auto* frame = dynamic_cast<CQVWorkspaceDesignFrame*>(GetParent());
   const int id = event.GetSenderId();
-  if (frame == nullptr ||
-      (id != CQVWorkspaceDesignFrame::ID_OFFSET_X && id != CQVWorkspaceDesignFrame::ID_OFFSET_Y)) {
+  const bool x = id == CQVWorkspaceDesignFrame::WindowIdOf(CQVWorkspaceDesignFrame::ID_OFFSET_X);
+  const bool y = id == CQVWorkspaceDesignFrame::WindowIdOf(CQVWorkspaceDesignFrame::ID_OFFSET_Y);
+  if (frame == nullptr || (!x && !y)) {
     event.Skip();
     return;
   }
-  frame->ApplyTypedOffset(id);
+  frame->ApplyTypedOffset(x ? CQVWorkspaceDesignFrame::ID_OFFSET_X : CQVWorkspaceDesignFrame::ID_OFFSET_Y);
   event.SetResult(1);
 }
 
@@ -211,10 +212,10 @@ bool CQVWorkspaceDesignFrame::CreateDesignToolBar(unsigned int id96, unsigned in
   auto* bar = new CQVWorkspaceDesignToolBar;
   SetToolBarPane(bar);
   if (!bar->CreateForDpi(this, id96, id120, idLarge, 12, 12)) return false;
-  bar->labelX = InsertToolBarLabel(*bar, "X:", 0, labelXIndex, ID_LABEL_X);
-  bar->editX = InsertToolBarEdit(*bar, labelXIndex + 1, ID_OFFSET_X);
-  bar->labelY = InsertToolBarLabel(*bar, "Y:", 0, labelXIndex + 2, ID_LABEL_Y);
-  bar->editY = InsertToolBarEdit(*bar, labelXIndex + 3, ID_OFFSET_Y);
+  bar->labelX = InsertToolBarLabel(*bar, "X:", 0, labelXIndex, WindowIdOf(ID_LABEL_X));
+  bar->editX = InsertToolBarEdit(*bar, labelXIndex + 1, WindowIdOf(ID_OFFSET_X));
+  bar->labelY = InsertToolBarLabel(*bar, "Y:", 0, labelXIndex + 2, WindowIdOf(ID_LABEL_Y));
+  bar->editY = InsertToolBarEdit(*bar, labelXIndex + 3, WindowIdOf(ID_OFFSET_Y));
   if (bar->labelX == nullptr || bar->editX == nullptr || bar->labelY == nullptr || bar->editY == nullptr)
     return false;
   bar->editX->ChangeValue("0");

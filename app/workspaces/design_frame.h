@@ -133,6 +133,10 @@ class CQVWorkspaceDesignFrame : public CQVFrame {
   static constexpr int ID_CLOSE_PANE = 32900;
   static constexpr int ID_HIDE_TOOLBARS = 32970;
   static constexpr int kTitleBarId = 0xE8FD - 0x8000;
+  // The window id of a tool-bar control (box, labels, edits) of a command
+  // id: wx keeps window ids below 0x7FFF, so the control windows carry the
+  // command id less 0x8000, as the program's other high ids do.
+  static constexpr int WindowIdOf(int command) { return command - 0x8000; }
   // The close button: 16 x 13 pixels at the frame's top right corner.
   static constexpr int kCloseWidth = 16;
   static constexpr int kCloseHeight = 13;

@@ -20,7 +20,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare_standin.h"
 #include "app/workspaces/workspace_container_standin.h"
-#include "app/workspaces/workspace_design_standin.h"
+#include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_dummy_frame_standin.h"
 #include "app/workspaces/workspace_view_standin.h"
 #include "engine/engine_initialization.h"
