@@ -30,6 +30,7 @@
 #include "app/workspaces/design_layout.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_actions.h"
+#include "app/workspaces/workspace_design.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/support/temp_dir.h"
@@ -582,6 +583,56 @@ TEST_F(DesignImageTest, TheCloseControlsAskTheMainWindowToTurnThePaneOff) {
   EXPECT_EQ(0u, data_->lists.views.GetCount());
   EXPECT_EQ(0u, data_->lists.frames.GetCount());
   EXPECT_EQ(1, layout_.savedView) << "the view stored its offset";
+}
+
+TEST_F(DesignImageTest, InTheDesignWorkspaceThePaneMovesWithItsPictureAndStartsEmptyWhenTurnedOnAgain) {
+  // The fixture's own pane goes: the workspace makes its panes itself.
+  frame_->Destroy();
+  frame_ = nullptr;
+  qv_test::TestFrame* top = NewFrame(wxSize(900, 600));
+  auto* design = static_cast<CQVWorkspaceDesign*>(CView::CreateByClass(wxCLASSINFO(CQVWorkspaceDesign)));
+  ASSERT_TRUE(design->Create(top, wxID_ANY));
+  design->SetContext(key_);
+  ShowActive(top);
+  auto imageFrameIn = [&](int cell) {
+    return dynamic_cast<CQVWorkspaceDesignImageFrame*>(design->GetPane(cell)->GetContent());
+  };
+  // An engine pane in cell 0, the image pane after it in cell 1.
+  design->ToggleEngine(0);
+  design->ToggleImagePanel();
+  frame_ = imageFrameIn(1);
+  ASSERT_NE(nullptr, frame_) << "the workspace finds the image frame by its class name";
+  view_ = frame_->GetImageView();
+  ASSERT_TRUE(view_->Load(picture_));
+  MoveContentTo(3, 2);
+  // The engine goes: the image pane is made anew in cell 0 and continues.
+  design->ToggleEngine(0);
+  frame_ = imageFrameIn(0);
+  ASSERT_NE(nullptr, frame_);
+  view_ = frame_->GetImageView();
+  EXPECT_TRUE(view_->HasImage());
+  EXPECT_EQ(wxPoint(3, 2), view_->GetBaseOffset());
+  EXPECT_EQ("3", frame_->GetDesignToolBar()->editX->GetValue());
+  Settle();
+  {
+    const ViewShot shot = ShotOfView();
+    EXPECT_TRUE(qv_test::near_colour(kField, shot.at(4, 3), 8));
+    EXPECT_EQ(kWhite, shot.at(3, 3));
+  }
+  // Off and on again: an empty pane at the origin.
+  design->ToggleImagePanel();
+  EXPECT_EQ(nullptr, imageFrameIn(0));
+  EXPECT_EQ(0u, data_->lists.views.GetCount()) << "the image view left the workspace's list";
+  design->ToggleImagePanel();
+  frame_ = imageFrameIn(0);
+  ASSERT_NE(nullptr, frame_);
+  view_ = frame_->GetImageView();
+  EXPECT_FALSE(view_->HasImage());
+  EXPECT_EQ(wxPoint(0, 0), view_->GetBaseOffset());
+  EXPECT_EQ("0", frame_->GetDesignToolBar()->editX->GetValue());
+  EXPECT_EQ("Image", Caption());
+  EXPECT_TRUE(design->GetLayout()->filePath.empty());
+  frame_ = nullptr;
 }
 
 }  // namespace
