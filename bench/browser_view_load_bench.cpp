@@ -20,6 +20,7 @@
 
 #include <wx/frame.h>
 #include <wx/nativewin.h>
+#include <wx/panel.h>
 
 #include <atomic>
 #include <boost/filesystem.hpp>
