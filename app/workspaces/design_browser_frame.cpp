@@ -3,13 +3,15 @@
 #include <wx/app.h>
 
 #include "app/controls/tool_bar_resources.h"
-#include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/qv_title_bar.h"
 #include "app/shell/tb_combo_box.h"
+#include "app/utl/module_text.h"
+#include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_view.h"
 #include "app/workspaces/design_layout.h"
+#include "engine/plugin_provider.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDesignBrowserFrame, CQVWorkspaceDesignFrame);
 
@@ -21,6 +23,13 @@ constexpr long kBoxStyle = wxCB_READONLY;
 constexpr int kBoxWidth = 140;
 // The label X sits after the box and the four moves and a separator.
 constexpr int kLabelXIndex = 6;
+
+// The display name of an engine: its provider's browser name in the
+// program's engine table (the main frame's engine list); empty outside it.
+wxString EngineName(int engineIndex) {
+  qvengine::PluginProvider* provider = GetBrowserEngine(engineIndex);
+  return provider != nullptr ? utl::ToWxString(provider->browser_name()) : wxString();
+}
 
 }  // namespace
 
@@ -81,7 +90,7 @@ void CQVWorkspaceDesignBrowserFrame::Attach(const CQVWorkspaceKey& key, CQVDesig
   cell_ = cell;
   const CQVDesignPaneEntry* entry = layout != nullptr ? layout->PaneAt(cell) : nullptr;
   const int engine = entry != nullptr ? entry->engine : 0;
-  const wxString name = GetPluginBrowserName(engine);
+  const wxString name = EngineName(engine);
   SetCaption(name);
   if (CQVWorkspaceDesignToolBar* bar = GetDesignToolBar(); bar != nullptr && bar->combo != nullptr) {
     bar->combo->Clear();
@@ -128,12 +137,12 @@ void CQVWorkspaceDesignBrowserFrame::FillBrowserBox() {
   bar->combo->Append(view->GetBrowserName());
   boxEngines_.push_back(view->GetEngineIndex());
   std::map<std::int32_t, std::int32_t>& shown = GetContextData(GetWorkspaceKey())->settings->engineShown;
-  const std::size_t count = GetBrowserCommandList().GetCount();
+  const std::size_t count = GetBrowserEngineCount();
   for (std::size_t i = 0; i < count; ++i) {
     const int engine = static_cast<int>(i);
     const auto found = shown.find(engine);
     if (found != shown.end() && found->second != 0) continue;
-    bar->combo->Append(GetPluginBrowserName(engine));
+    bar->combo->Append(EngineName(engine));
     boxEngines_.push_back(engine);
   }
   bar->combo->SetSelection(0);
@@ -152,7 +161,7 @@ void CQVWorkspaceDesignBrowserFrame::SelectBrowserItem(int item) {
   if (layout_ != nullptr && cell_ >= 0 && cell_ < static_cast<int>(layout_->panes.size()))
     layout_->panes[static_cast<std::size_t>(cell_)].engine = next;
   view->RecreateBrowser(next);
-  SetCaption(GetPluginBrowserName(next));
+  SetCaption(EngineName(next));
 }
 
 void CQVWorkspaceDesignBrowserFrame::OnDropDown(wxCommandEvent& event) {

@@ -174,10 +174,7 @@ CQVWorkspaceDesignFrame::~CQVWorkspaceDesignFrame() = default;
 bool CQVWorkspaceDesignFrame::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                      long style, const wxString& name) {
   if (!CQVFrame::Create(parent, id, pos, size, style, name)) return false;
-  close_ = new CQVWorkspaceDesignCloseButton(this, ID_CLOSE_BUTTON, wxSize(kCloseWidth, kCloseHeight));
-  tips_ = std::make_unique<CExToolTipCtrl>();
-  const wxRect closeRect(0, 0, 16, 16);
-  AddCloseToolTip(close_, &closeRect, tips_.get());
+  CreateCloseButton();
   Bind(wxEVT_SIZE, &CQVWorkspaceDesignFrame::OnSize, this);
   Bind(wxEVT_BUTTON, &CQVWorkspaceDesignFrame::OnClose, this, ID_CLOSE_BUTTON);
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnClose, this, ID_CLOSE_PANE);
@@ -202,9 +199,21 @@ bool CQVWorkspaceDesignFrame::CreateTitleBar(const wxString& caption) {
   auto* bar = new CQVTitleBar(this, kTitleBarId);
   bar->SetCaption(caption);
   SetTitleBarPane(bar);
+  // Siblings made later lie above the earlier ones: the button is made
+  // again over the title bar it sits on.
+  CreateCloseButton();
   RecalcLayout(true);
-  if (close_ != nullptr) close_->Raise();
   return true;
+}
+
+void CQVWorkspaceDesignFrame::CreateCloseButton() {
+  if (close_ != nullptr) close_->Destroy();
+  close_ = new CQVWorkspaceDesignCloseButton(this, ID_CLOSE_BUTTON, wxSize(kCloseWidth, kCloseHeight));
+  const wxSize client = GetClientSize();
+  close_->SetSize(client.GetWidth() - kCloseWidth, 0, kCloseWidth, kCloseHeight);
+  tips_ = std::make_unique<CExToolTipCtrl>();
+  const wxRect closeRect(0, 0, 16, 16);
+  AddCloseToolTip(close_, &closeRect, tips_.get());
 }
 
 bool CQVWorkspaceDesignFrame::CreateDesignToolBar(unsigned int id96, unsigned int id120, unsigned int idLarge,

@@ -192,6 +192,9 @@ class CQVWorkspaceDesignFrame : public CQVFrame {
   bool CreateDesignToolBar(unsigned int id96, unsigned int id120, unsigned int idLarge, int labelXIndex);
 
  private:
+  // The close button at the top right corner with its tooltip (made anew
+  // when called again).
+  void CreateCloseButton();
   void OnSize(wxSizeEvent& event);
   void OnCommand(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
