@@ -8,6 +8,7 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
 #include "app/workspaces/design_frame.h"
+#include "app/workspaces/design_image_frame.h"
 #include "engine/statistics/statistics_value.h"
 
 // ---------------------------------------------------------------------------
@@ -213,18 +214,9 @@ void CQVWorkspaceDesign::CreatePaneContent(int cell) {
   CQVWorkspaceDesignPane* pane = GetPane(cell);
   const CQVDesignPaneEntry* entry = layout_->PaneAt(cell);
   if (pane == nullptr || entry == nullptr) return;
-  const wxClassInfo* frameClass = nullptr;
-  if (entry->kind == CQVDesignPaneEntry::kEngine) {
-    frameClass = wxCLASSINFO(CQVWorkspaceDesignBrowserFrame);
-  } else {
-    // The image frame by name: a program without it shows the placeholder.
-    const wxClassInfo* found = wxClassInfo::FindClass(kImageFrameClass);
-    if (found != nullptr && found->IsKindOf(wxCLASSINFO(CQVWorkspaceDesignFrame))) frameClass = found;
-  }
-  if (frameClass == nullptr) {
-    pane->SetContent(wxCLASSINFO(CQVWorkspaceDesignDefaultView));
-    return;
-  }
+  const wxClassInfo* frameClass = entry->kind == CQVDesignPaneEntry::kEngine
+                                      ? wxCLASSINFO(CQVWorkspaceDesignBrowserFrame)
+                                      : wxCLASSINFO(CQVWorkspaceDesignImageFrame);
   if (auto* frame = dynamic_cast<CQVWorkspaceDesignFrame*>(pane->SetContent(frameClass)))
     frame->AttachToWorkspace(key_, layout_.get(), cell);
 }

@@ -21,11 +21,6 @@
 // workspace's record (engineShown, imagePanelShown), which the main frame
 // reads for its commands' checked states.
 //
-// The image pane's frame (CQVWorkspaceDesignImageFrame) is looked up by its
-// run-time class name when the pane is turned on, so this view needs no
-// image frame at link time; while no such class is linked into the program
-// the image pane's cell shows the empty placeholder.
-//
 // Threads: the user-interface thread.
 
 #include <array>
@@ -114,9 +109,6 @@ class CQVWorkspaceDesign : public CQVWorkspace {
   wxDECLARE_DYNAMIC_CLASS(CQVWorkspaceDesign);
 
  public:
-  // The image pane's frame class, by name.
-  static constexpr const char* kImageFrameClass = "CQVWorkspaceDesignImageFrame";
-
   CQVWorkspaceDesign();
   ~CQVWorkspaceDesign() override;
 
