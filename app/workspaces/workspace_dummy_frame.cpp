@@ -13,8 +13,8 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
-#include "app/workspaces/workspace_compare_standin.h"
-#include "app/workspaces/workspace_design_standin.h"
+#include "app/workspaces/workspace_compare.h"
+#include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_view_standin.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDummyFrame, CChildFrameWnd);

@@ -1,6 +1,6 @@
 // What the shell relies on of the stand-ins in a tab: the web tool pane
 // shown, hidden and counted, the tools' tabs, and the workspace operations
-// of the Design and Compare stand-ins on the records (ToggleEngine,
+// of the Design stand-in and the Compare workspace on the records (ToggleEngine,
 // ToggleImagePanel, GetPaneCount, ImportDesignPage). Needs a display: they
 // are windows.
 
@@ -16,11 +16,13 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/workspaces/compare_browser_view.h"
+#include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
-#include "app/workspaces/workspace_compare_standin.h"
+#include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_container.h"
-#include "app/workspaces/workspace_design_standin.h"
+#include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view_standin.h"
 #include "engine/engine_initialization.h"
@@ -140,16 +142,22 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   CQVContextData::Impl& designSettings = *GetContextData({3, kWorkspaceModeDesign})->settings;
   CQVContextData::Impl& compareSettings = *GetContextData({3, kWorkspaceModeCompare})->settings;
 
-  // Design: engines and the image pane shown or hidden, and counted.
+  // Design: engines and the image pane shown or hidden, and counted; the
+  // image pane's usage counter grows only when it is turned on.
+  const int imagePanes = Counted(u"select_image_panel_n");
   design->ToggleEngine(0);
   design->ToggleEngine(2);
   design->ToggleImagePanel();
+  EXPECT_EQ(Counted(u"select_image_panel_n"), imagePanes + 1);
   EXPECT_EQ(designSettings.engineShown, (std::map<std::int32_t, std::int32_t>{{0, 1}, {2, 1}}));
   EXPECT_EQ(designSettings.imagePanelShown, 1);
   EXPECT_EQ(design->GetPaneCount(false), 3);
   EXPECT_EQ(design->GetPaneCount(true), 2);
   design->ToggleEngine(2);
   EXPECT_EQ(design->GetPaneCount(true), 1);
+  design->ToggleImagePanel();
+  EXPECT_EQ(designSettings.imagePanelShown, 0);
+  EXPECT_EQ(Counted(u"select_image_panel_n"), imagePanes + 1);
   EXPECT_EQ(view->GetPaneCount(false), 0);
   EXPECT_EQ(compare->GetPaneCount(false), 0);
 
@@ -170,9 +178,12 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   view->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
   EXPECT_EQ(dynamic_cast<CQVWorkspaceView&>(*view).GetCaption(), "View: http://design.test/");
+  // Compare without engines: the frame is empty, nothing is imported.
   compare->ImportDesignPage();
-  EXPECT_EQ(static_cast<CQVWorkspaceCompare*>(compare)->calls.Lines(),
-            std::vector<wxString>{"ImportDesignPage"});
+  CQVWorkspaceCompareFrame* compareFrame = static_cast<CQVWorkspaceCompare*>(compare)->GetCompareFrame();
+  EXPECT_TRUE(compareFrame->GetPane(0)->GetBrowserView()->GetClearCss());
+  EXPECT_TRUE(compareFrame->GetPane(0)->GetBrowserView()->GetCssPackage().empty());
+  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
   design->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeDesign})->settings.GetUrl(), "http://design.test/");
 }
