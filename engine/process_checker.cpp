@@ -1,5 +1,6 @@
 #include "engine/process_checker.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <boost/thread/locks.hpp>
@@ -106,7 +107,9 @@ void process_checker::run() {
 
     if (status() == process_status::not_responding) {
       if (ready_) {
-        if (misses > ping_miss_limit_) kill_hung();
+        const std::int64_t limit = static_cast<std::int64_t>(ping_miss_limit_) *
+                                   std::max<std::int32_t>(settings_->ping_miss_limit_factor, 1);
+        if (misses > limit) kill_hung();
       } else if (static_cast<double>(misses) > settings_->not_ready_limit_factor * ping_miss_limit_) {
         kill_hung();
       }

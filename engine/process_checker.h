@@ -17,8 +17,8 @@
 //     recovers. At 5 or more a running host (a starting one above 20) becomes not responding and its
 //     channel's send side is closed, so every later send fails at once instead of waiting for queue space. A
 //     not responding host is killed (SIGKILL to its pid) once misses pass the ping miss limit (1.5 times the
-//     limit while the provider has not marked it ready); the status becomes hung terminated and the crash is
-//     counted.
+//     limit while the provider has not marked it ready; the plugin's limit of a ready host times the
+//     settings' factor for quicker rounds); the status becomes hung terminated and the crash is counted.
 // Any message from the host (the channel's message_arrived notification on
 // the receiving thread) resets both counters and brings a not responding
 // host back to running (or starting, when not ready), opening the channel
@@ -83,9 +83,12 @@ class process_checker {
   void set_status(process_status::E status);
 
   // The provider's start-up has completed: the plugin's ping miss limit
-  // replaces the initial one, and a starting host becomes running.
+  // replaces the initial one, and a starting host becomes running. The
+  // plugin's limit is counted in rounds of one second: a ready host is
+  // killed once its misses pass it times the settings' factor.
   void mark_ready(std::int32_t ping_miss_limit);
   bool ready() const;
+  // The initial limit, or the plugin's own once ready (without the factor).
   std::int32_t ping_miss_limit() const;
   // Whether a round saw the host end and reaped it: its pid may belong to
   // another process by now and must be neither signalled nor waited for.
