@@ -32,6 +32,8 @@ constexpr int kTestAX = 258, kTestBX = 300, kWebKitX = 347, kImageX = 398,
 constexpr int kInsertGuideX = 450, kInsertGuideY = 113;
 constexpr int kWidthX = 645, kWidthY = 90;
 constexpr int kZoomX = 250, kZoomY = 204;
+// The strip's Design and View buttons.
+constexpr int kDesignX = 27, kViewX = 72, kStripY = 204;
 constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr int kRowHeight = (kGridBottom - kGridTop) / 2;
 // Where a pane's page (or picture) starts in its cell, inside the rulers:
@@ -275,6 +277,38 @@ TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneT
   EXPECT_TRUE(left.empty()) << left.front();
 }
 
+// A user who switches a tab from View to Design meets a new Design
+// workspace as it is made: no pane (the placeholder over the whole view)
+// until an engine is turned on from the ribbon, whose pane then loads the
+// Design workspace's page. Switching to View and back shows the same pane
+// with its page, not loaded again.
+TEST_F(DesignWorkspaceProgramTest, SwitchingFromViewToANewDesignWorkspaceShowsThePanesTurnedOn) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(kDesignX, kStripY));
+  EXPECT_TRUE(CellShows(0, kPlaceholder, kCellWidth * kRowHeight * 9 / 10)) << "no pane yet";
+  EXPECT_TRUE(CellShows(1, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
+  EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u) << "only View's browser of Test A";
+
+  ASSERT_TRUE(Toggle({kWebKitX}));
+  ASSERT_TRUE(qv_test::eventually([&] { return CellCount(0, kHomeColour) > 40000; }, 60000ms))
+      << "WebKit's pane with the Design workspace's page";
+  EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u) << "Test A was not turned on";
+  // Every request of the page WebKit's pane and the workspace make has
+  // been answered once the page shows; none comes after the round trip.
+  const std::size_t asked = requests_of("/home");
+
+  ASSERT_TRUE(click(kViewX, kStripY));
+  ASSERT_TRUE(webkit_shows(kHomeColour)) << "View's WebKit";
+  ASSERT_TRUE(click(kDesignX, kStripY));
+  EXPECT_TRUE(qv_test::eventually([&] { return CellCount(0, kHomeColour) > 40000; }, 60000ms))
+      << "the Design pane is back with its page";
+  EXPECT_GT(CellCount(1, kHomeColour), 40000) << "the one pane fills the view";
+  EXPECT_EQ(requests_of("/home"), asked) << "the page was not loaded again";
+  EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u);
+}
+
 // A link clicked in WebKit's page: WebKit follows it on its own and every
 // test engine is told once; Back brings every engine back.
 TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndBackBringsThemBack) {
@@ -334,7 +368,9 @@ TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) 
     ASSERT_TRUE(click(kZoomX, kZoomY));
     ASSERT_TRUE(xdo({"key", "Down", "Return"}));
     zoomed = qv_test::eventually([&] { return CallsEndingIn("a.txt", "SetZoomLevel", " 2") >= 1; }, 20000ms);
-    if (!zoomed) ASSERT_TRUE(xdo({"key", "Escape"}));
+    if (!zoomed) {
+      ASSERT_TRUE(xdo({"key", "Escape"}));
+    }
   }
   ASSERT_TRUE(zoomed) << "no zoom of 200 % reached Test A";
   EXPECT_TRUE(BlockAt(0, kBlock, pageX + 2 * kBlockX, pageY + 2 * kBlockY)) << "WebKit's block at 200 %";
