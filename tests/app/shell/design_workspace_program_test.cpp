@@ -38,7 +38,8 @@ constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr int kRowHeight = (kGridBottom - kGridTop) / 2;
 // Where a pane's page (or picture) starts in its cell, inside the rulers:
 // an engine pane under its title bar, its tool bar and the horizontal
-// ruler; the image pane's tool bar holds no box and is lower.
+// ruler; the image pane's tool bar, without the box, is less tall, so its
+// picture starts higher.
 constexpr int kPageLeft = 22, kEnginePageTop = 71, kImagePageTop = 55;
 // The empty cell's grey, the rulers' background, the guides' red, the test
 // engine's header band (its picture of every page) and the crash text's

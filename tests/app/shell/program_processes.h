@@ -49,14 +49,14 @@ inline std::string host_channel(pid_t host) {
   return line.substr(end + 1, line.find('\0', end + 1) - end - 1);
 }
 
-// The files of /dev/shm whose names hold the channel name (its two queues
-// and anything else made for it).
+// The files of /dev/shm made for a channel: its two queues and anything
+// else whose name holds the channel's number between underscores.
 inline std::vector<std::string> channel_files(const std::string& channel) {
   std::vector<std::string> files;
   boost::system::error_code error;
   for (boost::filesystem::directory_iterator entry("/dev/shm", error), end; !error && entry != end;
        entry.increment(error))
-    if (entry->path().filename().string().find(channel) != std::string::npos)
+    if (entry->path().filename().string().find("_" + channel + "_") != std::string::npos)
       files.push_back(entry->path().filename().string());
   return files;
 }
