@@ -47,13 +47,15 @@ constexpr int kPageLeft = 22, kEnginePageTop = 71, kImagePageTop = 55;
 constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000;
 constexpr std::uint32_t kTestBand = 0xD9D9D9, kWhite = 0xFFFFFF;
 // The block page: a block of kBlock at (40, 30), 200 x 100, and beside it
-// a link of kLink at (300, 30), 120 x 100, to the linked page.
+// a link of kLink at (300, 30), 120 x 100, to the linked page, whose
+// address is much longer.
 constexpr std::uint32_t kBlock = 0x1F4FB4, kLink = 0x7B3FA0;
 constexpr int kBlockX = 40, kBlockY = 30, kBlockWidth = 200, kBlockHeight = 100;
 const char kBlockPage[] =
     "<html><head><title>block</title></head><body style='margin:0;background:#FFFFFF'>"
     "<div style='position:absolute;left:40px;top:30px;width:200px;height:100px;background:#1F4FB4'></div>"
-    "<a href='/linked' style='position:absolute;left:300px;top:30px;width:120px;height:100px;display:block;"
+    "<a href='/linked/a-much-longer-address.html' "
+    "style='position:absolute;left:300px;top:30px;width:120px;height:100px;display:block;"
     "background:#7B3FA0'></a></body></html>";
 
 // A rectangle of the screen where a colour shows: its bounds, empty when
@@ -164,6 +166,17 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     return qv_test::eventually([&] { return CallsEndingIn(name, "LoadUri", " " + url) >= times; }, 60000ms);
   }
 
+  // The rightmost column of the address bar's text (dark letters in its
+  // white field); -1 when the field shows no text.
+  int AddressTextEnd() {
+    const int left = 320, top = 197, width = 440, height = 14;
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
+    if (image.empty()) return -1;
+    for (int column = width - 1; column >= 0; --column)
+      if (image.count(image.x + column, image.y, 1, height, 0x000000, 110) > 0) return left + column;
+    return -1;
+  }
+
   std::size_t SiteRequests(const std::string& path) const {
     std::size_t count = 0;
     for (const std::string& seen : site.requests()) count += seen == path;
@@ -211,7 +224,8 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
           .c_str()};
   // The cell of the image pane, whose page starts higher.
   int imageCell_ = -1;
-  qv_test::page_server site{{{"/block", kBlockPage}, {"/linked", page("#B4661F")}}};
+  qv_test::page_server site{
+      {{"/block", kBlockPage}, {"/linked/a-much-longer-address.html", page("#B4661F")}}};
 };
 
 TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneTurnedOffClosesTheGap) {
@@ -311,12 +325,14 @@ TEST_F(DesignWorkspaceProgramTest, SwitchingFromViewToANewDesignWorkspaceShowsTh
 }
 
 // A link clicked in WebKit's page: WebKit follows it on its own and every
-// test engine is told once; Back brings every engine back.
+// test engine is told once, the address bar shows the new address; Back
+// brings every engine and the address bar back.
 TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndBackBringsThemBack) {
   ASSERT_TRUE(StartInDesign());
   ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
   const std::string block = site.url("/block");
-  const std::string linked = site.url("/linked");
+  const std::string linkedPath = "/linked/a-much-longer-address.html";
+  const std::string linked = site.url(linkedPath);
   ASSERT_TRUE(CellShows(0, kHomeColour, 20000)) << "WebKit's first page";
   ASSERT_TRUE(type_address(block));
   ASSERT_TRUE(BlockAt(0, kLink, kPageLeft + 300, CellTop(0) + kEnginePageTop + kBlockY)) << "WebKit's link";
@@ -326,11 +342,17 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   // workspace's own document of it (the web tools' background document).
   const std::size_t perNavigation = 2;
   ASSERT_TRUE(qv_test::eventually([&] { return SiteRequests("/block") == perNavigation; }, 60000ms));
+  const int blockEnd = AddressTextEnd();
+  ASSERT_GT(blockEnd, 0) << "the address bar shows the typed address";
 
   ASSERT_TRUE(click(kPageLeft + 360, CellTop(0) + kEnginePageTop + 80));
   ASSERT_TRUE(CellShows(0, kPageB, 20000)) << "WebKit followed the link";
   EXPECT_TRUE(JournalHasLoad("a.txt", linked));
   EXPECT_TRUE(JournalHasLoad("b.txt", linked));
+  // The address bar shows the longer address: its text reaches further.
+  int linkedEnd = -1;
+  EXPECT_TRUE(qv_test::eventually([&] { return (linkedEnd = AddressTextEnd()) > blockEnd + 100; }, 60000ms))
+      << "the address bar's text ends at " << linkedEnd << ", the typed address's at " << blockEnd;
 
   // Back: every engine loads the block page again.
   ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
@@ -344,8 +366,15 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   // what one navigation costs.
   EXPECT_EQ(CallsEndingIn("a.txt", "LoadUri", " " + linked), 1u);
   EXPECT_EQ(CallsEndingIn("b.txt", "LoadUri", " " + linked), 1u);
-  EXPECT_TRUE(qv_test::eventually([&] { return SiteRequests("/linked") == perNavigation; }, 60000ms));
-  EXPECT_EQ(SiteRequests("/linked"), perNavigation);
+  EXPECT_EQ(SiteRequests(linkedPath), perNavigation);
+  // The address bar is back on the shorter address.
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        const int end = AddressTextEnd();
+        return end > 0 && end < blockEnd + 10;
+      },
+      60000ms))
+      << "the address bar's text ends at " << AddressTextEnd() << ", the typed address's at " << blockEnd;
 }
 
 // The ribbon's zoom of 200 % and a browser width of 640 reach every engine
