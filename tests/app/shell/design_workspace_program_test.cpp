@@ -415,23 +415,27 @@ TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) 
         qv_test::eventually([&] { return CallsEndingIn(journal, "SetZoomLevel", " 2") >= 1; }, 60000ms));
   }
 
-  // A browser width of 640 typed into the ribbon's edit.
-  ASSERT_TRUE(activate());
-  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWidthX), std::to_string(y_ + kWidthY), "click",
-                   "--repeat", "3", "1"}));
-  ASSERT_TRUE(xdo({"type", "--delay", "2", "640"}));
-  ASSERT_TRUE(xdo({"key", "Return"}));
-  for (const char* journal : {"a.txt", "b.txt"}) {
-    SCOPED_TRACE(journal);
-    EXPECT_TRUE(qv_test::eventually(
-        [&] {
-          for (const std::string& line : Journal(journal))
-            if (line.rfind("SetPositionAndSize ", 0) == 0 && line.find(" 0 0 640 ") != std::string::npos)
-              return true;
-          return false;
-        },
-        60000ms));
+  // A browser width of 640 typed into the ribbon's edit. On a busy display
+  // the first click may only close what the zoom list left open: the
+  // width is typed again until it arrives.
+  const auto sized = [&](const char* journal) {
+    for (const std::string& line : Journal(journal))
+      if (line.rfind("SetPositionAndSize ", 0) == 0 && line.find(" 0 0 640 ") != std::string::npos)
+        return true;
+    return false;
+  };
+  bool widthSet = false;
+  for (int attempt = 0; attempt < 3 && !widthSet; ++attempt) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWidthX), std::to_string(y_ + kWidthY), "click",
+                     "--repeat", "3", "1"}));
+    ASSERT_TRUE(xdo({"type", "--delay", "2", "640"}));
+    ASSERT_TRUE(xdo({"key", "Return"}));
+    widthSet = qv_test::eventually([&] { return sized("a.txt"); }, 20000ms);
   }
+  ASSERT_TRUE(widthSet) << "no width of 640 reached Test A";
+  EXPECT_TRUE(qv_test::eventually([&] { return sized("b.txt"); }, 60000ms))
+      << "no width of 640 reached Test B";
   EXPECT_TRUE(BlockAt(0, kBlock, pageX + 2 * kBlockX, pageY + 2 * kBlockY)) << "WebKit keeps its page";
 }
 
