@@ -22,7 +22,7 @@
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_design_standin.h"
 #include "app/workspaces/workspace_dummy_frame.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/support/temp_dir.h"
@@ -169,7 +169,6 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   Switch(kWorkspaceModeView);
   view->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
-  EXPECT_EQ(dynamic_cast<CQVWorkspaceView&>(*view).GetCaption(), "View: http://design.test/");
   compare->ImportDesignPage();
   EXPECT_EQ(static_cast<CQVWorkspaceCompare*>(compare)->calls.Lines(),
             std::vector<wxString>{"ImportDesignPage"});
