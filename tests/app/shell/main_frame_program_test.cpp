@@ -163,16 +163,29 @@ class MainFrameProgramTest : public ::testing::Test {
     return image.count(left, image.y + top, width, rows < 0 ? image.height - top : rows, colour, tolerance);
   }
 
-  // Both engines show their pages: the test engine's band on the left,
-  // WebKit's block on the right.
-  bool pages_side_by_side(unsigned long window) {
-    return eventually([&] {
-      const qv_test::screen_image image = shot(window);
-      if (image.empty()) return false;
-      return count_in(image, 0.0, 0.5, 200, kTestBand, 2) > 2000 &&
-             count_in(image, 0.5, 1.0, 200, kPageColour) > 20000 &&
-             count_in(image, 0.0, 0.5, 200, kPageColour) == 0;
-    });
+  // Activates an engine's tab of the View workspace with a click on its
+  // label in the tab strip below the pages (client positions at the
+  // desktop's default font: the test engine's tab first, WebKit's second).
+  static constexpr int kTabsY = 704, kTestEngineTabX = 50, kWebKitTabX = 165;
+  bool click_tab(unsigned long window, int tabX) {
+    int x = 0, y = 0;
+    return window_origin(window, x, y) &&
+           xdo({"mousemove", std::to_string(x + tabX), std::to_string(y + kTabsY), "click", "1"});
+  }
+
+  // Both engines show their pages, each in its own tab: the test engine's
+  // band and no WebKit block in the first, WebKit's block in the second,
+  // which stays active.
+  bool each_tab_shows_its_page(unsigned long window) {
+    return click_tab(window, kTestEngineTabX) && eventually([&] {
+             const qv_test::screen_image image = shot(window);
+             return !image.empty() && count_in(image, 0.0, 1.0, 200, kTestBand, 2) > 2000 &&
+                    count_in(image, 0.0, 1.0, 200, kPageColour) == 0;
+           }) &&
+           click_tab(window, kWebKitTabX) && eventually([&] {
+             const qv_test::screen_image image = shot(window);
+             return !image.empty() && count_in(image, 0.0, 1.0, 200, kPageColour) > 20000;
+           });
   }
 
   std::string journal() const { return read_file(dir.file("journal.txt")); }
@@ -220,7 +233,7 @@ TEST_F(MainFrameProgramTest, TheSplashComesFirstThenTheMainWindowShowsBothEngine
   EXPECT_EQ(mapped(program.pid()), std::vector<unsigned long>{window}) << "the splash is gone";
   EXPECT_EQ(hosts_of(program.pid()).size(), 2u) << "one host per engine";
 
-  ASSERT_TRUE(pages_side_by_side(window));
+  ASSERT_TRUE(each_tab_shows_its_page(window));
   EXPECT_NE(journal().find("LoadUri"), std::string::npos);
   EXPECT_NE(journal().find(server.url("/page")), std::string::npos) << journal();
 
@@ -247,15 +260,16 @@ TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
   qv_test::child_process program(kProgram, {});
   const unsigned long window = main_window(program.pid());
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(pages_side_by_side(window));
+  ASSERT_TRUE(each_tab_shows_its_page(window));
 
   pid_t testHost = 0;
   for (const auto& [pid, channel] : hosts_of(program.pid()))
     if (!has_webkit_helpers(pid)) testHost = pid;
   ASSERT_NE(testHost, 0);
   ASSERT_EQ(::kill(testHost, SIGKILL), 0);
+  ASSERT_TRUE(click_tab(window, kTestEngineTabX));
 
-  // The test engine's column: the crash text, dark on white, no page band.
+  // The test engine's tab: the crash text, dark on white, no page band.
   // The text's line runs from the column's left edge past its middle, right
   // of the workspace's caption; its smoothed edges may match the band's
   // grey here and there, the band itself covers thousands of pixels.
@@ -284,6 +298,8 @@ TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
   })) << "the Options page replaced the Home page";
 
   // A larger window gives the other engine a larger page.
+  ASSERT_TRUE(click_tab(window, kWebKitTabX));
+  ASSERT_TRUE(eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > 20000; }));
   const int green = count_in(shot(window), 0.0, 1.0, 200, kPageColour);
   ASSERT_TRUE(xdo({"windowsize", std::to_string(window), "1200", "900"}));
   ASSERT_TRUE(eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > green * 5 / 4; }));
@@ -300,7 +316,7 @@ TEST_F(MainFrameProgramTest, ClosingSavesTheSettingsEndsEveryHostAndRemovesTheTe
   qv_test::child_process program(kProgram, {});
   const unsigned long window = main_window(program.pid());
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(pages_side_by_side(window));
+  ASSERT_TRUE(each_tab_shows_its_page(window));
 
   const std::map<pid_t, std::string> hosts = hosts_of(program.pid());
   ASSERT_EQ(hosts.size(), 2u);

@@ -216,7 +216,9 @@ TEST_F(NavigationProgramTest, AddressesThatCannotLoadAreKeptAsTypedAndTheProgram
 TEST_F(NavigationProgramTest, NewTabTakesTheKeyboardBackFromAnEngine) {
   write_config("DefaultWorkspace=1\n");
   ASSERT_TRUE(start());
-  // The keyboard goes into the test engine's page.
+  // The keyboard goes into the test engine's page, its tab shown first.
+  ASSERT_TRUE(show_test_engine());
+  ASSERT_TRUE(qv_test::eventually([&] { return test_engine_count(kTestBand) > 2000; }, 60000ms));
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
   ASSERT_TRUE(

@@ -229,6 +229,8 @@ class ProgramSession : public ::testing::Test {
   }
 
   static constexpr std::uint32_t kHomeColour = 0x2A7F3C;
+  // The test engine's picture: a grey band along the top of a white page.
+  static constexpr std::uint32_t kTestBand = 0xD9D9D9;
   static constexpr std::uint32_t kPageA = 0x1F4FB4;
   static constexpr std::uint32_t kPageB = 0xB4661F;
   static std::string page(const char* colour) {
