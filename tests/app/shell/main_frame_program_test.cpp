@@ -168,24 +168,38 @@ class MainFrameProgramTest : public ::testing::Test {
   // desktop's default font: the test engine's tab first, WebKit's second).
   static constexpr int kTabsY = 704, kTestEngineTabX = 50, kWebKitTabX = 165;
   bool click_tab(unsigned long window, int tabX) {
-    int x = 0, y = 0;
-    return window_origin(window, x, y) &&
-           xdo({"mousemove", std::to_string(x + tabX), std::to_string(y + kTabsY), "click", "1"});
+    // Positions relative to the window itself: its origin above may be
+    // its frame's.
+    return xdo({"windowactivate", "--sync", std::to_string(window)}) &&
+           xdo({"mousemove", "--window", std::to_string(window), std::to_string(tabX), std::to_string(kTabsY),
+                "click", "1"});
   }
 
   // Both engines show their pages, each in its own tab: the test engine's
-  // band and no WebKit block in the first, WebKit's block in the second,
-  // which stays active.
+  // band and no WebKit block in the first (active in a new workspace),
+  // WebKit's block in the second, which a click activates and which stays
+  // active.
   bool each_tab_shows_its_page(unsigned long window) {
-    return click_tab(window, kTestEngineTabX) && eventually([&] {
-             const qv_test::screen_image image = shot(window);
-             return !image.empty() && count_in(image, 0.0, 1.0, 200, kTestBand, 2) > 2000 &&
-                    count_in(image, 0.0, 1.0, 200, kPageColour) == 0;
-           }) &&
-           click_tab(window, kWebKitTabX) && eventually([&] {
-             const qv_test::screen_image image = shot(window);
-             return !image.empty() && count_in(image, 0.0, 1.0, 200, kPageColour) > 20000;
-           });
+    int band = 0, block = 0;
+    const bool first = eventually([&] {
+      const qv_test::screen_image image = shot(window);
+      if (image.empty()) return false;
+      band = count_in(image, 0.0, 1.0, 200, kTestBand, 2);
+      block = count_in(image, 0.0, 1.0, 200, kPageColour);
+      return band > 2000 && block == 0;
+    });
+    if (!first) {
+      std::fprintf(stderr, "the test engine's tab: band %d, WebKit's block %d\n", band, block);
+      return false;
+    }
+    // A click the tab strip did not take yet is made again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!click_tab(window, kWebKitTabX)) return false;
+      if (eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > 20000; }, 3000ms))
+        return true;
+    }
+    std::fprintf(stderr, "WebKit's tab: block %d\n", count_in(shot(window), 0.0, 1.0, 200, kPageColour));
+    return false;
   }
 
   std::string journal() const { return read_file(dir.file("journal.txt")); }

@@ -218,7 +218,9 @@ TEST_F(NavigationProgramTest, NewTabTakesTheKeyboardBackFromAnEngine) {
   ASSERT_TRUE(start());
   // The keyboard goes into the test engine's page, its tab shown first.
   ASSERT_TRUE(show_test_engine());
-  ASSERT_TRUE(qv_test::eventually([&] { return test_engine_count(kTestBand) > 2000; }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return webkit_count(kHomeColour) == 0 && test_engine_count(0xFFFFFF) > 20000; }, 60000ms))
+      << "the test engine's white page replaced WebKit's";
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
   ASSERT_TRUE(
