@@ -17,9 +17,16 @@
 // server (the program's mark); complete_ms is the mean time until
 // OnDocumentComplete (WebKit's completion also waits for the page script).
 //
+// BM_TypedAddressDesign: the same in the first tab's Design workspace with
+// WebKit and two test engines (Test A and Test B, a journal each) turned on
+// from the ribbon in that order, side by side in its panes: until WebKit's
+// load event reached the server and both test engines' journals name the
+// load.
+//
 // Printed at the end: the ratio and the added milliseconds of
-// BM_TypedAddress against the slower engine alone of the same run. Goal:
-// ratio within 1.2.
+// BM_TypedAddress and of BM_TypedAddressDesign against the slower engine
+// alone of the same run. Goals: ratio within 1.2 (View), within 1.3
+// (Design).
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
@@ -116,29 +123,50 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-void BM_TypedAddress(benchmark::State& state) {
+// The program's typed address in View (its test engine and WebKit) or in
+// Design (WebKit, Test A and Test B turned on from the ribbon).
+void TypedAddress(benchmark::State& state, bool design) {
   if (!DisplayReady(state)) return;
   qv_test::temp_dir dir;
   for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
     ::mkdir(dir.file(folder).c_str(), 0700);
   std::ofstream(dir.file("config/Quenvar/config.ini"))
-      << "Version=1\nHomePage=" << Server().url("/home") << "\nStartup=0\nLastWorkspace=1\n";
+      << "Version=1\nHomePage=" << Server().url("/home") << "\nStartup=0\nLastWorkspace=" << (design ? 0 : 1)
+      << "\n";
   ::setenv("XDG_RUNTIME_DIR", dir.file("run").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
   ::setenv("TMPDIR", dir.file("tmp").c_str(), 1);
   ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-  const std::string journal = dir.file("journal.txt");
-  ::setenv("QV_TESTENGINE_PARAMETERS", ("short_name=Test\njournal_file=" + journal + "\n").c_str(), 1);
+  std::vector<std::string> journals;
+  std::string parameters;
+  if (design) {
+    journals = {dir.file("a.txt"), dir.file("b.txt")};
+    parameters = "name=Test A\nshort_name=TestA\njournal_file=" + journals[0] +
+                 "\n---\nname=Test B\nshort_name=TestB\njournal_file=" + journals[1] + "\n";
+  } else {
+    journals = {dir.file("journal.txt")};
+    parameters = "short_name=Test\njournal_file=" + journals[0] + "\n";
+  }
+  ::setenv("QV_TESTENGINE_PARAMETERS", parameters.c_str(), 1);
 
   qv_test::child_process program(std::string(QV_TEST_TREE_DIR) + "/Quenvar", {});
   unsigned long window = 0;
-  const bool shown = Wait(
+  bool shown = Wait(
       [&] {
         for (unsigned long w : qv_test::client_windows_of(program.pid()))
           if (qv_test::is_viewable(w) && qv_test::window_title(w) == "Untitled - Quenvar") window = w;
-        return window != 0 && LoadedReports() > 0;
+        return window != 0 && (design || LoadedReports() > 0);
       },
       Pause, 120s);
+  const std::string id = std::to_string(window);
+  if (shown && design) {
+    // The ribbon's WebKit, Test A and Test B buttons (client positions in
+    // the Design workspace); WebKit's pane loads the home page.
+    shown = Xdo({"windowactivate", "--sync", id});
+    for (const char* x : {"347", "258", "300"})
+      shown = shown && Xdo({"mousemove", "--window", id, x, "108", "click", "1"});
+    shown = shown && Wait([&] { return LoadedReports() > 0; }, Pause, 120s);
+  }
   ::unsetenv("TMPDIR");
   ::unsetenv("QV_TESTENGINE_PARAMETERS");
   if (!shown) {
@@ -147,7 +175,16 @@ void BM_TypedAddress(benchmark::State& state) {
   }
   // The address bar, at its place in the main window's client area.
   const std::string url = Server().url("/page");
-  const std::string id = std::to_string(window);
+  const auto allLoaded = [&](const std::vector<std::size_t>& before) {
+    for (std::size_t i = 0; i < journals.size(); ++i)
+      if (JournalLoads(journals[i], url) <= before[i]) return false;
+    return true;
+  };
+  const auto loadsNow = [&] {
+    std::vector<std::size_t> loads;
+    for (const std::string& journal : journals) loads.push_back(JournalLoads(journal, url));
+    return loads;
+  };
   const auto focusField = [&] { return Xdo({"mousemove", "--window", id, "392", "204", "click", "1"}); };
   bool ok = Xdo({"windowactivate", "--sync", id}) && focusField() && Xdo({"key", "ctrl+a", "BackSpace"}) &&
             Xdo({"type", "--delay", "2", url});
@@ -155,12 +192,11 @@ void BM_TypedAddress(benchmark::State& state) {
   // The keyboard back in the field (untimed), then Enter.
   const auto enter = [&] {
     if (!focusField()) return -1.0;
-    const std::size_t loads = JournalLoads(journal, url);
+    const std::vector<std::size_t> loads = loadsNow();
     const std::size_t reports = LoadedReports();
     const Clock::time_point start = Clock::now();
     if (!qv_bench::xtest_key("Return")) return -1.0;
-    if (!Wait([&] { return JournalLoads(journal, url) > loads && LoadedReports() > reports; }, Pause, 60s))
-      return -1.0;
+    if (!Wait([&] { return allLoaded(loads) && LoadedReports() > reports; }, Pause, 60s)) return -1.0;
     return Seconds(Clock::now() - start);
   };
   // Warms the caches; its time does not count.
@@ -175,14 +211,22 @@ void BM_TypedAddress(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   if (!ok)
-    state.SkipWithError(("the typed address did not load in both engines (loads " +
-                         std::to_string(JournalLoads(journal, url)) + ", reports " +
+    state.SkipWithError(("the typed address did not load in every engine (loads " +
+                         std::to_string(JournalLoads(journals[0], url)) + ", reports " +
                          std::to_string(LoadedReports()) + ")")
                             .c_str());
   qv_test::request_close(window);
   if (!program.wait_for_exit(60s)) program.kill();
 }
+void BM_TypedAddress(benchmark::State& state) {
+  TypedAddress(state, false);
+}
 BENCHMARK(BM_TypedAddress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TypedAddressDesign(benchmark::State& state) {
+  TypedAddress(state, true);
+}
+BENCHMARK(BM_TypedAddressDesign)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 struct CompletionListener : qv_test::quiet_listener {
   std::atomic<bool> ready{false};
@@ -279,6 +323,8 @@ class RelativeReporter : public benchmark::ConsoleReporter {
       const std::string name = run.benchmark_name();
       if (name.rfind("BM_EngineAlone", 0) == 0) {
         slower_ = std::max(slower_, seconds);
+      } else if (name.rfind("BM_TypedAddressDesign", 0) == 0) {
+        design_ = seconds;
       } else if (name.rfind("BM_TypedAddress", 0) == 0) {
         program_ = seconds;
       }
@@ -291,11 +337,16 @@ class RelativeReporter : public benchmark::ConsoleReporter {
       std::printf("typed address against the slower engine alone: ratio %.3f, added %.2f ms\n",
                   program_ / slower_, (program_ - slower_) * 1000.0);
     }
+    if (slower_ > 0 && design_ > 0) {
+      std::printf("typed address in Design against the slower engine alone: ratio %.3f, added %.2f ms\n",
+                  design_ / slower_, (design_ - slower_) * 1000.0);
+    }
   }
 
  private:
   double slower_ = 0;
   double program_ = 0;
+  double design_ = 0;
 };
 
 }  // namespace

@@ -9,9 +9,23 @@ constexpr int ID_BAR_ADD_PROJECT = 32924;
 constexpr int ID_BAR_REMOVE_PROJECT = 32925;
 constexpr int ID_BAR_EDIT_PROJECT = 32927;
 
+// The design panes' bars: the "Select browser" box (the image bar: Open and
+// a separator), the moves, the X and Y labels and edits, restore origin and
+// 2D scrolling.
+const std::vector<int> kDesignBrowserBar{32962, 32946, 32947, 32948, 32949, 0,    32960,
+                                         32958, 32961, 32959, 32950, 0,     32956};
+const std::vector<int> kDesignImageBar{57601, 0,     32946, 32947, 32948, 32949, 0,
+                                       32960, 32958, 32961, 32959, 32950, 0,     32956};
+
 const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
   static const std::map<unsigned int, std::vector<int>> resources{
       {IDR_PROJECT_MANAGER_BAR, {ID_BAR_ADD_PROJECT, ID_BAR_REMOVE_PROJECT, ID_BAR_EDIT_PROJECT}},
+      {IDR_DESIGN_BROWSER_BAR, kDesignBrowserBar},
+      {IDR_DESIGN_BROWSER_BAR_120, kDesignBrowserBar},
+      {IDR_DESIGN_BROWSER_BAR_LARGE, kDesignBrowserBar},
+      {IDR_DESIGN_IMAGE_BAR, kDesignImageBar},
+      {IDR_DESIGN_IMAGE_BAR_120, kDesignImageBar},
+      {IDR_DESIGN_IMAGE_BAR_LARGE, kDesignImageBar},
   };
   return resources;
 }

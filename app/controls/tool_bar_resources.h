@@ -15,5 +15,15 @@
 // The project manager's bar: Add, Remove and Edit, 24 x 24 pictures.
 constexpr unsigned int IDR_PROJECT_MANAGER_BAR = 314;
 
+// The Design workspace's engine pane bar ("Select browser" box, moves, X
+// and Y, restore origin, 2D scrolling) and its image pane bar (Open and the
+// same without the box), each at 96 dpi, 120 dpi and above; 12 x 12 at 96.
+constexpr unsigned int IDR_DESIGN_BROWSER_BAR = 315;
+constexpr unsigned int IDR_DESIGN_BROWSER_BAR_120 = 316;
+constexpr unsigned int IDR_DESIGN_BROWSER_BAR_LARGE = 317;
+constexpr unsigned int IDR_DESIGN_IMAGE_BAR = 318;
+constexpr unsigned int IDR_DESIGN_IMAGE_BAR_120 = 319;
+constexpr unsigned int IDR_DESIGN_IMAGE_BAR_LARGE = 320;
+
 // The buttons of the bar; null for an id without a bar.
 const std::vector<int>* FindToolBarResource(unsigned int id);

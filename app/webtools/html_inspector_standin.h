@@ -1,13 +1,20 @@
 #pragma once
 
 // Stand-in for the web tool's HTML inspector, until the inspector is built:
-// only its inspect-mode flag, which callers read and set. There is no
-// element tree, no style, computed or layout view, no picking of elements
-// in the engines and no inspected node.
+// its inspect-mode flag, which callers read and set, and the inspected node,
+// which OnElementSelected takes and records ("OnElementSelected <source>").
+// There is no element tree, no style, computed or layout view and no
+// picking of elements in the engines.
 //
 // Threads: the user-interface thread.
 
 #include <cstdint>
+
+#include "app/utl/call_record.h"
+
+namespace html {
+class HtmlNode;
+}
 
 class CQVHtmlInspector {
  public:
@@ -16,4 +23,16 @@ class CQVHtmlInspector {
 
   // 1 while element inspection is on, else 0.
   std::int32_t inspectMode = 0;
+
+  // An engine picked an element (source 2: Inspect Element in a page): the
+  // node becomes the inspected one. Records the call.
+  void OnElementSelected(const html::HtmlNode* node, int source);
+  // The node the inspector shows; null while none is.
+  const html::HtmlNode* GetInspectedNode() const { return inspectedNode_; }
+  void SetInspectedNode(const html::HtmlNode* node) { inspectedNode_ = node; }
+
+  utl::CallRecord calls;
+
+ private:
+  const html::HtmlNode* inspectedNode_ = nullptr;
 };

@@ -5,3 +5,7 @@ CQVWebToolConsoleFrame::CQVWebToolConsoleFrame(wxWindow* parent) : wxPanel(paren
 void CQVWebToolConsoleFrame::FillBrowserCombo() {
   calls.Add("FillBrowserCombo");
 }
+
+void CQVWebToolConsoleFrame::AppendOutput(const wxString& browserName, const wxString& text) {
+  calls.Add("AppendOutput " + browserName + ": " + text);
+}

@@ -1,9 +1,10 @@
 #pragma once
 
 // Stand-in for the JavaScript console's frame, until the console is built:
-// an empty page of the web tool's tabbed view. FillBrowserCombo records its
-// call ("FillBrowserCombo"); there is no "Send to" list, no input and no
-// output.
+// an empty page of the web tool's tabbed view. FillBrowserCombo and
+// AppendOutput record their calls ("FillBrowserCombo", "AppendOutput
+// <engine name>: <text>"); there is no "Send to" list, no input and no
+// output shown.
 //
 // Threads: the user-interface thread.
 
@@ -16,6 +17,8 @@ class CQVWebToolConsoleFrame : public wxPanel {
   explicit CQVWebToolConsoleFrame(wxWindow* parent);
 
   void FillBrowserCombo();
+  // A console line of an engine's page, under the engine's name.
+  void AppendOutput(const wxString& browserName, const wxString& text);
 
   utl::CallRecord calls;
 };

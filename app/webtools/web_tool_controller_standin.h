@@ -3,9 +3,11 @@
 // Stand-in for the controller of a tab's web tool pane, until the web tools
 // are built. What is real: the reopen flag, and the tab's background
 // document, a real halcyne::HalcyneBrowser that Navigate loads. What is
-// not: no tool is built, loading, reset or cleared for the page, no engine
-// browser gets the document, the document's events are not listened to.
-// TurnOn and Navigate record their calls ("TurnOn", "Navigate <url>").
+// not: no tool is built, loading, reset or cleared for the page, the
+// document's events are not listened to. AttachDocumentToBrowser gives an
+// engine browser the real background document, so that elements the engine
+// picks are found in it. TurnOn, Navigate and AttachDocumentToBrowser record
+// their calls ("TurnOn", "Navigate <url>", "AttachDocumentToBrowser").
 //
 //   controller.Navigate("http://a.test/");
 //   controller.GetBackgroundDocument().uri();   // u"http://a.test/"
@@ -23,6 +25,9 @@
 #include "halcyne/halcyne_browser.h"
 
 class CQVBrowserViewList;
+namespace qvengine {
+class Browser;
+}
 class CQVWebTool;
 class CQVWebToolTabbedView;
 
@@ -45,6 +50,11 @@ class CQVWebToolController {
   CQVBrowserViewList* GetBrowserViewList() const { return list_; }
 
   halcyne::HalcyneBrowser& GetBackgroundDocument() { return document_; }
+  // The background document has loaded its page (a load was started and
+  // has ended).
+  bool IsDocumentLoaded() const;
+  // Gives the engine browser the background document (valid facade only).
+  void AttachDocumentToBrowser(qvengine::Browser& browser);
   // The address last given to Navigate; empty at first.
   const wxString& GetUrl() const { return url_; }
   CQVHtmlInspector& GetHtmlInspector() { return inspector_; }

@@ -14,7 +14,7 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare_standin.h"
-#include "app/workspaces/workspace_design_standin.h"
+#include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_view.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDummyFrame, CChildFrameWnd);

@@ -262,8 +262,9 @@ TEST_F(MainFrameCommandsTest, TheLastEnginePaneTakesTheWebToolAndItsCssAlong) {
   SetMode(kWorkspaceModeDesign);
   CQVWebTool* pane = WebTool();
   ASSERT_NE(pane, nullptr);
-  Settings(kWorkspaceModeDesign).engineShown = {{1, 1}};
-  Settings(kWorkspaceModeDesign).imagePanelShown = 1;
+  // Engine 1 and the image pane shown, as their commands show them.
+  Command(kEngine0 + 1);
+  Command(ID_IMAGE_PANE);
   pane->TurnOn();
   ASSERT_TRUE(pane->IsPaneShown());
   pane->GetController()->reopen = 1;

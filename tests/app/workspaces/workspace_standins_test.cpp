@@ -20,7 +20,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare_standin.h"
 #include "app/workspaces/workspace_container.h"
-#include "app/workspaces/workspace_design_standin.h"
+#include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view.h"
 #include "engine/engine_initialization.h"
@@ -140,16 +140,22 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   CQVContextData::Impl& designSettings = *GetContextData({3, kWorkspaceModeDesign})->settings;
   CQVContextData::Impl& compareSettings = *GetContextData({3, kWorkspaceModeCompare})->settings;
 
-  // Design: engines and the image pane shown or hidden, and counted.
+  // Design: engines and the image pane shown or hidden, and counted; the
+  // image pane's usage counter grows only when it is turned on.
+  const int imagePanes = Counted(u"select_image_panel_n");
   design->ToggleEngine(0);
   design->ToggleEngine(2);
   design->ToggleImagePanel();
+  EXPECT_EQ(Counted(u"select_image_panel_n"), imagePanes + 1);
   EXPECT_EQ(designSettings.engineShown, (std::map<std::int32_t, std::int32_t>{{0, 1}, {2, 1}}));
   EXPECT_EQ(designSettings.imagePanelShown, 1);
   EXPECT_EQ(design->GetPaneCount(false), 3);
   EXPECT_EQ(design->GetPaneCount(true), 2);
   design->ToggleEngine(2);
   EXPECT_EQ(design->GetPaneCount(true), 1);
+  design->ToggleImagePanel();
+  EXPECT_EQ(designSettings.imagePanelShown, 0);
+  EXPECT_EQ(Counted(u"select_image_panel_n"), imagePanes + 1);
   EXPECT_EQ(view->GetPaneCount(false), 0);
   EXPECT_EQ(compare->GetPaneCount(false), 0);
 

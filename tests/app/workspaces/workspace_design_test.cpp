@@ -1,0 +1,577 @@
+// The Design workspace in a frame of the test process on the private
+// display, with three real test engines (A, B and C, each in its own
+// plugrun, each writing its journal to a file of its own): the pane grid
+// and its layout record, the design frames' tool bar (moves, typed offsets,
+// press and hold on a driven clock, the "Select browser" box, close), and
+// the design browser view's ties to the layout and the web tools. Engine
+// events are raised through each view's own listener, as the engine
+// library raises them; what reaches the engines is read from their
+// journals.
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/shell/browser_command_list.h"
+#include "app/shell/qv_title_bar.h"
+#include "app/shell/tb_combo_box.h"
+#include "app/shell/tb_edit.h"
+#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool_tabbed_view_standin.h"
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/design_browser_frame.h"
+#include "app/workspaces/design_browser_view.h"
+#include "app/workspaces/design_frame.h"
+#include "app/workspaces/workspace_design.h"
+#include "engine/application_settings.h"
+#include "engine/engine_initialization.h"
+#include "engine/page_script.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
+#include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+const CQVWorkspaceKey kKey{0, kWorkspaceModeDesign};
+const char* const kJournals[] = {"a.txt", "b.txt", "c.txt"};
+
+// The main window: records the commands posted to it (the panes' close
+// requests).
+class MainWindow : public wxFrame {
+ public:
+  MainWindow() : wxFrame(nullptr, wxID_ANY, "design", wxPoint(0, 0), wxSize(801, 601)) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+  }
+  std::vector<int> commands;
+};
+
+class WorkspaceDesignTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    // The engine library's statistics count the panes turned on.
+    folders_ = new qv_test::temp_dir;
+    qvengine::EngineInitializationSettings settings;
+    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
+    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+  }
+  static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
+    delete folders_;
+    folders_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display());
+    CQVContext::Teardown();
+    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
+    CQVContextData& settings = GetContextData(kKey)->settings;
+    settings.SetUrl("http://a.test/");
+    settings->automaticSize = 0;
+    settings->browserWidth = 1280;
+    settings->browserHeight = 3000;
+
+    install_ = std::make_unique<qv_test::install_folder>();
+    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+    std::vector<std::string> entries;
+    for (int i = 0; i < 3; ++i) {
+      const std::string name(1, static_cast<char>('A' + i));
+      entries.push_back("name=" + name + "\nshort_name=" + name +
+                        "\njournal_file=" + dir_.file(kJournals[i]) + "\n");
+    }
+    qv_test::install_folder::set_entries(entries);
+    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 3u);
+    std::vector<qvengine::PluginProvider*> engines;
+    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
+      engines.push_back(manager_->browser_plugins().at(i).get());
+    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
+      return a->browser_name() < b->browser_name();
+    });
+    SetBrowserEngines(engines);
+
+    main_ = new MainWindow;
+    wxTheApp->SetTopWindow(main_);
+    design_ = new CQVWorkspaceDesign;
+    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
+    design_->SetContext(kKey);
+    main_->Show();
+    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
+    // The frame gives its one child its whole client area.
+    ASSERT_TRUE(Until([&] {
+      return main_->GetClientSize().GetWidth() >= 700 && design_->GetClientSize() == main_->GetClientSize();
+    }));
+  }
+
+  void TearDown() override {
+    if (main_ != nullptr) {
+      wxTheApp->SetTopWindow(nullptr);
+      main_->Destroy();
+    }
+    qv_test::wx_pump_pending();
+    SetBrowserEngines({});
+    if (manager_) manager_->ReleasePlugins();
+    manager_.reset();
+    qvengine::get_global_application_settings().page_script.clear();
+    install_.reset();
+    CQVContext::Teardown();
+  }
+
+  static bool Until(const std::function<bool()>& condition) {
+    return qv_test::wx_pump_until(condition, 30000ms);
+  }
+
+  Lines Journal(int engine) const {
+    std::ifstream in(dir_.file(kJournals[engine]));
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  Lines Matching(int engine, const std::string& prefix) const {
+    Lines found;
+    for (const std::string& line : Journal(engine))
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+  }
+
+  wxWindow* Content(int cell) const { return design_->GetPane(cell)->GetContent(); }
+  CQVWorkspaceDesignBrowserFrame* Frame(int cell) const {
+    return dynamic_cast<CQVWorkspaceDesignBrowserFrame*>(Content(cell));
+  }
+  bool IsPlaceholder(int cell) const {
+    return dynamic_cast<CQVWorkspaceDesignDefaultView*>(Content(cell)) != nullptr;
+  }
+  CQVWorkspaceDesignBrowserView* View(int cell) const {
+    CQVWorkspaceDesignBrowserFrame* frame = Frame(cell);
+    return frame != nullptr ? frame->GetBrowserView() : nullptr;
+  }
+  // The pane of the cell shows its engine's page.
+  bool Loaded(int cell) const {
+    return Until([&] {
+      CQVWorkspaceDesignBrowserView* view = View(cell);
+      return view != nullptr && view->IsBrowserCreated() && view->IsPageLoaded();
+    });
+  }
+  static wxString EditText(CQVWorkspaceDesignFrame* frame, bool x) {
+    CQVWorkspaceDesignToolBar* bar = frame->GetDesignToolBar();
+    return (x ? bar->editX : bar->editY)->GetValue();
+  }
+  std::map<std::int32_t, std::int32_t>& Shown() { return GetContextData(kKey)->settings->engineShown; }
+
+  static qv_test::temp_dir* folders_;
+  qv_test::temp_dir dir_;
+  std::unique_ptr<qv_test::install_folder> install_;
+  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  MainWindow* main_ = nullptr;
+  CQVWorkspaceDesign* design_ = nullptr;
+};
+
+qv_test::temp_dir* WorkspaceDesignTest::folders_ = nullptr;
+
+// ---- The grid and the layout record ----
+
+TEST_F(WorkspaceDesignTest, PanesFillTheCellsInOrderAndTurningOneOffClosesTheGap) {
+  for (int engine = 0; engine < 3; ++engine) design_->ToggleEngine(engine);
+  const wxSize client = design_->GetClientSize();
+  ASSERT_GT(client.GetWidth(), 100);
+  for (int cell = 0; cell < 3; ++cell) {
+    ASSERT_NE(Frame(cell), nullptr) << cell;
+    EXPECT_EQ(Frame(cell)->GetEngineIndex(), cell);
+    EXPECT_EQ(Frame(cell)->GetTitleBar()->GetCaption(), wxString(wxUniChar('A' + cell)));
+    ASSERT_TRUE(Loaded(cell)) << cell;
+  }
+  EXPECT_TRUE(IsPlaceholder(3));
+  EXPECT_EQ(Shown(), (std::map<std::int32_t, std::int32_t>{{0, 1}, {1, 1}, {2, 1}}));
+  EXPECT_EQ(design_->GetGrid()->GetColumn0(), client.GetWidth() / 2);
+  EXPECT_EQ(design_->GetGrid()->GetRow0(), client.GetHeight() / 2);
+  EXPECT_EQ(design_->GetPaneCount(false), 3);
+  ASSERT_EQ(Matching(2, "CreateBrowser ").size(), 1u);
+
+  // B goes: A stays where it is, C is made anew one cell back with a new
+  // engine browser, the third cell is empty again, one row of two.
+  wxWindow* frameA = Content(0);
+  design_->ToggleEngine(1);
+  EXPECT_EQ(Content(0), frameA);
+  ASSERT_NE(Frame(1), nullptr);
+  EXPECT_EQ(Frame(1)->GetEngineIndex(), 2);
+  EXPECT_EQ(Frame(1)->GetCell(), 1);
+  EXPECT_TRUE(IsPlaceholder(2));
+  EXPECT_TRUE(IsPlaceholder(3));
+  EXPECT_EQ(design_->GetGrid()->GetColumn0(), client.GetWidth() / 2);
+  EXPECT_EQ(design_->GetGrid()->GetRow0(), client.GetHeight());
+  EXPECT_FALSE(design_->GetPane(2)->IsShown()) << "row 1 has no room";
+  ASSERT_TRUE(Loaded(1));
+  EXPECT_EQ(Matching(2, "CreateBrowser ").size(), 2u) << "C's pane has a new engine browser";
+  // The old browsers of B and C went (the engines note it as they get it).
+  EXPECT_TRUE(Until([&] { return Matching(2, "DestroyBrowser ").size() == 1u; }));
+  EXPECT_TRUE(Until([&] { return Matching(1, "DestroyBrowser ").size() == 1u; }));
+  EXPECT_TRUE(Matching(0, "DestroyBrowser ").empty()) << "A's pane stayed";
+  EXPECT_EQ(Shown()[1], 0);
+  EXPECT_EQ(design_->GetLayout()->panes.size(), 2u);
+
+  // The last panes go: the placeholder fills the view.
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(2);
+  EXPECT_TRUE(IsPlaceholder(0));
+  EXPECT_EQ(design_->GetPaneCount(false), 0);
+  EXPECT_EQ(design_->GetGrid()->GetColumn0(), client.GetWidth());
+  EXPECT_EQ(design_->GetGrid()->GetRow0(), client.GetHeight());
+  EXPECT_EQ(design_->GetPane(0)->GetRect(), wxRect(wxPoint(0, 0), client));
+  EXPECT_EQ(Content(0)->GetBackgroundColour(), wxColour(0xE6, 0xE6, 0xE6));
+}
+
+TEST_F(WorkspaceDesignTest, TheCellsTakeHalvesRoundedDownAndTheRestAfterTheGap) {
+  struct size_case {
+    wxSize client;
+    int panes;
+    wxSize ideal;
+  };
+  const size_case cases[] = {
+      {{801, 600}, 0, {801, 600}}, {{801, 600}, 1, {801, 600}}, {{801, 600}, 2, {400, 600}},
+      {{801, 601}, 3, {400, 300}}, {{801, 601}, 4, {400, 300}}, {{1, 1}, 4, {0, 0}},
+  };
+  for (const size_case& c : cases)
+    EXPECT_EQ(CQVWorkspaceDesign::IdealSizes(c.client, c.panes), c.ideal) << c.client.x << " " << c.panes;
+
+  design_->SetSize(801, 500);
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  EXPECT_EQ(design_->GetGrid()->GetColumn0(), 400);
+  EXPECT_EQ(design_->GetPane(0)->GetRect(), wxRect(0, 0, 400, 500));
+  EXPECT_EQ(design_->GetPane(1)->GetRect(), wxRect(401, 0, 400, 500));
+}
+
+// The usage counter of the image pane: workspace_standins_test, which runs
+// the engine library's statistics.
+TEST_F(WorkspaceDesignTest, TheImagePaneResetsTheDesignImageWhenTurnedOff) {
+  design_->ToggleEngine(0);
+  design_->ToggleImagePanel();
+  EXPECT_EQ(GetContextData(kKey)->settings->imagePanelShown, 1);
+  EXPECT_EQ(design_->GetPaneCount(false), 2);
+  EXPECT_EQ(design_->GetPaneCount(true), 1);
+  EXPECT_EQ(design_->GetLayout()->FindPane({CQVDesignPaneEntry::kImage, 0}), 1);
+  CQVDesignLayout& layout = *design_->GetLayout();
+  layout.savedView = 1;
+  layout.imageOffset = wxPoint(3, 4);
+  layout.filePath = "/tmp/design.png";
+  layout.image.Create(2, 2);
+  design_->ToggleImagePanel();
+  EXPECT_EQ(GetContextData(kKey)->settings->imagePanelShown, 0);
+  EXPECT_EQ(layout.savedView, 0);
+  EXPECT_EQ(layout.imageOffset, wxPoint(0, 0));
+  EXPECT_FALSE(layout.image.IsOk());
+  EXPECT_TRUE(layout.filePath.empty());
+  EXPECT_TRUE(IsPlaceholder(1));
+}
+
+TEST_F(WorkspaceDesignTest, NoPaneIsMadeBeyondTheFourthCell) {
+  for (int engine = 0; engine < 3; ++engine) design_->ToggleEngine(engine);
+  design_->ToggleImagePanel();
+  // A fifth pane: the engine of a fourth test entry does not exist, the
+  // request alone is refused.
+  design_->ToggleEngine(7);
+  EXPECT_EQ(design_->GetPaneCount(false), 4);
+  EXPECT_EQ(Shown()[7], 0);
+}
+
+// ---- Offsets ----
+
+TEST_F(WorkspaceDesignTest, AnOffsetStaysWithItsEngineAcrossCellsAndSwitchesAndGoesWithTheEngine) {
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  // B's content to (10, 5) with the tool bar.
+  for (int i = 0; i < 10; ++i) Frame(1)->MoveContent(CQVWorkspaceDesignFrame::ID_MOVE_RIGHT);
+  for (int i = 0; i < 5; ++i) Frame(1)->MoveContent(CQVWorkspaceDesignFrame::ID_MOVE_DOWN);
+  EXPECT_EQ(View(1)->GetBaseOffset(), wxPoint(10, 5));
+  EXPECT_EQ(design_->GetLayout()->offsets.at(1), wxPoint(10, 5));
+  EXPECT_EQ(EditText(Frame(1), true), "10");
+  EXPECT_EQ(EditText(Frame(1), false), "5");
+
+  // A goes: B is made anew in cell 0 and comes back at its offset.
+  design_->ToggleEngine(0);
+  ASSERT_TRUE(Loaded(0));
+  EXPECT_EQ(View(0)->GetEngineIndex(), 1);
+  EXPECT_EQ(View(0)->GetBaseOffset(), wxPoint(10, 5));
+  EXPECT_EQ(EditText(Frame(0), true), "10");
+  EXPECT_EQ(EditText(Frame(0), false), "5");
+
+  // Switched to C: the offset moves to C, whose new browser takes it.
+  Frame(0)->FillBrowserBox();
+  ASSERT_EQ(Frame(0)->GetBoxEngines(), (std::vector<int>{1, 0, 2}));
+  const std::size_t createdC = Matching(2, "CreateBrowser ").size();
+  Frame(0)->SelectBrowserItem(2);
+  EXPECT_EQ(Shown()[1], 0);
+  EXPECT_EQ(Shown()[2], 1);
+  EXPECT_EQ(design_->GetLayout()->panes[0].engine, 2);
+  EXPECT_EQ(Frame(0)->GetTitleBar()->GetCaption(), "C");
+  EXPECT_EQ(design_->GetLayout()->offsets.count(1), 0u);
+  EXPECT_EQ(design_->GetLayout()->offsets.at(2), wxPoint(10, 5));
+  ASSERT_TRUE(Until([&] { return Matching(2, "CreateBrowser ").size() == createdC + 1; }));
+  ASSERT_TRUE(Loaded(0));
+  EXPECT_EQ(View(0)->GetEngineIndex(), 2);
+  EXPECT_EQ(View(0)->GetBaseOffset(), wxPoint(10, 5));
+  EXPECT_EQ(View(0)->GetBrowserName(), "C");
+
+  // Off and on again: C starts at the origin.
+  design_->ToggleEngine(2);
+  EXPECT_EQ(design_->GetLayout()->offsets.count(2), 0u);
+  design_->ToggleEngine(2);
+  ASSERT_TRUE(Loaded(0));
+  EXPECT_EQ(View(0)->GetBaseOffset(), wxPoint(0, 0));
+  EXPECT_EQ(EditText(Frame(0), true), "0");
+}
+
+TEST_F(WorkspaceDesignTest, TypedOffsetsTakeTheLeadingIntegerHeldToTheIntRange) {
+  struct parse_case {
+    const char* text;
+    int value;
+  };
+  const parse_case cases[] = {
+      {"  25px ", 25},
+      {"25", 25},
+      {"abc", 0},
+      {"", 0},
+      {"   ", 0},
+      {"-7", -7},
+      {"+8", 8},
+      {"12px34", 1234},
+      {"3 4", 3},
+      {"PX9", 0},
+      {"99999999999", INT_MAX},
+      {"-99999999999", INT_MIN},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+  };
+  for (const parse_case& c : cases)
+    EXPECT_EQ(CQVWorkspaceDesignFrame::ParseOffsetText(c.text), c.value) << '"' << c.text << '"';
+
+  // Through the X edit and its Enter, and the Y edit.
+  design_->ToggleEngine(0);
+  ASSERT_TRUE(Loaded(0));
+  CQVWorkspaceDesignToolBar* bar = Frame(0)->GetDesignToolBar();
+  auto enter = [](CTBEdit* edit, const wxString& text) {
+    edit->ChangeValue(text);
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_RETURN;
+    key.SetEventObject(edit);
+    edit->ProcessWindowEvent(key);
+  };
+  enter(bar->editX, "  25px ");
+  EXPECT_EQ(View(0)->GetBaseOffset(), wxPoint(25, 0));
+  EXPECT_EQ(bar->editX->GetValue(), "25");
+  EXPECT_EQ(design_->GetLayout()->offsets.at(0), wxPoint(25, 0));
+  enter(bar->editY, "99999999999");
+  EXPECT_EQ(View(0)->GetBaseOffset(), wxPoint(25, INT_MAX));
+  EXPECT_EQ(bar->editY->GetValue(), "2147483647");
+  // Moving on from the limit stays at the limit.
+  Frame(0)->MoveContent(CQVWorkspaceDesignFrame::ID_MOVE_DOWN);
+  EXPECT_EQ(View(0)->GetBaseOffset().y, INT_MAX);
+  enter(bar->editX, "no digits");
+  EXPECT_EQ(View(0)->GetBaseOffset().x, 0);
+  EXPECT_EQ(bar->editX->GetValue(), "0");
+  Frame(0)->MoveContent(CQVWorkspaceDesignFrame::ID_RESTORE_ORIGIN);
+  EXPECT_EQ(View(0)->GetBaseOffset(), wxPoint(0, 0));
+  EXPECT_EQ(bar->editY->GetValue(), "0");
+}
+
+TEST_F(WorkspaceDesignTest, AHeldMoveButtonRepeatsEveryTenMillisecondsAfterTheFirstFourHundred) {
+  design_->ToggleEngine(0);
+  ASSERT_TRUE(Loaded(0));
+  CQVWorkspaceDesignToolBar* bar = Frame(0)->GetDesignToolBar();
+  long long now = 5000;
+  bar->SetClock([&] { return now; });
+  auto press = [&](int command) {
+    const wxRect rect = bar->GetToolRect(command);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.m_x = rect.x + rect.width / 2;
+    down.m_y = rect.y + rect.height / 2;
+    down.m_leftDown = true;
+    down.SetEventObject(bar);
+    bar->ProcessWindowEvent(down);
+  };
+  auto release = [&] {
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(bar);
+    bar->ProcessWindowEvent(up);
+    if (bar->HasCapture()) bar->ReleaseMouse();
+  };
+
+  press(CQVWorkspaceDesignFrame::ID_MOVE_RIGHT);
+  EXPECT_EQ(bar->IsPressed(), 1);
+  EXPECT_EQ(bar->GetRepeatDirection(), 1);
+  EXPECT_TRUE(bar->GetRepeatTimer().IsRunning());
+  now += 399;
+  bar->RepeatTick();
+  EXPECT_EQ(View(0)->GetBaseOffset().x, 0) << "nothing before 400 ms";
+  now += 1;
+  bar->RepeatTick();
+  EXPECT_EQ(View(0)->GetBaseOffset().x, 1);
+  now = 5000 + 1000;
+  bar->RepeatTick();
+  EXPECT_EQ(View(0)->GetBaseOffset().x, 61) << "one at 400 ms, then one every 10 ms up to 1 s";
+  EXPECT_EQ(EditText(Frame(0), true), "61");
+  bar->RepeatTick();
+  EXPECT_EQ(View(0)->GetBaseOffset().x, 61) << "a tick at the same time sends nothing more";
+  release();
+  EXPECT_EQ(bar->IsPressed(), 0);
+  EXPECT_EQ(bar->GetRepeatDirection(), -1);
+  EXPECT_FALSE(bar->GetRepeatTimer().IsRunning());
+  const int released = View(0)->GetBaseOffset().x;
+  now += 1000;
+  bar->RepeatTick();
+  EXPECT_EQ(View(0)->GetBaseOffset().x, released) << "the release stopped the repeat";
+
+  // Restore origin and the box start no repeat.
+  for (int command : {CQVWorkspaceDesignFrame::ID_RESTORE_ORIGIN,
+                      CQVWorkspaceDesignFrame::WindowIdOf(CQVWorkspaceDesignFrame::ID_SELECT_BROWSER)}) {
+    press(command);
+    EXPECT_EQ(bar->GetRepeatDirection(), -1) << command;
+    EXPECT_FALSE(bar->GetRepeatTimer().IsRunning()) << command;
+    release();
+  }
+}
+
+// ---- The box, closing and the close button ----
+
+TEST_F(WorkspaceDesignTest, TheBoxListsThePanesEngineFirstAndNoEngineShownInAnotherPane) {
+  design_->ToggleEngine(2);
+  design_->ToggleEngine(0);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  Frame(0)->FillBrowserBox();
+  EXPECT_EQ(Frame(0)->GetBoxEngines(), (std::vector<int>{2, 1}));
+  CTBComboBox* box = Frame(0)->GetDesignToolBar()->combo;
+  ASSERT_EQ(box->GetCount(), 2u);
+  EXPECT_EQ(box->GetString(0), "C");
+  EXPECT_EQ(box->GetString(1), "B");
+  EXPECT_EQ(box->GetSelection(), 0);
+  // Choosing the pane's own engine changes nothing.
+  const std::size_t created = Matching(2, "CreateBrowser ").size();
+  Frame(0)->SelectBrowserItem(0);
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(Matching(2, "CreateBrowser ").size(), created);
+  EXPECT_EQ(Shown()[2], 1);
+}
+
+TEST_F(WorkspaceDesignTest, TheCloseButtonAndTheCloseCommandAskTheMainWindowToTurnTheEngineOff) {
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(2);
+  ASSERT_TRUE(Loaded(1));
+  // The close button sits over the title bar's right end.
+  CQVWorkspaceDesignFrame* frame = Frame(1);
+  const wxRect close = frame->GetCloseButton()->GetRect();
+  EXPECT_EQ(close, wxRect(frame->GetClientSize().GetWidth() - 16, 0, 16, 13));
+  wxCommandEvent click(wxEVT_BUTTON, CQVWorkspaceDesignFrame::ID_CLOSE_BUTTON);
+  click.SetEventObject(frame->GetCloseButton());
+  frame->GetCloseButton()->ProcessWindowEvent(click);
+  ASSERT_TRUE(Until([&] { return main_->commands.size() == 1; }));
+  EXPECT_EQ(main_->commands[0], static_cast<int>(ID_BROWSER_FIRST) + 2);
+  wxCommandEvent menu(wxEVT_MENU, CQVWorkspaceDesignBrowserView::ID_CLOSE_PANE);
+  View(1)->ProcessWindowEvent(menu);
+  ASSERT_TRUE(Until([&] { return main_->commands.size() == 2; }));
+  EXPECT_EQ(main_->commands[1], static_cast<int>(ID_BROWSER_FIRST) + 2);
+  EXPECT_EQ(design_->GetPaneCount(false), 2) << "the main frame turns the engine off, not the pane";
+}
+
+TEST_F(WorkspaceDesignTest, TheCloseButtonTakesTheTitleBarsColours) {
+  struct colour_case {
+    std::uint32_t text, face;
+    bool shown;
+    std::uint32_t wantText, wantBack;
+  };
+  const colour_case cases[] = {
+      {0x202020, 0xF0F0F0, true, 0x202020, 0xF5F5F5},
+      {0x202020, 0xF0F0F0, false, 0x202020, 0xF0F0F0},
+      {0xFFFFFF, 0x101010, true, 0x6E6464, 0x151515},
+      {0x202020, 0xFDFDFD, true, 0x202020, 0x020202},
+  };
+  for (const colour_case& c : cases) {
+    std::uint32_t text = 0, back = 0;
+    CQVWorkspaceDesignCloseButton::ColorsFor(c.text, c.face, c.shown, &text, &back);
+    EXPECT_EQ(text, c.wantText) << std::hex << c.text;
+    EXPECT_EQ(back, c.wantBack) << std::hex << c.face;
+  }
+}
+
+// ---- The design browser view and the web tools ----
+
+TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
+  auto* pane = new CQVWebTool;
+  ASSERT_TRUE(pane->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+  CQVContext::Instance().GetTab(kKey.tab)->webToolPane = pane;
+  CQVWebToolController& controller = *pane->GetController();
+  CQVHtmlInspector& inspector = controller.GetHtmlInspector();
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  EXPECT_EQ(controller.calls.Count("AttachDocumentToBrowser"), 2u) << "each new engine browser";
+  const std::string hide = "_QV.inspector.hideOutline();";
+  auto hides = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find(hide) != std::string::npos) ++n;
+    return n;
+  };
+
+  // A left click in A's page, inspect mode on: the marks stay.
+  inspector.inspectMode = 1;
+  const std::size_t before0 = hides(0), before1 = hides(1);
+  View(0)->GetBrowser().getListener()->OnMouseButton(0, 1, 10, 10);
+  qv_test::wx_pump_pending();
+  View(0)->RunJavaScript("return 1;");
+  View(1)->RunJavaScript("return 1;");
+  EXPECT_EQ(hides(0), before0);
+  EXPECT_EQ(hides(1), before1);
+  // Inspect mode off: the marks go in every engine.
+  inspector.inspectMode = 0;
+  View(0)->GetBrowser().getListener()->OnMouseButton(0, 1, 10, 10);
+  ASSERT_TRUE(Until([&] { return hides(0) == before0 + 1 && hides(1) == before1 + 1; }));
+
+  // An element picked in B reaches the inspector with its source.
+  View(1)->GetBrowser().getListener()->OnElementSelected(nullptr, 2);
+  ASSERT_TRUE(Until([&] { return inspector.calls.Count("OnElementSelected 2") == 1; }));
+  // A console line of A's page, under A's name.
+  View(0)->GetBrowser().getListener()->OnConsoleMessage(u"hello");
+  CQVWebToolConsoleFrame* console = pane->GetTabbedView()->GetConsoleFrame();
+  ASSERT_TRUE(Until([&] { return console->calls.Count("AppendOutput A: hello") == 1; }));
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(console->calls.Count("AppendOutput A: hello"), 1u);
+
+  // Inspect Element waits for the background document.
+  EXPECT_FALSE(View(0)->CanInspectElement());
+  wxUpdateUIEvent state(CQVWorkspaceDesignBrowserView::ID_INSPECT_ELEMENT);
+  View(0)->ProcessWindowEvent(state);
+  EXPECT_FALSE(state.GetEnabled());
+  const std::string page = dir_.file("page.html");
+  std::ofstream(page) << "<html><body><p id=one>one</p></body></html>";
+  controller.Navigate("file://" + page);
+  ASSERT_TRUE(Until([&] { return controller.IsDocumentLoaded(); }));
+  EXPECT_TRUE(View(0)->CanInspectElement());
+  wxUpdateUIEvent enabled(CQVWorkspaceDesignBrowserView::ID_INSPECT_ELEMENT);
+  View(0)->ProcessWindowEvent(enabled);
+  EXPECT_TRUE(enabled.GetEnabled());
+}
+
+}  // namespace
