@@ -3,31 +3,33 @@
 // alone (the test engine and WebKit, each its own plugrun; on a display:
 // run through scripts/with-display.sh).
 //
-// BM_BareWebKitPair: two Browsers made by WebKit's provider in a bare GTK
-// window (two GtkFixed the size of the compare panes' client areas); one
-// iteration makes both, loads each pane's page as soon as its browser is
-// ready and ends when both have reported the completion of their page.
-// Their destruction (waited for until the engine confirms it) is outside
-// the measured time.
-// BM_CompareSwitchToWebKit: a Compare workspace in a wx frame with the two
-// pages open, the left and the right, on the test engine; one iteration is
-// ToggleEngine to WebKit until both panes have completed their pages again
-// (each view created and loaded). The switch back to the test engine, and
-// its loads, are outside the measured time. The switch adds the views'
-// destruction of the test-engine browsers, the listeners' messages, the
-// views' handlers and the zoom re-applied at completion.
+// The switch: a Compare workspace in a wx frame with the two pages open,
+// the left and the right, on the test engine; ToggleEngine to WebKit until
+// both panes have completed their pages again (each view created and
+// loaded). It adds the views' destruction of the test-engine browsers, the
+// listeners' messages, the views' handlers and the zoom re-applied at
+// completion. The switch back to the test engine is not measured.
+// The bare pair: two Browsers made by WebKit's provider in a bare GTK
+// window (two areas the size of the panes' client areas), each loading its
+// page as soon as it is ready, until both have reported the completion of
+// their page. Their destruction is not measured.
 //
-// Both read the pages from a server on 127.0.0.1 started here, with the
-// cache warm, and wait for events the same way (1 ms polls of the wx and
-// GTK loop). Printed at the end: the ratio and the added milliseconds of
-// the switch against the bare pair, and the machine's load average (the
-// figures move with it). Goal: within 1.3.
+// BM_SwitchAgainstBarePair measures both in every iteration, one after the
+// other, so both meet the same load on the machine (an iteration is
+// seconds long, most of it WebKit starting its web processes). Both read
+// the pages from a server on 127.0.0.1 started here, with the cache warm,
+// and wait for events the same way (1 ms polls of the wx and GTK loop).
+// Counters and the line printed at the end: the medians of both sides,
+// the time until both browsers had reported ready, the ratio and the added
+// milliseconds of the switch against the bare pair, and the machine's load
+// average (the figures move with it). Goal: within 1.3.
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/filesystem.hpp>
 #include <chrono>
@@ -106,7 +108,6 @@ struct World {
 };
 
 World* g_world = nullptr;
-double g_bareMs = 0, g_switchMs = 0;
 
 bool Until(const std::function<bool()>& condition) {
   return qv_test::wx_pump_until(condition, 60000ms);
@@ -190,19 +191,27 @@ bool SetUpWorld(World& world) {
   gtk_window_move(GTK_WINDOW(world.bareWindow), 0, 500);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_container_add(GTK_CONTAINER(world.bareWindow), row);
+  // Each browser's socket asks for the whole browser size, as in a view: a
+  // scrolled window without scroll bars keeps each area at the size of a
+  // pane's client area (as the view's native window does), so the window
+  // does not grow to two browser widths.
   for (int i = 0; i < 2; ++i) {
     const wxSize client = world.View(i)->GetClientSize();
+    GtkWidget* area = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(area), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
+    gtk_widget_set_size_request(area, client.x, client.y);
     world.bareFixed[i] = gtk_fixed_new();
-    gtk_widget_set_size_request(world.bareFixed[i], client.x, client.y);
-    gtk_box_pack_start(GTK_BOX(row), world.bareFixed[i], FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(area), world.bareFixed[i]);
+    gtk_box_pack_start(GTK_BOX(row), area, FALSE, FALSE, 0);
   }
   gtk_widget_show_all(world.bareWindow);
   return Until([&] { return gtk_widget_get_mapped(world.bareFixed[1]) != 0; });
 }
 
 // One bare pair: made, each loading its page as soon as it is ready, until
-// both completed; the time of that, or a negative one on failure.
-double BarePair(World& world) {
+// both completed; the time of that, or a negative one on failure. readyAt:
+// the time until both had reported ready.
+double BarePair(World& world, double& readyAt) {
   std::shared_ptr<PairListener> listeners[2];
   qvengine::Browser browsers[2];
   const wxSize size = world.View(0)->GetBrowserSize();
@@ -213,7 +222,10 @@ double BarePair(World& world) {
                                          browsers[i]);
   }
   bool asked[2] = {false, false};
+  readyAt = -1;
   const bool done = Until([&] {
+    if (readyAt < 0 && listeners[0]->ready && listeners[1]->ready)
+      readyAt = std::chrono::duration<double>(Clock::now() - start).count();
     for (int i = 0; i < 2; ++i) {
       if (!asked[i] && listeners[i]->ready) {
         browsers[i].LoadUri(tools::windows::utf8_to_utf16(world.urls[i]));
@@ -230,46 +242,69 @@ double BarePair(World& world) {
   return done ? seconds : -1;
 }
 
-void BM_BareWebKitPair(benchmark::State& state) {
-  if (g_world == nullptr || !g_world->ok) return state.SkipWithError("no engines");
-  if (BarePair(*g_world) < 0) return state.SkipWithError("the bare pair did not load");  // warm
-  for (auto _ : state) {
-    const double seconds = BarePair(*g_world);
-    if (seconds < 0) return state.SkipWithError("the bare pair did not load");
-    state.SetIterationTime(seconds);
-  }
+// One iteration's times (seconds): each side until both pages completed,
+// and until both browsers had reported ready.
+struct Sample {
+  double switched = 0, switchReady = 0, bare = 0, bareReady = 0;
+};
+std::vector<Sample> g_samples;
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void BM_CompareSwitchToWebKit(benchmark::State& state) {
+double MedianOf(double Sample::*field) {
+  std::vector<double> values;
+  for (const Sample& sample : g_samples) values.push_back(sample.*field);
+  return Median(values);
+}
+
+// Each iteration measures both sides, one after the other, so that both
+// meet the same load on the machine: the switch to WebKit (from the test
+// engine, the pages loaded there), then, once the panes are back on the
+// test engine (which destroys their WebKit browsers, as the bare pair's
+// end destroys its own), the bare pair. The iteration's time is the
+// switch's.
+void BM_SwitchAgainstBarePair(benchmark::State& state) {
   if (g_world == nullptr || !g_world->ok) return state.SkipWithError("no engines");
   World& world = *g_world;
+  double readyAt = 0;
+  if (BarePair(world, readyAt) < 0) return state.SkipWithError("the bare pair did not load");  // warm
   for (auto _ : state) {
+    Sample sample;
     if (!PanesLoadedOn(world, world.testIndex) && !SwitchTo(world, world.testIndex))
       return state.SkipWithError("the panes did not load in the test engine");
     const auto start = Clock::now();
-    if (!SwitchTo(world, world.webkitIndex)) return state.SkipWithError("the panes did not load in WebKit");
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    sample.switchReady = -1;
+    world.workspace->ToggleEngine(world.webkitIndex);
+    const bool done = Until([&] {
+      if (sample.switchReady < 0 && world.View(0)->IsBrowserCreated() && world.View(1)->IsBrowserCreated())
+        sample.switchReady = std::chrono::duration<double>(Clock::now() - start).count();
+      return PanesLoadedOn(world, world.webkitIndex);
+    });
+    if (!done) return state.SkipWithError("the panes did not load in WebKit");
+    sample.switched = std::chrono::duration<double>(Clock::now() - start).count();
     if (!SwitchTo(world, world.testIndex))
       return state.SkipWithError("the panes did not load in the test engine");
+    sample.bare = BarePair(world, sample.bareReady);
+    if (sample.bare < 0) return state.SkipWithError("the bare pair did not load");
+    state.SetIterationTime(sample.switched);
+    g_samples.push_back(sample);
   }
+  const double switched = MedianOf(&Sample::switched), bare = MedianOf(&Sample::bare);
+  state.counters["switch_ms"] = switched * 1000.0;
+  state.counters["bare_ms"] = bare * 1000.0;
+  state.counters["ratio"] = bare > 0 ? switched / bare : 0;
+  state.counters["added_ms"] = (switched - bare) * 1000.0;
+  state.counters["switch_ready_ms"] = MedianOf(&Sample::switchReady) * 1000.0;
+  state.counters["bare_ready_ms"] = MedianOf(&Sample::bareReady) * 1000.0;
   // The switch loaded each pane's own page, not its flags alone.
   if (!SwitchTo(world, world.webkitIndex) || !PanesShowTheirPages(world))
     state.SkipWithError("the panes did not show their own pages in WebKit");
 }
-
-// Keeps each run's mean time per iteration for the summary.
-class Summary : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      const double ms = run.real_accumulated_time / run.iterations * 1000.0;
-      if (run.benchmark_name().rfind("BM_BareWebKitPair", 0) == 0) g_bareMs = ms;
-      if (run.benchmark_name().rfind("BM_CompareSwitchToWebKit", 0) == 0) g_switchMs = ms;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
@@ -287,21 +322,18 @@ int main(int argc, char** argv) {
   g_world->ok = SetUpWorld(*g_world);
   if (!g_world->ok)
     std::fprintf(stderr, "the engines did not start (a display and both plugins are needed)\n");
-  benchmark::RegisterBenchmark("BM_BareWebKitPair", BM_BareWebKitPair)
+  benchmark::RegisterBenchmark("BM_SwitchAgainstBarePair", BM_SwitchAgainstBarePair)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
-      ->MinTime(2.0);
-  benchmark::RegisterBenchmark("BM_CompareSwitchToWebKit", BM_CompareSwitchToWebKit)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->MinTime(2.0);
-  Summary summary;
-  benchmark::RunSpecifiedBenchmarks(&summary);
-  if (g_bareMs > 0 && g_switchMs > 0) {
+      ->Iterations(8);
+  benchmark::RunSpecifiedBenchmarks();
+  if (!g_samples.empty()) {
+    const double switched = MedianOf(&Sample::switched) * 1000.0, bare = MedianOf(&Sample::bare) * 1000.0;
     std::printf(
-        "switch to WebKit %.2f ms, bare pair %.2f ms, ratio %.3f, added %.2f ms (goal: ratio within 1.3); "
-        "load average %s\n",
-        g_switchMs, g_bareMs, g_switchMs / g_bareMs, g_switchMs - g_bareMs, LoadAverage().c_str());
+        "medians of %zu: switch to WebKit %.2f ms (both ready at %.2f ms), bare pair %.2f ms (ready at %.2f "
+        "ms), ratio %.3f, added %.2f ms (goal: ratio within 1.3); load average %s\n",
+        g_samples.size(), switched, MedianOf(&Sample::switchReady) * 1000.0, bare,
+        MedianOf(&Sample::bareReady) * 1000.0, switched / bare, switched - bare, LoadAverage().c_str());
   }
   benchmark::Shutdown();
   if (g_world->bareWindow != nullptr) gtk_widget_destroy(g_world->bareWindow);
