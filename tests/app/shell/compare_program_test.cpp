@@ -150,8 +150,8 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click(kCompareX, kStripY));
   // Both panes start on the first engine (the test engine) with a blank
-  // page: WebKit's home page is gone. WebKit is chosen at once, before the
-  // panes' first browsers need be ready: the switch is not lost.
+  // page: WebKit's home page is gone. WebKit is chosen as soon as the
+  // workspace shows, before the panes' first browsers need be ready.
   ASSERT_TRUE(qv_test::eventually([&] { return pane_count(kRightX, kHomeColour) == 0; }, 60000ms));
   ASSERT_TRUE(choose_webkit());
 
