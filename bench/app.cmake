@@ -98,3 +98,12 @@ if(TARGET plugrun AND TARGET webkit)
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun webkit qvinputhook)
 endif()
+
+# A Compare workspace's switch to WebKit with two pages open against WebKit
+# making two browsers and loading the same pages through the engine library
+# alone (on a display: the name ends in _display).
+if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
+  qv_add_benchmark(bench_compare_engine_switch_display SOURCES compare_engine_switch_bench.cpp
+    LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun testengine webkit qvinputhook)
+endif()

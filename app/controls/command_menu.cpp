@@ -17,6 +17,26 @@ bool IsWxOwnId(int id) {
   return id >= wxID_LOWEST && id <= wxID_HIGHEST;
 }
 
+// Brings every item (sub-menus' too) up to date from the update handlers of
+// owner and its parents for the item's command id: wx asks them with the
+// item ids, which no window of the program answers, so checks and enabled
+// states would otherwise stay as the menu was built.
+void UpdateCommandItems(wxWindow* owner, wxMenu& menu) {
+  for (wxMenuItem* item : menu.GetMenuItems()) {
+    if (item->IsSeparator()) continue;
+    if (wxMenu* sub = item->GetSubMenu()) {
+      UpdateCommandItems(owner, *sub);
+      continue;
+    }
+    wxUpdateUIEvent update(CommandIdOf(item->GetId()));
+    update.SetEventObject(&menu);
+    if (!owner->HandleWindowEvent(update)) continue;
+    if (update.GetSetText()) item->SetItemLabel(update.GetText());
+    if (update.GetSetChecked() && item->IsCheckable()) item->Check(update.GetChecked());
+    if (update.GetSetEnabled()) item->Enable(update.GetEnabled());
+  }
+}
+
 }  // namespace
 
 int MenuIdOf(int commandId) {
@@ -45,6 +65,7 @@ bool PopupCommandMenu(wxWindow* owner, wxMenu& menu, const wxPoint& at) {
     command.SetString(item.GetString());
     owner->HandleWindowEvent(command);
   };
+  UpdateCommandItems(owner, menu);
   menu.Bind(wxEVT_MENU, translate);
   const bool shown = owner->PopupMenu(&menu, at);
   menu.Unbind(wxEVT_MENU, translate);
@@ -53,6 +74,7 @@ bool PopupCommandMenu(wxWindow* owner, wxMenu& menu, const wxPoint& at) {
 
 int PopupCommandMenuSelection(wxWindow* owner, wxMenu& menu, const wxPoint& at) {
   if (owner == nullptr) return wxID_NONE;
+  UpdateCommandItems(owner, menu);
   const int chosen = owner->GetPopupMenuSelectionFromUser(menu, at);
   return chosen == wxID_NONE ? wxID_NONE : CommandIdOf(chosen);
 }

@@ -29,9 +29,12 @@ int CommandIdOf(int menuId);
 
 // Shows the menu at a point of owner (client coordinates) and returns when
 // it has closed; a choice reaches owner (and then its parents) as a
-// wxEVT_MENU event of the command id. Whether the menu was shown.
+// wxEVT_MENU event of the command id. Before it shows, each item's check,
+// enabled state and text come from the wxEVT_UPDATE_UI handlers of owner
+// and its parents for the item's command id. Whether the menu was shown.
 bool PopupCommandMenu(wxWindow* owner, wxMenu& menu, const wxPoint& at = wxDefaultPosition);
 
-// Shows the menu and returns the chosen command id; wxID_NONE when nothing
-// was chosen. No event is sent.
+// Shows the menu (its items brought up to date as above) and returns the
+// chosen command id; wxID_NONE when nothing was chosen. No command event is
+// sent.
 int PopupCommandMenuSelection(wxWindow* owner, wxMenu& menu, const wxPoint& at = wxDefaultPosition);

@@ -4,6 +4,7 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
+#include "app/controls/tool_bar_resources.h"
 #include "app/shell/qv_title_bar.h"
 #include "app/utl/string_table.h"
 #include "app/workspaces/context.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr unsigned int IDS_ALL_SUPPORTED_FILES = 601;
 constexpr unsigned int IDS_IMAGE = 632;
-constexpr unsigned int IDR_DESIGN_IMAGE_BAR = 318;
-constexpr unsigned int IDR_DESIGN_IMAGE_BAR_120 = 319;
-constexpr unsigned int IDR_DESIGN_IMAGE_BAR_LARGE = 320;
 
 }  // namespace
 

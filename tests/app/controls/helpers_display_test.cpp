@@ -131,6 +131,44 @@ TEST_F(MenuHelpersTest, BuildPopupMenuNestsAsDescribed) {
   EXPECT_EQ(std::vector<int>{40001}, frame_->commands);
 }
 
+TEST_F(MenuHelpersTest, ThePopupsItemsTakeTheOwnersUpdatesForTheirCommandIds) {
+  frame_->Bind(
+      wxEVT_UPDATE_UI, [](wxUpdateUIEvent& update) { update.Check(true); }, 32928);
+  frame_->Bind(
+      wxEVT_UPDATE_UI, [](wxUpdateUIEvent& update) { update.Enable(false); }, 32904);
+  frame_->Bind(
+      wxEVT_UPDATE_UI, [](wxUpdateUIEvent& update) { update.SetText("Renamed"); }, 40011);
+  wxMenu menu;
+  menu.AppendCheckItem(MenuIdOf(32928), "Synchronized");
+  menu.AppendCheckItem(MenuIdOf(32906), "Untouched");
+  menu.Check(MenuIdOf(32906), true);
+  menu.Append(MenuIdOf(32904), "Stop");
+  auto* sub = new wxMenu;
+  sub->Append(MenuIdOf(40011), "Inner");
+  menu.AppendSubMenu(sub, "Sub");
+  for (const bool selection : {false, true}) {
+    SCOPED_TRACE(selection ? "PopupCommandMenuSelection" : "PopupCommandMenu");
+    menu.Check(MenuIdOf(32928), false);
+    menu.Enable(MenuIdOf(32904), true);
+    sub->SetLabel(MenuIdOf(40011), "Inner");
+    // The states are set before the menu shows and stay after it closed.
+    WhileOpen(
+        [&] {
+          if (selection) {
+            EXPECT_EQ(wxID_NONE, PopupCommandMenuSelection(frame_, menu, wxPoint(20, 20)));
+          } else {
+            PopupCommandMenu(frame_, menu, wxPoint(20, 20));
+          }
+        },
+        "Escape");
+    EXPECT_TRUE(opened_);
+    EXPECT_TRUE(menu.IsChecked(MenuIdOf(32928))) << "checked by its command's handler";
+    EXPECT_TRUE(menu.IsChecked(MenuIdOf(32906))) << "no handler: as built";
+    EXPECT_FALSE(menu.IsEnabled(MenuIdOf(32904)));
+    EXPECT_EQ("Renamed", sub->GetLabel(MenuIdOf(40011))) << "a sub-menu's item too";
+  }
+}
+
 // A view that counts its initial updates and paints one colour.
 class ColourView : public CView {
   wxDECLARE_DYNAMIC_CLASS(ColourView);

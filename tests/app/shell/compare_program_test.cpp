@@ -1,13 +1,19 @@
 // The Compare workspace in the real program, run from the test tree with
 // the test engine and WebKit: the strip's Compare button, WebKit chosen on
 // the ribbon, an address typed into each pane's box, keys typed inside
-// WebKit's page, and an empty box. What the user sees is read from the
-// screen (each pane's area), what each engine was asked from the test
-// engine's journal and the page server's log.
+// WebKit's page, an empty box, the page's menu into the Design workspace,
+// the ribbon's Import and browser width, an address nothing answers and a
+// page the server holds back. What the user sees is read from the screen
+// (each pane's area, the windows the program shows), what each engine was
+// asked from the test engine's journal and the page server's log, what the
+// page-source window was given from the program's usage statistics.
 
+#include <sstream>
 #include <string>
 
+#include "engine/statistics/statistics_manager_impl.h"
 #include "tests/app/shell/program_session.h"
+#include "tools/scrambled_stream.h"
 
 namespace {
 
@@ -21,6 +27,13 @@ constexpr int kWebKitX = 306, kTestX = 258, kEnginesY = 105;
 constexpr int kLeftBoxX = 185, kRightBoxX = 697, kBoxY = 255;
 constexpr int kPagesTop = 310, kPagesBottom = 690;
 constexpr int kLeftX = 30, kRightX = 542, kPaneWidth = 460;
+// Each pane's tool bar (the right pane's lies kPaneOffset further right).
+constexpr int kPaneBackX = 15, kPaneStopX = 76, kPaneOffset = 512;
+// The strip's Design button, the ribbon's Import button and browser width
+// while the Compare workspace is shown.
+constexpr int kDesignX = 27, kImportX = 700, kImportY = 116, kWidthX = 556, kWidthY = 90;
+// The Design workspace's panes (its WebKit pane fills the first cell).
+constexpr int kDesignTop = 224, kDesignBottom = 700;
 
 class CompareProgramTest : public qv_test::ProgramSession {
  protected:
@@ -41,9 +54,94 @@ class CompareProgramTest : public qv_test::ProgramSession {
     return xdo({"key", "Return"});
   }
 
+  // Pixels of a colour in a band of a pane's page area, from its left edge
+  // (client x) and this wide.
+  int band_count(int left, int width, std::uint32_t colour) {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + left, y_ + kPagesTop, width, kPagesBottom - kPagesTop);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, colour, 6);
+  }
+  // The windows of the program that are shown (the main window, dialogs).
+  std::size_t shown_windows() {
+    std::size_t shown = 0;
+    for (unsigned long window : qv_test::client_windows_of(program_->pid()))
+      shown += qv_test::is_viewable(window);
+    return shown;
+  }
+  std::size_t requests_for(const std::string& path) const {
+    std::size_t count = 0;
+    for (const std::string& seen : pages.requests()) count += seen == path;
+    return count;
+  }
+
+  // WebKit chosen on the ribbon: both panes' test-engine browsers go. A
+  // click that came while the ribbon was still being laid out for the
+  // workspace just shown is lost there; it is made again.
+  bool choose_webkit() {
+    const auto destroyed = [&] {
+      std::size_t count = 0;
+      for (const std::string& line : journal()) count += line.rfind("DestroyBrowser ", 0) == 0;
+      return count;
+    };
+    const std::size_t before = destroyed();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!click(kWebKitX, kEnginesY)) return false;
+      if (qv_test::eventually([&] { return destroyed() >= before + 2; }, 20000ms)) return true;
+    }
+    return false;
+  }
+
+  // The strip's Compare button, WebKit on the ribbon, and each fixture in
+  // its pane.
+  void open_both_in_webkit() {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(click(kCompareX, kStripY));
+    ASSERT_TRUE(qv_test::eventually([&] { return pane_count(kRightX, kHomeColour) == 0; }, 60000ms));
+    ASSERT_TRUE(choose_webkit());
+    ASSERT_TRUE(type_into(kLeftBoxX, pages.url("/Site/Left.html")));
+    ASSERT_TRUE(pane_shows(kLeftX, kLeftColour));
+    ASSERT_TRUE(type_into(kRightBoxX, pages.url("/Site/Right.html")));
+    ASSERT_TRUE(pane_shows(kRightX, kRightColour));
+  }
+
+  // Moves the keyboard into the left pane's page: a click there, proved by
+  // F5 reloading the left page (a press that came before the click had
+  // taken the keyboard from the box reloads the right page; the click is
+  // made again).
+  bool keyboard_into_left_page() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::size_t before = pages.requests().size();
+      if (!click(kLeftX + 200, kPagesTop + 150) || !xdo({"key", "F5"})) return false;
+      if (!qv_test::eventually([&] { return pages.requests().size() > before; }, 60000ms)) return false;
+      if (pages.requests().back() == "/Site/Left.html") return pane_shows(kLeftX, kLeftColour);
+    }
+    return false;
+  }
+
+  // A usage count of the program's statistics file (stats.dat: a signature,
+  // the scrambled UTF-16LE "key:value" lines, a check value); -1 when the
+  // file or the key is not there.
+  int statistic(const std::string& key) const {
+    const std::string bytes = qv_test::read_text_file(dir.file("config/Quenvar/stats.dat"));
+    if (bytes.size() < 12) return -1;
+    std::istringstream scrambled(bytes.substr(8, bytes.size() - 12));
+    std::ostringstream plain;
+    tools::read_scrambled_stream(qvengine::kStatisticsStoreKey, scrambled, plain);
+    std::string text;
+    const std::string units = plain.str();
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) text += units[i];
+    for (const std::string& line : qv_test::lines_of(text))
+      if (line.rfind(key + ":", 0) == 0) return std::atoi(line.c_str() + key.size() + 1);
+    return -1;
+  }
+
   static constexpr std::uint32_t kLeftColour = 0x1F4FB4;
   static constexpr std::uint32_t kRightColour = 0xB4661F;
-  qv_test::page_server pages{{{"/Site/Left.html", page("#1F4FB4")}, {"/Site/Right.html", page("#B4661F")}}};
+  // "/slow" is held back until the test ends or stops it.
+  qv_test::page_server pages{{{"/Site/Left.html", page("#1F4FB4")},
+                              {"/Site/Right.html", page("#B4661F")},
+                              {"/slow", page("#FF00FF")}},
+                             std::chrono::minutes(10)};
 };
 
 TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsItsPageAcrossEngines) {
@@ -52,10 +150,10 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click(kCompareX, kStripY));
   // Both panes start on the first engine (the test engine) with a blank
-  // page: WebKit's home page is gone. WebKit is chosen at once, before the
-  // panes' first browsers need be ready: the switch is not lost.
+  // page: WebKit's home page is gone. WebKit is chosen as soon as the
+  // workspace shows, before the panes' first browsers need be ready.
   ASSERT_TRUE(qv_test::eventually([&] { return pane_count(kRightX, kHomeColour) == 0; }, 60000ms));
-  ASSERT_TRUE(click(kWebKitX, kEnginesY));
+  ASSERT_TRUE(choose_webkit());
 
   // The left address typed with its scheme and host in capitals: the
   // server sees the path as typed.
@@ -117,6 +215,126 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   ASSERT_TRUE(click(kWebKitX, kEnginesY));
   EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
   EXPECT_TRUE(pane_shows(kRightX, kRightColour));
+
+  int exitCode = -1;
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportReachTheirPanes) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_NO_FATAL_FAILURE(open_both_in_webkit());
+
+  // The ribbon's browser width reaches both panes: each page is 200 pixels
+  // wide, the rest of each pane is the view's own background.
+  const auto setWidth = [&](const char* width) {
+    return click(kWidthX, kWidthY) && xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) &&
+           xdo({"type", "--delay", "2", width}) && xdo({"key", "Return"});
+  };
+  const struct {
+    int left;
+    std::uint32_t colour;
+  } panes[] = {{kLeftX, kLeftColour}, {kRightX, kRightColour}};
+  ASSERT_TRUE(setWidth("200"));
+  for (const auto& pane : panes) {
+    SCOPED_TRACE(pane.left);
+    EXPECT_TRUE(
+        qv_test::eventually([&] { return band_count(pane.left + 210, 240, pane.colour) == 0; }, 60000ms))
+        << "nothing of the page past its width";
+    EXPECT_GT(band_count(pane.left, 170, pane.colour), 170 * 300) << "the page up to its width";
+  }
+  ASSERT_TRUE(setWidth("1280"));
+  for (const auto& pane : panes)
+    ASSERT_TRUE(qv_test::eventually([&] { return band_count(pane.left + 210, 240, pane.colour) > 240 * 300; },
+                                    60000ms));
+
+  // Keys typed inside WebKit's page act in that pane, once per press:
+  // Ctrl+U hands the page to the page-source window (counted in the
+  // statistics, read after the close), Ctrl+O opens one file dialog.
+  ASSERT_TRUE(keyboard_into_left_page());
+  ASSERT_EQ(shown_windows(), 1u);
+  ASSERT_TRUE(xdo({"key", "ctrl+u"}));
+  ASSERT_TRUE(xdo({"key", "ctrl+o"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 2u; }, 60000ms)) << "Open's file dialog";
+  ASSERT_TRUE(xdo({"key", "Escape"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 1u; }, 60000ms));
+
+  // The page's menu over the left page (it covers part of it), and its
+  // "View in the Website Design Mode" (the one item before the last): the
+  // main window turns to the Design workspace, whose page is the left
+  // pane's, as its WebKit pane shows once turned on.
+  constexpr int kWholePane = kPaneWidth * (kPagesBottom - kPagesTop);
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return pane_count(kLeftX, kLeftColour) > kWholePane * 95 / 100; }, 60000ms))
+      << "the page drawn again where the dialog was";
+  ASSERT_TRUE(click(kLeftX + 60, kPagesTop + 40, "3"));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return pane_count(kLeftX, kLeftColour) < kWholePane * 80 / 100; }, 60000ms))
+      << "the page's menu";
+  ASSERT_TRUE(xdo({"key", "End", "Up", "Return"}));
+  const auto designCount = [&](std::uint32_t colour) {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_, y_ + kDesignTop, 1000, kDesignBottom - kDesignTop);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, colour, 6);
+  };
+  constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
+  ASSERT_TRUE(qv_test::eventually([&] { return designCount(kPlaceholder) > 200000; }, 60000ms))
+      << "the Design workspace, no pane on yet";
+  ASSERT_TRUE(click(kWebKitX, kEnginesY));
+  EXPECT_TRUE(qv_test::eventually([&] { return designCount(kLeftColour) > 20000; }, 60000ms))
+      << "the Design workspace loads the left pane's page";
+
+  // Back in Compare, with another page in the left pane: the ribbon's
+  // Import loads the Design workspace's page there, and the right pane
+  // keeps its own.
+  ASSERT_TRUE(click(kCompareX, kStripY));
+  ASSERT_TRUE(type_into(kLeftBoxX, pages.url("/Site/Right.html")));
+  ASSERT_TRUE(pane_shows(kLeftX, kRightColour));
+  const std::size_t lefts = requests_for("/Site/Left.html");
+  ASSERT_TRUE(click(kImportX, kImportY));
+  EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
+  EXPECT_EQ(requests_for("/Site/Left.html"), lefts + 1);
+  EXPECT_TRUE(pane_shows(kRightX, kRightColour));
+
+  int exitCode = -1;
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(statistic("view_source_code_n"), 1) << "Ctrl+U inside the page, once";
+}
+
+TEST_F(CompareProgramTest, AnAddressNothingAnswersShowsTheErrorPageAndStopEndsAHeldLoad) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_NO_FATAL_FAILURE(open_both_in_webkit());
+
+  // A closed port on 127.0.0.1: WebKit's error page in the left pane, the
+  // right pane as it was; Back returns to the page before, and the next
+  // address loads.
+  const std::string closed =
+      "http://127.0.0.1:" + std::to_string(qv_test::page_server::closed_port()) + "/Gone";
+  ASSERT_TRUE(type_into(kLeftBoxX, closed));
+  EXPECT_TRUE(qv_test::eventually([&] { return pane_count(kLeftX, kLeftColour) == 0; }, 60000ms))
+      << "WebKit's error page";
+  EXPECT_GT(pane_count(kRightX, kRightColour), 20000);
+  ASSERT_TRUE(click(kPaneBackX, kBoxY));
+  EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
+  ASSERT_TRUE(type_into(kLeftBoxX, pages.url("/Site/Right.html")));
+  EXPECT_TRUE(pane_shows(kLeftX, kRightColour));
+
+  // Stop while the server holds the right pane's next page back: WebKit
+  // drops the request and keeps the page it had; the pane counts as loaded
+  // and takes its next address.
+  ASSERT_TRUE(type_into(kRightBoxX, pages.url("/slow")));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_for("/slow") == 1u; }, 60000ms));
+  ASSERT_TRUE(click(kPaneStopX + kPaneOffset, kBoxY));
+  EXPECT_TRUE(
+      qv_test::eventually([&] { return pages.cancelled() == std::vector<std::string>{"/slow"}; }, 60000ms))
+      << "WebKit closed the held request";
+  EXPECT_GT(pane_count(kRightX, kRightColour), 20000) << "the page shown before stays";
+  EXPECT_GT(pane_count(kLeftX, kRightColour), 20000) << "the left pane is untouched";
+  ASSERT_TRUE(type_into(kRightBoxX, pages.url("/Site/Left.html")));
+  EXPECT_TRUE(pane_shows(kRightX, kLeftColour));
 
   int exitCode = -1;
   ASSERT_TRUE(close_program(exitCode));
