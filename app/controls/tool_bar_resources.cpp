@@ -8,6 +8,9 @@ namespace {
 constexpr int ID_BAR_ADD_PROJECT = 32924;
 constexpr int ID_BAR_REMOVE_PROJECT = 32925;
 constexpr int ID_BAR_EDIT_PROJECT = 32927;
+// The commands of a compare pane's bar; the address box takes the slot of
+// its own id.
+const std::vector<int> kCompareBar{32901, 32902, 32903, 32904, 32966, 32905, 0, 57601, 32909};
 
 // The design panes' bars: the "Select browser" box (the image bar: Open and
 // a separator), the moves, the X and Y labels and edits, restore origin and
@@ -20,6 +23,9 @@ const std::vector<int> kDesignImageBar{57601, 0,     32946, 32947, 32948, 32949,
 const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
   static const std::map<unsigned int, std::vector<int>> resources{
       {IDR_PROJECT_MANAGER_BAR, {ID_BAR_ADD_PROJECT, ID_BAR_REMOVE_PROJECT, ID_BAR_EDIT_PROJECT}},
+      {IDR_COMPARE_BAR, kCompareBar},
+      {IDR_COMPARE_BAR_120, kCompareBar},
+      {IDR_COMPARE_BAR_LARGE, kCompareBar},
       {IDR_DESIGN_BROWSER_BAR, kDesignBrowserBar},
       {IDR_DESIGN_BROWSER_BAR_120, kDesignBrowserBar},
       {IDR_DESIGN_BROWSER_BAR_LARGE, kDesignBrowserBar},

@@ -14,6 +14,12 @@
 
 // The project manager's bar: Add, Remove and Edit, 24 x 24 pictures.
 constexpr unsigned int IDR_PROJECT_MANAGER_BAR = 314;
+// A compare pane's bar: Back, Next, Refresh, Stop, the address box's slot,
+// Go, a separator, Open and View Source, 12 x 12 pictures; one resource per
+// resolution set (96 dpi, 120 dpi, larger).
+constexpr unsigned int IDR_COMPARE_BAR = 321;
+constexpr unsigned int IDR_COMPARE_BAR_120 = 322;
+constexpr unsigned int IDR_COMPARE_BAR_LARGE = 323;
 
 // The Design workspace's engine pane bar ("Select browser" box, moves, X
 // and Y, restore origin, 2D scrolling) and its image pane bar (Open and the

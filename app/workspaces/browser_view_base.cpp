@@ -126,6 +126,13 @@ bool CQVBrowserViewBase::IsCurrentListener(const utl::PrivateMessageEvent& messa
   return currentListener_ != 0 && message.GetWParam() == currentListener_;
 }
 
+bool CQVBrowserViewBase::TakeIgnoreNextNavigation() {
+  if (!ignoreNextNavigation_) return false;
+  ignoreNextNavigation_ = false;
+  acceptEngineNavigation_ = true;
+  return true;
+}
+
 void CQVBrowserViewBase::CreateEngineBrowser() {
   auto listener = std::make_shared<CQVBrowserListener>(target_.id());
   currentListener_ = reinterpret_cast<utl::WParam>(listener.get());

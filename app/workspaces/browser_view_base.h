@@ -161,6 +161,11 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   bool IsCurrentListener(const utl::PrivateMessageEvent& message) const;
   // Set by the workspace's own view when its browser reports ready.
   void SetBrowserCreated(bool created) { created_ = created; }
+  // For a view that handles navigation and completion itself: the
+  // first-navigation flag, read and cleared in one step (as the base's own
+  // navigation handling does), and the page-loaded flag.
+  bool TakeIgnoreNextNavigation();
+  void SetPageLoaded(bool loaded) { pageLoaded_ = loaded; }
   bool CreatedAndValid() const;
   // Shows the first popup of a menu resource at the pointer, this view as
   // owner; a press in any engine (WM_QV_ENGINE_ENDMENU) closes it. Returns

@@ -13,7 +13,7 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
-#include "app/workspaces/workspace_compare_standin.h"
+#include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_view.h"
 

@@ -764,7 +764,12 @@ TEST_F(MainFrameProjectManagerTest, TheOptionsButtonOpensTheOptionsWhoseOkReache
       EXPECT_TRUE(qv_test::xdo("type HTTP://Example.COM/Home.html"));
     } else if (step == 2 && edit != nullptr && edit->GetValue() == "HTTP://Example.COM/Home.html") {
       ++step;
+      typedAt = wxDateTime::UNow();
       ClickWindow(options->FindWindow(1));  // OK
+    } else if (step == 3 && wxDateTime::UNow() > typedAt + wxTimeSpan::Seconds(3)) {
+      // A click on OK the dialog missed (still being drawn) is made again.
+      typedAt = wxDateTime::UNow();
+      ClickWindow(options->FindWindow(1));
     } else if (step == 2 && wxDateTime::UNow() > typedAt + wxTimeSpan::Seconds(3)) {
       // Keys that reached the dialog before its edit had the focus are
       // typed again; the edit is emptied first.

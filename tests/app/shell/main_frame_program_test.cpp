@@ -1,8 +1,8 @@
 // The real program run from the test tree (the installed folder plus the
 // test engine) on a private display with its window manager, with folders
 // of its own, the test engine and WebKit, and pages from a server on
-// 127.0.0.1: the splash, the main window with both engines' pages side by
-// side, an engine host killed while the program runs, the shut-down's
+// 127.0.0.1: the splash, the main window with each engine's page in a tab
+// of its own, an engine host killed while the program runs, the shut-down's
 // clean-up, and starts with engines switched off or failing.
 
 #include <fcntl.h>
@@ -167,6 +167,9 @@ class MainFrameProgramTest : public ::testing::Test {
   // label in the tab strip below the pages (client positions at the
   // desktop's default font: the test engine's tab first, WebKit's second).
   static constexpr int kTabsY = 704, kTestEngineTabX = 50, kWebKitTabX = 165;
+  // The active tab's page area: client rows from kPageTop on, kPageRows
+  // many, above the page's scroll bar and the tab strip.
+  static constexpr int kPageTop = 200, kPageRows = 440;
   bool click_tab(unsigned long window, int tabX) {
     // Positions relative to the window itself: its origin above may be
     // its frame's.
@@ -283,15 +286,17 @@ TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
   ASSERT_EQ(::kill(testHost, SIGKILL), 0);
   ASSERT_TRUE(click_tab(window, kTestEngineTabX));
 
-  // The test engine's tab: the crash text, dark on white, no page band.
-  // The text's line runs from the column's left edge past its middle, right
-  // of the workspace's caption; its smoothed edges may match the band's
-  // grey here and there, the band itself covers thousands of pixels.
+  // The test engine's tab: the crash text, dark on white, no page band, in
+  // the page area above the tab strip (whose inactive tabs are the band's
+  // grey). The text's line runs from the page's left edge to near the
+  // window's middle, past the end of the address the live page writes in
+  // its band; its smoothed edges may match the band's grey here and there,
+  // the band itself covers thousands of pixels.
   ASSERT_TRUE(eventually([&] {
     const qv_test::screen_image image = shot(window);
-    return !image.empty() && count_in(image, 0.0, 0.5, 200, kTestBand, 2) < 500 &&
-           count_in(image, 0.0, 0.5, 200, 0xFFFFFF, 0) > 50000 &&
-           count_in(image, 0.3, 0.5, 200, 0x000000, 90, 120) > 100;
+    return !image.empty() && count_in(image, 0.0, 0.5, kPageTop, kTestBand, 2, kPageRows) < 500 &&
+           count_in(image, 0.0, 0.5, kPageTop, 0xFFFFFF, 0, kPageRows) > 50000 &&
+           count_in(image, 0.3, 0.5, kPageTop, 0x000000, 90, 120) > 100;
   })) << "the crash text on white";
 
   // The Options page of the ribbon still answers a click on its tab.

@@ -36,6 +36,7 @@
 #include "app/workspaces/workspace_view.h"
 #include "engine/application_settings.h"
 #include "engine/css_package.h"
+#include "engine/page_script.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
 #include "tests/support/child_process.h"
@@ -470,8 +471,13 @@ TEST_F(BrowserViewTest, PageSizeAndLayoutRecordsAreReplacedAndAMissingNodeAsksNo
   Alpha()->RequestLayoutInfo(nullptr);
   EXPECT_EQ(Alpha()->GetLayoutRecord(), nullptr);
   Settle();
-  EXPECT_EQ(Matching("alpha.txt", "RunJavaScript ", mark),
-            Lines{"RunJavaScript " + alpha_ + " return _QV.env.documentSizeStr();"})
+  // The engine polls the page's console by itself on its own clock; a poll
+  // may fall between the mark and the settling script.
+  const std::string poll =
+      "RunJavaScript " + alpha_ + " " + qv_test::narrow(qvengine::page_script::kConsolePoll);
+  Lines asked = Matching("alpha.txt", "RunJavaScript ", mark);
+  asked.erase(std::remove(asked.begin(), asked.end(), poll), asked.end());
+  EXPECT_EQ(asked, Lines{"RunJavaScript " + alpha_ + " return _QV.env.documentSizeStr();"})
       << "nothing asked but the settling script";
 }
 

@@ -1,6 +1,6 @@
 // What the shell relies on of the stand-ins in a tab: the web tool pane
 // shown, hidden and counted, the tools' tabs, and the workspace operations
-// of the Design and Compare stand-ins on the records (ToggleEngine,
+// of the Design stand-in and the Compare workspace on the records (ToggleEngine,
 // ToggleImagePanel, GetPaneCount, ImportDesignPage). Needs a display: they
 // are windows.
 
@@ -16,9 +16,11 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/workspaces/compare_browser_view.h"
+#include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
-#include "app/workspaces/workspace_compare_standin.h"
+#include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_dummy_frame.h"
@@ -175,9 +177,12 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   Switch(kWorkspaceModeView);
   view->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
+  // Compare without engines: the frame is empty, nothing is imported.
   compare->ImportDesignPage();
-  EXPECT_EQ(static_cast<CQVWorkspaceCompare*>(compare)->calls.Lines(),
-            std::vector<wxString>{"ImportDesignPage"});
+  CQVWorkspaceCompareFrame* compareFrame = static_cast<CQVWorkspaceCompare*>(compare)->GetCompareFrame();
+  EXPECT_TRUE(compareFrame->GetPane(0)->GetBrowserView()->GetClearCss());
+  EXPECT_TRUE(compareFrame->GetPane(0)->GetBrowserView()->GetCssPackage().empty());
+  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
   design->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeDesign})->settings.GetUrl(), "http://design.test/");
 }

@@ -18,9 +18,11 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_change.h"
+#include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/engine_initialization.h"
@@ -159,6 +161,12 @@ TEST_F(WorkspaceTabFrameTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIs
   for (wxWindow* child : frame->GetChildren())
     if (child->IsKindOf(frame->GetView(kWorkspaceModeDesign)->GetClassInfo())) ++designViews;
   EXPECT_EQ(designViews, 1);
+  // The Compare view made by class is the Compare workspace, its left pane on
+  // the blank page.
+  CQVWorkspaceCompareFrame* compareFrame =
+      dynamic_cast<CQVWorkspaceCompare&>(*frame->GetView(kWorkspaceModeCompare)).GetCompareFrame();
+  ASSERT_NE(compareFrame, nullptr);
+  EXPECT_EQ(compareFrame->GetPane(0)->GetCurrentUrl(), "about:blank");
 }
 
 TEST_F(WorkspaceTabFrameTest, TheShownViewFillsTheFrameAndTheContainerPassesTheSwitchOn) {
