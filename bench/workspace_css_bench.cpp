@@ -157,19 +157,12 @@ bool SetUpWorld(World& world) {
   GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(world.server.url("/page")));
   GetContextData(kKey)->settings->automaticSize = 0;
 
-  world.frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(1200, 900));
+  world.frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(1200, 1000));
   world.workspace = new CQVWorkspaceView;
   world.workspace->Create(world.frame, wxID_ANY);
   world.workspace->SetSize(0, 0, 1200, 450);
-  // The bare browsers below the workspace, side by side.
-  auto* bareArea = new wxPanel(world.frame, wxID_ANY, wxPoint(0, 450), wxSize(1200, 450));
-  std::vector<GtkWidget*> fixed;
-  for (int i = 0; i < 3; ++i) {
-    fixed.push_back(gtk_fixed_new());
-    gtk_widget_show(fixed.back());
-    auto* native = new wxNativeWindow(bareArea, wxID_ANY, fixed.back());
-    native->SetSize(400 * i, 0, 400, 450);
-  }
+  // The bare browsers below the workspace.
+  auto* bareArea = new wxPanel(world.frame, wxID_ANY, wxPoint(0, 450), wxSize(1200, 550));
   world.frame->Show();
   if (!Until([&] { return world.frame->IsShownOnScreen(); })) return false;
   world.workspace->SetContext(kKey);
@@ -181,18 +174,31 @@ bool SetUpWorld(World& world) {
       }))
     return false;
 
+  // WebKit's tab shown, and its bare browser of the same size in a window
+  // of the size of the view's client area; the test engines' bare browsers
+  // small beneath it (their tabs are hidden).
   const tools::module_wstring url = tools::windows::utf8_to_utf16(world.server.url("/page"));
-  // WebKit's tab shown, as its bare browser is.
   CQVWorkspaceViewTabbedView* tabs = world.workspace->GetTabbedView();
-  for (CQVBrowserViewBase* view : world.workspace->GetBrowserViews())
-    if (GetBrowserEngine(view->GetEngineIndex())->browser_name().rfind(u"WebKit", 0) == 0)
-      tabs->ActivateTab(tabs->FindEngineTab(view->GetEngineIndex()));
-  for (std::size_t e = 0; e < providers.size(); ++e) {
-    const std::string name = qv_test::narrow(providers[e]->browser_name());
+  int testEngines = 0;
+  for (CQVBrowserViewBase* view : world.workspace->GetBrowserViews()) {
+    qvengine::PluginProvider* provider = GetBrowserEngine(view->GetEngineIndex());
+    const std::string name = qv_test::narrow(provider->browser_name());
     Bare& bare = world.bare[name];
     bare.webkit = name != "Alpha" && name != "Beta";
-    if (bare.webkit) world.webkitName = name;
-    providers[e]->create_browser(fixed[e], {0, 0, 400, 450}, bare.listener, bare.browser);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_show(fixed);
+    auto* native = new wxNativeWindow(bareArea, wxID_ANY, fixed);
+    wxSize browser(200, 80);
+    if (bare.webkit) {
+      world.webkitName = name;
+      tabs->ActivateTab(tabs->FindEngineTab(view->GetEngineIndex()));
+      browser = view->GetBrowserSize();
+      const wxSize client = view->GetClientSize();
+      native->SetSize(0, 0, client.x, std::min(client.y, 440));
+    } else {
+      native->SetSize(200 * testEngines++, 450, browser.x, browser.y);
+    }
+    provider->create_browser(fixed, {0, 0, browser.x, browser.y}, bare.listener, bare.browser);
     if (!Until([&] { return bare.listener->ready == 1; })) return false;
     bare.browser.LoadUri(url);
     if (!Until([&] { return bare.listener->completed > 0 && bare.browser.IsJsReady(); })) return false;
