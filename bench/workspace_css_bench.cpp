@@ -5,9 +5,9 @@
 // One world for every run: a View workspace in a frame of this process with
 // three engines, each in its own plugrun (WebKit and two test engines,
 // Alpha and Beta), and below it one bare browser per engine made by its
-// provider; all show the same page from a server on 127.0.0.1 started
-// here. Each iteration changes the page's sheet to a text with a new width
-// of <p id="one"> (its route is the same in the test engines' fixed page),
+// provider (WebKit's of the size of its view in the workspace, whose tab is
+// shown); all show the same page from a server on 127.0.0.1 started here. Each iteration changes the page's
+// sheet to a text with a new width of <p id="one"> (its route is the same in the test engines' fixed page),
 // then asks for that element's box model (the page script's
 // getBoxModelStr), which WebKit answers only after it applied the change.
 //
