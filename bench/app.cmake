@@ -107,3 +107,12 @@ if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
+
+# A live CSS change in the View workspace with WebKit and two test engines,
+# until every engine answered a script sent after it, against the change and
+# the script on each engine alone through the engine library (on a display).
+if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
+  qv_add_benchmark(bench_workspace_css_display SOURCES workspace_css_bench.cpp
+    LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun testengine webkit qvinputhook)
+endif()
