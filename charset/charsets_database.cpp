@@ -58,17 +58,23 @@ CharsetsDatabase::CountryInfo CharsetsDatabase::readCountry(const DataNode& lang
 void CharsetsDatabase::loadFromTree(const DataNode& root) {
   for (const auto& name : root.child(u"universal-charsets").values()) universalCharsets_.push_back(name);
 
+  // The file's own tables, built once: every country without changes of its
+  // own shares them.
   const DataNode& aliases = root.child(u"charset-aliases");
+  auto fileAliases = std::make_shared<CharsetAliases>();
   for (int i = 0; i < aliases.childCount(); ++i) {
     const DataNode& c = aliases.child(i);
-    for (const auto& v : c.values()) aliases_.emplace(c.name(), v);
+    for (const auto& v : c.values()) fileAliases->emplace(c.name(), v);
   }
+  aliases_.insert(fileAliases->begin(), fileAliases->end());
 
   const DataNode& names = root.child(u"human-readable-charsets");
+  auto fileNames = std::make_shared<CharsetNamePairs>();
   for (int i = 0; i < names.childCount(); ++i) {
     const DataNode& c = names.child(i);
-    humanReadable_.emplace_back(c.name(), c.value(0));
+    fileNames->emplace_back(c.name(), c.value(0));
   }
+  humanReadable_.insert(humanReadable_.end(), fileNames->begin(), fileNames->end());
 
   const DataNode& areas = root.child(u"areas");
   for (int i = areas.firstIndexOf(u"area"), end = areas.endIndexOf(u"area"); i < end; ++i) {
@@ -84,23 +90,33 @@ void CharsetsDatabase::loadFromTree(const DataNode& root) {
     CountryInfo& country = countries_.back();
 
     // Each country's lists follow from the top-level block and its own
-    // block only: the merge goes into a deep copy, since merging into a
-    // shallow copy would change the shared top-level nodes for every
-    // country read later.
-    auto countryAliases = aliases.deepClone();
-    if (lang.firstIndexOf(u"charset-aliases") < lang.childCount())
+    // block only: a country with changes merges them into a deep copy of
+    // the top-level block (merging into a shallow copy would change the
+    // shared top-level nodes for every country read later).
+    if (lang.firstIndexOf(u"charset-aliases") < lang.childCount()) {
+      auto countryAliases = aliases.deepClone();
       countryAliases->merge(lang.child(u"charset-aliases"));
-    for (int k = 0; k < countryAliases->childCount(); ++k) {
-      const DataNode& c = countryAliases->child(k);
-      for (const auto& v : c.values()) country.aliases.emplace(c.name(), v);
+      auto own = std::make_shared<CharsetAliases>();
+      for (int k = 0; k < countryAliases->childCount(); ++k) {
+        const DataNode& c = countryAliases->child(k);
+        for (const auto& v : c.values()) own->emplace(c.name(), v);
+      }
+      country.aliases = std::move(own);
+    } else {
+      country.aliases = fileAliases;
     }
 
-    auto countryNames = names.deepClone();
-    if (lang.firstIndexOf(u"human-readable-charsets") < lang.childCount())
+    if (lang.firstIndexOf(u"human-readable-charsets") < lang.childCount()) {
+      auto countryNames = names.deepClone();
       countryNames->merge(lang.child(u"human-readable-charsets"));
-    for (int k = 0; k < countryNames->childCount(); ++k) {
-      const DataNode& c = countryNames->child(k);
-      country.humanReadable.emplace_back(c.name(), c.value(0));
+      auto own = std::make_shared<CharsetNamePairs>();
+      for (int k = 0; k < countryNames->childCount(); ++k) {
+        const DataNode& c = countryNames->child(k);
+        own->emplace_back(c.name(), c.value(0));
+      }
+      country.humanReadable = std::move(own);
+    } else {
+      country.humanReadable = fileNames;
     }
 
     const DataNode& ownAreas = lang.child(u"areas");
@@ -157,7 +173,7 @@ Locale CharsetsDatabase::countryLocale(int windowsCountryId) const {
                                          ? new CountryInfoImpl(windowsCountryId, country->countryName)
                                          : new CountryInfoImpl(0, u"Unknown Region"));
 
-  locale.install<CharsetNames>(known ? new CharsetNamesImpl(country->humanReadable, country->aliases)
+  locale.install<CharsetNames>(known ? new CharsetNamesImpl(*country->humanReadable, *country->aliases)
                                      : new CharsetNamesImpl(humanReadable_, aliases_));
 
   auto* areaInfo = new AreaInfoImpl();
@@ -175,22 +191,25 @@ Locale CharsetsDatabase::countryLocale(int windowsCountryId) const {
 }
 
 bool loadLocaleCountryInformations(module_u16string path, int countryId) {
-  bool result = true;
   std::unique_ptr<DataNode> tree;
   try {
     tree = DataNode::loadWithCompanions(path);
   } catch (...) {
-    result = false;
-    tree.reset(new DataNode());
+    loadLocaleCountryInformations(DataNode(), countryId);
+    return false;
   }
+  loadLocaleCountryInformations(*tree, countryId);
+  return true;
+}
+
+void loadLocaleCountryInformations(const DataNode& root, int countryId) {
   CharsetsDatabase& database = CharsetsDatabase::instance();
-  database.loadFromTree(*tree);
+  database.loadFromTree(root);
   if (countryId != 0) {
     Locale& classic = detail::classicLocaleObject();
     classic = database.countryLocale(countryId);
     Locale::global = classic;
   }
-  return result;
 }
 
 Locale getCountryLocale(int windowsCountryId) {

@@ -22,6 +22,7 @@
 // (start-up); locales built from it copy what they need.
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "charset/charset_export.h"
@@ -46,8 +47,12 @@ class CharsetsDatabase {
     int areaCode = 0;
     module_u16string countryName;
     std::vector<module_u16string> charsets;
-    CharsetNamePairs humanReadable;
-    CharsetAliases aliases;
+    // The charset names and aliases this country's locale uses. A country
+    // without its own changes shares the tables of the file it was read
+    // from with every other such country; one with changes holds its own.
+    // Never null in a record made by loadFromTree.
+    std::shared_ptr<const CharsetNamePairs> humanReadable;
+    std::shared_ptr<const CharsetAliases> aliases;
     std::vector<Area> areas;  // the country's own area names, no charsets
   };
 
@@ -103,6 +108,10 @@ class CharsetsDatabase {
 // global locale. Returns false when the file could not be read (the
 // database then gets nothing, and the locales are replaced all the same).
 QVCHARSET_API bool loadLocaleCountryInformations(module_u16string path, int countryId);
+
+// The same for a data tree the caller has read already (with its
+// companions), so a caller that looks into the file itself reads it once.
+QVCHARSET_API void loadLocaleCountryInformations(const DataNode& root, int countryId);
 
 // The locale of a country by Windows country id. Unknown ids (and 0) get the
 // fallbacks: "UTF-8" as the country and area charsets, "Unknown Region".

@@ -30,10 +30,15 @@ wxString LocaleTerritory() {
 int CountryIdOfTerritory(const wxString& dataFile, const wxString& territory) {
   if (territory.empty()) return 0;
   const auto root = tools::DataNode::loadWithCompanions(utl::ToUtf16As<tools::module_u16string>(dataFile));
+  return CountryIdOfTerritory(*root, territory);
+}
+
+int CountryIdOfTerritory(const tools::DataNode& root, const wxString& territory) {
+  if (territory.empty()) return 0;
   const tools::module_u16string wanted = utl::ToUtf16As<tools::module_u16string>(territory);
   const tools::module_u16string lang = u"lang";
-  for (int i = root->firstIndexOf(lang); i < root->endIndexOf(lang); ++i) {
-    const tools::DataNode& block = root->child(i);
+  for (int i = root.firstIndexOf(lang); i < root.endIndexOf(lang); ++i) {
+    const tools::DataNode& block = root.child(i);
     if (block.child(u"iso-code").value(0) != wanted) continue;
     const wxString id = utl::ToWxString(block.child(u"windows-id").value(0));
     long number = 0;
@@ -45,10 +50,14 @@ int CountryIdOfTerritory(const wxString& dataFile, const wxString& territory) {
 int LoadLanguageData(const wxString& dataFile, const wxString& territory) {
   int country = 0;
   try {
-    country = CountryIdOfTerritory(dataFile, territory);
-    tools::loadLocaleCountryInformations(utl::ToUtf16As<tools::module_u16string>(dataFile), country);
+    // Read once: the territory's block is looked up in the same tree the
+    // database is loaded from.
+    const auto root = tools::DataNode::loadWithCompanions(utl::ToUtf16As<tools::module_u16string>(dataFile));
+    country = CountryIdOfTerritory(*root, territory);
+    tools::loadLocaleCountryInformations(*root, country);
   } catch (const std::exception&) {
     // A missing or damaged database leaves the library's own; no message.
+    country = 0;
   }
   return country;
 }

@@ -16,6 +16,10 @@
 
 #include <wx/string.h>
 
+namespace tools {
+class DataNode;
+}
+
 // The territory of a locale name ("cs_CZ.UTF-8" gives "CZ").
 wxString TerritoryOfLocaleName(const wxString& name);
 // The territory of this process's locale variables.
@@ -25,6 +29,8 @@ wxString LocaleTerritory();
 // numbered companions) whose "iso-code" is the territory; 0 when none
 // matches or the territory is empty. Errors of reading pass through.
 int CountryIdOfTerritory(const wxString& dataFile, const wxString& territory);
+// The same in a data tree read already.
+int CountryIdOfTerritory(const tools::DataNode& root, const wxString& territory);
 
 // Loads the database from the data file and, for a non-zero country,
 // makes that country's locale the process-wide one

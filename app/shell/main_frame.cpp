@@ -127,6 +127,10 @@ void CMainFrame::Shutdown() {
 }
 
 bool CMainFrame::Create() {
+  // Up for the whole creation; destroyed on every way out of it. Shown
+  // before the frame's own window is made, so the window manager maps it
+  // while this thread makes that window and starts the engine library.
+  CQVSplash splash(this);
   if (!wxDocParentFrame::Create(manager_, nullptr, wxID_ANY, CQuenvarDocManager::GetWindowTitle(),
                                 wxDefaultPosition, wxSize(1024, 768),
                                 wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)) {
@@ -157,13 +161,10 @@ bool CMainFrame::Create() {
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
   Bind(utl::EVT_PRIVATE_MESSAGE, &CMainFrame::OnPrivateMessage, this);
-  return CreateContents();
+  return CreateContents(splash);
 }
 
-bool CMainFrame::CreateContents() {
-  // Up for the whole creation; destroyed on every way out of it.
-  CQVSplash splash(this);
-
+bool CMainFrame::CreateContents(CQVSplash& splash) {
   engineStarted_ = true;
   Environment& environment = GetEnvironment();
   const bool started = environment.startEngine ? environment.startEngine() : StartEngineLibrary();

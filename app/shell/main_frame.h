@@ -3,10 +3,11 @@
 // The program's main window, the frame the single-document template makes,
 // and the place where the program's engine side starts and ends.
 //
-// Creation (Create), in this order: the window (hidden); the splash
-// (CQVSplash, shown first; its first paint is awaited right before the
-// engine plugins load, the steps between showing nothing); the engine
-// library's start
+// Creation (Create), in this order: the splash (CQVSplash, shown before
+// the frame's own window exists, so the window manager maps it while the
+// next steps run; its first paint is awaited right before the engine
+// plugins load, the steps between showing nothing); the window (hidden);
+// the engine library's start
 // (uniform_engine_initialization with the per-user and temporary folders
 // and the version "1.3.1"); the country and charset database
 // (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);
@@ -76,6 +77,7 @@ class CQVWorkspace;
 class CQuenvarTabbedView;
 class CQVUpdateChecker;
 class CQVRibbonStatusBar;
+class CQVSplash;
 class SettingsFile;
 struct CQVWorkspaceChange;
 struct CQVWorkspaceKey;
@@ -325,7 +327,7 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   ShortcutAction GetLastShortcut() const { return lastShortcut_; }
 
  private:
-  bool CreateContents();
+  bool CreateContents(CQVSplash& splash);
   void StartUpdateCheck();
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);

@@ -508,7 +508,13 @@ void CMainRibbon::RebuildPanels(int mode, const std::vector<Engine>& engines) {
       FillPanel(page_, {{import}});
       break;
   }
-  ribbon_->Realize();
+  // Only the page holding the three panels changed: it alone is laid out
+  // again (the other pages and the tabs keep their layout).
+  if (auto* home = wxDynamicCast(browsers_->GetParent(), wxRibbonPage)) {
+    home->Realize();
+  } else {
+    ribbon_->Realize();
+  }
   ribbon_->Layout();
   if (frame_ != nullptr) frame_->Layout();
 }

@@ -99,19 +99,29 @@ TEST_F(CharsetsDatabaseTest, CountryChangesStayWithTheirCountry) {
   const auto* slovak = database_.findCountry(CharsetsDatabase::PredicateWinId(421));
   ASSERT_NE(czech, nullptr);
   ASSERT_NE(slovak, nullptr);
-  EXPECT_EQ(czech->aliases.count(u"windows-1250"), 3u);
+  EXPECT_EQ(czech->aliases->count(u"windows-1250"), 3u);
   // The Czech additions must not leak into the countries read after it, nor
   // into the top-level tables.
-  EXPECT_EQ(slovak->aliases.count(u"windows-1250"), 2u);
+  EXPECT_EQ(slovak->aliases->count(u"windows-1250"), 2u);
   EXPECT_EQ(database_.aliases().count(u"windows-1250"), 2u);
   auto humanName = [](const tools::CharsetNamePairs& pairs, const char16_t* icu) {
     for (const auto& p : pairs)
       if (p.first == icu) return p.second;
     return module_u16string(u"<none>");
   };
-  EXPECT_EQ(humanName(czech->humanReadable, u"ISO-8859-2"), u"Latin 2");
-  EXPECT_EQ(humanName(slovak->humanReadable, u"ISO-8859-2"), u"Central European (ISO-8859-2)");
+  EXPECT_EQ(humanName(*czech->humanReadable, u"ISO-8859-2"), u"Latin 2");
+  EXPECT_EQ(humanName(*slovak->humanReadable, u"ISO-8859-2"), u"Central European (ISO-8859-2)");
   EXPECT_EQ(humanName(database_.humanReadable(), u"ISO-8859-2"), u"Central European (ISO-8859-2)");
+  // The countries without changes of their own share the file's tables;
+  // the one with changes holds its own.
+  const auto* british = database_.findCountry(CharsetsDatabase::PredicateWinId(44));
+  ASSERT_NE(british, nullptr);
+  EXPECT_EQ(slovak->aliases, british->aliases);
+  EXPECT_EQ(slovak->humanReadable, british->humanReadable);
+  EXPECT_NE(czech->aliases, slovak->aliases);
+  EXPECT_NE(czech->humanReadable, slovak->humanReadable);
+  EXPECT_EQ(*slovak->aliases, database_.aliases());
+  EXPECT_EQ(*slovak->humanReadable, database_.humanReadable());
   ASSERT_EQ(czech->areas.size(), 2u);
   EXPECT_EQ(czech->areas[0].name, u"Střední Evropa");
   EXPECT_TRUE(czech->areas[0].charsets.empty());

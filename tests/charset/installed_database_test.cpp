@@ -1,12 +1,16 @@
 // The installed data/lang.dat read through libqvcharset.so's exports, the
 // way the program reads it at start-up.
 
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "charset/charsets_database.h"
+#include "charset/data_node.h"
 #include "charset/facets.h"
 #include "charset/unicode_library.h"
 
@@ -86,6 +90,52 @@ TEST_F(InstalledDatabaseTest, CountriesByWindowsId) {
     for (int i = 0; i < areas.count(); ++i) areaFound = areaFound || areas.xname(i) == c.areaName;
     EXPECT_TRUE(areaFound);
   }
+}
+
+// Every country of the installed file answers charset names and aliases
+// from the file's tables changed by its own block only: the answers are
+// checked against the tables merged into a fresh deep copy for each country.
+TEST_F(InstalledDatabaseTest, EveryCountrysNamesAndAliasesComeFromItsOwnBlock) {
+  const auto root = tools::DataNode::loadWithCompanions(installedPath());
+  const tools::DataNode& aliases = root->child(u"charset-aliases");
+  const tools::DataNode& names = root->child(u"human-readable-charsets");
+  std::set<int> seen;
+  int checkedWithOwnChanges = 0;
+  for (int i = root->firstIndexOf(u"lang"); i < root->endIndexOf(u"lang"); ++i) {
+    const tools::DataNode& lang = root->child(i);
+    const module_u16string idText = lang.child(u"windows-id").value(0);
+    const int id = std::atoi(std::string(idText.begin(), idText.end()).c_str());
+    // A later block with an id seen before is not the one its locale shows.
+    if (id == 0 || !seen.insert(id).second) continue;
+    SCOPED_TRACE(id);
+    auto expectedAliases = aliases.deepClone();
+    auto expectedNames = names.deepClone();
+    const bool ownAliases = lang.firstIndexOf(u"charset-aliases") < lang.childCount();
+    const bool ownNames = lang.firstIndexOf(u"human-readable-charsets") < lang.childCount();
+    if (ownAliases) expectedAliases->merge(lang.child(u"charset-aliases"));
+    if (ownNames) expectedNames->merge(lang.child(u"human-readable-charsets"));
+    if (ownAliases || ownNames) ++checkedWithOwnChanges;
+
+    const tools::Locale locale(id);
+    const auto& facet = tools::useFacet<tools::CharsetNames>(locale);
+    for (int k = 0; k < expectedNames->childCount(); ++k) {
+      const tools::DataNode& c = expectedNames->child(k);
+      EXPECT_EQ(facet.xfromICUToHumanReadable(c.name()), c.value(0));
+    }
+    std::map<module_u16string, std::vector<module_u16string>> expected;
+    for (int k = 0; k < expectedAliases->childCount(); ++k) {
+      const tools::DataNode& c = expectedAliases->child(k);
+      for (const auto& v : c.values()) expected[c.name()].push_back(v);
+    }
+    for (const auto& entry : expected) {
+      const tools::module_u16string_list got = facet.xgetCharsetAliases(entry.first);
+      EXPECT_EQ(std::vector<module_u16string>(got.begin(), got.end()), entry.second)
+          << std::string(entry.first.begin(), entry.first.end());
+    }
+  }
+  EXPECT_GT(seen.size(), 100u);
+  // The file has countries with changes of their own (Czech, German, ...).
+  EXPECT_GT(checkedWithOwnChanges, 2);
 }
 
 TEST_F(InstalledDatabaseTest, UnknownIdGetsTheFallbacks) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/shell/language_data.h"
+#include "charset/facets.h"
+#include "charset/locale.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -53,7 +55,13 @@ TEST(LanguageDataTest, LcAllComesBeforeLcCtypeBeforeLang) {
 
 TEST(LanguageDataTest, LoadingGivesTheCountryAndAMissingFileChangesNothing) {
   EXPECT_EQ(LoadLanguageData(kDatabase, "CZ"), 420);
-  EXPECT_EQ(LoadLanguageData(QV_OUTPUT_DIR "/data/missing.dat", "CZ"), 0);
+  // The file read once gives both the country and the process's locale.
+  EXPECT_EQ(tools::useFacet<tools::CountryInfo>(tools::Locale::global).getCountryId(), 420);
+  EXPECT_EQ(
+      tools::useFacet<tools::CharsetNames>(tools::Locale::global).xfromICUToHumanReadable(u"windows-1250"),
+      u"Středoevropské (Windows)");
+  EXPECT_EQ(LoadLanguageData(QV_OUTPUT_DIR "/data/missing.dat", "DE"), 0);
+  EXPECT_EQ(tools::useFacet<tools::CountryInfo>(tools::Locale::global).getCountryId(), 420);
   EXPECT_THROW(CountryIdOfTerritory(QV_OUTPUT_DIR "/data/missing.dat", "CZ"), std::exception);
 }
 
