@@ -677,4 +677,39 @@ TEST_F(BrowserViewTest, TheWorkspacesCssChangesReachEachEngineAgainWhenItsNextPa
   }
 }
 
+// ---- Size ----
+
+// The GTK allocation of a view's engine container.
+wxSize ContainerAllocation(const CQVBrowserViewBase* view) {
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(view->GetContainer(), &allocation);
+  return wxSize(allocation.width, allocation.height);
+}
+
+TEST_F(BrowserViewTest, AViewGivesTheRoomBackWhenItsWindowShrinksAgain) {
+  const wxSize client = main_->GetClientSize();
+  const int before = Alpha()->GetClientSize().y;
+  const struct {
+    const char* name;
+    int height;
+    int change;
+  } cases[] = {
+      {"grown", client.y + 150, 150},
+      {"back", client.y, 0},
+      {"smaller than at first", client.y - 120, -120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_->SetClientSize(wxSize(client.x, c.height));
+    for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
+      EXPECT_TRUE(Until([&] {
+        return view->GetClientSize().y == before + c.change &&
+               ContainerAllocation(view) == view->GetClientSize();
+      })) << view->GetBrowserName()
+          << ": view " << view->GetClientSize().y << ", container " << ContainerAllocation(view).y
+          << ", expected " << before + c.change;
+    }
+  }
+}
+
 }  // namespace
