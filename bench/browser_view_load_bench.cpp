@@ -38,7 +38,7 @@
 #include "app/workspaces/browser_view_base.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 #include "engine/application_settings.h"
 #include "engine/plugin_listener.h"
 #include "engine/plugin_manager.h"

@@ -29,7 +29,7 @@
 #include "app/workspaces/browser_view_base.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/guide_overlays.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 #include "engine/application_settings.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"

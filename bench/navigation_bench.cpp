@@ -18,10 +18,10 @@
 // OnDocumentComplete (WebKit's completion also waits for the page script).
 //
 // BM_TypedAddressDesign: the same in the first tab's Design workspace with
-// WebKit and two test engines (Test A and Test B, a journal each) turned on
-// from the ribbon in that order, side by side in its panes: until WebKit's
-// load event reached the server and both test engines' journals name the
-// load.
+// WebKit, two test engines (Test A and Test B, a journal each) and the
+// design image pane turned on from the ribbon in that order, side by side
+// in its four cells: until WebKit's load event reached the server and both
+// test engines' journals name the load.
 //
 // Printed at the end: the ratio and the added milliseconds of
 // BM_TypedAddress and of BM_TypedAddressDesign against the slower engine
@@ -124,7 +124,8 @@ double Seconds(Clock::duration d) {
 }
 
 // The program's typed address in View (its test engine and WebKit) or in
-// Design (WebKit, Test A and Test B turned on from the ribbon).
+// Design (WebKit, Test A, Test B and the image pane turned on from the
+// ribbon).
 void TypedAddress(benchmark::State& state, bool design) {
   if (!DisplayReady(state)) return;
   qv_test::temp_dir dir;
@@ -160,10 +161,10 @@ void TypedAddress(benchmark::State& state, bool design) {
       Pause, 120s);
   const std::string id = std::to_string(window);
   if (shown && design) {
-    // The ribbon's WebKit, Test A and Test B buttons (client positions in
-    // the Design workspace); WebKit's pane loads the home page.
+    // The ribbon's WebKit, Test A, Test B and Image buttons (client
+    // positions in the Design workspace); WebKit's pane loads the home page.
     shown = Xdo({"windowactivate", "--sync", id});
-    for (const char* x : {"347", "258", "300"})
+    for (const char* x : {"347", "258", "300", "398"})
       shown = shown && Xdo({"mousemove", "--window", id, x, "108", "click", "1"});
     shown = shown && Wait([&] { return LoadedReports() > 0; }, Pause, 120s);
   }

@@ -91,14 +91,36 @@ void ServicePluginListener::detach() {
 }
 
 void ServicePluginListener::OnNavigate(const char16_t* url, bool) {
+  report_navigation(url, true);
+}
+
+void ServicePluginListener::OnLoadNotSent(const char16_t* url) {
+  report_navigation(url, false);
+  OnDocumentComplete();
+}
+
+void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
   const tools::module_wstring address = url != nullptr ? url : u"";
   bool same = false;
   std::shared_ptr<BrowserContentData> data;
   auto state = std::make_shared<BrowserLoadState>(address);
+  if (!sent) {
+    // No injection phase: the load start is reported at the worker's next
+    // cycle, as for a page that gets no script.
+    state->injection_pending = false;
+    state->load_start_pending = true;
+  }
   {
     std::lock_guard<std::mutex> g(guard_);
     data = content_data_.lock();
     if (!data) return;
+    if (sent) {
+      data->engine_page_has_script = false;
+    } else {
+      // The engine still shows the page it had, with the script that page
+      // was given: the script stays usable exactly when it was.
+      state->script_ready = data->engine_page_has_script.load();
+    }
     data->set_load_state(state);
     if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loading, data->browser_id);
     if (data->current_url == address) {
@@ -363,6 +385,7 @@ void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& s
     if (d->provider->flags().script_wait_for_document) return;
     if (equals_ignoring_case(run_script_and_wait(script), u"OK")) {
       state->script_ready = true;
+      d->engine_page_has_script = true;
       give_up();
     }
     return;
@@ -372,6 +395,7 @@ void BrowserContent::manageLoadStatus(const std::shared_ptr<BrowserLoadState>& s
   const tools::module_wstring answer = run_script_and_wait(script);
   if (equals_ignoring_case(answer, u"OK")) {
     state->script_ready = true;
+    d->engine_page_has_script = true;
     give_up();
   } else if (equals_ignoring_case(answer, u"ERR") || tries >= kInjectionTries) {
     give_up();

@@ -133,6 +133,13 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   void OnKeyEvent(std::uint32_t virtualKey, std::uint32_t flags) override;
   void XOnBrowserReady(void* handle) override;
 
+  // A load the provider could not send to the host (caller's thread): the
+  // navigation to url and the document's completion are reported as for a
+  // load, but the engine still shows its old page, so nothing is injected
+  // into it (its script stays usable when it was); the load start and
+  // completion reports follow without an injection.
+  void OnLoadNotSent(const char16_t* url);
+
   // Ends delivery to the content (teardown).
   void detach();
   // The oldest queued console line; false when none.
@@ -140,6 +147,9 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
 
  private:
   friend class BrowserContent;
+  // A new load state for url, reported to the target; sent: the engine got
+  // the load (its page is to be injected).
+  void report_navigation(const char16_t* url, bool sent);
   std::mutex guard_;
   std::weak_ptr<BrowserContentData> content_data_;
 };
@@ -150,6 +160,9 @@ struct BrowserContentData {
   std::atomic<int> browser_id{-1};
   std::atomic<bool> element_marking{false};
   std::atomic<bool> script_enabled{true};
+  // The page the engine shows answered the page script's injection; cleared
+  // by every navigation the engine reports.
+  std::atomic<bool> engine_page_has_script{false};
   std::shared_ptr<PluginListener> listener;
   std::shared_ptr<ServicePluginListener> service_listener;
   poll_throttle console_throttle;

@@ -1,5 +1,6 @@
 #include "engine/process_checker.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <boost/thread/locks.hpp>
@@ -80,9 +81,16 @@ void process_checker::run() {
     if (debugged) {
       failed_pings_ = 0;
       unanswered_pings_ = 0;
+      ping_pending_ = false;
       return;
     }
 
+    // The previous round's ping has had its full period: unanswered by now,
+    // it is missed. This round's ping is judged in the next round.
+    if (ping_pending_) {
+      ping_pending_ = false;
+      ++unanswered_pings_;
+    }
     ping();
     const std::int32_t misses = failed_pings_ + unanswered_pings_;
     if (misses < settings_->not_responding_misses) {
@@ -99,7 +107,9 @@ void process_checker::run() {
 
     if (status() == process_status::not_responding) {
       if (ready_) {
-        if (misses > ping_miss_limit_) kill_hung();
+        const std::int64_t limit = static_cast<std::int64_t>(ping_miss_limit_) *
+                                   std::max<std::int32_t>(settings_->ping_miss_limit_factor, 1);
+        if (misses > limit) kill_hung();
       } else if (static_cast<double>(misses) > settings_->not_ready_limit_factor * ping_miss_limit_) {
         kill_hung();
       }
@@ -121,11 +131,11 @@ bool process_checker::ping() {
   // The reply is not awaited: any message from the host proves it alive.
   if (channel.try_send_request(request, tools::ipc::cancellable_response_handler())) {
     failed_pings_ = 0;
-    ++unanswered_pings_;
+    ping_pending_ = true;
     return true;
   }
   const std::uint32_t flags = channel.queue().closed_flags();
-  if ((flags & send_side_closed) != 0 && unanswered_pings_ == 0) {
+  if ((flags & send_side_closed) != 0 && unanswered_pings_ == 0 && !ping_pending_) {
     // A host marked not responding (it sat in a debugger, say) gets one
     // chance to prove it is alive again.
     channel.queue().set_closed_flags(0);
@@ -139,7 +149,7 @@ bool process_checker::ping() {
     channel.queue().set_closed_flags(flags);
     if (queued) {
       failed_pings_ = 0;
-      ++unanswered_pings_;
+      ping_pending_ = true;
       return true;
     }
   }
@@ -152,6 +162,7 @@ void process_checker::on_notification(tools::ipc::channel_manager&, tools::ipc::
   lock_guard lock(lock_);
   failed_pings_ = 0;
   unanswered_pings_ = 0;
+  ping_pending_ = false;
   if (status() == process_status::not_responding) {
     set_closed_flags(0);
     set_status_locked(ready_ ? process_status::running : process_status::starting);

@@ -11,13 +11,14 @@
 //   - A debugger holds the host: the miss counters go back to 0, nothing else.
 //   - Otherwise a ping request is queued without waiting for queue
 //     space. misses = pings that could not be queued + pings queued since the
-//     host was last heard from. Below 5 a not responding host recovers. At 5
-//     or more a running host (a starting one above 20) becomes not
-//     responding and its channel's send side is closed, so every later send
-//     fails at once instead of waiting for queue space. A not responding host
-//     is killed (SIGKILL to its pid) once misses pass the ping miss limit
-//     (1.5 times the limit while the provider has not marked it ready); the
-//     status becomes hung terminated and the crash is counted.
+//     host was last heard from that have gone unanswered for a whole round
+//     (the ping queued in this round is not counted before the next round: a
+//     ping is missed only once the host has had a full period to answer). Below 5 a not responding host
+//     recovers. At 5 or more a running host (a starting one above 20) becomes not responding and its
+//     channel's send side is closed, so every later send fails at once instead of waiting for queue space. A
+//     not responding host is killed (SIGKILL to its pid) once misses pass the ping miss limit (1.5 times the
+//     limit while the provider has not marked it ready; the plugin's limit of a ready host times the
+//     settings' factor for quicker rounds); the status becomes hung terminated and the crash is counted.
 // Any message from the host (the channel's message_arrived notification on
 // the receiving thread) resets both counters and brings a not responding
 // host back to running (or starting, when not ready), opening the channel
@@ -82,9 +83,12 @@ class process_checker {
   void set_status(process_status::E status);
 
   // The provider's start-up has completed: the plugin's ping miss limit
-  // replaces the initial one, and a starting host becomes running.
+  // replaces the initial one, and a starting host becomes running. The
+  // plugin's limit is counted in rounds of one second: a ready host is
+  // killed once its misses pass it times the settings' factor.
   void mark_ready(std::int32_t ping_miss_limit);
   bool ready() const;
+  // The initial limit, or the plugin's own once ready (without the factor).
   std::int32_t ping_miss_limit() const;
   // Whether a round saw the host end and reaped it: its pid may belong to
   // another process by now and must be neither signalled nor waited for.
@@ -93,7 +97,8 @@ class process_checker {
   tools::module_wstring statistics_name() const;
   void set_statistics_name(const tools::module_wstring& name);
 
-  // Both miss counters, for diagnostics: {failed, unanswered}.
+  // Both miss counters, for diagnostics: {failed, unanswered} (the ping of
+  // the latest round is not among the unanswered ones yet).
   std::pair<std::int32_t, std::int32_t> misses() const;
 
  private:
@@ -105,7 +110,10 @@ class process_checker {
   const plugin_process& process_;
   std::int32_t ping_miss_limit_;
   std::int32_t failed_pings_ = 0;
+  // Queued pings left unanswered for a whole round.
   std::int32_t unanswered_pings_ = 0;
+  // This round's ping was queued and has not been answered yet.
+  bool ping_pending_ = false;
   plugin_process* owner_ = nullptr;
   pid_t pid_ = -1;
   // The host was seen to end and was reaped: its pid is nobody's now.

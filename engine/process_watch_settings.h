@@ -33,6 +33,13 @@ struct process_watch_settings {
   std::int32_t starting_misses = 20;
   // The ping miss limit of a new process, until the provider sets its own.
   std::int32_t initial_ping_miss_limit = 120;
+  // The limit a plugin gives is counted in the system's rounds of one
+  // second: a ready host is killed once its misses pass the plugin's limit
+  // times this factor. A watchdog with quicker rounds (a test's) sets the
+  // rounds it runs per second here, so that the plugin's limit keeps its
+  // length in time and never falls below the misses that make a host not
+  // responding.
+  std::int32_t ping_miss_limit_factor = 1;
   // A host that is not ready is killed when its misses pass this factor
   // times the limit.
   double not_ready_limit_factor = 1.5;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 
+#include "engine/browser_content.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
 #include "engine/plugin_process.h"
@@ -47,6 +48,13 @@ provider_browsers::provider_browsers(tools::windows::windows_task_queue* window_
                                      tools::task_queue* notification_queue,
                                      const process_status_source& status)
     : window_queue_(window_queue), notification_queue_(notification_queue), status_(status) {}
+
+provider_browsers::~provider_browsers() {
+  // Work posted earlier that has not run yet finds the gate closed and does
+  // nothing; a piece that runs now is waited for.
+  std::lock_guard<std::recursive_mutex> guard(gate_->lock);
+  gate_->open = false;
+}
 
 void provider_browsers::attach(tools::ipc::channel_manager* channel,
                                std::shared_ptr<plugin_process> process) {
@@ -101,43 +109,63 @@ void provider_browsers::create(int id, GtkWidget* parent, const plugin_api::brow
     browsers_[id] = record;
   }
   const plugin_api::browser_rect r = rect;
+  // The creation may run after these browsers are gone (their provider
+  // released while it waited in the queue): it holds the gate, not this.
+  const std::shared_ptr<life_gate> gate = gate_;
   if (window_queue_ != nullptr) {
-    window_queue_->post([this, id, r] { create_embedder(id, r); });
+    window_queue_->post([gate, this, id, r] { create_embedder(gate, this, id, r); });
   } else {
-    create_embedder(id, r);
+    create_embedder(gate, this, id, r);
   }
 }
 
-void provider_browsers::create_embedder(int id, plugin_api::browser_rect rect) {
+void provider_browsers::create_embedder(const std::shared_ptr<life_gate>& gate, provider_browsers* self,
+                                        int id, plugin_api::browser_rect rect) {
   // The socket is made and realised inside the caller's container on the
   // GTK thread before its id goes out in request create_browser; without a display
   // request create_browser carries no window.
   if (gtk_thread::windows_available()) {
+    {
+      std::lock_guard<std::recursive_mutex> guard(gate->lock);
+      if (!gate->open) return;
+    }
     std::shared_ptr<std::promise<void>> done = std::make_shared<std::promise<void>>();
     std::future<void> made = done->get_future();
-    gtk_thread::post([this, id, rect, done] {
-      send_create(id, rect);
+    gtk_thread::post([gate, self, id, rect, done] {
+      send_create_if_open(gate, self, id, rect);
       done->set_value();
     });
     // The window task queue works one browser at a time.
     made.wait_for(std::chrono::seconds(10));
     return;
   }
-  send_create(id, rect);
+  send_create_if_open(gate, self, id, rect);
 }
 
-void provider_browsers::send_create(int id, plugin_api::browser_rect rect) {
+void provider_browsers::send_create_if_open(const std::shared_ptr<life_gate>& gate, provider_browsers* self,
+                                            int id, plugin_api::browser_rect rect) {
+  std::shared_ptr<PluginListener> failed_listener;
+  {
+    std::lock_guard<std::recursive_mutex> guard(gate->lock);
+    if (!gate->open) return;
+    failed_listener = self->send_create(id, rect);
+  }
+  // The socket stays where it is; it paints the host's crash text.
+  if (failed_listener) failed_listener->XOnBrowserReady(nullptr);
+}
+
+std::shared_ptr<PluginListener> provider_browsers::send_create(int id, plugin_api::browser_rect rect) {
   std::shared_ptr<PluginListener> failed_listener;
   {
     std::lock_guard<std::recursive_mutex> guard(browsers_lock_);
     auto it = browsers_.find(id);
-    if (it == browsers_.end()) return;
+    if (it == browsers_.end()) return nullptr;
     browser_record record = it->second;
     if (record->ending) {
       // Destroyed before it was created: nothing was asked of the host, so
       // nothing will end it; forget the record.
       browsers_.erase(it);
-      return;
+      return nullptr;
     }
     GtkWidget* view = gtk_thread::on_gtk_thread() ? resolve_widget(record->gui_view) : nullptr;
     if (view != nullptr) {
@@ -166,8 +194,7 @@ void provider_browsers::send_create(int id, plugin_api::browser_rect rect) {
                                                                    }));
     if (!sent) failed_listener = record->listener;
   }
-  // The socket stays where it is; it paints the host's crash text.
-  if (failed_listener) failed_listener->XOnBrowserReady(nullptr);
+  return failed_listener;
 }
 
 void provider_browsers::on_create_browser_reply(int id, const tools::ipc::imessage& reply) {
@@ -237,7 +264,14 @@ void provider_browsers::load_uri(const char16_t* url, int id) {
   request.browser_id = id;
   request.url = url != nullptr ? url : u"";
   if (channel_open() && channel_->send(make_message(request))) return;
+  // The view must not wait for a page that will never load: a navigation and
+  // its completion are reported at once. A browser's content learns that the
+  // engine never got the load, so it injects nothing into the old page.
   if (auto listener = listener_of(id)) {
+    if (auto* content = dynamic_cast<detail2::ServicePluginListener*>(listener.get())) {
+      content->OnLoadNotSent(request.url.c_str());
+      return;
+    }
     listener->OnNavigate(request.url.c_str(), false);
     listener->OnDocumentComplete();
   }
@@ -406,8 +440,14 @@ void provider_browsers::post_event(int id, std::function<void(PluginListener&)> 
   // The listener is read when the task runs and held by the task until the
   // call returned.
   notification_queue_->post(
-      [this, id, call] {
-        if (std::shared_ptr<PluginListener> listener = listener_of(id)) call(*listener);
+      [gate = gate_, this, id, call] {
+        std::shared_ptr<PluginListener> listener;
+        {
+          std::lock_guard<std::recursive_mutex> guard(gate->lock);
+          if (!gate->open) return;
+          listener = listener_of(id);
+        }
+        if (listener) call(*listener);
       },
       0);
 }
@@ -427,7 +467,12 @@ void provider_browsers::on_host_message(const tools::ipc::imessage& message) {
       read_fields(message, event);
       const int id = event.browser_id;
       if (notification_queue_ != nullptr)
-        notification_queue_->post([this, id] { on_browser_destroyed(id); }, 0);
+        notification_queue_->post(
+            [gate = gate_, this, id] {
+              std::lock_guard<std::recursive_mutex> guard(gate->lock);
+              if (gate->open) on_browser_destroyed(id);
+            },
+            0);
       break;
     }
     case plugin_event::navigate: {
@@ -470,9 +515,14 @@ void provider_browsers::on_host_message(const tools::ipc::imessage& message) {
       };
       if (notification_queue_ != nullptr) {
         notification_queue_->post(
-            [this, id, x, y, answer] {
+            [gate = gate_, this, id, x, y, answer] {
               try {
-                if (std::shared_ptr<PluginListener> listener = listener_of(id)) listener->OnPan(x, y);
+                std::shared_ptr<PluginListener> listener;
+                {
+                  std::lock_guard<std::recursive_mutex> guard(gate->lock);
+                  if (gate->open) listener = listener_of(id);
+                }
+                if (listener) listener->OnPan(x, y);
               } catch (...) {
                 answer();
                 throw;

@@ -21,6 +21,13 @@
 // thread. Host events and replies arrive on the provider's receive thread;
 // listener calls run on the notification thread.
 //
+// Lifetime: work posted to the window task queue, the GTK thread and the
+// notification queue may run after these browsers are gone (their provider
+// released while it waited). Such work holds the browsers' gate, not the
+// object: the destructor closes the gate (waiting for a piece that runs at
+// that moment), and a piece that finds it closed does nothing, so a creation
+// whose provider is gone makes no socket and sends nothing.
+//
 // Locks: the browser lock guards the map and the records. It is held only to
 // read or change records and to post tasks, with one exception: the create
 // task checks that its browser is not being destroyed and sends
@@ -86,6 +93,8 @@ class provider_browsers {
                     const process_status_source& status);
   provider_browsers(const provider_browsers&) = delete;
   provider_browsers& operator=(const provider_browsers&) = delete;
+  // Closes the gate; any thread but that of a posted piece of these browsers.
+  ~provider_browsers();
 
   // The host's channel and process; before that every request counts as
   // not sent.
@@ -136,11 +145,27 @@ class provider_browsers {
 
  private:
   using browser_record = std::shared_ptr<detail::ProviderBrowserData>;
+  // Open while the browsers live; posted work takes the lock and looks
+  // before it touches them. Recursive: a piece may run inline inside
+  // another (a creation asked for from a listener call without a queue).
+  struct life_gate {
+    std::recursive_mutex lock;
+    bool open = true;
+  };
 
   bool channel_open() const;
   std::shared_ptr<PluginListener> listener_of(int id) const;
-  void create_embedder(int id, plugin_api::browser_rect rect);
-  void send_create(int id, plugin_api::browser_rect rect);
+  // The creation task (window task queue's thread): carries the creation to
+  // the GTK thread and waits for it there, a bounded time.
+  static void create_embedder(const std::shared_ptr<life_gate>& gate, provider_browsers* self, int id,
+                              plugin_api::browser_rect rect);
+  // Creates while the gate is open; tells the listener when the host could
+  // not be asked.
+  static void send_create_if_open(const std::shared_ptr<life_gate>& gate, provider_browsers* self, int id,
+                                  plugin_api::browser_rect rect);
+  // Makes the socket and sends create_browser (GTK thread, gate held); the
+  // listener to tell when the request could not be sent, else null.
+  std::shared_ptr<PluginListener> send_create(int id, plugin_api::browser_rect rect);
   void on_create_browser_reply(int id, const tools::ipc::imessage& reply);
   void on_force_repaint_reply(int id);
   void on_browser_destroyed(int id);
@@ -154,6 +179,7 @@ class provider_browsers {
   std::atomic<std::int32_t> next_browser_id_{1};
   mutable std::recursive_mutex browsers_lock_;
   std::map<int, browser_record> browsers_;
+  const std::shared_ptr<life_gate> gate_ = std::make_shared<life_gate>();
 };
 
 }  // namespace qvengine

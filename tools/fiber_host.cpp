@@ -21,6 +21,18 @@ namespace {
 // Each thread's stack of running fibers; created with the runtime.
 boost::thread_specific_ptr<std::deque<this_fiber_data::entry>> fiber_stack;
 
+// Marks a host as running a cycle for as long as it lives.
+class cycle_mark {
+ public:
+  explicit cycle_mark(std::atomic<bool>& cycling) : cycling_(cycling) { cycling_ = true; }
+  cycle_mark(const cycle_mark&) = delete;
+  cycle_mark& operator=(const cycle_mark&) = delete;
+  ~cycle_mark() { cycling_ = false; }
+
+ private:
+  std::atomic<bool>& cycling_;
+};
+
 // Pops the calling thread's top fiber entry when it goes.
 class stack_entry {
  public:
@@ -111,7 +123,7 @@ fiber_host_impl::fiber_host_impl(boost::posix_time::time_duration period_,
 void fiber_host_impl::start_thread() {
   boost::lock_guard<boost::mutex> lock(state_);
   if (stopping_ || thread_.joinable()) return;
-  thread_ = boost::thread(&fiber_host_impl::thread_body, shared_from_this());
+  thread_ = boost::thread(&fiber_host_impl::thread_body, shared_from_this(), false);
 }
 
 fiber_handle fiber_host_impl::start_fiber(boost::function<void()> function) {
@@ -161,20 +173,18 @@ std::size_t fiber_host_impl::fiber_count() const {
   return count;
 }
 
-void fiber_host_impl::thread_body(std::shared_ptr<fiber_host_impl> self) {
+void fiber_host_impl::thread_body(std::shared_ptr<fiber_host_impl> self, bool sleep_first) {
   {
     boost::lock_guard<boost::mutex> lock(self->state_);
     self->running_id_ = boost::this_thread::get_id();
   }
   try {
+    // A thread that takes over from an interrupted one waits its period
+    // before its first cycle: the fibers ran less than a period ago.
+    if (sleep_first) self->sleep_between_cycles();
     for (;;) {
       self->run_cycle();
-      if (self->period.is_special()) {
-        boost::this_thread::yield();
-      } else {
-        self->sleep_(self->period);
-      }
-      boost::this_thread::interruption_point();
+      self->sleep_between_cycles();
     }
   } catch (const boost::thread_interrupted&) {
     self->after_interruption();
@@ -183,12 +193,22 @@ void fiber_host_impl::thread_body(std::shared_ptr<fiber_host_impl> self) {
   }
 }
 
+void fiber_host_impl::sleep_between_cycles() {
+  if (period.is_special()) {
+    boost::this_thread::yield();
+  } else {
+    sleep_(period);
+  }
+  boost::this_thread::interruption_point();
+}
+
 void fiber_host_impl::run_cycle() {
   // Declared before the lock, so that fibers and dead functions go after it
   // is released, also when an interruption cuts the cycle short.
   graveyard dead;
   std::vector<fiber_handle> cycle;
   boost::lock_guard<boost::mutex> lock(host_lock_);
+  const cycle_mark mark(cycling_);
   cycle.reserve(fibers_.size());
   for (auto it = fibers_.begin(); it != fibers_.end();) {
     if (fiber_handle fiber = it->lock()) {
@@ -225,7 +245,7 @@ void fiber_host_impl::after_interruption() {
     // A cancel cut the cycle short: a fresh thread takes over.
     stop_flag_ = false;
     self = std::move(thread_);
-    thread_ = boost::thread(&fiber_host_impl::thread_body, shared_from_this());
+    thread_ = boost::thread(&fiber_host_impl::thread_body, shared_from_this(), true);
   }
   self.detach();
 }
@@ -248,6 +268,10 @@ void fiber_host_impl::remove_locked(fiber_impl& fiber, graveyard& dead) {
 void fiber_host_impl::interrupt_for_cancel() {
   boost::lock_guard<boost::mutex> lock(state_);
   if (stopping_ || !thread_.joinable()) return;
+  // The host lock was busy without a cycle (a start, a wait or a count on
+  // another thread): the cancelled fiber is dropped when a cycle reaches it,
+  // and the sleeping thread is left alone.
+  if (!cycling_) return;
   stop_flag_ = true;
   thread_.interrupt();
 }

@@ -24,8 +24,10 @@
 //   thread other than the host thread.
 // - A cancel from another thread while a cycle runs cannot wait for the
 //   cycle: it interrupts the host thread, which hands over to a fresh thread
-//   at its next interruption point; the fresh thread's first cycle drops the
-//   cancelled fiber without calling it.
+//   at its next interruption point. The fresh thread sleeps a period before
+//   its first cycle (which drops the cancelled fiber without calling it), so
+//   the cycles keep their period; only one thread ever runs cycles. A cancel
+//   while no cycle runs never interrupts the host thread.
 //
 // Jobs are expected to return quickly: a slow job delays every other job of
 // its host by its own duration.
@@ -201,7 +203,12 @@ class QV_TOOLS_API fiber_host_impl : public std::enable_shared_from_this<fiber_h
   friend class fiber_impl;
   using graveyard = std::vector<boost::function<void()>>;
 
-  static void thread_body(std::shared_ptr<fiber_host_impl> self);
+  // sleep_first: the thread takes over from an interrupted one and sleeps a
+  // period before its first cycle.
+  static void thread_body(std::shared_ptr<fiber_host_impl> self, bool sleep_first);
+  // The period's sleep (a yield for the not-a-date-time period), then an
+  // interruption point.
+  void sleep_between_cycles();
   void run_cycle();
   void after_interruption();
   // Unregisters a fiber; the host lock is held. Its function is moved into
@@ -224,6 +231,8 @@ class QV_TOOLS_API fiber_host_impl : public std::enable_shared_from_this<fiber_h
   bool stop_flag_ = false;
   // Stopped or handed away: no fresh thread is started any more.
   bool stopping_ = false;
+  // A cycle runs (set and cleared under the host lock).
+  std::atomic<bool> cycling_{false};
 };
 
 }  // namespace detail

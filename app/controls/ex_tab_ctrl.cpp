@@ -71,7 +71,7 @@ void CExMFCTabCtrl::HookStrips() {
     hooked_.emplace_back(strip);
     for (const wxEventTypeTag<wxMouseEvent>& type :
          {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
-          wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP}) {
+          wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP}) {
       strip->Bind(type, &CExMFCTabCtrl::OnStripMouse, this);
     }
   }

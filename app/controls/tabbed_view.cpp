@@ -143,8 +143,12 @@ void CTabbedView::OnChildFocus(wxChildFocusEvent& event) {
 void CTabbedView::OnStripMouse(wxAuiTabCtrl* strip, wxMouseEvent& event) {
   const wxEventType type = event.GetEventType();
   const wxPoint screen = strip->ClientToScreen(event.GetPosition());
-  if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN) MouseActivate();
-  if (type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DOWN) {
+  // A second middle press soon after the first arrives as a middle double
+  // click; it closes the tab under it as a press of its own would (the tabs
+  // have moved up under the pointer when the first one closed).
+  const bool middle = type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK;
+  if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || middle) MouseActivate();
+  if (type == wxEVT_LEFT_DCLICK || middle) {
     const int tab = tabs_->TabFromScreenPoint(screen);
     if (tab >= 0) CloseTab(tab);
   } else if (type == wxEVT_RIGHT_UP && m_bTabContextMenu) {

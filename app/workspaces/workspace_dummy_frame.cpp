@@ -15,7 +15,7 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_design.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDummyFrame, CChildFrameWnd);
 

@@ -1,16 +1,22 @@
 // Under a display: the host's browser window really sits inside the
 // caller's window (the X11 window tree), follows its size, and leaves it
-// when the browser ends.
+// when the browser ends. Creations still waiting to run when their provider
+// goes leave the caller's window alone.
 
+#include <cstring>
 #include <memory>
+#include <new>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
 #include "engine/browser.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
 #include "engine/plugin_provider.h"
+#include "engine/provider_browsers.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tools/task_queue.h"
+#include "tools/windows_task_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +106,78 @@ TEST(BrowserDisplayTest, HostWindowSitsInsideTheCallersWindowAndFollowsItsSize) 
   gtk_widget_destroy(top);
   manager.ReleasePlugins();
   pump_until([] { return false; }, std::chrono::milliseconds(50));
+}
+
+// Browsers turned on and off fast: every creation waits in the window task
+// queue and on the GTK thread, and the provider's browsers may be gone before
+// any of them runs (the provider was released meanwhile). Kept, the creations
+// of the browsers still wanted put their sockets into the caller's container
+// and, with no host to ask, tell their listener; gone, they do nothing. The
+// browsers live in storage of the test, whose bytes are overwritten as soon
+// as they are gone, as memory handed out again would be: a creation that
+// still reached into them would not pass by luck.
+TEST(BrowserDisplayTest, CreationsWhoseBrowsersAreGoneBeforeTheyRunDoNothing) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qvengine::gtk_thread::adopt_current_thread();
+  ASSERT_TRUE(qvengine::gtk_thread::windows_available());
+  struct running_status : qvengine::process_status_source {
+    qvengine::process_status::E process_status() const override { return qvengine::process_status::running; }
+  } status;
+  struct case_t {
+    const char* name;
+    bool browsers_kept;
+    std::size_t sockets;
+  };
+  const case_t cases[] = {{"browsers kept", true, 4}, {"browsers gone", false, 0}};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(top), fixed);
+    gtk_window_set_default_size(GTK_WINDOW(top), 300, 200);
+    gtk_widget_show_all(top);
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(fixed); }));
+
+    tools::windows::windows_task_queue window_queue;
+    window_queue.start();
+    tools::task_queue notifications;
+    alignas(qvengine::provider_browsers) unsigned char storage[sizeof(qvengine::provider_browsers)];
+    auto* browsers = new (storage) qvengine::provider_browsers(&window_queue, &notifications, status);
+    bool browsers_gone = false;
+    auto end_browsers = [&] {
+      if (browsers_gone) return;
+      browsers->~provider_browsers();
+      std::memset(storage, 0xA5, sizeof storage);
+      browsers_gone = true;
+    };
+    auto listener = std::make_shared<qv_test::recording_listener>();
+    // On, off, on, off ... : every second browser is destroyed before its
+    // creation ran.
+    for (int i = 0; i < 8; ++i) {
+      const int id = browsers->reserve_id();
+      browsers->create(id, fixed, {0, 0, 100, 80}, listener);
+      if (i % 2 == 1) browsers->destroy_browser(id);
+    }
+    if (!c.browsers_kept) end_browsers();
+
+    // The queue runs its tasks in order, and the GTK thread its pieces: once
+    // this marker's piece ran, every creation has had its turn.
+    bool marker_ran = false;
+    window_queue.post([&marker_ran] { qvengine::gtk_thread::post([&marker_ran] { marker_ran = true; }); });
+    ASSERT_TRUE(pump_until([&] { return marker_ran; }));
+
+    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+    EXPECT_EQ(g_list_length(children), c.sockets);
+    g_list_free(children);
+    EXPECT_EQ(listener->count("ready null"), c.sockets) << "no host: each creation still wanted says so";
+    EXPECT_EQ(listener->calls().size(), c.sockets);
+
+    end_browsers();
+    window_queue.stop();
+    gtk_widget_destroy(top);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
 }
 
 }  // namespace

@@ -432,6 +432,35 @@ TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
   ASSERT_TRUE(listener_->wait_for("complete"));
 }
 
+// A load that cannot be sent (the watchdog has closed the send side of a
+// host that looked not responding) is reported as navigated and complete,
+// but the engine still shows its old page: the page script is not injected
+// into it a second time, also once the host takes requests again, and the
+// script that page has stays usable.
+TEST_F(BrowserContentTest, ALoadThatCannotBeSentIsReportedButNotInjected) {
+  start();
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+  ASSERT_TRUE(browser_.IsJsReady());
+  // The test engine notes each injection of the page script.
+  const auto injections = [&] { return journal(*provider_, "Inject").size(); };
+  ASSERT_EQ(injections(), 1u);
+
+  tools::ipc::binary_message_queue& queue = provider_->ipc_channel().queue();
+  queue.set_closed_flags(tools::ipc::binary_message_queue::send_side_closed);
+  browser_.LoadUri(u"http://b.test/");
+  // Reported on the caller's thread, before LoadUri returned.
+  EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);
+  queue.set_closed_flags(0);
+
+  ASSERT_TRUE(listener_->wait_for("complete", 2));
+  EXPECT_TRUE(browser_.IsJsReady());
+  EXPECT_EQ(injections(), 1u);
+  EXPECT_EQ(journal(*provider_, "LoadUri").size(), 1u);  // a.test only
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+}
+
 // A listener whose first "spam" console line blocks the content's worker
 // until the test lets it go.
 class blocking_listener : public recording_listener {

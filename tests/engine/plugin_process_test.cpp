@@ -307,6 +307,125 @@ TEST_F(PluginProcessTest, AHostInADebuggerIsNeverCountedAsMissingPings) {
   EXPECT_EQ(crash_count(u"debugged"), "");
 }
 
+// The system's own limits, with the rounds driven by the test (the fiber
+// host's period is an hour, so it never runs one itself): a ping is missed
+// only once a whole round has passed without an answer, so a host that stops
+// reading is not responding in the round after its 5th (21st while starting)
+// unanswered ping went out, never earlier.
+TEST(ProcessCheckerRoundsTest, APingIsMissedOnlyAfterAWholeRound) {
+  struct case_t {
+    const char* name;
+    bool ready;
+    int rounds_still_fine;
+    status::E fine;
+  };
+  const case_t cases[] = {
+      {"ready host", true, 5, status::running},
+      {"host still starting", false, 21, status::starting},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::thread_sink sink;
+    qvengine::process_watch_settings settings;
+    settings.period = boost::posix_time::hours(1);
+    settings.is_being_debugged = [](pid_t) { return false; };
+    settings.release_sink = &sink;
+    plugin_process_registry registry(settings);
+    auto process = registry.start(tools::windows::utf8_to_utf16(std::string(QV_TEST_FAKE_PLUGIN_HOST)));
+    process->set_statistics_name(u"rounds");
+    {
+      receiver messages(process->channel());
+      ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+    }
+    if (c.ready) process->checker().mark_ready(60);
+    // The host reads this command, then nothing more: every ping stays queued.
+    ASSERT_TRUE(send_command(*process, u"stop_reading"));
+
+    for (int round = 1; round <= c.rounds_still_fine; ++round) {
+      process->checker().run();
+      ASSERT_EQ(process->status(), c.fine) << "round " << round;
+      EXPECT_EQ(process->checker().misses(), std::make_pair(0, round - 1)) << "round " << round;
+    }
+    process->checker().run();
+    EXPECT_EQ(process->status(), status::not_responding);
+    EXPECT_EQ(process->checker().misses(), std::make_pair(0, c.rounds_still_fine));
+    EXPECT_FALSE(send_command(*process, u"nothing"));
+
+    ::kill(process->pid(), SIGKILL);
+    registry.release_all();
+    sink.join_all();
+  }
+}
+
+// A plugin's ping miss limit is counted in the system's one-second rounds: a
+// watchdog with quicker rounds multiplies it by its rounds per second. A
+// ready host that stops reading becomes not responding at the misses the
+// settings give and is killed only once its misses pass the scaled limit;
+// with twenty rounds a second and 100 misses to not responding (the engine
+// tests' watchdog), the plugin's 60 no longer kills a host in the very round
+// it stopped responding.
+TEST(ProcessCheckerRoundsTest, APluginsLimitIsScaledToTheRoundsPerSecond) {
+  struct case_t {
+    const char* name;
+    std::int32_t not_responding_misses;
+    std::int32_t factor;
+    std::int32_t plugin_limit;
+  };
+  const case_t cases[] = {
+      {"system rounds", 5, 1, 7},
+      {"twenty rounds a second", 100, 20, 60},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    tools::thread_sink sink;
+    qvengine::process_watch_settings settings;
+    settings.period = boost::posix_time::hours(1);
+    settings.not_responding_misses = c.not_responding_misses;
+    settings.ping_miss_limit_factor = c.factor;
+    settings.is_being_debugged = [](pid_t) { return false; };
+    settings.release_sink = &sink;
+    plugin_process_registry registry(settings);
+    auto process = registry.start(tools::windows::utf8_to_utf16(std::string(QV_TEST_FAKE_PLUGIN_HOST)));
+    process->set_statistics_name(u"scaled_limit");
+    {
+      receiver messages(process->channel());
+      ASSERT_TRUE(messages.wait_for_kind(qvengine::plugin_event::host_started));
+    }
+    process->checker().mark_ready(c.plugin_limit);
+    EXPECT_EQ(process->checker().ping_miss_limit(), c.plugin_limit);
+    ASSERT_TRUE(send_command(*process, u"stop_reading"));
+
+    // Round by round: the host stays running below the misses that make it
+    // not responding, and is killed in the round whose misses first pass the
+    // scaled limit, never earlier.
+    const std::int32_t scaled = c.plugin_limit * c.factor;
+    std::int32_t not_responding_at = -1, killed_at = -1;
+    for (std::int32_t round = 0; round < scaled + c.not_responding_misses + 10 && killed_at < 0; ++round) {
+      process->checker().run();
+      const auto counts = process->checker().misses();
+      const std::int32_t misses = counts.first + counts.second;
+      const status::E now = process->status();
+      if (misses < c.not_responding_misses) {
+        ASSERT_EQ(now, status::running) << "misses " << misses;
+      } else {
+        ASSERT_NE(now, status::running) << "misses " << misses;
+      }
+      if (now == status::not_responding && not_responding_at < 0) not_responding_at = misses;
+      if (now == status::hung_terminated) killed_at = misses;
+    }
+    EXPECT_GE(not_responding_at, c.not_responding_misses) << "never not responding";
+    EXPECT_EQ(killed_at, scaled + 1);
+    // Killed: its host ends and is reaped by a later round.
+    EXPECT_TRUE(qv_test::eventually([&] {
+      process->checker().run();
+      return !unreaped(process->pid());
+    }));
+    EXPECT_EQ(process->status(), status::hung_terminated);
+    registry.release_all();
+    sink.join_all();
+  }
+}
+
 TEST_F(PluginProcessTest, TwoHostsOfTheSameProgramNeverAffectEachOther) {
   make_registry();
   auto first = start_fake_host(u"first_of_two");

@@ -82,7 +82,16 @@ class install_folder {
     qvengine::plugin_manager_environment env;
     env.host_folder = wide(QV_OUTPUT_DIR);
     env.watch.period = boost::posix_time::milliseconds(50);
-    // A busy machine must not make a host that is still starting look hung.
+    // A busy machine must not make a host look not responding or hung: with
+    // rounds twenty times quicker than the real ones, the real 5 misses would
+    // give a host a quarter of a second to answer, and a loaded machine keeps
+    // answers back for over a second. A host must stay silent for 5 seconds.
+    env.watch.not_responding_misses = 100;
+    // The plugin's own kill limit (60 rounds for both engines) would
+    // otherwise pass before the host even counts as not responding: a host
+    // silent for 5 seconds would be killed in that very round. Twenty
+    // rounds a second keep it at the plugin's 60 seconds.
+    env.watch.ping_miss_limit_factor = 20;
     env.watch.starting_misses = 400;
     env.watch.initial_ping_miss_limit = 400;
     return env;

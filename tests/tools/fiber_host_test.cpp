@@ -151,7 +151,9 @@ TEST_F(FiberHostTest, CancelWhileTheHostSleepsRemovesTheFiberAtOnce) {
 }
 
 // A cancel cannot wait for a running cycle: the host thread is interrupted
-// and a fresh thread takes over, whose first cycle drops the cancelled fiber.
+// and a fresh thread takes over. The fresh thread sleeps its period before
+// its first cycle, so the other fibers are not called again early, and that
+// cycle drops the cancelled fiber.
 TEST_F(FiberHostTest, CancelDuringACycleHandsTheHostToAFreshThread) {
   tools::thread_gate entered, proceed;
   call_log slow_log, cancelled_log;
@@ -174,13 +176,19 @@ TEST_F(FiberHostTest, CancelDuringACycleHandsTheHostToAFreshThread) {
 
   EXPECT_TRUE(wait_returns(cancelled));
   EXPECT_EQ(cancelled_log.calls, 0);
-  // The fresh thread ran a cycle of its own and sleeps; the slow fiber lives on there.
+  // The fresh thread sleeps a whole period before it calls anyone.
   ASSERT_TRUE(clock.wait_for_sleeps(2));
+  EXPECT_EQ(clock.durations().back(), milliseconds(1000));
+  EXPECT_EQ(slow_log.calls, 1);
+  EXPECT_TRUE(host.has_thread());
+  // Each tick is one cycle on the fresh thread; the slow fiber lives on there.
+  ASSERT_TRUE(clock.cycle());
   EXPECT_EQ(slow_log.calls, 2);
   EXPECT_NE(slow_log.last_thread(), slow_log.threads.front());
-  EXPECT_TRUE(host.has_thread());
   ASSERT_TRUE(clock.cycle());
   EXPECT_EQ(slow_log.calls, 3);
+  EXPECT_EQ(clock.sleeps(), 4);
+  EXPECT_EQ(cancelled_log.calls, 0);
   fiber_host::cancel(slow);
 }
 

@@ -236,6 +236,19 @@ TEST_F(TabbedViewTest, DoubleAndMiddleClicksOnATabAskToCloseIt) {
   EXPECT_EQ(3u, Tabs()->GetPageCount());
 }
 
+// Two quick middle presses at one place, the second a middle double click
+// to the toolkit, on tabs that close at once: each press closes the tab
+// under it, the second the one that moved into the first's place.
+TEST_F(TabbedViewTest, TwoQuickMiddlePressesCloseTwoTabs) {
+  tabs_->deleteOnClose = true;
+  ASSERT_TRUE(MoveTo(strip_, Middle(TabRect(0))));
+  ASSERT_TRUE(qv_test::xdo("click --repeat 2 --delay 80 2"));
+  ASSERT_TRUE(Pump([&] { return tabs_->closed.size() == 2; }));
+  EXPECT_EQ((std::vector<int>{0, 0}), tabs_->closed);
+  EXPECT_EQ(1u, Tabs()->GetPageCount());
+  EXPECT_EQ("Three", Tabs()->GetPageText(0));
+}
+
 TEST_F(TabbedViewTest, TheTabMenuOffersCloseOnlyWhenSwitchedOn) {
   // Off: a right-button release over a tab shows nothing.
   ASSERT_TRUE(Click(strip_, Middle(TabRect(1)), 3));

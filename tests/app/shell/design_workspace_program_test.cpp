@@ -1,16 +1,22 @@
 // The Design workspace in the real program run from the test tree, on the
 // private display, with two test engines (Test A and Test B, each with a
-// journal of its own) and WebKit, driven with xdotool through the ribbon
-// and the address bar: panes turned on from the ribbon fill the cells in
-// order, a typed address loads in every pane, turning a pane off closes
-// the gap with a new browser, and a killed WebKit host leaves the other
-// panes working and the program closing cleanly.
+// journal of its own) and WebKit, driven with xdotool through the ribbon,
+// the address bar and the panes: panes turned on from the ribbon fill the
+// cells in order, a typed address loads in every pane, turning a pane off
+// closes the gap with a new browser, a link followed in WebKit's page and
+// Back reach every engine, the ribbon's zoom and browser width reach every
+// pane, the design image opened through its prompt lies beside WebKit's
+// page with a guide across every pane, and a killed WebKit host leaves its
+// pane with the crash text, the other panes working and the program
+// closing cleanly.
 
 #include <signal.h>
+#include <wx/image.h>
 
-#include <sstream>
+#include <algorithm>
+#include <fstream>
 
-#include "tests/app/shell/program_session.h"
+#include "tests/app/shell/program_processes.h"
 
 namespace {
 
@@ -18,31 +24,48 @@ using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
 // Client positions of the ribbon's Browsers buttons in the Design
-// workspace, and of the grid's cells (the workspace below the address bar,
-// two columns of 511 pixels).
-constexpr int kTestAX = 258, kTestBX = 300, kWebKitX = 347, kButtonY = ProgramLayout::kNavigateY;
+// workspace, of the Guides panel's Insert, the browser width's edit and
+// the zoom box, and of the grid's cells (the workspace below the address
+// bar, two columns of 511 pixels, two rows of 248).
+constexpr int kTestAX = 258, kTestBX = 300, kWebKitX = 347, kImageX = 398,
+              kButtonY = ProgramLayout::kNavigateY;
+constexpr int kInsertGuideX = 450, kInsertGuideY = 113;
+constexpr int kWidthX = 645, kWidthY = 90;
+constexpr int kZoomX = 250, kZoomY = 204;
+// The strip's Design and View buttons.
+constexpr int kDesignX = 27, kViewX = 72, kStripY = 204;
 constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr int kRowHeight = (kGridBottom - kGridTop) / 2;
-// The empty cell's grey.
-constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
+// Where a pane's page (or picture) starts in its cell, inside the rulers:
+// an engine pane under its title bar, its tool bar and the horizontal
+// ruler; the image pane's tool bar, without the box, is less tall, so its
+// picture starts higher.
+constexpr int kPageLeft = 22, kEnginePageTop = 71, kImagePageTop = 55;
+// The empty cell's grey, the rulers' background, the guides' red, the test
+// engine's header band (its picture of every page) and the crash text's
+// ground.
+constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000;
+constexpr std::uint32_t kTestBand = 0xD9D9D9, kWhite = 0xFFFFFF;
+// The block page: a block of kBlock at (40, 30), 200 x 100, and beside it
+// a link of kLink at (300, 30), 120 x 100, to the linked page, whose
+// address is much longer.
+constexpr std::uint32_t kBlock = 0x1F4FB4, kLink = 0x7B3FA0;
+constexpr int kBlockX = 40, kBlockY = 30, kBlockWidth = 200, kBlockHeight = 100;
+const char kBlockPage[] =
+    "<html><head><title>block</title></head><body style='margin:0;background:#FFFFFF'>"
+    "<div style='position:absolute;left:40px;top:30px;width:200px;height:100px;background:#1F4FB4'></div>"
+    "<a href='/linked/a-much-longer-address.html' "
+    "style='position:absolute;left:300px;top:30px;width:120px;height:100px;display:block;"
+    "background:#7B3FA0'></a></body></html>";
 
-std::vector<pid_t> HostsWith(pid_t parent, const std::string& plugin) {
-  std::vector<pid_t> hosts;
-  const std::string listing = qv_test::output_of("/bin/ps", {"-o", "pid=", "--ppid", std::to_string(parent)});
-  std::istringstream in(listing);
-  for (pid_t pid = 0; in >> pid;) {
-    const std::string maps = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/maps");
-    if (maps.find("/" + plugin) != std::string::npos) hosts.push_back(pid);
-  }
-  return hosts;
-}
-
-// Whether a process has ended (gone, or a zombie not reaped yet).
-bool Ended(pid_t pid) {
-  const std::string stat = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
-}
+// A rectangle of the screen where a colour shows: its bounds, empty when
+// it shows nowhere.
+struct Box {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  bool empty() const { return right < left; }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
 
 class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
  protected:
@@ -52,36 +75,75 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     std::ofstream(dir.file("config/Quenvar/config.ini"), std::ios::binary)
         << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=0\n";
     program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
-    if (!qv_test::eventually(
-            [&] {
-              for (unsigned long window : qv_test::client_windows_of(program_->pid()))
-                if (qv_test::is_viewable(window) && qv_test::window_title(window) == "Untitled - Quenvar")
-                  window_ = window;
-              return window_ != 0;
-            },
-            60000ms))
-      return false;
-    return qv_test::eventually(
-        [&] {
-          const std::string text = qv_test::output_of("/usr/bin/xwininfo", {"-id", std::to_string(window_)});
-          const std::size_t ax = text.find("Absolute upper-left X:");
-          const std::size_t ay = text.find("Absolute upper-left Y:");
-          return ax != std::string::npos && ay != std::string::npos &&
-                 std::sscanf(text.c_str() + ax, "Absolute upper-left X: %d", &x_) == 1 &&
-                 std::sscanf(text.c_str() + ay, "Absolute upper-left Y: %d", &y_) == 1;
-        },
-        20000ms);
+    return qv_test::find_main_window(program_->pid(), window_, x_, y_);
   }
 
-  // Pixels of a colour in a cell (0-3) of the grid.
+  // Turns panes on (or off) with the ribbon's buttons, in order.
+  bool Toggle(std::initializer_list<int> buttons) {
+    if (!activate()) return false;
+    for (int x : buttons)
+      if (!click(x, kButtonY)) return false;
+    return true;
+  }
+
+  // A cell's client rectangle (0-3).
+  static int CellLeft(int cell) { return (cell % 2) * (kCellWidth + 1); }
+  static int CellTop(int cell) { return kGridTop + (cell / 2) * (kRowHeight + 1); }
+
+  // Pixels of a colour in a client rectangle, and in a cell (0-3) of the
+  // grid.
+  int CountIn(int left, int top, int width, int height, std::uint32_t colour, int tolerance = 6) {
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
+    return image.empty() ? -1 : image.count(image.x, image.y, image.width, image.height, colour, tolerance);
+  }
   int CellCount(int cell, std::uint32_t colour) {
-    const int left = (cell % 2) * (kCellWidth + 1);
-    const int top = kGridTop + (cell / 2) * (kRowHeight + 1);
-    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, kCellWidth, kRowHeight);
-    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, colour, 6);
+    return std::max(0, CountIn(CellLeft(cell), CellTop(cell), kCellWidth, kRowHeight, colour));
   }
   bool CellShows(int cell, std::uint32_t colour, int atLeast) {
     return qv_test::eventually([&] { return CellCount(cell, colour) > atLeast; }, 60000ms);
+  }
+  // Pixels of a colour in the page area of a cell's pane (inside its
+  // rulers, left of its scroll bar).
+  int PageCount(int cell, std::uint32_t colour, int tolerance = 6) {
+    const int top = cell == imageCell_ ? kImagePageTop : kEnginePageTop;
+    return std::max(0, CountIn(CellLeft(cell) + kPageLeft, CellTop(cell) + top, kCellWidth - kPageLeft - 20,
+                               kRowHeight - top, colour, tolerance));
+  }
+  // The engine library's crash text in a cell's pane: its line at (20, 20)
+  // of the view, dark letters on white, and white below it.
+  bool ShowsCrashText(int cell) {
+    return qv_test::eventually(
+        [&] {
+          const int left = CellLeft(cell) + kPageLeft, top = CellTop(cell) + kEnginePageTop;
+          return CountIn(left + 20, top + 18, 400, 20, 0x000000, 96) > 100 &&
+                 CountIn(left, top + 60, 400, 100, kWhite, 4) == 400 * 100;
+        },
+        60000ms);
+  }
+  // Where a colour shows in a cell, in client coordinates.
+  Box CellBox(int cell, std::uint32_t colour) {
+    Box box{1 << 20, 1 << 20, -1, -1};
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + CellLeft(cell), y_ + CellTop(cell), kCellWidth, kRowHeight);
+    if (image.empty()) return Box{};
+    for (int row = 0; row < image.height; ++row)
+      for (int column = 0; column < image.width; ++column)
+        if (qv_test::near_colour(image.at(image.x + column, image.y + row), colour, 6)) {
+          box.left = std::min(box.left, column + CellLeft(cell));
+          box.right = std::max(box.right, column + CellLeft(cell));
+          box.top = std::min(box.top, row + CellTop(cell));
+          box.bottom = std::max(box.bottom, row + CellTop(cell));
+        }
+    return box.right < 0 ? Box{} : box;
+  }
+  // Waits until the colour's box in a cell starts at a client position.
+  bool BlockAt(int cell, std::uint32_t colour, int left, int top) {
+    return qv_test::eventually(
+        [&] {
+          const Box box = CellBox(cell, colour);
+          return !box.empty() && box.left == left && box.top == top;
+        },
+        60000ms);
   }
 
   std::vector<std::string> Journal(const char* name) const {
@@ -92,16 +154,67 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     for (const std::string& line : Journal(name)) n += line.rfind(prefix, 0) == 0;
     return n;
   }
-  bool JournalHasLoad(const char* name, const std::string& url) {
-    return qv_test::eventually(
-        [&] {
-          for (const std::string& line : Journal(name))
-            if (line.rfind("LoadUri ", 0) == 0 && line.size() > url.size() &&
-                line.compare(line.size() - url.size(), url.size(), url) == 0)
-              return true;
-          return false;
-        },
-        60000ms);
+  // Calls of a journal named with their first word and ending in text.
+  std::size_t CallsEndingIn(const char* name, const std::string& call, const std::string& text) const {
+    std::size_t n = 0;
+    for (const std::string& line : Journal(name))
+      n += line.rfind(call + " ", 0) == 0 && line.size() > text.size() &&
+           line.compare(line.size() - text.size(), text.size(), text) == 0;
+    return n;
+  }
+  bool JournalHasLoad(const char* name, const std::string& url, std::size_t times = 1) {
+    return qv_test::eventually([&] { return CallsEndingIn(name, "LoadUri", " " + url) >= times; }, 60000ms);
+  }
+
+  // The rightmost column of the address bar's text (dark letters in its
+  // white field); -1 when the field shows no text.
+  int AddressTextEnd() {
+    const int left = 320, top = 197, width = 440, height = 14;
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
+    if (image.empty()) return -1;
+    for (int column = width - 1; column >= 0; --column)
+      if (image.count(image.x + column, image.y, 1, height, 0x000000, 110) > 0) return left + column;
+    return -1;
+  }
+
+  std::size_t SiteRequests(const std::string& path) const {
+    std::size_t count = 0;
+    for (const std::string& seen : site.requests()) count += seen == path;
+    return count;
+  }
+
+  // A horizontal guide at page position p over a pane whose page starts at
+  // (left, top): one red row across the page, none just above or below.
+  bool GuideAt(int left, int top, int p) {
+    const int y = top + p;
+    return CountIn(left + 10, y, 400, 1, kGuideRed, 8) == 400 &&
+           CountIn(left + 10, y - 4, 400, 3, kGuideRed, 8) < 6 &&
+           CountIn(left + 10, y + 2, 400, 3, kGuideRed, 8) < 6;
+  }
+
+  // Inserts a horizontal guide at a page position through the ribbon's
+  // Insert and its dialog.
+  bool InsertGuide(int position) {
+    if (!activate() || !click(kInsertGuideX, kInsertGuideY)) return false;
+    const auto dialogShown = [&] {
+      for (unsigned long window : qv_test::client_windows_of(program_->pid()))
+        if (qv_test::is_viewable(window) && qv_test::window_title(window) == "Insert Guide") return true;
+      return false;
+    };
+    return qv_test::eventually(dialogShown, 60000ms) &&
+           xdo({"type", "--delay", "2", std::to_string(position)}) && xdo({"key", "Return"}) &&
+           qv_test::eventually([&] { return !dialogShown(); }, 60000ms);
+  }
+
+  // The design picture: white, with a block of kBlock where the block
+  // page has its block.
+  std::string WritePicture() {
+    wxInitAllImageHandlers();
+    wxImage picture(400, 300);
+    picture.SetRGB(wxRect(0, 0, 400, 300), 0xFF, 0xFF, 0xFF);
+    picture.SetRGB(wxRect(kBlockX, kBlockY, kBlockWidth, kBlockHeight), 0x1F, 0x4F, 0xB4);
+    const std::string path = dir.file("design.png");
+    return picture.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
   }
 
   qv_test::scoped_env twoEngines{
@@ -109,14 +222,17 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
       ("name=Test A\nshort_name=TestA\njournal_file=" + dir.file("a.txt") +
        "\n---\nname=Test B\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n")
           .c_str()};
+  // The cell of the image pane, whose page starts higher.
+  int imageCell_ = -1;
+  qv_test::page_server site{
+      {{"/block", kBlockPage}, {"/linked/a-much-longer-address.html", page("#B4661F")}}};
 };
 
 TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneTurnedOffClosesTheGap) {
   ASSERT_TRUE(StartInDesign());
   // A new Design workspace has no pane: the placeholder fills the view.
   ASSERT_TRUE(CellShows(0, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
-  ASSERT_TRUE(activate());
-  for (int x : {kWebKitX, kTestAX, kTestBX}) ASSERT_TRUE(click(x, kButtonY));
+  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
   ASSERT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "CreateBrowser ") == 1; }, 60000ms));
   ASSERT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "CreateBrowser ") == 1; }, 60000ms));
   // WebKit, A and B in cells 0-2; cell 3 is empty.
@@ -138,30 +254,261 @@ TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneT
   EXPECT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "LoadUri ") >= 2; }, 60000ms));
   EXPECT_TRUE(CellShows(0, kPageA, 40000)) << "WebKit's cell is the whole height now";
 
-  // WebKit's host killed: the other pane keeps working.
-  const std::vector<pid_t> webkit = HostsWith(program_->pid(), "webkit.so");
+  // WebKit's host killed: its pane shows the engine library's crash text
+  // on white where the page was, and the other pane keeps working.
+  const std::vector<pid_t> webkit = qv_test::hosts_with(program_->pid(), "webkit.so");
   ASSERT_EQ(webkit.size(), 1u);
+  const std::string channel = qv_test::host_channel(webkit[0]);
+  ASSERT_FALSE(channel.empty());
+  ASSERT_FALSE(qv_test::channel_files(channel).empty()) << "the host's queues while it runs";
   ASSERT_EQ(::kill(webkit[0], SIGKILL), 0);
-  EXPECT_TRUE(qv_test::eventually([&] { return CellCount(0, kPageA) < 1000; }, 60000ms))
-      << "WebKit's pane loses its page";
+  EXPECT_TRUE(qv_test::eventually([&] { return CellCount(0, kPageA) == 0; }, 60000ms)) << "the page is gone";
+  EXPECT_TRUE(ShowsCrashText(0)) << "WebKit's pane shows the crash text";
   const std::string b = server.url("/b");
   ASSERT_TRUE(type_address(b));
   EXPECT_TRUE(JournalHasLoad("b.txt", b));
-  // The dead engine's pane off and on again does not hang the program.
+  // The dead engine's pane off and on again does not hang the program, and
+  // shows the crash text again.
   ASSERT_TRUE(click(kWebKitX, kButtonY));
   ASSERT_TRUE(click(kWebKitX, kButtonY));
   ASSERT_TRUE(click(kTestAX, kButtonY));
   EXPECT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "CreateBrowser ") == 2; }, 60000ms));
+  // Test B in cell 0, WebKit in cell 1, Test A in cell 2.
+  EXPECT_TRUE(ShowsCrashText(1)) << "the dead engine's pane made anew";
+  EXPECT_TRUE(JournalHasLoad("a.txt", b));
 
-  // The program closes with code 0 and its engine hosts end with it.
-  std::vector<pid_t> hosts = HostsWith(program_->pid(), "testengine.so");
-  const std::vector<pid_t> webkitHosts = HostsWith(program_->pid(), "webkit.so");
+  // The program closes with code 0, its engine hosts end with it, and the
+  // killed host's queues are gone from /dev/shm.
+  std::vector<pid_t> hosts = qv_test::hosts_with(program_->pid(), "testengine.so");
+  const std::vector<pid_t> webkitHosts = qv_test::hosts_with(program_->pid(), "webkit.so");
   hosts.insert(hosts.end(), webkitHosts.begin(), webkitHosts.end());
   EXPECT_FALSE(hosts.empty());
   int exitCode = -1;
   ASSERT_TRUE(close_program(exitCode));
   EXPECT_EQ(exitCode, 0);
-  for (pid_t host : hosts) EXPECT_TRUE(qv_test::eventually([&] { return Ended(host); }, 60000ms)) << host;
+  for (pid_t host : hosts)
+    EXPECT_TRUE(qv_test::eventually([&] { return qv_test::process_ended(host); }, 60000ms)) << host;
+  const std::vector<std::string> left = qv_test::channel_files(channel);
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// A user who switches a tab from View to Design meets a new Design
+// workspace as it is made: no pane (the placeholder over the whole view)
+// until an engine is turned on from the ribbon, whose pane then loads the
+// Design workspace's page. Switching to View and back shows the same pane
+// with its page, not loaded again.
+TEST_F(DesignWorkspaceProgramTest, SwitchingFromViewToANewDesignWorkspaceShowsThePanesTurnedOn) {
+  write_config();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(kDesignX, kStripY));
+  EXPECT_TRUE(CellShows(0, kPlaceholder, kCellWidth * kRowHeight * 9 / 10)) << "no pane yet";
+  EXPECT_TRUE(CellShows(1, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
+  EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u) << "only View's browser of Test A";
+
+  ASSERT_TRUE(Toggle({kWebKitX}));
+  ASSERT_TRUE(qv_test::eventually([&] { return CellCount(0, kHomeColour) > 40000; }, 60000ms))
+      << "WebKit's pane with the Design workspace's page";
+  EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u) << "Test A was not turned on";
+  // Every request of the page WebKit's pane and the workspace make has
+  // been answered once the page shows; none comes after the round trip.
+  const std::size_t asked = requests_of("/home");
+
+  ASSERT_TRUE(click(kViewX, kStripY));
+  ASSERT_TRUE(webkit_shows(kHomeColour)) << "View's WebKit";
+  ASSERT_TRUE(click(kDesignX, kStripY));
+  EXPECT_TRUE(qv_test::eventually([&] { return CellCount(0, kHomeColour) > 40000; }, 60000ms))
+      << "the Design pane is back with its page";
+  EXPECT_GT(CellCount(1, kHomeColour), 40000) << "the one pane fills the view";
+  EXPECT_EQ(requests_of("/home"), asked) << "the page was not loaded again";
+  EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u);
+}
+
+// A link clicked in WebKit's page: WebKit follows it on its own and every
+// test engine is told once, the address bar shows the new address; Back
+// brings every engine and the address bar back.
+TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndBackBringsThemBack) {
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
+  const std::string block = site.url("/block");
+  const std::string linkedPath = "/linked/a-much-longer-address.html";
+  const std::string linked = site.url(linkedPath);
+  ASSERT_TRUE(CellShows(0, kHomeColour, 20000)) << "WebKit's first page";
+  ASSERT_TRUE(type_address(block));
+  ASSERT_TRUE(BlockAt(0, kLink, kPageLeft + 300, CellTop(0) + kEnginePageTop + kBlockY)) << "WebKit's link";
+  ASSERT_TRUE(JournalHasLoad("a.txt", block));
+  ASSERT_TRUE(JournalHasLoad("b.txt", block));
+  // What one navigation asks of the server: WebKit's page and the
+  // workspace's own document of it (the web tools' background document).
+  const std::size_t perNavigation = 2;
+  ASSERT_TRUE(qv_test::eventually([&] { return SiteRequests("/block") == perNavigation; }, 60000ms));
+  const int blockEnd = AddressTextEnd();
+  ASSERT_GT(blockEnd, 0) << "the address bar shows the typed address";
+
+  ASSERT_TRUE(click(kPageLeft + 360, CellTop(0) + kEnginePageTop + 80));
+  ASSERT_TRUE(CellShows(0, kPageB, 20000)) << "WebKit followed the link";
+  EXPECT_TRUE(JournalHasLoad("a.txt", linked));
+  EXPECT_TRUE(JournalHasLoad("b.txt", linked));
+  // The address bar shows the longer address: its text reaches further.
+  int linkedEnd = -1;
+  EXPECT_TRUE(qv_test::eventually([&] { return (linkedEnd = AddressTextEnd()) > blockEnd + 100; }, 60000ms))
+      << "the address bar's text ends at " << linkedEnd << ", the typed address's at " << blockEnd;
+
+  // Back: every engine loads the block page again.
+  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  EXPECT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX, CellTop(0) + kEnginePageTop + kBlockY))
+      << "WebKit is back on the block page";
+  EXPECT_TRUE(JournalHasLoad("a.txt", block, 2));
+  EXPECT_TRUE(JournalHasLoad("b.txt", block, 2));
+  EXPECT_TRUE(qv_test::eventually([&] { return SiteRequests("/block") == 2 * perNavigation; }, 60000ms));
+  // Each test engine was told of the link once, and WebKit, which had
+  // followed it, was not told to load it again: the link cost the server
+  // what one navigation costs.
+  EXPECT_EQ(CallsEndingIn("a.txt", "LoadUri", " " + linked), 1u);
+  EXPECT_EQ(CallsEndingIn("b.txt", "LoadUri", " " + linked), 1u);
+  EXPECT_EQ(SiteRequests(linkedPath), perNavigation);
+  // The address bar is back on the shorter address.
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        const int end = AddressTextEnd();
+        return end > 0 && end < blockEnd + 10;
+      },
+      60000ms))
+      << "the address bar's text ends at " << AddressTextEnd() << ", the typed address's at " << blockEnd;
+}
+
+// The ribbon's zoom of 200 % and a browser width of 640 reach every engine
+// pane: WebKit draws its block twice as large at twice the distance from
+// the page's corner.
+TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) {
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
+  ASSERT_TRUE(type_address(site.url("/block")));
+  const int pageX = kPageLeft, pageY = CellTop(0) + kEnginePageTop;
+  ASSERT_TRUE(BlockAt(0, kBlock, pageX + kBlockX, pageY + kBlockY));
+  const Box before = CellBox(0, kBlock);
+  EXPECT_EQ(before.width(), kBlockWidth);
+  EXPECT_EQ(before.height(), kBlockHeight);
+
+  // 200 % from the zoom box's list (one item below 100 %). The list opens
+  // in the toolkit's own time: keys that came before it are tried again.
+  bool zoomed = false;
+  for (int attempt = 0; attempt < 3 && !zoomed; ++attempt) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(click(kZoomX, kZoomY));
+    ASSERT_TRUE(xdo({"key", "Down", "Return"}));
+    zoomed = qv_test::eventually([&] { return CallsEndingIn("a.txt", "SetZoomLevel", " 2") >= 1; }, 20000ms);
+    if (!zoomed) {
+      ASSERT_TRUE(xdo({"key", "Escape"}));
+    }
+  }
+  ASSERT_TRUE(zoomed) << "no zoom of 200 % reached Test A";
+  EXPECT_TRUE(BlockAt(0, kBlock, pageX + 2 * kBlockX, pageY + 2 * kBlockY)) << "WebKit's block at 200 %";
+  // The pane cuts the block off on the right and at the bottom: what shows
+  // of it is still wider and higher than the whole block was.
+  const Box large = CellBox(0, kBlock);
+  EXPECT_GT(large.width(), kBlockWidth + kBlockWidth * 3 / 4);
+  EXPECT_GT(large.height(), kBlockHeight);
+  for (const char* journal : {"a.txt", "b.txt"}) {
+    SCOPED_TRACE(journal);
+    EXPECT_TRUE(
+        qv_test::eventually([&] { return CallsEndingIn(journal, "SetZoomLevel", " 2") >= 1; }, 60000ms));
+  }
+
+  // A browser width of 640 typed into the ribbon's edit. On a busy display
+  // the first click may only close what the zoom list left open: the
+  // width is typed again until it arrives.
+  const auto sized = [&](const char* journal) {
+    for (const std::string& line : Journal(journal))
+      if (line.rfind("SetPositionAndSize ", 0) == 0 && line.find(" 0 0 640 ") != std::string::npos)
+        return true;
+    return false;
+  };
+  bool widthSet = false;
+  for (int attempt = 0; attempt < 3 && !widthSet; ++attempt) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWidthX), std::to_string(y_ + kWidthY), "click",
+                     "--repeat", "3", "1"}));
+    ASSERT_TRUE(xdo({"type", "--delay", "2", "640"}));
+    ASSERT_TRUE(xdo({"key", "Return"}));
+    widthSet = qv_test::eventually([&] { return sized("a.txt"); }, 20000ms);
+  }
+  ASSERT_TRUE(widthSet) << "no width of 640 reached Test A";
+  EXPECT_TRUE(qv_test::eventually([&] { return sized("b.txt"); }, 60000ms))
+      << "no width of 640 reached Test B";
+  EXPECT_TRUE(BlockAt(0, kBlock, pageX + 2 * kBlockX, pageY + 2 * kBlockY)) << "WebKit keeps its page";
+}
+
+// WebKit, a test engine and the design image side by side: each cell
+// holds its own colours inside its rulers, the picture opened through the
+// image pane's prompt lies where WebKit's page has its block (one pixel
+// right of and below it), and a guide inserted from the ribbon crosses all
+// three panes at the same page position.
+TEST_F(DesignWorkspaceProgramTest, WebKitATestEngineAndTheDesignImageSideBySide) {
+  const std::string picture = WritePicture();
+  ASSERT_FALSE(picture.empty());
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kImageX}));
+  imageCell_ = 2;
+  ASSERT_TRUE(type_address(site.url("/block")));
+  const int webkitPageY = CellTop(0) + kEnginePageTop;
+  ASSERT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX, webkitPageY + kBlockY));
+
+  // The image pane's prompt (its picture in the middle of the view) opens
+  // the file chooser; the path typed into its location field.
+  const int imageCellTop = CellTop(2);
+  const int promptX = kCellWidth / 2,
+            promptY = imageCellTop + kImagePageTop + (kRowHeight - kImagePageTop) / 2 - 10;
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click(promptX, promptY));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return qv_test::client_windows_of(program_->pid()).size() > 1; }, 60000ms))
+      << "no file chooser";
+  ASSERT_TRUE(xdo({"key", "ctrl+l"}));
+  ASSERT_TRUE(xdo({"type", "--delay", "2", picture}));
+  ASSERT_TRUE(xdo({"key", "Return"}));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return qv_test::client_windows_of(program_->pid()).size() == 1; }, 60000ms))
+      << "the file chooser stays";
+  ASSERT_TRUE(BlockAt(2, kBlock, kPageLeft + kBlockX + 1, imageCellTop + kImagePageTop + kBlockY + 1))
+      << "the picture's block, one pixel right of and below WebKit's";
+  const Box image = CellBox(2, kBlock);
+  EXPECT_EQ(image.width(), kBlockWidth);
+  EXPECT_EQ(image.height(), kBlockHeight);
+
+  // Each cell its own: WebKit's block (and no test band), the test
+  // engine's band (and no block), the picture alone (no band), and the
+  // fourth cell empty.
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(1, kTestBand, 3) > 20 * 400; }, 60000ms))
+      << "the test engine's band";
+  EXPECT_EQ(PageCount(1, kBlock), 0);
+  EXPECT_EQ(PageCount(0, kTestBand, 3), 0);
+  EXPECT_EQ(PageCount(2, kTestBand, 3), 0);
+  // (The chooser's place is drawn again in the program's own time.)
+  EXPECT_TRUE(CellShows(3, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
+  // Rulers around each pane: the horizontal one above the page and the
+  // vertical one left of it.
+  for (int cell : {0, 1, 2}) {
+    SCOPED_TRACE(cell);
+    const int pageTop = CellTop(cell) + (cell == 2 ? kImagePageTop : kEnginePageTop);
+    EXPECT_TRUE(qv_test::eventually(
+        [&] {
+          return CountIn(CellLeft(cell) + kPageLeft, pageTop - 20, 400, 18, kRulerColour, 2) > 400 * 9 &&
+                 CountIn(CellLeft(cell) + 2, pageTop + 10, 18, 120, kRulerColour, 2) > 120 * 9;
+        },
+        60000ms));
+  }
+
+  // A guide at 150 crosses every pane at the same page position.
+  ASSERT_TRUE(InsertGuide(150));
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        return GuideAt(CellLeft(0) + kPageLeft, webkitPageY, 150) &&
+               GuideAt(CellLeft(1) + kPageLeft, CellTop(1) + kEnginePageTop, 150) &&
+               GuideAt(CellLeft(2) + kPageLeft, imageCellTop + kImagePageTop, 150);
+      },
+      60000ms))
+      << "a red line at 150 across WebKit's page, the test engine's and the picture";
 }
 
 }  // namespace

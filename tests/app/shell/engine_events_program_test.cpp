@@ -11,11 +11,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/app/shell/program_session.h"
+#include "tests/app/shell/program_processes.h"
 
 namespace {
 
@@ -27,27 +26,6 @@ using qv_test::ProgramLayout;
 constexpr std::uint32_t kProgressFill = ProgramLayout::kSelection;
 // The slow page's background.
 constexpr std::uint32_t kSlowColour = 0xFF00FF;
-
-// The children of a process that run plugrun with the given plugin loaded
-// (read from their memory maps).
-std::vector<pid_t> HostsWith(pid_t parent, const std::string& plugin) {
-  std::vector<pid_t> hosts;
-  const std::string listing = qv_test::output_of("/bin/ps", {"-o", "pid=", "--ppid", std::to_string(parent)});
-  std::istringstream in(listing);
-  for (pid_t pid = 0; in >> pid;) {
-    const std::string maps = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/maps");
-    if (maps.find("/" + plugin) != std::string::npos) hosts.push_back(pid);
-  }
-  return hosts;
-}
-
-// Whether a process has ended (gone, or a zombie its parent has not reaped
-// yet).
-bool Ended(pid_t pid) {
-  const std::string stat = qv_test::read_text_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
-}
 
 class EngineEventsProgramTest : public qv_test::ProgramSession {
  protected:
@@ -161,11 +139,11 @@ TEST_F(EngineEventsProgramTest, AfterWebKitsHostIsKilledTheTestEnginesEventsStil
   ASSERT_TRUE(start());
   ASSERT_TRUE(StopDisabled());
 
-  const std::vector<pid_t> webkit = HostsWith(program_->pid(), "webkit.so");
+  const std::vector<pid_t> webkit = qv_test::hosts_with(program_->pid(), "webkit.so");
   ASSERT_EQ(webkit.size(), 1u) << "one WebKit host";
-  ASSERT_EQ(HostsWith(program_->pid(), "testengine.so").size(), 1u) << "one test-engine host";
+  ASSERT_EQ(qv_test::hosts_with(program_->pid(), "testengine.so").size(), 1u) << "one test-engine host";
   ASSERT_EQ(::kill(webkit[0], SIGKILL), 0);
-  ASSERT_TRUE(qv_test::eventually([&] { return Ended(webkit[0]); }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually([&] { return qv_test::process_ended(webkit[0]); }, 60000ms));
   // WebKit's column loses its page for the engine's crash text.
   EXPECT_TRUE(qv_test::eventually([&] { return webkit_count(kHomeColour) < 1000; }, 60000ms));
 

@@ -101,6 +101,8 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
   // The band of the tab strip's labels, under the views, where the views'
   // scroll bar is while the strip is hidden.
   static constexpr int kStripLeft = 8, kStripTop = 694, kStripWidth = 250, kStripHeight = 20;
+  // The engine tabs' labels while the program's tab strip shows.
+  static constexpr int kEngineTabsTop = 665;
 
   // Gives WebKit's page the keyboard (a click on its body) and waits until
   // a typed letter is reported by the page: the page has the keyboard.
@@ -118,11 +120,16 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
   }
 
   // Whether the tab strip shows: its tabs' labels, dark text where the
-  // hidden strip leaves no dark pixel.
+  // hidden strip leaves no dark pixel. The View workspace's engine tabs
+  // sit right above the program's tab strip, at its place while it is
+  // hidden: the strip shows when both bands hold labels.
   bool strip_shown() {
-    const qv_test::screen_image image =
-        qv_test::capture_screen(x_ + kStripLeft, y_ + kStripTop, kStripWidth, kStripHeight);
-    return !image.empty() && image.count(image.x, image.y, image.width, image.height, 0x000000, 80) > 60;
+    const auto labels = [&](int top) {
+      const qv_test::screen_image image =
+          qv_test::capture_screen(x_ + kStripLeft, y_ + top, kStripWidth, kStripHeight);
+      return !image.empty() && image.count(image.x, image.y, image.width, image.height, 0x000000, 80) > 60;
+    };
+    return labels(kStripTop) && labels(kEngineTabsTop);
   }
 
   // The editor windows the program shows, by xdotool's search.

@@ -5,8 +5,9 @@
 // tab's workspace, the Options page's Ribbon check box folds the ribbon to
 // its tabs and back, the Editor command starts the external editor of the
 // options, which is reaped once it ends, and Insert Guide puts the typed
-// guide over both engines' pages and on their rulers. What the user sees is read from the screen, what each
-// engine was asked from the test engine's journal and the page server's log.
+// guide over both engines' pages and on their rulers, each engine's in its
+// own tab. What the user sees is read from the screen, what each engine was
+// asked from the test engine's journal and the page server's log.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "app/shell/project_file.h"
 #include "tests/app/shell/program_session.h"
@@ -35,12 +37,11 @@ constexpr int kFieldLeft = 320, kFieldTop = 197, kFieldWidth = 440, kFieldHeight
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Insert Guide on the ribbon's Guides panel.
 constexpr int kInsertGuideX = 360, kInsertGuideY = 115;
-// The views with their rulers shown: each column's rulers start at its
-// left edge and at kRulerTop, its page at kPageTop and at the column's page
-// left (page position 0).
-constexpr int kRulerTop = 260, kPageTop = 280;
-constexpr int kTestEngineRulerLeft = 3, kTestEnginePageLeft = 23;
-constexpr int kWebKitRulerLeft = 513, kWebKitPageLeft = 533;
+// The View workspace's active tab with its rulers shown (every engine's tab
+// alike): the horizontal ruler at kRulerTop across the window, the vertical
+// one at kRulerLeft, the page at kPageTop and kPageLeft (page position 0).
+constexpr int kRulerTop = 225, kPageTop = 245;
+constexpr int kRulerLeft = 3, kPageLeft = 23;
 // The guide lines' colour at rest, and the rulers' background.
 constexpr std::uint32_t kGuideRed = 0xFF0000, kRulerColour = 0xFBFBFF;
 // A point in WebKit's page, and the view menu's "Rulers" from there.
@@ -86,28 +87,56 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
     const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
     return image.empty() ? -1 : image.count(image.x, image.y, image.width, image.height, kGuideRed, 8);
   }
-  // The ruler's background above the test engine's page and WebKit's.
+  // The rulers' background in the active tab: the horizontal ruler across
+  // the page's width, the vertical one down its left edge.
   bool rulers_shown() {
-    const qv_test::screen_image image = qv_test::capture_screen(x_, y_ + kRulerTop, 1024, 20);
-    return !image.empty() &&
-           image.count(x_ + kTestEnginePageLeft, image.y, 400, 20, kRulerColour, 2) > 4000 &&
-           image.count(x_ + kWebKitPageLeft, image.y, 400, 20, kRulerColour, 2) > 4000;
+    const qv_test::screen_image image = qv_test::capture_screen(x_, y_ + kRulerTop, 1024, 420);
+    return !image.empty() && image.count(x_ + kPageLeft, image.y, 900, 20, kRulerColour, 2) > 9000 &&
+           image.count(x_ + kRulerLeft, y_ + kPageTop, 20, 400, kRulerColour, 2) > 4000;
   }
-  // A horizontal guide at page position p over the page whose left edge is
-  // pageLeft: one red row across the page (a vertical guide may cross it,
-  // so the rows beside it may hold a pixel or two), and its marker on the
-  // vertical ruler beside it.
-  bool horizontal_guide_at(int rulerLeft, int pageLeft, int p) {
+  // A horizontal guide at page position p over the active tab's page: one
+  // red row across the page (a vertical guide may cross it, so the rows
+  // beside it may hold a pixel or two), and its marker on the vertical
+  // ruler beside it.
+  bool horizontal_guide_at(int p) {
     const int y = kPageTop + p;
-    return red_in(pageLeft + 10, y, 440, 1) == 440 && red_in(pageLeft + 10, y - 3, 440, 2) < 6 &&
-           red_in(pageLeft + 10, y + 2, 440, 2) < 6 && red_in(rulerLeft, y - 5, 20, 11) > 10;
+    return red_in(kPageLeft + 10, y, 900, 1) == 900 && red_in(kPageLeft + 10, y - 3, 900, 2) < 6 &&
+           red_in(kPageLeft + 10, y + 2, 900, 2) < 6 && red_in(kRulerLeft, y - 5, 20, 11) > 10;
   }
   // A vertical guide at page position p: one red column down the page and
   // its marker on the horizontal ruler above it.
-  bool vertical_guide_at(int pageLeft, int p) {
-    const int x = pageLeft + p;
+  bool vertical_guide_at(int p) {
+    const int x = kPageLeft + p;
     return red_in(x, kPageTop + 20, 1, 300) == 300 && red_in(x - 3, kPageTop + 20, 2, 300) < 6 &&
            red_in(x + 2, kPageTop + 20, 2, 300) < 6 && red_in(x - 5, kRulerTop, 11, 20) > 10;
+  }
+  // Activates each engine's tab in turn (WebKit's, then the test engine's,
+  // as a user clicks their labels) and checks there what check says, for
+  // as long as the engine may take to draw its page again. A click the tab
+  // strip did not take is made again, told by the page the tab shows:
+  // WebKit's colour, or the test engine's grey band and none of WebKit's.
+  void in_each_tab(const char* what, const std::function<bool()>& check) {
+    const struct {
+      const char* name;
+      bool webkit;
+    } tabs[] = {{"WebKit's tab", true}, {"the test engine's tab", false}};
+    for (const auto& tab : tabs) {
+      SCOPED_TRACE(tab.name);
+      bool shown = false;
+      for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+        ASSERT_TRUE(tab.webkit ? show_webkit() : show_test_engine());
+        shown = qv_test::eventually([&] { return tab_shows(tab.webkit); }, 3000ms);
+      }
+      ASSERT_TRUE(shown) << "the tab did not show its page";
+      EXPECT_TRUE(qv_test::eventually(check, 60000ms)) << what;
+    }
+  }
+  bool tab_shows(bool webkit) {
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + kPageLeft, y_ + kPageTop, 900, 400);
+    if (image.empty()) return false;
+    const int green = image.count(image.x, image.y, image.width, image.height, kHomeColour, 6);
+    if (webkit) return green > 20000;
+    return green == 0 && image.count(image.x, image.y, image.width, 40, kTestBand, 2) > 10000;
   }
   // Whether the Insert Guide dialog is on the screen.
   bool guide_dialog_shown() {
@@ -277,10 +306,11 @@ TEST_F(MainFrameCommandsProgramTest, TheEditorButtonStartsTheExternalEditorWhich
 }
 
 // Insert Guide needs the rulers, which View hides at first: its shortcut
-// opens nothing until the view's menu shows them. Then, from the shortcut
-// and from the ribbon, the typed position becomes a red guide line of one
-// pixel over both engines' pages and a marker on their rulers; Cancel adds
-// nothing; the orientation chosen is preselected the next time.
+// opens nothing until the view's menu shows them (in every engine's tab).
+// Then, from the shortcut and from the ribbon, the typed position becomes a
+// red guide line of one pixel over each engine's page, in its own tab, and
+// a marker on its rulers; Cancel adds nothing; the orientation chosen is
+// preselected the next time.
 TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAndOnTheRulers) {
   write_config();
   ASSERT_TRUE(start());
@@ -301,51 +331,29 @@ TEST_F(MainFrameCommandsProgramTest, InsertGuidePutsTheTypedGuideOverBothPagesAn
   ASSERT_TRUE(click(kWebKitPageX + kRulersItemDX, kWebKitPageY + kRulersItemDY));
   ASSERT_TRUE(qv_test::eventually([&] { return rulers_shown(); }, 60000ms)) << "the rulers did not show";
   EXPECT_FALSE(guide_dialog_shown()) << "Insert Guide opened without rulers";
-  ASSERT_EQ(red_in(0, kRulerTop, 1024, 380), 0) << "no guide yet";
+  in_each_tab("the rulers and no guide yet",
+              [&] { return rulers_shown() && red_in(0, kRulerTop, 1024, 420) == 0; });
 
   // The shortcut, the orientation preselected (horizontal), OK.
   insert_guide(true, "120", {"Return"});
-  EXPECT_TRUE(qv_test::eventually(
-      [&] {
-        return horizontal_guide_at(kTestEngineRulerLeft, kTestEnginePageLeft, 120) &&
-               horizontal_guide_at(kWebKitRulerLeft, kWebKitPageLeft, 120);
-      },
-      60000ms))
-      << "a horizontal guide at 120 in both columns";
+  in_each_tab("a horizontal guide at 120", [&] { return horizontal_guide_at(120); });
 
   // The ribbon's button, Vertical chosen, OK.
   insert_guide(false, "200", {"Tab", "Down", "Return"});
-  EXPECT_TRUE(qv_test::eventually(
-      [&] { return vertical_guide_at(kTestEnginePageLeft, 200) && vertical_guide_at(kWebKitPageLeft, 200); },
-      60000ms))
-      << "a vertical guide at 200 in both columns";
-  EXPECT_TRUE(qv_test::eventually(
-      [&] {
-        return horizontal_guide_at(kTestEngineRulerLeft, kTestEnginePageLeft, 120) &&
-               horizontal_guide_at(kWebKitRulerLeft, kWebKitPageLeft, 120);
-      },
-      60000ms))
-      << "the first guide stays";
+  in_each_tab("a vertical guide at 200, the first guide staying",
+              [&] { return vertical_guide_at(200) && horizontal_guide_at(120); });
 
   // Cancel: nothing is added. The next OK, with the orientation left as
   // preselected, gives a vertical guide: Vertical was kept.
   insert_guide(true, "300", {"Escape"});
   insert_guide(true, "250", {"Return"});
-  EXPECT_TRUE(qv_test::eventually(
-      [&] { return vertical_guide_at(kTestEnginePageLeft, 250) && vertical_guide_at(kWebKitPageLeft, 250); },
-      60000ms))
-      << "the kept orientation is vertical";
-  for (const int pageLeft : {kTestEnginePageLeft, kWebKitPageLeft}) {
-    SCOPED_TRACE(pageLeft);
-    // Only the horizontal guide at 120 crosses the columns around 300.
-    EXPECT_LE(red_in(pageLeft + 300 - 2, kPageTop + 20, 5, 300), 5) << "no vertical guide at 300";
-    // Only the two vertical guides cross the rows around 300.
-    EXPECT_LE(red_in(pageLeft + 10, kPageTop + 300 - 2, 440, 5), 2 * 5) << "no horizontal guide at 300";
-    // (The engine draws its page again around the lines in its own time.)
-    EXPECT_TRUE(
-        qv_test::eventually([&] { return horizontal_guide_at(pageLeft - 20, pageLeft, 120); }, 60000ms));
-    EXPECT_TRUE(qv_test::eventually([&] { return vertical_guide_at(pageLeft, 200); }, 60000ms));
-  }
+  in_each_tab("the kept orientation is vertical: a vertical guide at 250, the others staying", [&] {
+    return vertical_guide_at(250) && vertical_guide_at(200) && horizontal_guide_at(120) &&
+           // Only the horizontal guide at 120 crosses the columns around
+           // 300, and only the vertical guides the rows around 300.
+           red_in(kPageLeft + 300 - 2, kPageTop + 20, 5, 300) <= 5 &&
+           red_in(kPageLeft + 10, kPageTop + 300 - 2, 900, 5) <= 2 * 5;
+  });
   EXPECT_NE(qv_test::read_text_file(dir.file("config/Quenvar/profile.ini")).find("AddGuideOrientation=1"),
             std::string::npos)
       << "the orientation is stored for the next start";

@@ -1,8 +1,8 @@
 // The real program run from the test tree (the installed folder plus the
 // test engine) on a private display with its window manager, with folders
 // of its own, the test engine and WebKit, and pages from a server on
-// 127.0.0.1: the splash, the main window with both engines' pages side by
-// side, an engine host killed while the program runs, the shut-down's
+// 127.0.0.1: the splash, the main window with each engine's page in a tab
+// of its own, an engine host killed while the program runs, the shut-down's
 // clean-up, and starts with engines switched off or failing.
 
 #include <fcntl.h>
@@ -163,16 +163,46 @@ class MainFrameProgramTest : public ::testing::Test {
     return image.count(left, image.y + top, width, rows < 0 ? image.height - top : rows, colour, tolerance);
   }
 
-  // Both engines show their pages: the test engine's band on the left,
-  // WebKit's block on the right.
-  bool pages_side_by_side(unsigned long window) {
-    return eventually([&] {
+  // Activates an engine's tab of the View workspace with a click on its
+  // label in the tab strip below the pages (client positions at the
+  // desktop's default font: the test engine's tab first, WebKit's second).
+  static constexpr int kTabsY = 704, kTestEngineTabX = 50, kWebKitTabX = 165;
+  // The active tab's page area: client rows from kPageTop on, kPageRows
+  // many, above the page's scroll bar and the tab strip.
+  static constexpr int kPageTop = 200, kPageRows = 440;
+  bool click_tab(unsigned long window, int tabX) {
+    // Positions relative to the window itself: its origin above may be
+    // its frame's.
+    return xdo({"windowactivate", "--sync", std::to_string(window)}) &&
+           xdo({"mousemove", "--window", std::to_string(window), std::to_string(tabX), std::to_string(kTabsY),
+                "click", "1"});
+  }
+
+  // Both engines show their pages, each in its own tab: the test engine's
+  // band and no WebKit block in the first (active in a new workspace),
+  // WebKit's block in the second, which a click activates and which stays
+  // active.
+  bool each_tab_shows_its_page(unsigned long window) {
+    int band = 0, block = 0;
+    const bool first = eventually([&] {
       const qv_test::screen_image image = shot(window);
       if (image.empty()) return false;
-      return count_in(image, 0.0, 0.5, 200, kTestBand, 2) > 2000 &&
-             count_in(image, 0.5, 1.0, 200, kPageColour) > 20000 &&
-             count_in(image, 0.0, 0.5, 200, kPageColour) == 0;
+      band = count_in(image, 0.0, 1.0, 200, kTestBand, 2);
+      block = count_in(image, 0.0, 1.0, 200, kPageColour);
+      return band > 2000 && block == 0;
     });
+    if (!first) {
+      std::fprintf(stderr, "the test engine's tab: band %d, WebKit's block %d\n", band, block);
+      return false;
+    }
+    // A click the tab strip did not take yet is made again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!click_tab(window, kWebKitTabX)) return false;
+      if (eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > 20000; }, 3000ms))
+        return true;
+    }
+    std::fprintf(stderr, "WebKit's tab: block %d\n", count_in(shot(window), 0.0, 1.0, 200, kPageColour));
+    return false;
   }
 
   std::string journal() const { return read_file(dir.file("journal.txt")); }
@@ -220,7 +250,7 @@ TEST_F(MainFrameProgramTest, TheSplashComesFirstThenTheMainWindowShowsBothEngine
   EXPECT_EQ(mapped(program.pid()), std::vector<unsigned long>{window}) << "the splash is gone";
   EXPECT_EQ(hosts_of(program.pid()).size(), 2u) << "one host per engine";
 
-  ASSERT_TRUE(pages_side_by_side(window));
+  ASSERT_TRUE(each_tab_shows_its_page(window));
   EXPECT_NE(journal().find("LoadUri"), std::string::npos);
   EXPECT_NE(journal().find(server.url("/page")), std::string::npos) << journal();
 
@@ -247,23 +277,26 @@ TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
   qv_test::child_process program(kProgram, {});
   const unsigned long window = main_window(program.pid());
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(pages_side_by_side(window));
+  ASSERT_TRUE(each_tab_shows_its_page(window));
 
   pid_t testHost = 0;
   for (const auto& [pid, channel] : hosts_of(program.pid()))
     if (!has_webkit_helpers(pid)) testHost = pid;
   ASSERT_NE(testHost, 0);
   ASSERT_EQ(::kill(testHost, SIGKILL), 0);
+  ASSERT_TRUE(click_tab(window, kTestEngineTabX));
 
-  // The test engine's column: the crash text, dark on white, no page band.
-  // The text's line runs from the column's left edge past its middle, right
-  // of the workspace's caption; its smoothed edges may match the band's
-  // grey here and there, the band itself covers thousands of pixels.
+  // The test engine's tab: the crash text, dark on white, no page band, in
+  // the page area above the tab strip (whose inactive tabs are the band's
+  // grey). The text's line runs from the page's left edge to near the
+  // window's middle, past the end of the address the live page writes in
+  // its band; its smoothed edges may match the band's grey here and there,
+  // the band itself covers thousands of pixels.
   ASSERT_TRUE(eventually([&] {
     const qv_test::screen_image image = shot(window);
-    return !image.empty() && count_in(image, 0.0, 0.5, 200, kTestBand, 2) < 500 &&
-           count_in(image, 0.0, 0.5, 200, 0xFFFFFF, 0) > 50000 &&
-           count_in(image, 0.3, 0.5, 200, 0x000000, 90, 120) > 100;
+    return !image.empty() && count_in(image, 0.0, 0.5, kPageTop, kTestBand, 2, kPageRows) < 500 &&
+           count_in(image, 0.0, 0.5, kPageTop, 0xFFFFFF, 0, kPageRows) > 50000 &&
+           count_in(image, 0.3, 0.5, kPageTop, 0x000000, 90, 120) > 100;
   })) << "the crash text on white";
 
   // The Options page of the ribbon still answers a click on its tab.
@@ -284,6 +317,8 @@ TEST_F(MainFrameProgramTest, AKilledHostShowsItsCrashTextAndTheProgramGoesOn) {
   })) << "the Options page replaced the Home page";
 
   // A larger window gives the other engine a larger page.
+  ASSERT_TRUE(click_tab(window, kWebKitTabX));
+  ASSERT_TRUE(eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > 20000; }));
   const int green = count_in(shot(window), 0.0, 1.0, 200, kPageColour);
   ASSERT_TRUE(xdo({"windowsize", std::to_string(window), "1200", "900"}));
   ASSERT_TRUE(eventually([&] { return count_in(shot(window), 0.0, 1.0, 200, kPageColour) > green * 5 / 4; }));
@@ -300,7 +335,7 @@ TEST_F(MainFrameProgramTest, ClosingSavesTheSettingsEndsEveryHostAndRemovesTheTe
   qv_test::child_process program(kProgram, {});
   const unsigned long window = main_window(program.pid());
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(pages_side_by_side(window));
+  ASSERT_TRUE(each_tab_shows_its_page(window));
 
   const std::map<pid_t, std::string> hosts = hosts_of(program.pid());
   ASSERT_EQ(hosts.size(), 2u);

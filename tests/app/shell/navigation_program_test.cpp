@@ -216,7 +216,11 @@ TEST_F(NavigationProgramTest, AddressesThatCannotLoadAreKeptAsTypedAndTheProgram
 TEST_F(NavigationProgramTest, NewTabTakesTheKeyboardBackFromAnEngine) {
   write_config("DefaultWorkspace=1\n");
   ASSERT_TRUE(start());
-  // The keyboard goes into the test engine's page.
+  // The keyboard goes into the test engine's page, its tab shown first.
+  ASSERT_TRUE(show_test_engine());
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return webkit_count(kHomeColour) == 0 && test_engine_count(0xFFFFFF) > 20000; }, 60000ms))
+      << "the test engine's white page replaced WebKit's";
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
   ASSERT_TRUE(

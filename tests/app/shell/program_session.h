@@ -51,8 +51,14 @@ struct ProgramLayout {
   static constexpr int kFileX = 12, kFileY = 9;
   static constexpr int kAddressX = 392, kAddressY = 204;
   static constexpr int kGoX = 844;
-  // The views: the test engine's column on the left, WebKit's on the right.
+  // The View workspace's page area, where the active tab's engine is shown
+  // (the test engine's tab first, WebKit's second): kColumn wide areas at
+  // 0 and at kColumn both lie inside it.
   static constexpr int kViewsTop = 290, kViewsBottom = 640, kColumn = 512;
+  // The tab strip below the pages: points inside the labels of the test
+  // engine's tab ("Test Engine") and of WebKit's, clear of the active tab's
+  // close button.
+  static constexpr int kTabsY = 704, kTestEngineTabX = 50, kWebKitTabX = 165;
   // The background of selected text.
   static constexpr std::uint32_t kSelection = 0x3584E4;
   // The red of the Stop button's picture.
@@ -97,8 +103,8 @@ class ProgramSession : public ::testing::Test {
     out << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=1\n" << extra;
   }
 
-  // Starts the program and waits until its main window shows both engines'
-  // first pages (the test engine's band and WebKit's home page).
+  // Starts the program and waits until its main window shows WebKit's home
+  // page, WebKit's tab made active by a click as a user would.
   bool start(const std::vector<std::string>& args = {}) {
     program_ = std::make_unique<child_process>(kProgram, args);
     if (!eventually(
@@ -110,7 +116,20 @@ class ProgramSession : public ::testing::Test {
             milliseconds(60000)))
       return false;
     if (!eventually([&] { return client_origin(x_, y_); }, milliseconds(20000))) return false;
-    return eventually([&] { return webkit_count(kHomeColour) > 20000; }, milliseconds(60000));
+    // A click made before the tab strip is drawn is lost: it is made again
+    // until the page shows.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      if (!show_webkit()) return false;
+      if (eventually([&] { return webkit_count(kHomeColour) > 20000; }, milliseconds(3000))) return true;
+    }
+    return false;
+  }
+
+  // Activates an engine's tab with a click on its label. The page drawn
+  // there is the caller's to wait for.
+  bool show_webkit() { return activate() && click(ProgramLayout::kWebKitTabX, ProgramLayout::kTabsY); }
+  bool show_test_engine() {
+    return activate() && click(ProgramLayout::kTestEngineTabX, ProgramLayout::kTabsY);
   }
 
   // Checks the window's layout while a page loads (Stop is enabled only
@@ -147,7 +166,8 @@ class ProgramSession : public ::testing::Test {
     return xdo({"key", "Return"});
   }
 
-  // Pixels of a colour in WebKit's column and in the test engine's.
+  // Pixels of a colour in the page area while WebKit's tab is active, and
+  // while the test engine's is (the caller activates the tab).
   int webkit_count(std::uint32_t colour) { return column_count(ProgramLayout::kColumn, colour); }
   int test_engine_count(std::uint32_t colour) { return column_count(0, colour); }
   bool webkit_shows(std::uint32_t colour) {
@@ -209,6 +229,8 @@ class ProgramSession : public ::testing::Test {
   }
 
   static constexpr std::uint32_t kHomeColour = 0x2A7F3C;
+  // The test engine's picture: a grey band along the top of a white page.
+  static constexpr std::uint32_t kTestBand = 0xD9D9D9;
   static constexpr std::uint32_t kPageA = 0x1F4FB4;
   static constexpr std::uint32_t kPageB = 0xB4661F;
   static std::string page(const char* colour) {

@@ -33,7 +33,7 @@
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_messages.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 #include "engine/application_settings.h"
 #include "engine/css_package.h"
 #include "engine/page_script.h"
@@ -228,10 +228,17 @@ TEST_F(BrowserViewTest, EachViewCreatesItsEnginesBrowserInItsRulersAndLoadsTheWo
   EXPECT_EQ(Matching("beta.txt", "LoadUri "), Lines{"LoadUri " + beta_ + " http://a.test/"});
   // Completion re-applies the zoom.
   EXPECT_TRUE(JournalHas("alpha.txt", "SetZoomLevel " + alpha_ + " 1"));
-  // The columns are equal and side by side.
+  // Each engine has a tab of its own, and both fill their tabs alike.
+  CQVWorkspaceViewTabbedView* tabs = workspace_->GetTabbedView();
+  ASSERT_EQ(tabs->GetTabCount(), 2);
+  ASSERT_NE(tabs->GetEngineTab(0), nullptr);
+  ASSERT_NE(tabs->GetEngineTab(1), nullptr);
+  EXPECT_EQ(tabs->GetEngineTab(0)->GetBrowserView(), Alpha());
+  EXPECT_EQ(tabs->GetEngineTab(1)->GetBrowserView(), Beta());
   const wxRect a = Alpha()->GetParent()->GetRect(), b = Beta()->GetParent()->GetRect();
-  EXPECT_NEAR(a.width, b.width, 1);
-  EXPECT_LT(a.GetRight(), b.x);
+  EXPECT_EQ(a.GetSize(), b.GetSize());
+  EXPECT_GT(a.width, 0);
+  EXPECT_GT(a.height, 0);
   // The engine's page is placed at the drawing origin with the browser size.
   EXPECT_TRUE(JournalHas("alpha.txt", "CreateBrowser " + alpha_ + " 0 0 1280 3000"));
   // The first navigation after creation reached neither the address bar

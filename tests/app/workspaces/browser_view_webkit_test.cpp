@@ -22,7 +22,7 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 #include "engine/application_settings.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"

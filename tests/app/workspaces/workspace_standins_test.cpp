@@ -24,7 +24,7 @@
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_dummy_frame.h"
-#include "app/workspaces/workspace_view_standin.h"
+#include "app/workspaces/workspace_view.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/support/temp_dir.h"
@@ -177,7 +177,6 @@ TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
   Switch(kWorkspaceModeView);
   view->ImportDesignPage();
   EXPECT_EQ(GetContextData({3, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
-  EXPECT_EQ(dynamic_cast<CQVWorkspaceView&>(*view).GetCaption(), "View: http://design.test/");
   // Compare without engines: the frame is empty, nothing is imported.
   compare->ImportDesignPage();
   CQVWorkspaceCompareFrame* compareFrame = static_cast<CQVWorkspaceCompare*>(compare)->GetCompareFrame();

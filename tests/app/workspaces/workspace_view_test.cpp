@@ -1,0 +1,372 @@
+// The View workspace in a tab frame of the test process on the private
+// display: one tab per engine, each a browser view in its rulers holding a
+// real engine browser of one of three test engines (Alpha, Beta, Gamma,
+// each in its own plugrun writing its own journal). What reaches the
+// engines is read from their journals; what reaches the main window (the
+// engines' ribbon commands) from the commands it records.
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/app_singletons.h"
+#include "app/shell/browser_command_list.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/module_text.h"
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/key_message_handler.h"
+#include "app/workspaces/rulers.h"
+#include "app/workspaces/workspace_change.h"
+#include "app/workspaces/workspace_dummy_frame.h"
+#include "app/workspaces/workspace_view.h"
+#include "engine/application_settings.h"
+#include "engine/engine_initialization.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+#include "tests/support/xdo.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr std::int32_t kTab = 0;
+const wxString kAddress = "http://a.test/";
+const char* const kJournals[] = {"alpha.txt", "beta.txt", "gamma.txt"};
+
+// Windows virtual keys of the tab keys.
+constexpr int kVkTab = 0x09;
+constexpr int kVkLeft = 0x25;
+constexpr int kVkRight = 0x27;
+
+// The main window: records the commands posted to it and the 0x950 it is
+// sent.
+class MainWindow : public wxFrame {
+ public:
+  MainWindow() : wxFrame(nullptr, wxID_ANY, "view workspace", wxPoint(0, 0), wxSize(900, 600)) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+    Bind(
+        utl::EVT_PRIVATE_MESSAGE, [](utl::PrivateMessageEvent& message) { message.SetResult(0); },
+        utl::WM_QV_WORKSPACECHANGED);
+  }
+  std::vector<int> commands;
+};
+
+class WorkspaceViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    dir_ = new qv_test::temp_dir;
+    ::setenv("XDG_CONFIG_HOME", dir_->file("config").c_str(), 1);
+    qvengine::EngineInitializationSettings settings;
+    settings.user_folder = tools::windows::utf8_to_utf16(dir_->file("user"));
+    settings.temp_folder = tools::windows::utf8_to_utf16(dir_->path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+
+    install_ = new qv_test::install_folder;
+    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+    std::vector<std::string> entries;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+      std::string journal = name;
+      journal[0] = static_cast<char>(journal[0] - 'A' + 'a');
+      entries.push_back(std::string("name=") + name + "\nshort_name=" + name +
+                        "\njournal_file=" + dir_->file(journal + ".txt") + "\n");
+    }
+    qv_test::install_folder::set_entries(entries);
+    manager_ = new qvengine::IpPluginManager(qv_test::install_folder::environment());
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 3u);
+    std::vector<std::pair<wxString, qvengine::PluginProvider*>> list;
+    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i) {
+      qvengine::PluginProvider* provider = manager_->browser_plugins().at(i).get();
+      list.emplace_back(utl::ToWxString(provider->browser_name()), provider);
+    }
+    // The program numbers its engines in name order.
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    GetBrowserCommandList().Fill(list);
+    std::vector<qvengine::PluginProvider*> engines;
+    for (const auto& entry : list) engines.push_back(entry.second);
+    SetBrowserEngines(engines);
+  }
+  static void TearDownTestSuite() {
+    SetBrowserEngines({});
+    if (manager_ != nullptr) manager_->ReleasePlugins();
+    delete manager_;
+    qvengine::get_global_application_settings().page_script.clear();
+    delete install_;
+    qvengine::uniform_engine_shutdown();
+    delete dir_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display());
+    CQVContext::Teardown();
+    CQVContext::Instance().SetCurrentTabKey(kTab);
+    for (std::int32_t mode : {kWorkspaceModeDesign, kWorkspaceModeView}) {
+      CQVContextData& settings = GetContextData({kTab, mode})->settings;
+      settings.SetUrl(kAddress);
+      settings->automaticSize = 0;
+      settings->browserWidth = 1024;
+      settings->browserHeight = 2000;
+    }
+    main_ = new MainWindow;
+    wxTheApp->SetTopWindow(main_);
+    frame_ = new CQVWorkspaceDummyFrame(main_);
+    frame_->SetContext(kTab);
+    main_->Show();
+    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
+    for (std::size_t i = 0; i < 3; ++i) marks_[i] = Journal(kJournals[i]).size();
+    Switch(kWorkspaceModeView);
+    view_ = dynamic_cast<CQVWorkspaceView*>(frame_->GetView(kWorkspaceModeView));
+    ASSERT_NE(view_, nullptr);
+    ASSERT_EQ(view_->GetBrowserViews().size(), 3u);
+    ASSERT_TRUE(Until([&] {
+      for (CQVBrowserViewBase* view : view_->GetBrowserViews())
+        if (!view->IsPageLoaded()) return false;
+      return true;
+    }));
+  }
+
+  void TearDown() override {
+    if (main_ != nullptr) {
+      wxTheApp->SetTopWindow(nullptr);
+      main_->Destroy();
+    }
+    qv_test::wx_pump_pending();
+    CQVContext::Teardown();
+  }
+
+  void Switch(long mode) {
+    utl::SendPrivateMessage(frame_, utl::WM_QV_SETWORKSPACEMODE,
+                            reinterpret_cast<std::intptr_t>(static_cast<wxEvtHandler*>(main_)), mode);
+  }
+
+  static bool Until(const std::function<bool()>& condition) {
+    return qv_test::wx_pump_until(condition, 30000ms);
+  }
+
+  static Lines Journal(const char* file) {
+    std::ifstream in(dir_->file(file));
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The lines from index from on that start with prefix.
+  static Lines Matching(const char* file, const std::string& prefix, std::size_t from = 0) {
+    Lines found;
+    const Lines lines = Journal(file);
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].rfind(prefix, 0) == 0) found.push_back(lines[i]);
+    return found;
+  }
+  static bool JournalHas(const char* file, const std::string& prefix, std::size_t from = 0) {
+    if (Until([&] { return !Matching(file, prefix, from).empty(); })) return true;
+    std::fprintf(stderr, "%s from line %zu:\n", file, from);
+    for (const std::string& seen : Journal(file)) std::fprintf(stderr, "  %s\n", seen.c_str());
+    return false;
+  }
+
+  // The engine index of each tab, in tab order.
+  std::vector<int> TabEngines() const {
+    std::vector<int> engines;
+    for (CQVBrowserViewBase* view : view_->GetBrowserViews()) engines.push_back(view->GetEngineIndex());
+    return engines;
+  }
+  std::map<std::int32_t, std::int32_t> Shown() const {
+    return GetContextData({kTab, kWorkspaceModeView})->settings->engineShown;
+  }
+  CQVWorkspaceViewTabbedView* Tabs() const { return view_->GetTabbedView(); }
+
+  static qv_test::temp_dir* dir_;
+  static qv_test::install_folder* install_;
+  static qvengine::IpPluginManager* manager_;
+  MainWindow* main_ = nullptr;
+  CQVWorkspaceDummyFrame* frame_ = nullptr;
+  CQVWorkspaceView* view_ = nullptr;
+  std::size_t marks_[3] = {0, 0, 0};
+};
+
+qv_test::temp_dir* WorkspaceViewTest::dir_ = nullptr;
+qv_test::install_folder* WorkspaceViewTest::install_ = nullptr;
+qvengine::IpPluginManager* WorkspaceViewTest::manager_ = nullptr;
+
+TEST_F(WorkspaceViewTest, ANewViewWorkspaceHasOneTabPerEngineInCommandListOrder) {
+  CExMFCTabCtrl* tabs = Tabs()->GetTabControl();
+  ASSERT_EQ(tabs->GetPageCount(), 3u);
+  const wxString names[] = {"Alpha", "Beta", "Gamma"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tabs->GetPageText(static_cast<size_t>(i)), GetPluginBrowserName(i));
+    EXPECT_EQ(tabs->GetPageText(static_cast<size_t>(i)), names[i]);
+    CQVWorkspaceViewTabView* tab = Tabs()->GetEngineTab(i);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->GetBrowserView()->GetEngineIndex(), i);
+    EXPECT_EQ(tab->GetRulers()->GetContentView(), tab->GetBrowserView()) << "framed by the tab's rulers";
+    // Every engine, shown or not, has its browser and loaded the address.
+    EXPECT_TRUE(JournalHas(kJournals[i], "LoadUri ", marks_[i]));
+    EXPECT_NE(Matching(kJournals[i], "LoadUri ", marks_[i]).front().find(" http://a.test/"),
+              std::string::npos);
+  }
+  EXPECT_EQ(Tabs()->GetActiveTab(), 0);
+  EXPECT_EQ(Shown(), (std::map<std::int32_t, std::int32_t>{{0, 1}, {1, 1}, {2, 1}}));
+  // The tabbed view is the view's first child: the main window offers it
+  // the tab keys.
+  EXPECT_EQ(view_->GetChildren().front(), Tabs());
+  // The active tab fills the workspace (the rulers around the page).
+  CQVWorkspaceViewTabView* active = Tabs()->GetEngineTab(0);
+  EXPECT_TRUE(active->IsShownOnScreen());
+  EXPECT_FALSE(Tabs()->GetEngineTab(1)->IsShownOnScreen());
+  EXPECT_GT(active->GetSize().x, view_->GetSize().x - 8);
+  EXPECT_EQ(active->GetRulers()->GetSize(), active->GetClientSize());
+}
+
+TEST_F(WorkspaceViewTest, TheTabKeysSwitchTabsOncePerPressAndWrapAround) {
+  struct key_case {
+    const char* name;
+    int from;
+    unsigned int message;
+    int key;
+    int flags[3];  // {Ctrl, Alt, Shift}
+    int to;
+    bool handled;
+  };
+  const key_case cases[] = {
+      {"Shift+Tab on the last tab", 2, WM_QV_ENGINE_KEYDOWN, kVkTab, {0, 0, 1}, 0, true},
+      {"Shift+Tab in the middle", 1, WM_QV_ENGINE_KEYDOWN, kVkTab, {0, 0, 1}, 2, true},
+      {"Ctrl+Alt+Left on the first tab", 0, WM_QV_ENGINE_KEYDOWN, kVkLeft, {1, 1, 0}, 2, true},
+      {"Ctrl+Alt+Left in the middle", 1, WM_QV_ENGINE_KEYDOWN, kVkLeft, {1, 1, 0}, 0, true},
+      {"Ctrl+Alt+Right on the last tab", 2, WM_QV_ENGINE_KEYDOWN, kVkRight, {1, 1, 0}, 0, true},
+      {"Ctrl+Alt+Right in the middle", 1, WM_QV_ENGINE_KEYDOWN, kVkRight, {1, 1, 0}, 2, true},
+      {"Ctrl+Left without Alt", 1, WM_QV_ENGINE_KEYDOWN, kVkLeft, {1, 0, 0}, 1, false},
+      {"Tab without Shift", 1, WM_QV_ENGINE_KEYDOWN, kVkTab, {0, 0, 0}, 1, false},
+      {"a key release", 1, WM_QV_ENGINE_KEYUP, kVkTab, {0, 0, 1}, 1, false},
+      // The program's own key: the Alt of the event (which the right Alt
+      // key sets too) does not count, only the left Alt key held now.
+      {"the program's Ctrl+Alt+Left without the left Alt key", 1, WM_KEYDOWN, kVkLeft, {1, 1, 0}, 1, false},
+      {"the program's Shift+Tab", 0, WM_KEYDOWN, kVkTab, {0, 0, 1}, 1, true},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tabs()->ActivateTab(c.from);
+    ASSERT_EQ(Tabs()->GetActiveTab(), c.from);
+    EXPECT_EQ(Tabs()->PreTranslateKeyMessage(c.message, c.key, c.flags), c.handled);
+    EXPECT_EQ(Tabs()->GetActiveTab(), c.to);
+    EXPECT_EQ(frame_->GetActiveView(), Tabs()->GetEngineTab(c.to)) << "the frame's view follows the tab";
+  }
+
+  // The left Alt key held on the keyboard counts for the program's own
+  // keys; the right one does not.
+  const int ctrl[3] = {1, 0, 0};
+  Tabs()->ActivateTab(0);
+  // The right Alt key by its key code: xdotool's "Alt_R" presses the left
+  // Alt key with it.
+  ASSERT_TRUE(qv_test::xdo("keydown 108"));
+  EXPECT_FALSE(Tabs()->PreTranslateKeyMessage(WM_KEYDOWN, kVkLeft, ctrl));
+  ASSERT_TRUE(qv_test::xdo("keyup 108"));
+  EXPECT_EQ(Tabs()->GetActiveTab(), 0);
+  ASSERT_TRUE(qv_test::xdo("keydown Alt_L"));
+  EXPECT_TRUE(Tabs()->PreTranslateKeyMessage(WM_KEYDOWN, kVkLeft, ctrl));
+  ASSERT_TRUE(qv_test::xdo("keyup Alt_L"));
+  EXPECT_EQ(Tabs()->GetActiveTab(), 2);
+}
+
+TEST_F(WorkspaceViewTest, AnEngineTurnedOffLosesItsTabAndTurnedOnComesBackAtTheEnd) {
+  view_->ToggleEngine(1);
+  EXPECT_EQ(TabEngines(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Shown().at(1), 0);
+  EXPECT_TRUE(JournalHas("beta.txt", "DestroyBrowser ", marks_[1]));
+  const std::size_t betaMark = Journal("beta.txt").size();
+
+  view_->ToggleEngine(1);
+  EXPECT_EQ(TabEngines(), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(Shown().at(1), 1);
+  EXPECT_EQ(Tabs()->GetActiveTab(), 2) << "the new tab is active";
+  EXPECT_EQ(Tabs()->GetTabControl()->GetPageText(2), "Beta");
+  ASSERT_TRUE(JournalHas("beta.txt", "CreateBrowser ", betaMark));
+  EXPECT_TRUE(JournalHas("beta.txt", "LoadUri ", betaMark)) << "the new browser loads the workspace's page";
+
+  // Every tab closed leaves an empty tabbed view; a later turn-on brings a
+  // working tab back.
+  for (int engine : {0, 2, 1}) view_->ToggleEngine(engine);
+  EXPECT_TRUE(TabEngines().empty());
+  EXPECT_EQ(Tabs()->GetActiveTab(), -1);
+  const std::size_t gammaMark = Journal("gamma.txt").size();
+  view_->ToggleEngine(2);
+  EXPECT_EQ(TabEngines(), std::vector<int>{2});
+  EXPECT_EQ(Tabs()->GetActiveTab(), 0);
+  EXPECT_TRUE(JournalHas("gamma.txt", "LoadUri ", gammaMark));
+  ASSERT_TRUE(Until([&] { return view_->GetBrowserViews().front()->IsPageLoaded(); }));
+}
+
+TEST_F(WorkspaceViewTest, ClosingATabAsksTheMainWindowToTurnItsEngineOff) {
+  // The tab's CloseTab (its close button, a middle or double click, its
+  // menu's Close) and the page menu's Close post their engine's command;
+  // the tabs stay until the main window acts.
+  Tabs()->CloseTab(2);
+  wxCommandEvent close(wxEVT_MENU, CQVWorkspaceViewBrowserView::ID_CLOSE_PANE);
+  view_->GetBrowserViews()[0]->ProcessWindowEvent(close);
+  ASSERT_TRUE(Until([&] { return main_->commands.size() == 2; }));
+  EXPECT_EQ(main_->commands,
+            (std::vector<int>{static_cast<int>(ID_BROWSER_FIRST) + 2, static_cast<int>(ID_BROWSER_FIRST)}));
+  EXPECT_EQ(TabEngines(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(WorkspaceViewTest, HiddenViewsKeepTheirEnginesAcrossWorkspaceSwitches) {
+  const std::vector<CQVBrowserViewBase*> before = view_->GetBrowserViews();
+  std::size_t marks[3];
+  for (std::size_t i = 0; i < 3; ++i) marks[i] = Journal(kJournals[i]).size();
+  Switch(kWorkspaceModeDesign);
+  EXPECT_FALSE(view_->IsShown());
+  Switch(kWorkspaceModeView);
+  EXPECT_TRUE(view_->IsShown());
+  EXPECT_EQ(frame_->GetView(kWorkspaceModeView), view_) << "the first View workspace again";
+  EXPECT_EQ(view_->GetBrowserViews(), before);
+  // A round through every engine: whatever the switches asked has reached
+  // the journals.
+  for (CQVBrowserViewBase* view : before) {
+    EXPECT_TRUE(view->IsBrowserCreated());
+    EXPECT_TRUE(view->IsPageLoaded());
+    (void)view->RunJavaScript("return 1;");
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kJournals[i]);
+    for (const char* prefix : {"CreateBrowser ", "DestroyBrowser ", "LoadUri ", "Reload "})
+      EXPECT_EQ(Matching(kJournals[i], prefix, marks[i]), Lines{}) << prefix;
+  }
+}
+
+TEST_F(WorkspaceViewTest, ImportLoadsTheDesignPageWhenItDiffers) {
+  std::size_t marks[3];
+  for (std::size_t i = 0; i < 3; ++i) marks[i] = Journal(kJournals[i]).size();
+  // The same page (compared without its scheme) loads nothing again.
+  GetContextData({kTab, kWorkspaceModeDesign})->settings.SetUrl("https://a.test/");
+  view_->ImportDesignPage();
+  EXPECT_EQ(GetContextData({kTab, kWorkspaceModeView})->settings.GetUrl(), kAddress);
+
+  GetContextData({kTab, kWorkspaceModeDesign})->settings.SetUrl("http://design.test/");
+  view_->ImportDesignPage();
+  EXPECT_EQ(GetContextData({kTab, kWorkspaceModeView})->settings.GetUrl(), "http://design.test/");
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kJournals[i]);
+    ASSERT_TRUE(JournalHas(kJournals[i], "LoadUri ", marks[i]));
+    const Lines loads = Matching(kJournals[i], "LoadUri ", marks[i]);
+    EXPECT_EQ(loads.size(), 1u);
+    EXPECT_NE(loads.back().find(" http://design.test/"), std::string::npos) << loads.back();
+  }
+}
+
+}  // namespace
