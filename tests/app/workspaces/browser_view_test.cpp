@@ -709,9 +709,11 @@ TEST_F(BrowserViewTest, AViewGivesTheRoomBackWhenItsWindowShrinksAgain) {
     SCOPED_TRACE(c.name);
     main_->SetClientSize(wxSize(client.x, c.height));
     for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
+      // (The toolkit allocates only shown windows: the engine's container
+      // in a hidden tab follows once its tab shows.)
       EXPECT_TRUE(Until([&] {
         return view->GetClientSize().y == before + c.change &&
-               ContainerAllocation(view) == view->GetClientSize();
+               (!view->IsShownOnScreen() || ContainerAllocation(view) == view->GetClientSize());
       })) << view->GetBrowserName()
           << ": view " << view->GetClientSize().y << ", container " << ContainerAllocation(view).y
           << ", expected " << before + c.change;
