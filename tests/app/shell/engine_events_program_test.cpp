@@ -101,6 +101,34 @@ TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPag
   EXPECT_EQ(exitCode, 0);
 }
 
+// A blank start, as the home page or as the start choice: every engine
+// completes "about:blank", and nothing is left to stop.
+class BlankStartTest : public EngineEventsProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BlankStartTest, ABlankStartPageThatEveryEngineCompletedLeavesStopDisabled) {
+  const bool homePage = GetParam() == 0;
+  ASSERT_TRUE(start_with(homePage ? std::string("about:blank") : server.url("/home"), GetParam()));
+  // The test engine's browser is known by its first load.
+  ASSERT_TRUE(qv_test::eventually([&] { return !handle().empty(); }, 60000ms));
+  ASSERT_TRUE(journal_has(call("LoadUri", "about:blank"))) << ::testing::PrintToString(journal());
+  // Its completion applies the zoom.
+  ASSERT_TRUE(journal_has(call("SetZoomLevel", "1")));
+  EXPECT_TRUE(StopDisabled()) << "Stop once both engines completed the blank page";
+  EXPECT_EQ(requests_of("/home"), 0u) << "a blank start asks the server for nothing";
+  // The next navigation still enables Stop until it completes.
+  ASSERT_TRUE(type_address(server.url("/slow")));
+  EXPECT_TRUE(StopEnabled()) << "a navigation after the blank page enables Stop";
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow") == 1u; }, 60000ms));
+  server.release_held();
+  EXPECT_TRUE(StopDisabled());
+
+  int exitCode = -1;
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(HomePageOrStartChoice, BlankStartTest, ::testing::Values(0, 2));
+
 TEST_F(EngineEventsProgramTest, AfterWebKitsHostIsKilledTheTestEnginesEventsStillArrive) {
   // Each of the test engine's reports comes 1.5 s late, so Stop shows the
   // time between its navigation and its completion.

@@ -384,12 +384,6 @@ TEST_F(MainFrameCommandsProgramTest, TheStatusBarCheckBoxHidesAndShowsTheStatusB
 
   ASSERT_TRUE(click(kRibbonBoxX, kStatusBoxY));
   EXPECT_TRUE(qv_test::eventually([&] { return box_checked(kStatusBoxY); }, 60000ms));
-  // Known fault, open: once grown, the browser views do not give the rows
-  // back when the status bar shows again (the bar is drawn over the lower
-  // part of the pages): the scrolling view base never moves its window
-  // below the toolkit's minimum size, and that minimum counts the size
-  // request the window was last given.
-  GTEST_SKIP() << "the browser views keep their grown size when the status bar comes back";
   EXPECT_TRUE(qv_test::eventually([&] { return page_bottom() == withBar; }, 60000ms))
       << "bottom " << page_bottom() << ", was " << withBar;
 }

@@ -274,6 +274,27 @@ class ProgramSession : public ::testing::Test {
     if (image.empty()) return 0;
     return image.count(image.x, image.y, image.width, image.height, colour, 6);
   }
+
+ protected:
+  // Starts the program with the home page and start choice given (0 the
+  // home page, 1 the last pages, 2 a blank page) and waits for its main
+  // window only (start() waits for the server's home page as well).
+  bool start_with(const std::string& homePage, int startup) {
+    {
+      std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
+      out << "Version=1\nHomePage=" << homePage << "\nStartup=" << startup << "\nLastWorkspace=1\n";
+    }
+    program_ = std::make_unique<child_process>(kProgram, std::vector<std::string>{});
+    if (!eventually(
+            [&] {
+              for (unsigned long window : client_windows_of(program_->pid()))
+                if (is_viewable(window) && window_title(window) == "Untitled - Quenvar") window_ = window;
+              return window_ != 0;
+            },
+            milliseconds(60000)))
+      return false;
+    return eventually([&] { return client_origin(x_, y_); }, milliseconds(20000));
+  }
 };
 
 }  // namespace qv_test

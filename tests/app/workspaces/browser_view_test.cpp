@@ -684,4 +684,41 @@ TEST_F(BrowserViewTest, TheWorkspacesCssChangesReachEachEngineAgainWhenItsNextPa
   }
 }
 
+// ---- Size ----
+
+// The GTK allocation of a view's engine container.
+wxSize ContainerAllocation(const CQVBrowserViewBase* view) {
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(view->GetContainer(), &allocation);
+  return wxSize(allocation.width, allocation.height);
+}
+
+TEST_F(BrowserViewTest, AViewGivesTheRoomBackWhenItsWindowShrinksAgain) {
+  const wxSize client = main_->GetClientSize();
+  const int before = Alpha()->GetClientSize().y;
+  const struct {
+    const char* name;
+    int height;
+    int change;
+  } cases[] = {
+      {"grown", client.y + 150, 150},
+      {"back", client.y, 0},
+      {"smaller than at first", client.y - 120, -120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_->SetClientSize(wxSize(client.x, c.height));
+    for (CQVBrowserViewBase* view : {Alpha(), Beta()}) {
+      // (The toolkit allocates only shown windows: the engine's container
+      // in a hidden tab follows once its tab shows.)
+      EXPECT_TRUE(Until([&] {
+        return view->GetClientSize().y == before + c.change &&
+               (!view->IsShownOnScreen() || ContainerAllocation(view) == view->GetClientSize());
+      })) << view->GetBrowserName()
+          << ": view " << view->GetClientSize().y << ", container " << ContainerAllocation(view).y
+          << ", expected " << before + c.change;
+    }
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // the frame's tool-bar fields, drag scrolling with the middle button and in
 // 2D mode with the left one, and the bar and ruler commands of the current
 // workspace.
+#include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 
@@ -22,6 +23,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using qv_test::DisplayTest;
 
 constexpr int kTab = 4;
@@ -264,14 +266,36 @@ TEST_F(QVViewTest, MiddleDragsScrollTheWorkspaceAndLeftDragsOnlyIn2dMode) {
       {"left, 2D on", 1, true, wxPoint(100, 60)},
       {"middle, 2D on", 2, true, wxPoint(150, 90)},
   };
+  // Where the view last saw the pointer. The toolkit reports motions as
+  // hints: after one, the next comes only once the pointer has been asked
+  // for again, so each step asks, and waits for its own motion (a pointer
+  // coming in from outside enters without one).
+  wxPoint seen(-1, -1);
+  auto see = [&](wxMouseEvent& event) {
+    seen = event.GetPosition();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    gdk_window_get_device_position(gtk_widget_get_window(view_->GetHandle()), pointer, nullptr, nullptr,
+                                   nullptr);
+    event.Skip();
+  };
+  view_->Bind(wxEVT_MOTION, see);
+  view_->Bind(wxEVT_ENTER_WINDOW, see);
+  auto moveAndSee = [&](const wxPoint& at) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      // A pointer already there makes no motion: it comes back from beside.
+      const wxPoint beside = at + wxPoint(1, 1);
+      if (attempt > 0 && !(MoveTo(view_, beside) && Pump([&] { return seen == beside; }, 500ms))) continue;
+      if (MoveTo(view_, at) && Pump([&] { return seen == at; }, 500ms)) return true;
+    }
+    return false;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (view_->Is2dScrolling() != c.twoD) view_->Toggle2dScrolling();
     const std::string button = std::to_string(c.button);
-    ASSERT_TRUE(MoveTo(view_, wxPoint(200, 150)));
-    Settle();
+    ASSERT_TRUE(moveAndSee(wxPoint(200, 150)));
     ASSERT_TRUE(qv_test::xdo("mousedown " + button));
-    ASSERT_TRUE(DragTo(view_, wxPoint(150, 120)));
+    ASSERT_TRUE(moveAndSee(wxPoint(150, 120)));
     ASSERT_TRUE(qv_test::xdo("mouseup " + button));
     ASSERT_TRUE(Pump([&] {
       return view_->GetScrollPosX() == c.want.x && view_->GetScrollPosY() == c.want.y;
