@@ -1,0 +1,118 @@
+#pragma once
+
+// What the workspace tests with real test engines share: the browser
+// entries of the test engine, each writing its journal to a file of the
+// test's own; the plugin holder that starts one plugrun of the build tree
+// per entry and puts them into the workspaces' engine table; the workspace
+// record of a test's key made afresh; and the closing of a test's top
+// frame. Everything here runs on the main (wx) thread. A test keeps its own
+// main window, its workspace and its entries.
+
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/context.h"
+#include "engine/application_settings.h"
+#include "engine/plugin_manager.h"
+#include "engine/plugin_provider.h"
+#include "tests/app/workspaces/engine_library_fixture.h"
+#include "tests/support/engine_host_fixture.h"
+#include "tests/support/wx_app.h"
+
+namespace qv_test {
+
+// A browser entry of the test engine named name (also its short name) that
+// writes its journal to journal.
+inline std::string engine_entry(const std::string& name, const std::string& journal) {
+  return "name=" + name + "\nshort_name=" + name + "\njournal_file=" + journal + "\n";
+}
+
+// The lines of a journal file (none when there is no file yet).
+inline std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The workspace record of key made afresh (the whole context is torn down
+// first), the tab in key's mode, with a fixed browser size of 1280 by 3000
+// pixels; the settings are returned for the test's own values.
+inline CQVContextData& fresh_workspace_record(const CQVWorkspaceKey& key) {
+  CQVContext::Teardown();
+  CQVContext::Instance().GetTab(key.tab)->mode = key.mode;
+  CQVContextData& settings = GetContextData(key)->settings;
+  settings->automaticSize = 0;
+  settings->browserWidth = 1280;
+  settings->browserHeight = 3000;
+  return settings;
+}
+
+// The test engines of one test: an install folder with the test engine,
+// the page script the engines are given, and the plugin manager whose
+// browser plugins, sorted by name, make the engine table. release() (or
+// the destructor) empties the table, ends the hosts and puts the
+// application settings back; call it after the windows that use the
+// engines are gone.
+class workspace_engines {
+ public:
+  workspace_engines() = default;
+  workspace_engines(const workspace_engines&) = delete;
+  workspace_engines& operator=(const workspace_engines&) = delete;
+  ~workspace_engines() { release(); }
+
+  // Starts one host per entry; returns how many browser plugins the manager
+  // loaded (the test asserts the number it expects). The order of the
+  // manager's plugins is its own: the table is sorted by browser name, so
+  // journals are told apart by name.
+  std::size_t load(const std::vector<std::string>& entries,
+                   const tools::module_wstring& page_script = u"/* page script */ 'OK';") {
+    install_ = std::make_unique<install_folder>();
+    qvengine::get_global_application_settings().page_script = page_script;
+    install_folder::set_entries(entries);
+    manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+    std::vector<qvengine::PluginProvider*> engines;
+    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
+      engines.push_back(manager_->browser_plugins().at(i).get());
+    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
+      return a->browser_name() < b->browser_name();
+    });
+    SetBrowserEngines(engines);
+    return engines.size();
+  }
+
+  void release() {
+    if (!install_ && !manager_) return;
+    SetBrowserEngines({});
+    if (manager_) manager_->ReleasePlugins();
+    manager_.reset();
+    qvengine::get_global_application_settings().page_script.clear();
+    install_.reset();
+  }
+
+  qvengine::IpPluginManager& manager() const { return *manager_; }
+
+ private:
+  std::unique_ptr<install_folder> install_;
+  std::unique_ptr<qvengine::IpPluginManager> manager_;
+};
+
+// Destroys the test's top frame (when there is one) and runs what its
+// destruction posted.
+inline void close_top_frame(wxFrame* frame) {
+  if (frame != nullptr) {
+    wxTheApp->SetTopWindow(nullptr);
+    frame->Destroy();
+  }
+  wx_pump_pending();
+}
+
+}  // namespace qv_test
