@@ -79,19 +79,20 @@ class workspace_engines {
     install_folder::set_entries(entries);
     manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    std::vector<qvengine::PluginProvider*> engines;
+    engines_.clear();
     for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
-      engines.push_back(manager_->browser_plugins().at(i).get());
-    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
+      engines_.push_back(manager_->browser_plugins().at(i).get());
+    std::sort(engines_.begin(), engines_.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
       return a->browser_name() < b->browser_name();
     });
-    SetBrowserEngines(engines);
-    return engines.size();
+    SetBrowserEngines(engines_);
+    return engines_.size();
   }
 
   void release() {
     if (!install_ && !manager_) return;
     SetBrowserEngines({});
+    engines_.clear();
     if (manager_) manager_->ReleasePlugins();
     manager_.reset();
     qvengine::get_global_application_settings().page_script.clear();
@@ -99,10 +100,14 @@ class workspace_engines {
   }
 
   qvengine::IpPluginManager& manager() const { return *manager_; }
+  // The engine table as load() made it, in name order (the program numbers
+  // its engines in that order).
+  const std::vector<qvengine::PluginProvider*>& engines() const { return engines_; }
 
  private:
   std::unique_ptr<install_folder> install_;
   std::unique_ptr<qvengine::IpPluginManager> manager_;
+  std::vector<qvengine::PluginProvider*> engines_;
 };
 
 // Destroys the test's top frame (when there is one) and runs what its
