@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tests/app/workspaces/engine_library_fixture.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
 
 namespace qv_test {
 
@@ -40,6 +42,16 @@ inline std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The page script of the build tree (QV.js), as the program's start reads
+// it; false when the file cannot be read.
+inline bool read_built_page_script(tools::module_wstring& script) {
+  std::ifstream in(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
+  if (!in.good()) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  script = tools::windows::utf8_to_utf16(bytes);
+  return true;
 }
 
 // The workspace record of key made afresh (the whole context is torn down
@@ -68,15 +80,18 @@ class workspace_engines {
   workspace_engines& operator=(const workspace_engines&) = delete;
   ~workspace_engines() { release(); }
 
-  // Starts one host per entry; returns how many browser plugins the manager
-  // loaded (the test asserts the number it expects). The order of the
-  // manager's plugins is its own: the table is sorted by browser name, so
-  // journals are told apart by name.
+  // Starts the hosts of the install folder's one plugin, the test engine
+  // with one host per entry unless another file of the build's plugins
+  // folder is named (then entries are left unset); returns how many
+  // browser plugins the manager loaded (the test asserts the number it
+  // expects). The order of the manager's plugins is its own: the table is
+  // sorted by browser name, so journals are told apart by name.
   std::size_t load(const std::vector<std::string>& entries,
-                   const tools::module_wstring& page_script = u"/* page script */ 'OK';") {
-    install_ = std::make_unique<install_folder>();
+                   const tools::module_wstring& page_script = u"/* page script */ 'OK';",
+                   const std::string& plugin = "testengine.so") {
+    install_ = std::make_unique<install_folder>(plugin);
     qvengine::get_global_application_settings().page_script = page_script;
-    install_folder::set_entries(entries);
+    if (!entries.empty()) install_folder::set_entries(entries);
     manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
     engines_.clear();
@@ -100,6 +115,7 @@ class workspace_engines {
   }
 
   qvengine::IpPluginManager& manager() const { return *manager_; }
+  const install_folder& folder() const { return *install_; }
   // The engine table as load() made it, in name order (the program numbers
   // its engines in that order).
   const std::vector<qvengine::PluginProvider*>& engines() const { return engines_; }
