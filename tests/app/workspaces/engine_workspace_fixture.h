@@ -86,10 +86,14 @@ class workspace_engines {
   // browser plugins the manager loaded (the test asserts the number it
   // expects). The order of the manager's plugins is its own: the table is
   // sorted by browser name, so journals are told apart by name.
+  // Each file of also (of the build's plugins folder) is linked beside it.
   std::size_t load(const std::vector<std::string>& entries,
                    const tools::module_wstring& page_script = u"/* page script */ 'OK';",
-                   const std::string& plugin = "testengine.so") {
+                   const std::string& plugin = "testengine.so", const std::vector<std::string>& also = {}) {
     install_ = std::make_unique<install_folder>(plugin);
+    for (const std::string& other : also)
+      boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/" + other,
+                                        install_->path() / "plugins" / other);
     qvengine::get_global_application_settings().page_script = page_script;
     if (!entries.empty()) install_folder::set_entries(entries);
     manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
