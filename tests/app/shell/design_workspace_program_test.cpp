@@ -78,11 +78,23 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     return qv_test::find_main_window(program_->pid(), window_, x_, y_);
   }
 
-  // Turns panes on (or off) with the ribbon's buttons, in order.
+  // Turns panes on (or off) with the ribbon's buttons, in order. Each click
+  // changes the grid's placeholder area; on a busy display a click that
+  // came while the ribbon was still being laid out is lost there, and is
+  // made again.
   bool Toggle(std::initializer_list<int> buttons) {
-    if (!activate()) return false;
-    for (int x : buttons)
-      if (!click(x, kButtonY)) return false;
+    const auto placeholder = [&] {
+      return CountIn(0, kGridTop, 2 * kCellWidth + 1, kGridBottom - kGridTop, kPlaceholder, 2);
+    };
+    for (int x : buttons) {
+      const int before = placeholder();
+      bool changed = false;
+      for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+        if (!activate() || !click(x, kButtonY)) return false;
+        changed = qv_test::eventually([&] { return placeholder() != before; }, 20000ms);
+      }
+      if (!changed) return false;
+    }
     return true;
   }
 
