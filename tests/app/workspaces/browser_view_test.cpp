@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,13 +33,11 @@
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_messages.h"
 #include "app/workspaces/workspace_view.h"
-#include "engine/application_settings.h"
 #include "engine/css_package.h"
 #include "engine/page_script.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/support/child_process.h"
-#include "tests/support/engine_host_fixture.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -90,31 +87,10 @@ class BrowserViewTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
-    CQVContext::Teardown();
-    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
-    CQVContextData& settings = GetContextData(kKey)->settings;
-    settings.SetUrl(kAddress);
-    settings->automaticSize = 0;
-    settings->browserWidth = 1280;
-    settings->browserHeight = 3000;
-
-    install_ = std::make_unique<qv_test::install_folder>();
-    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
-    qv_test::install_folder::set_entries(
-        {"name=Alpha\nshort_name=Alpha\njournal_file=" + dir_.file("alpha.txt") + "\n",
-         "name=Beta\nshort_name=Beta\njournal_file=" + dir_.file("beta.txt") + "\n"});
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 2u);
-    std::vector<qvengine::PluginProvider*> engines;
-    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
-      engines.push_back(manager_->browser_plugins().at(i).get());
-    // The order of the entries is the plugin manager's; the journals are
-    // told apart by name.
-    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
-      return a->browser_name() < b->browser_name();
-    });
-    SetBrowserEngines(engines);
+    qv_test::fresh_workspace_record(kKey).SetUrl(kAddress);
+    ASSERT_EQ(engines_.load({qv_test::engine_entry("Alpha", dir_.file("alpha.txt")),
+                             qv_test::engine_entry("Beta", dir_.file("beta.txt"))}),
+              2u);
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
@@ -131,16 +107,8 @@ class BrowserViewTest : public ::testing::Test {
 
   void TearDown() override {
     if (host_ > 0) ::kill(host_, SIGCONT);
-    if (main_ != nullptr) {
-      wxTheApp->SetTopWindow(nullptr);
-      main_->Destroy();
-    }
-    qv_test::wx_pump_pending();
-    SetBrowserEngines({});
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    qvengine::get_global_application_settings().page_script.clear();
-    install_.reset();
+    qv_test::close_top_frame(main_);
+    engines_.release();
     CQVContext::Teardown();
   }
 
@@ -154,12 +122,7 @@ class BrowserViewTest : public ::testing::Test {
     return view->GetBrowser().getListener();
   }
 
-  Lines Journal(const char* file) const {
-    std::ifstream in(dir_.file(file));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  Lines Journal(const char* file) const { return qv_test::read_lines(dir_.file(file)); }
   // The lines from index from on that start with prefix.
   Lines Matching(const char* file, const std::string& prefix, std::size_t from = 0) const {
     Lines found;
@@ -193,8 +156,7 @@ class BrowserViewTest : public ::testing::Test {
   }
 
   qv_test::temp_dir dir_;
-  std::unique_ptr<qv_test::install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
   CQVWorkspaceView* workspace_ = nullptr;
   std::string alpha_, beta_;

@@ -12,8 +12,6 @@
 #include <wx/timer.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -23,11 +21,9 @@
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_view.h"
-#include "engine/application_settings.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/engine_host_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
@@ -45,23 +41,11 @@ class BrowserViewWebKitTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
-    CQVContext::Teardown();
-    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
-    CQVContextData& settings = GetContextData(kKey)->settings;
-    settings.SetUrl(wxString::FromUTF8(server_.url("/page")));
-    settings->automaticSize = 0;
-    settings->browserWidth = 1280;
-    settings->browserHeight = 3000;
+    qv_test::fresh_workspace_record(kKey).SetUrl(wxString::FromUTF8(server_.url("/page")));
 
-    install_ = std::make_unique<qv_test::install_folder>("webkit.so");
-    std::ifstream script(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
-    ASSERT_TRUE(script.good());
-    const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-    qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
-    SetBrowserEngines({manager_->browser_plugins().at(0).get()});
+    tools::module_wstring script;
+    ASSERT_TRUE(qv_test::read_built_page_script(script));
+    ASSERT_EQ(engines_.load({}, script, "webkit.so"), 1u);
 
     frame_ = new wxFrame(nullptr, wxID_ANY, "webkit view", wxPoint(0, 0), wxSize(700, 500));
     workspace_ = new CQVWorkspaceView;
@@ -78,11 +62,7 @@ class BrowserViewWebKitTest : public ::testing::Test {
     if (host_ > 0) ::kill(host_, SIGCONT);
     if (frame_ != nullptr) frame_->Destroy();
     qv_test::wx_pump_pending();
-    SetBrowserEngines({});
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    qvengine::get_global_application_settings().page_script.clear();
-    install_.reset();
+    engines_.release();
     CQVContext::Teardown();
   }
 
@@ -105,8 +85,7 @@ class BrowserViewWebKitTest : public ::testing::Test {
         "<body style='margin:0'><div "
         "style='width:2000px;height:3000px;background:#2A7F3C'></div></body></html>"}}};
   qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
-  std::unique_ptr<qv_test::install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   wxFrame* frame_ = nullptr;
   CQVWorkspaceView* workspace_ = nullptr;
   CQVBrowserViewBase* view_ = nullptr;

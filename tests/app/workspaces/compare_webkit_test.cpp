@@ -9,8 +9,6 @@
 #include <wx/frame.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -19,12 +17,10 @@
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_compare.h"
-#include "engine/application_settings.h"
 #include "engine/css_package.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/engine_host_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
@@ -56,15 +52,9 @@ class CompareWebKitTest : public ::testing::Test {
     CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
     GetContextData(kKey)->settings->automaticSize = 0;
 
-    install_ = std::make_unique<qv_test::install_folder>("webkit.so");
-    std::ifstream script(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
-    ASSERT_TRUE(script.good());
-    const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-    qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
-    SetBrowserEngines({manager_->browser_plugins().at(0).get()});
+    tools::module_wstring script;
+    ASSERT_TRUE(qv_test::read_built_page_script(script));
+    ASSERT_EQ(engines_.load({}, script, "webkit.so"), 1u);
 
     frame_ = new wxFrame(nullptr, wxID_ANY, "compare", wxPoint(0, 0), wxSize(1000, 600));
     workspace_ = new CQVWorkspaceCompare;
@@ -83,11 +73,7 @@ class CompareWebKitTest : public ::testing::Test {
   void TearDown() override {
     if (frame_ != nullptr) frame_->Destroy();
     qv_test::wx_pump_pending();
-    SetBrowserEngines({});
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    qvengine::get_global_application_settings().page_script.clear();
-    install_.reset();
+    engines_.release();
     CQVContext::Teardown();
   }
 
@@ -120,8 +106,7 @@ class CompareWebKitTest : public ::testing::Test {
                                 {"/Other.html", Page("other")},
                                 {"/site.css", "body { background-color: rgb(200, 200, 200) }"}}};
   qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
-  std::unique_ptr<qv_test::install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   wxFrame* frame_ = nullptr;
   CQVWorkspaceCompare* workspace_ = nullptr;
 };

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,15 +31,10 @@
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_messages.h"
-#include "engine/application_settings.h"
 #include "engine/css_package.h"
-#include "engine/engine_initialization.h"
-#include "engine/plugin_manager.h"
-#include "engine/plugin_provider.h"
-#include "tests/support/engine_host_fixture.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -76,44 +70,16 @@ class CompareWorkspaceTest : public ::testing::Test {
   // The engine library's services (View Source counts its use).
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
-    folders_ = new qv_test::temp_dir;
-    qvengine::EngineInitializationSettings settings;
-    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
-    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+    ASSERT_TRUE(qv_test::start_engine_library());
   }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folders_;
-    folders_ = nullptr;
-  }
+  static void TearDownTestSuite() { qv_test::stop_engine_library(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
-    CQVContext::Teardown();
-    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
-    CQVContextData& settings = GetContextData(kKey)->settings;
-    settings->automaticSize = 0;
-    settings->browserWidth = 1280;
-    settings->browserHeight = 3000;
-
-    install_ = std::make_unique<qv_test::install_folder>();
-    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
-    qv_test::install_folder::set_entries(
-        {"name=Alpha\nshort_name=Alpha\njournal_file=" + dir_.file("alpha.txt") + "\n",
-         "name=Beta\nshort_name=Beta\njournal_file=" + dir_.file("beta.txt") + "\n"});
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 2u);
-    std::vector<qvengine::PluginProvider*> engines;
-    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
-      engines.push_back(manager_->browser_plugins().at(i).get());
-    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
-      return a->browser_name() < b->browser_name();
-    });
-    SetBrowserEngines(engines);
+    qv_test::fresh_workspace_record(kKey);
+    ASSERT_EQ(engines_.load({qv_test::engine_entry("Alpha", dir_.file("alpha.txt")),
+                             qv_test::engine_entry("Beta", dir_.file("beta.txt"))}),
+              2u);
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
@@ -131,16 +97,8 @@ class CompareWorkspaceTest : public ::testing::Test {
 
   void TearDown() override {
     CQVWorkspaceCompareBrowserView::SetFileChooser(nullptr);
-    if (main_ != nullptr) {
-      wxTheApp->SetTopWindow(nullptr);
-      main_->Destroy();
-    }
-    qv_test::wx_pump_pending();
-    SetBrowserEngines({});
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    qvengine::get_global_application_settings().page_script.clear();
-    install_.reset();
+    qv_test::close_top_frame(main_);
+    engines_.release();
     CQVContext::Teardown();
   }
 
@@ -152,12 +110,7 @@ class CompareWorkspaceTest : public ::testing::Test {
   CQVWorkspaceCompareBrowserFrame* Pane(int column) const { return Frame()->GetPane(column); }
   CQVWorkspaceCompareBrowserView* View(int column) const { return Pane(column)->GetBrowserView(); }
 
-  Lines Journal(const char* file) const {
-    std::ifstream in(dir_.file(file));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  Lines Journal(const char* file) const { return qv_test::read_lines(dir_.file(file)); }
   Lines Matching(const char* file, const std::string& prefix, std::size_t from = 0) const {
     Lines found;
     const Lines lines = Journal(file);
@@ -209,16 +162,12 @@ class CompareWorkspaceTest : public ::testing::Test {
     return "LoadUri " + handles_[column] + " " + url;
   }
 
-  static qv_test::temp_dir* folders_;
   qv_test::temp_dir dir_;
-  std::unique_ptr<qv_test::install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
   CQVWorkspaceCompare* workspace_ = nullptr;
   std::string handles_[2];
 };
-
-qv_test::temp_dir* CompareWorkspaceTest::folders_ = nullptr;
 
 // ---- Creation ----
 

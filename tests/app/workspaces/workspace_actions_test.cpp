@@ -24,11 +24,9 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
-#include "engine/engine_initialization.h"
+#include "tests/app/workspaces/engine_library_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -63,18 +61,9 @@ class WorkspaceActionsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
-    folders_ = new qv_test::temp_dir;
-    qvengine::EngineInitializationSettings settings;
-    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
-    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+    ASSERT_TRUE(qv_test::start_engine_library());
   }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folders_;
-  }
+  static void TearDownTestSuite() { qv_test::stop_engine_library(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
@@ -100,14 +89,11 @@ class WorkspaceActionsTest : public ::testing::Test {
     return utl::ToWxString(controller->GetBackgroundDocument().uri());
   }
 
-  static qv_test::temp_dir* folders_;
   qv_test::call_log log;
   wxFrame* host = nullptr;
   CQVWorkspaceDummyFrame* tabFrame = nullptr;
   CQVWebToolController* controller = nullptr;
 };
-
-qv_test::temp_dir* WorkspaceActionsTest::folders_ = nullptr;
 
 TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavigationDoesNot) {
   const CQVWorkspaceKey design{0, kWorkspaceModeDesign};

@@ -15,13 +15,8 @@
 
 #include <wx/frame.h>
 
-#include <boost/filesystem.hpp>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,16 +31,12 @@
 #include "app/workspaces/workspace_css.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view.h"
-#include "engine/application_settings.h"
 #include "engine/css_package.h"
-#include "engine/engine_initialization.h"
 #include "engine/page_script.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/engine_host_fixture.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
@@ -92,50 +83,26 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
-    dir_ = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", dir_->file("config").c_str(), 1);
-    qvengine::EngineInitializationSettings settings;
-    settings.user_folder = tools::windows::utf8_to_utf16(dir_->file("user"));
-    settings.temp_folder = tools::windows::utf8_to_utf16(dir_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
+    ASSERT_TRUE(qv_test::start_engine_library());
 
     // The test engine and, beside it in the same plugins folder, WebKit.
-    install_ = new qv_test::install_folder;
-    boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/webkit.so",
-                                      install_->path() / "plugins/webkit.so");
-    std::ifstream script(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
-    ASSERT_TRUE(script.good());
-    const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-    qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
-    qv_test::install_folder::set_entries(
-        {"name=Alpha\nshort_name=Alpha\njournal_file=" + dir_->file("alpha.txt") + "\n",
-         "name=Beta\nshort_name=Beta\ndelay_ms=" + std::to_string(kBetaDelayMs) +
-             "\njournal_file=" + dir_->file("beta.txt") + "\n"});
-    manager_ = new qvengine::IpPluginManager(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 3u);
-    std::vector<std::pair<wxString, qvengine::PluginProvider*>> list;
-    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i) {
-      qvengine::PluginProvider* provider = manager_->browser_plugins().at(i).get();
-      list.emplace_back(utl::ToWxString(provider->browser_name()), provider);
-    }
-    // The program numbers its engines in name order.
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<qvengine::PluginProvider*> engines;
-    for (const auto& entry : list) engines.push_back(entry.second);
-    SetBrowserEngines(engines);
+    tools::module_wstring script;
+    ASSERT_TRUE(qv_test::read_built_page_script(script));
+    engines_ = new qv_test::workspace_engines;
+    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file("alpha.txt")),
+                              "name=Beta\nshort_name=Beta\ndelay_ms=" + std::to_string(kBetaDelayMs) +
+                                  "\njournal_file=" + Folder().file("beta.txt") + "\n"},
+                             script, "testengine.so", {"webkit.so"}),
+              3u);
   }
   static void TearDownTestSuite() {
-    SetBrowserEngines({});
-    if (manager_ != nullptr) manager_->ReleasePlugins();
-    delete manager_;
-    qvengine::get_global_application_settings().page_script.clear();
-    delete install_;
-    qvengine::uniform_engine_shutdown();
-    delete dir_;
+    delete engines_;
+    engines_ = nullptr;
+    qv_test::stop_engine_library();
   }
+  // The suite's folder: the profile and the engines' journals.
+  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
@@ -208,12 +175,7 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
     return qv_test::narrow(RunJavaScriptSync(webkit_->GetBrowser(), tools::windows::utf8_to_utf16(script)));
   }
 
-  static Lines Journal(const char* file) {
-    std::ifstream in(dir_->file(file));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
   // The indexes from from on of the lines that start with prefix and end
   // with suffix.
   static std::vector<std::size_t> Find(const Lines& lines, const std::string& prefix,
@@ -247,9 +209,7 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
                                 {"/next", std::string(kPageHead) + "<!-- next -->" + kPageBody},
                                 {"/site.css", kSiteCss}}};
   qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
-  static qv_test::temp_dir* dir_;
-  static qv_test::install_folder* install_;
-  static qvengine::IpPluginManager* manager_;
+  static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
   CQVWorkspaceDummyFrame* frame_ = nullptr;
   CQVWorkspaceView* view_ = nullptr;
@@ -258,9 +218,7 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
   CQVBrowserViewBase* webkit_ = nullptr;
 };
 
-qv_test::temp_dir* WorkspaceCssWebKitTest::dir_ = nullptr;
-qv_test::install_folder* WorkspaceCssWebKitTest::install_ = nullptr;
-qvengine::IpPluginManager* WorkspaceCssWebKitTest::manager_ = nullptr;
+qv_test::workspace_engines* WorkspaceCssWebKitTest::engines_ = nullptr;
 
 TEST_F(WorkspaceCssWebKitTest, ASheetEditChangesWebKitsPageAndEveryTestEngineGetsItOnce) {
   const std::string sheet = server_.url("/site.css");

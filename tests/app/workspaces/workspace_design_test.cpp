@@ -13,7 +13,6 @@
 #include <wx/frame.h>
 
 #include <climits>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,16 +33,11 @@
 #include "app/workspaces/design_browser_view.h"
 #include "app/workspaces/design_frame.h"
 #include "app/workspaces/workspace_design.h"
-#include "engine/application_settings.h"
-#include "engine/engine_initialization.h"
 #include "engine/page_script.h"
-#include "engine/plugin_manager.h"
-#include "engine/plugin_provider.h"
-#include "tests/support/engine_host_fixture.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -68,49 +62,18 @@ class WorkspaceDesignTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
     // The engine library's statistics count the panes turned on.
-    folders_ = new qv_test::temp_dir;
-    qvengine::EngineInitializationSettings settings;
-    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
-    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+    ASSERT_TRUE(qv_test::start_engine_library());
   }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folders_;
-    folders_ = nullptr;
-  }
+  static void TearDownTestSuite() { qv_test::stop_engine_library(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
-    CQVContext::Teardown();
-    CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
-    CQVContextData& settings = GetContextData(kKey)->settings;
-    settings.SetUrl("http://a.test/");
-    settings->automaticSize = 0;
-    settings->browserWidth = 1280;
-    settings->browserHeight = 3000;
-
-    install_ = std::make_unique<qv_test::install_folder>();
-    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+    qv_test::fresh_workspace_record(kKey).SetUrl("http://a.test/");
     std::vector<std::string> entries;
-    for (int i = 0; i < 3; ++i) {
-      const std::string name(1, static_cast<char>('A' + i));
-      entries.push_back("name=" + name + "\nshort_name=" + name +
-                        "\njournal_file=" + dir_.file(kJournals[i]) + "\n");
-    }
-    qv_test::install_folder::set_entries(entries);
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 3u);
-    std::vector<qvengine::PluginProvider*> engines;
-    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
-      engines.push_back(manager_->browser_plugins().at(i).get());
-    std::sort(engines.begin(), engines.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
-      return a->browser_name() < b->browser_name();
-    });
-    SetBrowserEngines(engines);
+    for (int i = 0; i < 3; ++i)
+      entries.push_back(
+          qv_test::engine_entry(std::string(1, static_cast<char>('A' + i)), dir_.file(kJournals[i])));
+    ASSERT_EQ(engines_.load(entries), 3u);
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
@@ -126,16 +89,8 @@ class WorkspaceDesignTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (main_ != nullptr) {
-      wxTheApp->SetTopWindow(nullptr);
-      main_->Destroy();
-    }
-    qv_test::wx_pump_pending();
-    SetBrowserEngines({});
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    qvengine::get_global_application_settings().page_script.clear();
-    install_.reset();
+    qv_test::close_top_frame(main_);
+    engines_.release();
     CQVContext::Teardown();
   }
 
@@ -143,12 +98,7 @@ class WorkspaceDesignTest : public ::testing::Test {
     return qv_test::wx_pump_until(condition, 30000ms);
   }
 
-  Lines Journal(int engine) const {
-    std::ifstream in(dir_.file(kJournals[engine]));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  Lines Journal(int engine) const { return qv_test::read_lines(dir_.file(kJournals[engine])); }
   Lines Matching(int engine, const std::string& prefix) const {
     Lines found;
     for (const std::string& line : Journal(engine))
@@ -180,15 +130,11 @@ class WorkspaceDesignTest : public ::testing::Test {
   }
   std::map<std::int32_t, std::int32_t>& Shown() { return GetContextData(kKey)->settings->engineShown; }
 
-  static qv_test::temp_dir* folders_;
   qv_test::temp_dir dir_;
-  std::unique_ptr<qv_test::install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
   CQVWorkspaceDesign* design_ = nullptr;
 };
-
-qv_test::temp_dir* WorkspaceDesignTest::folders_ = nullptr;
 
 // ---- The grid and the layout record ----
 

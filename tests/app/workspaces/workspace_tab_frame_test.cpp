@@ -25,69 +25,22 @@
 #include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
-#include "engine/engine_initialization.h"
-#include "tests/support/temp_dir.h"
+#include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
-// The main frame's side of 0x950: every record it was sent.
-class change_recorder : public wxEvtHandler {
- public:
-  change_recorder() {
-    Bind(
-        utl::EVT_PRIVATE_MESSAGE,
-        [this](utl::PrivateMessageEvent& message) {
-          changes.push_back(*message.LParamAs<CQVWorkspaceChange>());
-          message.SetResult(0);
-        },
-        utl::WM_QV_WORKSPACECHANGED);
-  }
-  std::vector<CQVWorkspaceChange> changes;
-};
-
-class WorkspaceTabFrameTest : public ::testing::Test {
+class WorkspaceTabFrameTest : public qv_test::tab_container_test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
-    folders_ = new qv_test::temp_dir;
     // The profile (made on first use) lives in the test's own folder.
-    ::setenv("XDG_CONFIG_HOME", folders_->file("config").c_str(), 1);
-    qvengine::EngineInitializationSettings settings;
-    settings.user_folder = tools::windows::utf8_to_utf16(folders_->file("user"));
-    settings.temp_folder = tools::windows::utf8_to_utf16(folders_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folders_;
+    ::setenv("XDG_CONFIG_HOME", qv_test::engine_library_folder().file("config").c_str(), 1);
+    ASSERT_TRUE(qv_test::start_engine_library());
   }
 
-  void SetUp() override {
-    ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
-    CQVContext::Teardown();
-    SetState("", "");
-    host = new wxFrame(nullptr, wxID_ANY, "tab", wxDefaultPosition, wxSize(900, 700));
-    container = new CQVWorkspaceContainer(host);
-    container->tabKey = 3;
-    container->GetFrame()->SetContext(3);
-    CQVContext::Instance().SetCurrentTabKey(3);
-    host->Show();
-  }
-  void TearDown() override {
-    host->Destroy();
-    qv_test::wx_pump_pending();
-    CQVContext::Teardown();
-  }
-
-  // The main frame's switch of this tab to a mode.
-  void Switch(long mode) {
-    utl::SendPrivateMessage(container, utl::WM_QV_SETWORKSPACEMODE,
-                            reinterpret_cast<std::intptr_t>(static_cast<wxEvtHandler*>(&mainFrame)), mode);
-  }
+  // Every test starts with no web tool pane state kept.
+  void PrepareRecords() override { SetState("", ""); }
 
   static void SetState(const wxString& pane, const wxString& docking) {
     CQVProfile& profile = GetAppProfile();
@@ -104,14 +57,7 @@ class WorkspaceTabFrameTest : public ::testing::Test {
     frame->SetContext(4);
     return frame;
   }
-
-  static qv_test::temp_dir* folders_;
-  wxFrame* host = nullptr;
-  CQVWorkspaceContainer* container = nullptr;
-  change_recorder mainFrame;
 };
-
-qv_test::temp_dir* WorkspaceTabFrameTest::folders_ = nullptr;
 
 TEST_F(WorkspaceTabFrameTest, AModeSwitchSendsOneWorkspaceChangedUnlessTheModeIsShownOrUnknown) {
   CQVWorkspaceDummyFrame* frame = container->GetFrame();

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,15 +26,10 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view.h"
-#include "engine/application_settings.h"
-#include "engine/engine_initialization.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
-#include "tests/support/engine_host_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/support/wx_app.h"
 #include "tests/support/xdo.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -68,49 +62,30 @@ class WorkspaceViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
-    dir_ = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", dir_->file("config").c_str(), 1);
-    qvengine::EngineInitializationSettings settings;
-    settings.user_folder = tools::windows::utf8_to_utf16(dir_->file("user"));
-    settings.temp_folder = tools::windows::utf8_to_utf16(dir_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(settings, information));
+    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
+    ASSERT_TRUE(qv_test::start_engine_library());
 
-    install_ = new qv_test::install_folder;
-    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
+    engines_ = new qv_test::workspace_engines;
     std::vector<std::string> entries;
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
       std::string journal = name;
       journal[0] = static_cast<char>(journal[0] - 'A' + 'a');
-      entries.push_back(std::string("name=") + name + "\nshort_name=" + name +
-                        "\njournal_file=" + dir_->file(journal + ".txt") + "\n");
+      entries.push_back(qv_test::engine_entry(name, Folder().file(journal + ".txt")));
     }
-    qv_test::install_folder::set_entries(entries);
-    manager_ = new qvengine::IpPluginManager(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 3u);
-    std::vector<std::pair<wxString, qvengine::PluginProvider*>> list;
-    for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i) {
-      qvengine::PluginProvider* provider = manager_->browser_plugins().at(i).get();
-      list.emplace_back(utl::ToWxString(provider->browser_name()), provider);
-    }
+    ASSERT_EQ(engines_->load(entries), 3u);
     // The program numbers its engines in name order.
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<wxString, qvengine::PluginProvider*>> list;
+    for (qvengine::PluginProvider* provider : engines_->engines())
+      list.emplace_back(utl::ToWxString(provider->browser_name()), provider);
     GetBrowserCommandList().Fill(list);
-    std::vector<qvengine::PluginProvider*> engines;
-    for (const auto& entry : list) engines.push_back(entry.second);
-    SetBrowserEngines(engines);
   }
   static void TearDownTestSuite() {
-    SetBrowserEngines({});
-    if (manager_ != nullptr) manager_->ReleasePlugins();
-    delete manager_;
-    qvengine::get_global_application_settings().page_script.clear();
-    delete install_;
-    qvengine::uniform_engine_shutdown();
-    delete dir_;
+    delete engines_;
+    engines_ = nullptr;
+    qv_test::stop_engine_library();
   }
+  // The suite's folder: the profile and the engines' journals.
+  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
@@ -159,12 +134,7 @@ class WorkspaceViewTest : public ::testing::Test {
     return qv_test::wx_pump_until(condition, 30000ms);
   }
 
-  static Lines Journal(const char* file) {
-    std::ifstream in(dir_->file(file));
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
   // The lines from index from on that start with prefix.
   static Lines Matching(const char* file, const std::string& prefix, std::size_t from = 0) {
     Lines found;
@@ -191,18 +161,14 @@ class WorkspaceViewTest : public ::testing::Test {
   }
   CQVWorkspaceViewTabbedView* Tabs() const { return view_->GetTabbedView(); }
 
-  static qv_test::temp_dir* dir_;
-  static qv_test::install_folder* install_;
-  static qvengine::IpPluginManager* manager_;
+  static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
   CQVWorkspaceDummyFrame* frame_ = nullptr;
   CQVWorkspaceView* view_ = nullptr;
   std::size_t marks_[3] = {0, 0, 0};
 };
 
-qv_test::temp_dir* WorkspaceViewTest::dir_ = nullptr;
-qv_test::install_folder* WorkspaceViewTest::install_ = nullptr;
-qvengine::IpPluginManager* WorkspaceViewTest::manager_ = nullptr;
+qv_test::workspace_engines* WorkspaceViewTest::engines_ = nullptr;
 
 TEST_F(WorkspaceViewTest, ANewViewWorkspaceHasOneTabPerEngineInCommandListOrder) {
   CExMFCTabCtrl* tabs = Tabs()->GetTabControl();
