@@ -402,16 +402,24 @@ TEST_F(WindowListsScriptTest, AnEngineThatNeverAnswersCostsItsOwnLimitAndTheOthe
   // Two browsers of the stopped Alpha around Beta's.
   waiting.view.created = true;
   ASSERT_NO_FATAL_FAILURE(Stop());
+  // When the list comes to the second browser of Alpha, that browser's
+  // limit (2 s, counted from its start) has run out with the first one's:
+  // its wait ends at once instead of taking another limit.
+  std::chrono::steady_clock::time_point secondWait;
+  waiting.view.during = [&](const std::string& call) {
+    if (call == "WaitJavaScript") secondWait = std::chrono::steady_clock::now();
+  };
   std::vector<std::pair<wxString, wxString>> results;
   const auto start = std::chrono::steady_clock::now();
   browsers().RunJavaScript(kScript, "All", results);
-  const auto took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  const auto end = std::chrono::steady_clock::now();
+  const auto ms = [](std::chrono::steady_clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
   EXPECT_EQ(Answers(results), "Beta=1024,2048;");
-  // Alpha's limit (2 s) waited out once for both of its browsers, not once
-  // each.
-  EXPECT_GE(took, 2000);
-  EXPECT_LT(took, 3800);
+  ASSERT_NE(secondWait, std::chrono::steady_clock::time_point());
+  EXPECT_GE(ms(end - start), 2000) << "Alpha's limit is waited out";
+  EXPECT_LT(ms(end - secondWait), 1000) << "the second browser of Alpha waited a limit of its own";
   Resume();
   // Alpha's late answers do no harm: it answers the next run.
   results.clear();
