@@ -277,16 +277,47 @@ void BrowserContent::run_script(const tools::module_wstring& script) const {
   if (d && d->provider != nullptr) d->provider->run_javascript(script, d->browser_id, false);
 }
 
+struct pending_answer::answer_slot {
+  std::mutex lock;
+  std::condition_variable done;
+  bool answered = false;
+  tools::module_wstring text;
+};
+
+bool pending_answer::answered() const {
+  if (!slot_) return true;
+  std::lock_guard<std::mutex> g(slot_->lock);
+  return slot_->answered;
+}
+
+tools::module_wstring pending_answer::wait() const {
+  if (!slot_) return tools::module_wstring();
+  std::unique_lock<std::mutex> g(slot_->lock);
+  // Waited in slices: a host known gone answers nothing more.
+  while (!slot_->answered) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline_) break;
+    if (data_ && data_->provider != nullptr && !data_->provider->is_process_running() &&
+        data_->provider->process_status() != process_status::not_responding)
+      break;
+    slot_->done.wait_for(
+        g, std::min<std::chrono::steady_clock::duration>(deadline_ - now, std::chrono::milliseconds(20)));
+  }
+  return slot_->answered ? slot_->text : tools::module_wstring();
+}
+
 tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_wstring& script) const {
+  return start_script(script).wait();
+}
+
+pending_answer BrowserContent::start_script(const tools::module_wstring& script) const {
+  pending_answer pending;
   auto d = data();
-  if (!d || d->provider == nullptr) return tools::module_wstring();
-  struct answer_slot {
-    std::mutex lock;
-    std::condition_variable done;
-    bool answered = false;
-    tools::module_wstring text;
-  };
-  auto slot = std::make_shared<answer_slot>();
+  if (!d || d->provider == nullptr) return pending;
+  auto slot = std::make_shared<pending_answer::answer_slot>();
+  pending.slot_ = slot;
+  pending.data_ = d;
+  pending.deadline_ = std::chrono::steady_clock::now() + d->timing.script_wait;
   d->provider->run_javascript(
       script, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
         tools::module_wstring text = read_answer(reply);
@@ -296,18 +327,7 @@ tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_ws
         slot->done.notify_all();
       }),
       d->browser_id, false);
-  std::unique_lock<std::mutex> g(slot->lock);
-  const auto until = std::chrono::steady_clock::now() + d->timing.script_wait;
-  // Waited in slices: a host known gone answers nothing more.
-  while (!slot->answered) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= until) break;
-    if (!d->provider->is_process_running() && d->provider->process_status() != process_status::not_responding)
-      break;
-    slot->done.wait_for(
-        g, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
-  }
-  return slot->answered ? slot->text : tools::module_wstring();
+  return pending;
 }
 
 void BrowserContent::run_worker() {

@@ -191,6 +191,42 @@ struct BrowserContentData {
   }
 };
 
+// A page-script statement that was sent and whose answer is still to be
+// collected: the asynchronous start and the bounded wait of a waited
+// statement, apart, so that a caller can send to several engines before it
+// waits for the first answer.
+//
+//   pending_answer a = first.start_script(u"return 1;");
+//   pending_answer b = second.start_script(u"return 1;");
+//   tools::module_wstring fromFirst = a.wait(), fromSecond = b.wait();
+//
+// The deadline is fixed when the statement is sent: the send time plus the
+// sending content's script wait. wait returns the answer once it is in,
+// empty once the deadline has passed without it (also at once, when the
+// deadline passed while the caller waited for others), and empty as soon as
+// the host is known gone. A late answer fills only this statement's own
+// slot, which lives as long as the reply handler or the last copy.
+//
+// Threads: any; copies share one slot.
+class QVENGINE_API pending_answer {
+ public:
+  // Nothing sent: answered empty.
+  pending_answer() = default;
+
+  tools::module_wstring wait() const;
+  // The answer is in (an empty one counts).
+  bool answered() const;
+  std::chrono::steady_clock::time_point deadline() const { return deadline_; }
+
+ private:
+  friend class BrowserContent;
+  struct answer_slot;
+  std::shared_ptr<answer_slot> slot_;
+  // Held for the host's state while waiting.
+  std::shared_ptr<BrowserContentData> data_;
+  std::chrono::steady_clock::time_point deadline_;
+};
+
 class QVENGINE_API BrowserContent : public plugin_api::IBrowserIdListener {
  public:
   // Most lines the console queue holds, and delivered per worker cycle.
@@ -218,6 +254,10 @@ class QVENGINE_API BrowserContent : public plugin_api::IBrowserIdListener {
   // Sends a statement and waits at most the timing's script wait for its
   // answer; empty when none came (or when the host is known gone).
   tools::module_wstring run_script_and_wait(const tools::module_wstring& script) const;
+  // Sends a statement whose answer the returned pending_answer collects
+  // (run_script_and_wait is start_script(script).wait()). Without content
+  // data or provider, nothing is sent and the answer is empty.
+  pending_answer start_script(const tools::module_wstring& script) const;
 
   // The page-size request (answers go to OnPageSize).
   void request_page_size(bool script_only) const;

@@ -53,6 +53,16 @@ wxWindow* TopMainWindow() {
   return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
 }
 
+// The answer of a synchronous script started by a browser view.
+class BrowserScriptAnswer : public IQVScriptAnswer {
+ public:
+  explicit BrowserScriptAnswer(PendingJavaScript pending) : pending_(std::move(pending)) {}
+  wxString Wait() override { return utl::ToWxString(pending_.Wait()); }
+
+ private:
+  PendingJavaScript pending_;
+};
+
 }  // namespace
 
 CQVBrowserViewBase::CQVBrowserViewBase() = default;
@@ -224,6 +234,12 @@ wxString CQVBrowserViewBase::GetBrowserName() const {
 wxString CQVBrowserViewBase::RunJavaScript(const wxString& script) {
   if (!CreatedAndValid()) return wxString();
   return utl::ToWxString(RunJavaScriptSync(browser_, utl::ToUtf16As<tools::module_wstring>(script)));
+}
+
+std::unique_ptr<IQVScriptAnswer> CQVBrowserViewBase::StartJavaScript(const wxString& script) {
+  if (!CreatedAndValid()) return std::make_unique<BrowserScriptAnswer>(PendingJavaScript());
+  return std::make_unique<BrowserScriptAnswer>(
+      StartJavaScriptSync(browser_, utl::ToUtf16As<tools::module_wstring>(script)));
 }
 
 void CQVBrowserViewBase::EnableGuidePainting(bool on) {

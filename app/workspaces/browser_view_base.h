@@ -118,6 +118,7 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void SetBrowserSize(const wxSize& size) override { browserSize_ = size; }
   wxString GetBrowserName() const override;
   wxString RunJavaScript(const wxString& script) override;
+  std::unique_ptr<IQVScriptAnswer> StartJavaScript(const wxString& script) override;
   void EnableGuidePainting(bool on) override;
 
   // CQVView.

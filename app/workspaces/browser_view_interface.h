@@ -13,11 +13,24 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include <memory>
+
 #include "app/workspaces/view_interface.h"
 
 namespace qvengine {
 class Browser;
 }
+
+// A script a view sent with StartJavaScript, whose answer Wait collects: the
+// answer, or what arrived within the engine's own limit counted from the
+// start (normally nothing). The view's engine runs no other synchronous
+// script until Wait has returned or the object is gone. Started, waited for
+// and destroyed on one thread.
+class IQVScriptAnswer {
+ public:
+  virtual ~IQVScriptAnswer() = default;
+  virtual wxString Wait() = 0;
+};
 
 class IQVBrowserView : public virtual IQVView {
  public:
@@ -47,6 +60,10 @@ class IQVBrowserView : public virtual IQVView {
   // Runs a script in the page and waits for its answer (empty when the view
   // is not created and valid, or the engine gave none).
   virtual wxString RunJavaScript(const wxString& script) = 0;
+  // The same run in two steps: sends the script and returns at once; the
+  // answer's Wait blocks as RunJavaScript does. Never null; a view that is
+  // not created and valid sends nothing and answers empty.
+  virtual std::unique_ptr<IQVScriptAnswer> StartJavaScript(const wxString& script) = 0;
 
   // Switches the view's guide painting over the engine's page on (guides
   // exist) or off (none exist).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_view_interface.h"
@@ -206,17 +207,26 @@ void CQVBrowserViewList::SetElementMarkingListening(std::int32_t start) {
 void CQVBrowserViewList::RunJavaScript(const wxString& script, const wxString& browserName,
                                        std::vector<std::pair<wxString, wxString>>& results) {
   Guard guard(lock_);
-  const auto run = [&](IQVBrowserView* view) {
-    const wxString answer = view->RunJavaScript(script);
-    if (!answer.empty()) results.emplace_back(answer, view->GetBrowserName());
-  };
   for (std::size_t i = 0; i < views_.size(); ++i) {
-    if (views_[i]->GetBrowserName() == browserName) {
-      run(views_[i]);
+    IQVBrowserView* view = views_[i];
+    if (view->GetBrowserName() == browserName) {
+      const wxString answer = view->RunJavaScript(script);
+      if (!answer.empty()) results.emplace_back(answer, view->GetBrowserName());
       return;
     }
   }
-  for (std::size_t i = 0; i < views_.size(); ++i) run(views_[i]);
+  // Every engine gets the script before the first answer is awaited: the
+  // run lasts about as long as the slowest engine, and an engine that does
+  // not answer costs its own limit once, not once per engine after it.
+  // Each started script holds its engine's script lock until collected.
+  std::vector<std::pair<IQVBrowserView*, std::unique_ptr<IQVScriptAnswer>>> started;
+  for (std::size_t i = 0; i < views_.size(); ++i)
+    started.emplace_back(views_[i], views_[i]->StartJavaScript(script));
+  for (auto& [view, pending] : started) {
+    const wxString answer = pending->Wait();
+    pending.reset();
+    if (!answer.empty()) results.emplace_back(answer, view->GetBrowserName());
+  }
 }
 
 void CQVBrowserViewList::RequestLayoutInfo(const html::HtmlNode* node) {

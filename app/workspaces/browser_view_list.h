@@ -107,7 +107,10 @@ class CQVBrowserViewList {
 
   // Runs script in the first view whose GetBrowserName equals browserName
   // exactly (case-sensitive), or in every view when none does; appends
-  // (answer, engine name) for every non-empty answer, in list order.
+  // (answer, engine name) for every non-empty answer, in list order. In
+  // every view, the script is started in all views before the first answer
+  // is awaited, so the call blocks about as long as the slowest engine
+  // (each engine at most its own limit), not for the sum.
   void RunJavaScript(const wxString& script, const wxString& browserName,
                      std::vector<std::pair<wxString, wxString>>& results);
 

@@ -30,11 +30,33 @@ std::shared_ptr<std::recursive_mutex> GetScriptLock(qvengine::Browser& browser) 
   return lock;
 }
 
-tools::module_wstring RunJavaScriptSync(qvengine::Browser& browser, const tools::module_wstring& script) {
-  if (!browser.IsValid()) return tools::module_wstring();
-  const std::shared_ptr<std::recursive_mutex> lock = GetScriptLock(browser);
+PendingJavaScript& PendingJavaScript::operator=(PendingJavaScript&& other) noexcept {
+  if (this == &other) return *this;
+  answer_ = std::move(other.answer_);
+  hold_ = std::move(other.hold_);
+  lock_ = std::move(other.lock_);
+  return *this;
+}
+
+tools::module_wstring PendingJavaScript::Wait() {
+  tools::module_wstring answer = answer_.wait();
+  answer_ = qvengine::detail2::pending_answer();
+  if (hold_.owns_lock()) hold_.unlock();
+  return answer;
+}
+
+PendingJavaScript StartJavaScriptSync(qvengine::Browser& browser, const tools::module_wstring& script) {
+  PendingJavaScript pending;
+  if (!browser.IsValid()) return pending;
+  std::shared_ptr<std::recursive_mutex> lock = GetScriptLock(browser);
   qvengine::detail2::BrowserContent* content = browser.GetContent();
-  if (!lock || content == nullptr) return tools::module_wstring();
-  std::lock_guard<std::recursive_mutex> hold(*lock);
-  return content->run_script_and_wait(script);
+  if (!lock || content == nullptr) return pending;
+  pending.lock_ = std::move(lock);
+  pending.hold_ = std::unique_lock<std::recursive_mutex>(*pending.lock_);
+  pending.answer_ = content->start_script(script);
+  return pending;
+}
+
+tools::module_wstring RunJavaScriptSync(qvengine::Browser& browser, const tools::module_wstring& script) {
+  return StartJavaScriptSync(browser, script).Wait();
 }

@@ -21,18 +21,64 @@
 // is never held while waiting, since the thread that delivers the answer
 // takes it.
 //
-// Threads: any; normally the user-interface thread.
+// The two-phase form serves a run over several engines: the script goes to
+// every engine before the first answer is awaited, so the run takes about
+// the slowest engine's time, not the sum, and an engine that does not answer
+// costs its own limit once:
+//
+//   std::vector<PendingJavaScript> runs;
+//   for (qvengine::Browser* browser : browsers) runs.push_back(StartJavaScriptSync(*browser, script));
+//   for (PendingJavaScript& run : runs) answers.push_back(run.Wait());
+//
+// Each engine keeps its own limit, counted from its own start: a Wait whose
+// limit passed while the caller waited for others gives at once what
+// arrived (normally nothing). RunJavaScriptSync is StartJavaScriptSync
+// followed by Wait.
+//
+// Threads: any; normally the user-interface thread. A PendingJavaScript is
+// started, waited for and destroyed on one thread (it holds the browser's
+// script lock, which only its owner may release).
 
 #include <memory>
 #include <mutex>
 
+#include "engine/browser_content.h"
 #include "tools/module_string.h"
 
 namespace qvengine {
 class Browser;
 }
 
+// A synchronous script that was sent and whose answer is still to be
+// collected. It holds its browser's script lock from the start until Wait
+// returns (or until it goes unwaited), so that no other synchronous script
+// of that browser is out at the same time. Move-only.
+class PendingJavaScript {
+ public:
+  // Nothing sent: Wait answers empty at once.
+  PendingJavaScript() = default;
+  PendingJavaScript(PendingJavaScript&&) noexcept = default;
+  // Releases the script lock this one held before it takes the other's.
+  PendingJavaScript& operator=(PendingJavaScript&& other) noexcept;
+
+  // The answer, or what arrived by the browser's limit (normally nothing);
+  // then the script lock is released. A second Wait answers empty.
+  tools::module_wstring Wait();
+
+ private:
+  friend PendingJavaScript StartJavaScriptSync(qvengine::Browser& browser,
+                                               const tools::module_wstring& script);
+  // Declared before hold_, which must be released while the lock lives.
+  std::shared_ptr<std::recursive_mutex> lock_;
+  std::unique_lock<std::recursive_mutex> hold_;
+  qvengine::detail2::pending_answer answer_;
+};
+
 tools::module_wstring RunJavaScriptSync(qvengine::Browser& browser, const tools::module_wstring& script);
+
+// Takes the browser's script lock, sends the script and returns at once; an
+// invalid browser (or one whose host is gone) sends nothing and answers empty.
+PendingJavaScript StartJavaScriptSync(qvengine::Browser& browser, const tools::module_wstring& script);
 
 // The script lock of an engine browser: the same lock for every call on the
 // same engine browser while anyone holds it; null for a facade without

@@ -409,6 +409,39 @@ TEST_F(BrowserContentTest, ScriptThatNeverAnswersLeavesThePageWithoutScriptButRe
   EXPECT_EQ(listener_->starting_with("load_started").size(), 1u);
 }
 
+TEST_F(BrowserContentTest, StartedStatementsAreOutBeforeAnyAnswerIsAwaited) {
+  start();
+  create();
+  qvengine::detail2::BrowserContent* content = browser_.GetContent();
+  ASSERT_NE(content, nullptr);
+  // The host is stopped: nothing can be answered until it goes on.
+  const pid_t host = provider_->host_pid();
+  ASSERT_EQ(::kill(host, SIGSTOP), 0);
+  const auto before = std::chrono::steady_clock::now();
+  // The test engine answers it with the page size, page script or not.
+  const tools::module_wstring size =
+      u"var html = document.getElementsByTagName(\"html\")[0], width, height; return 1;";
+  qvengine::detail2::pending_answer first = content->start_script(size);
+  qvengine::detail2::pending_answer second = content->start_script(size);
+  const auto after = std::chrono::steady_clock::now();
+  EXPECT_FALSE(first.answered());
+  EXPECT_FALSE(second.answered());
+  // Each deadline counts from its own start.
+  EXPECT_GE(second.deadline(), before + timing_.script_wait);
+  EXPECT_LE(second.deadline(), after + timing_.script_wait);
+  ASSERT_EQ(::kill(host, SIGCONT), 0);
+  // Collected in any order.
+  EXPECT_EQ(qv_test::narrow(second.wait()), "1024,2048");
+  EXPECT_TRUE(first.answered());
+  EXPECT_EQ(qv_test::narrow(first.wait()), "1024,2048");
+  EXPECT_EQ(journal(*provider_, "RunJavaScript 101 var html").size(), 2u);
+
+  // Nothing sent: answered, empty.
+  const qvengine::detail2::pending_answer none;
+  EXPECT_TRUE(none.answered());
+  EXPECT_TRUE(none.wait().empty());
+}
+
 TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
   // A wait that would outlast the test run if it were waited out.
   timing_.script_wait = std::chrono::minutes(30);

@@ -25,14 +25,17 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_view_interface.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/frame_interface.h"
+#include "app/workspaces/run_javascript_sync.h"
 #include "app/workspaces/view_interface.h"
 #include "engine/browser.h"
 
@@ -224,10 +227,18 @@ class fake_browser_view : public fake_view, public IQVBrowserView {
   }
 
   wxString GetBrowserName() const override { return created ? engineName : wxString(); }
-  // The answer the test set, when the browser is created.
+  // The answer the test set, when the browser is created; with
+  // engineScripts, the answer of the facade's engine, as a real view gives.
   wxString RunJavaScript(const wxString& script) override {
     call("RunJavaScript " + script.ToStdString());
+    if (engineScripts) return utl::ToWxString(StartEngineScript(script).Wait());
     return created ? answer : wxString();
+  }
+  // Logs the start, and the Wait of the answer when it comes.
+  std::unique_ptr<IQVScriptAnswer> StartJavaScript(const wxString& script) override {
+    call("StartJavaScript " + script.ToStdString());
+    if (engineScripts) return std::make_unique<logged_answer>(*this, StartEngineScript(script), wxString());
+    return std::make_unique<logged_answer>(*this, PendingJavaScript(), created ? answer : wxString());
   }
   void EnableGuidePainting(bool on) override {
     call(std::string("EnableGuidePainting ") + (on ? "on" : "off"));
@@ -243,7 +254,29 @@ class fake_browser_view : public fake_view, public IQVBrowserView {
   wxSize browserSize{0, 0};
   wxString engineName;
   wxString answer;
+  bool engineScripts = false;
   bool guidePainting = false;
+
+ private:
+  // The engine's answer with engineScripts, else the canned one.
+  class logged_answer : public IQVScriptAnswer {
+   public:
+    logged_answer(fake_browser_view& view, PendingJavaScript pending, wxString canned)
+        : view_(view), pending_(std::move(pending)), canned_(std::move(canned)) {}
+    wxString Wait() override {
+      view_.call("WaitJavaScript");
+      return view_.engineScripts ? utl::ToWxString(pending_.Wait()) : canned_;
+    }
+
+   private:
+    fake_browser_view& view_;
+    PendingJavaScript pending_;
+    wxString canned_;
+  };
+  PendingJavaScript StartEngineScript(const wxString& script) {
+    if (!created || !browser.IsValid()) return PendingJavaScript();
+    return StartJavaScriptSync(browser, utl::ToUtf16As<tools::module_wstring>(script));
+  }
 };
 
 }  // namespace qv_test

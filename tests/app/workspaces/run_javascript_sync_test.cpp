@@ -1,7 +1,9 @@
 // Synchronous scripts in a test engine's browser (the real plugrun): the
 // page's answer, an empty answer at the script wait when the answer comes
 // late or the host is stopped with its queue full, the script lock that
-// lets the owning thread nest and makes another thread wait.
+// lets the owning thread nest and makes another thread wait, and the
+// two-step run that holds that lock from its start until its answer is
+// collected.
 
 #include "app/workspaces/run_javascript_sync.h"
 
@@ -24,6 +26,7 @@
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/lock_probe.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -118,6 +121,35 @@ TEST_F(RunJavaScriptSyncTest, TheOwningThreadNestsAndAnotherThreadWaits) {
   other.join();
   EXPECT_TRUE(otherDone);
   EXPECT_EQ(otherAnswer, "1024,2048");
+}
+
+TEST_F(RunJavaScriptSyncTest, TheTwoStepRunHoldsTheScriptLockUntilItsAnswerIsCollected) {
+  ASSERT_NO_FATAL_FAILURE(Open("name=T\n"));
+  std::shared_ptr<std::recursive_mutex> lock = GetScriptLock(browser_);
+  ASSERT_TRUE(lock);
+  PendingJavaScript pending = StartJavaScriptSync(browser_, kSizeScript);
+  EXPECT_FALSE(qv_test::free_for_other_thread(*lock));
+  EXPECT_EQ(qv_test::narrow(pending.Wait()), "1024,2048");
+  EXPECT_TRUE(qv_test::free_for_other_thread(*lock));
+  // Collected once.
+  EXPECT_TRUE(pending.Wait().empty());
+
+  // A run left unwaited lets the lock go when it is replaced or goes.
+  pending = StartJavaScriptSync(browser_, kSizeScript);
+  EXPECT_FALSE(qv_test::free_for_other_thread(*lock));
+  pending = PendingJavaScript();
+  EXPECT_TRUE(qv_test::free_for_other_thread(*lock));
+  {
+    PendingJavaScript dropped = StartJavaScriptSync(browser_, kSizeScript);
+    EXPECT_FALSE(qv_test::free_for_other_thread(*lock));
+  }
+  EXPECT_TRUE(qv_test::free_for_other_thread(*lock));
+  // The abandoned answers did no harm.
+  EXPECT_EQ(qv_test::narrow(RunJavaScriptSync(browser_, kSizeScript)), "1024,2048");
+
+  // Without a browser nothing is sent and the answer is empty at once.
+  qvengine::Browser none;
+  EXPECT_TRUE(StartJavaScriptSync(none, kSizeScript).Wait().empty());
 }
 
 TEST_F(RunJavaScriptSyncTest, AStoppedHostWithAFullQueueAnswersNothingWithinTheScriptWait) {

@@ -4,14 +4,18 @@
 // the node calls, and each engine's journal of what it was asked. A view
 // that is not created, or whose facade is not valid, sends nothing.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/workspaces/context.h"
+#include "app/workspaces/run_javascript_sync.h"
 #include "engine/css_package.h"
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
@@ -24,6 +28,7 @@
 #include "tests/halcyne/halcyne_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
+#include "tests/support/lock_probe.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -324,6 +329,113 @@ TEST_F(WindowListsEngineTest, InspectorMarksHideWhereThePointerIsNot) {
     EXPECT_EQ(asked(beta), c.betaHides ? Strings{hide} : Strings{});
     EXPECT_TRUE(asked(waiting).empty());
   }
+}
+
+// Scripts to every engine: each engine gets the script before the first
+// answer is awaited, so a slow engine holds up none of the others. Alpha's
+// host is stopped while the run starts (it cannot answer); Beta answers at
+// once.
+class WindowListsScriptTest : public WindowListsEngineTest {
+ protected:
+  void SetUp() override {
+    WindowListsEngineTest::SetUp();
+    for (engine_view* v : {&alpha, &beta, &waiting, &empty}) v->view.engineScripts = true;
+  }
+  void TearDown() override {
+    Resume();
+    WindowListsEngineTest::TearDown();
+  }
+  void Stop() {
+    alphaHost_ = alphaEngine_->host_pid();
+    ASSERT_EQ(::kill(alphaHost_, SIGSTOP), 0);
+  }
+  void Resume() {
+    if (alphaHost_ > 0) ::kill(alphaHost_, SIGCONT);
+    alphaHost_ = -1;
+  }
+  // How often the engine's journal shows the script for the view.
+  std::size_t Received(const engine_view& v) const {
+    return qv_test::journal(*v.provider, "RunJavaScript " + v.handle + " " + kScript).size();
+  }
+  static std::string Answers(const std::vector<std::pair<wxString, wxString>>& results) {
+    std::string text;
+    for (const auto& [answer, engine] : results)
+      text += engine.ToStdString() + "=" + answer.ToStdString() + ";";
+    return text;
+  }
+
+  // The test engine answers it with the page size, page script or not.
+  const std::string kScript = "return _QV.env.documentSizeStr();";
+  pid_t alphaHost_ = -1;
+};
+
+TEST_F(WindowListsScriptTest, EveryEngineHasTheScriptBeforeTheFirstAnswerIsAwaited) {
+  qv_test::clear_journal(*alphaEngine_);
+  qv_test::clear_journal(*betaEngine_);
+  ASSERT_NO_FATAL_FAILURE(Stop());
+  // While Alpha's script is out, its script lock is held; when the run
+  // comes to wait for Alpha's answer, Beta already received its script
+  // (Alpha, stopped, cannot have answered): then Alpha may go on.
+  bool alphaLockHeld = false;
+  bool betaReceivedFirst = false;
+  beta.view.during = [&](const std::string& call) {
+    if (call.rfind("StartJavaScript", 0) == 0)
+      alphaLockHeld = !qv_test::free_for_other_thread(*GetScriptLock(alpha.view.browser));
+  };
+  alpha.view.during = [&](const std::string& call) {
+    if (call != "WaitJavaScript") return;
+    betaReceivedFirst = qv_test::eventually([&] { return Received(beta) == 1; });
+    Resume();
+  };
+  std::vector<std::pair<wxString, wxString>> results;
+  browsers().RunJavaScript(kScript, "All", results);
+  EXPECT_TRUE(alphaLockHeld);
+  EXPECT_TRUE(betaReceivedFirst);
+  // Both answers, in the views' order; the views without a browser add
+  // nothing; no script lock is left held.
+  EXPECT_EQ(Answers(results), "Alpha=1024,2048;Beta=1024,2048;");
+  EXPECT_TRUE(qv_test::free_for_other_thread(*GetScriptLock(alpha.view.browser)));
+  EXPECT_TRUE(qv_test::free_for_other_thread(*GetScriptLock(beta.view.browser)));
+}
+
+TEST_F(WindowListsScriptTest, AnEngineThatNeverAnswersCostsItsOwnLimitAndTheOthersStillAnswer) {
+  // Two browsers of the stopped Alpha around Beta's.
+  waiting.view.created = true;
+  ASSERT_NO_FATAL_FAILURE(Stop());
+  // When the list comes to the second browser of Alpha, that browser's
+  // limit (2 s, counted from its start) has run out with the first one's:
+  // its wait ends at once instead of taking another limit.
+  std::chrono::steady_clock::time_point secondWait;
+  waiting.view.during = [&](const std::string& call) {
+    if (call == "WaitJavaScript") secondWait = std::chrono::steady_clock::now();
+  };
+  std::vector<std::pair<wxString, wxString>> results;
+  const auto start = std::chrono::steady_clock::now();
+  browsers().RunJavaScript(kScript, "All", results);
+  const auto end = std::chrono::steady_clock::now();
+  const auto ms = [](std::chrono::steady_clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  EXPECT_EQ(Answers(results), "Beta=1024,2048;");
+  ASSERT_NE(secondWait, std::chrono::steady_clock::time_point());
+  EXPECT_GE(ms(end - start), 2000) << "Alpha's limit is waited out";
+  EXPECT_LT(ms(end - secondWait), 1000) << "the second browser of Alpha waited a limit of its own";
+  Resume();
+  // Alpha's late answers do no harm: it answers the next run.
+  results.clear();
+  browsers().RunJavaScript(kScript, "All", results);
+  EXPECT_EQ(Answers(results), "Alpha=1024,2048;Beta=1024,2048;Alpha=1024,2048;");
+}
+
+TEST_F(WindowListsScriptTest, TheEngineNamedExactlyRunsTheScriptAlone) {
+  qv_test::clear_journal(*alphaEngine_);
+  qv_test::clear_journal(*betaEngine_);
+  std::vector<std::pair<wxString, wxString>> results;
+  browsers().RunJavaScript(kScript, "Beta", results);
+  EXPECT_EQ(Answers(results), "Beta=1024,2048;");
+  qv_test::sync(*alphaEngine_, alpha.view.browser.browser_id());
+  EXPECT_EQ(Received(alpha), 0u);
+  EXPECT_EQ(Received(beta), 1u);
 }
 
 }  // namespace

@@ -238,18 +238,24 @@ TEST_F(WindowListsTest, ScriptsRunInTheEngineNamedExactlyOrInEveryEngine) {
   // A view whose engine answers nothing adds nothing.
   silent->answer = "";
 
+  // In every engine, each gets the script before the first answer is
+  // awaited, and the answers are collected in the views' order; one engine
+  // named runs alone, in one step.
+  const Strings everyEngine = {"Alpha StartJavaScript",  "Beta StartJavaScript", "Silent StartJavaScript",
+                               "Absent StartJavaScript", "Alpha WaitJavaScript", "Beta WaitJavaScript",
+                               "Silent WaitJavaScript",  "Absent WaitJavaScript"};
   struct script_case {
     const char* name;
     Strings ran;
     std::vector<std::pair<std::string, std::string>> results;
   };
   const script_case cases[] = {
-      {"All", {"Alpha", "Beta", "Silent", "Absent"}, {{"1", "Alpha"}, {"2", "Beta"}}},
-      {"Beta", {"Beta"}, {{"2", "Beta"}}},
-      {"beta", {"Alpha", "Beta", "Silent", "Absent"}, {{"1", "Alpha"}, {"2", "Beta"}}},
-      {"Silent", {"Silent"}, {}},
+      {"All", everyEngine, {{"1", "Alpha"}, {"2", "Beta"}}},
+      {"Beta", {"Beta RunJavaScript"}, {{"2", "Beta"}}},
+      {"beta", everyEngine, {{"1", "Alpha"}, {"2", "Beta"}}},
+      {"Silent", {"Silent RunJavaScript"}, {}},
       // A view that is not created has no name to match.
-      {"Absent", {"Alpha", "Beta", "Silent", "Absent"}, {{"1", "Alpha"}, {"2", "Beta"}}},
+      {"Absent", everyEngine, {{"1", "Alpha"}, {"2", "Beta"}}},
   };
   for (const script_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,7 +263,12 @@ TEST_F(WindowListsTest, ScriptsRunInTheEngineNamedExactlyOrInEveryEngine) {
     std::vector<std::pair<wxString, wxString>> results{{"kept", "earlier"}};
     lists->browserViews.RunJavaScript("return 1;", c.name, results);
     Strings ran;
-    for (const std::string& line : log.lines()) ran.push_back(line.substr(0, line.find(' ')));
+    for (const std::string& line : log.lines()) {
+      EXPECT_TRUE(line.find("JavaScript return 1;") != std::string::npos ||
+                  line.find("Wait") != std::string::npos)
+          << line;
+      ran.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
+    }
     EXPECT_EQ(ran, c.ran);
     ASSERT_EQ(results.size(), c.results.size() + 1);
     EXPECT_EQ(results[0].first, "kept");
@@ -266,6 +277,29 @@ TEST_F(WindowListsTest, ScriptsRunInTheEngineNamedExactlyOrInEveryEngine) {
       EXPECT_EQ(results[i + 1].second.ToStdString(), c.results[i].second);
     }
   }
+}
+
+TEST_F(WindowListsTest, ScriptsRunAndAreCollectedUnderTheListsLock) {
+  auto alpha = browser("Alpha");
+  auto beta = browser("Beta");
+  alpha->answer = "1";
+  beta->answer = "2";
+  int calls = 0;
+  bool lockHeld = true;
+  for (auto* view : {alpha.get(), beta.get()}) {
+    view->during = [&](const std::string&) {
+      ++calls;
+      lockHeld = lockHeld && !qv_test::free_for_other_thread(lists->browserViews.GetLock());
+    };
+  }
+  std::vector<std::pair<wxString, wxString>> results;
+  lists->browserViews.RunJavaScript("return 1;", "All", results);
+  lists->browserViews.RunJavaScript("return 1;", "Beta", results);
+  // Two starts and two waits, then the named engine's run.
+  EXPECT_EQ(calls, 5);
+  EXPECT_TRUE(lockHeld);
+  EXPECT_EQ(results.size(), 3u);
+  EXPECT_TRUE(qv_test::free_for_other_thread(lists->browserViews.GetLock()));
 }
 
 // ---------------------------------------------------------------------------
