@@ -6,9 +6,11 @@
 // WebKit in the first tab's View. One iteration is Enter in the address bar
 // (a key event sent from this process through XTEST, the address typed
 // before with xdotool) until the last engine has the page:
-// the test engine's journal names the load and WebKit's page reported its
-// load event to the server (a request the page makes from its onload
-// handler), whichever comes later.
+// the test engine's journal names the load and then the zoom that its view
+// gives the engine once the page's completion has reached it, and
+// WebKit's page reported its load event to the server (a request the page
+// makes from its onload handler), whichever comes later. Each Enter comes
+// after a pause in which the page before finishes in every engine.
 //
 // BM_EngineAlone/0 (test engine) and /1 (WebKit): one engine through the
 // engine library in this process, one Browser in a bare window: one
@@ -21,7 +23,7 @@
 // WebKit, two test engines (Test A and Test B, a journal each) and the
 // design image pane turned on from the ribbon in that order, side by side
 // in its four cells: until WebKit's load event reached the server and both
-// test engines' journals name the load.
+// test engines' journals name the load and the zoom after it.
 //
 // Printed at the end: the ratio and the added milliseconds of
 // BM_TypedAddress and of BM_TypedAddressDesign against the slower engine
@@ -62,6 +64,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// The pause before each typed address (see TypedAddress).
+constexpr auto kSettle = 300ms;
 
 const char kPage[] =
     "<!DOCTYPE html><title>Bench</title><style>body { font: 14px sans-serif } .b { width: 200px; "
@@ -110,14 +115,71 @@ bool Xdo(const std::vector<std::string>& args) {
   return child.wait_for_exit(30s) && child.exit_code() == 0;
 }
 
-std::size_t JournalLoads(const std::string& journal, const std::string& url) {
-  std::ifstream in(journal);
-  std::size_t count = 0;
-  for (std::string line; std::getline(in, line);)
-    count += line.rfind("LoadUri ", 0) == 0 && line.size() > url.size() &&
-             line.compare(line.size() - url.size() - 1, std::string::npos, " " + url) == 0;
-  return count;
-}
+// A test engine's journal file, read on from where the last look ended: the
+// journal grows by the page script's text with every load, and reading it
+// whole at every poll would put the benchmark's own work on the road it
+// measures.
+class JournalReader {
+ public:
+  JournalReader(std::string path, std::string url) : path_(std::move(path)), url_(std::move(url)) {}
+
+  // How many complete lines so far name a LoadUri of the address.
+  std::size_t loads() {
+    read_on();
+    return loads_;
+  }
+  // Whether the engine was given its zoom (SetZoomLevel) after the latest
+  // of those loads: its view does that once the page's completion reached it.
+  bool zoomed_after_load() {
+    read_on();
+    return zoomed_;
+  }
+
+ private:
+  void read_on() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    in.seekg(static_cast<std::streamoff>(offset_));
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      const std::size_t got = static_cast<std::size_t>(in.gcount());
+      offset_ += got;
+      for (std::size_t i = 0; i < got; ++i) {
+        if (buffer[i] == '\n') {
+          end_line();
+          continue;
+        }
+        if (head_.size() < kHead) head_.push_back(buffer[i]);
+        ++length_;
+        tail_.push_back(buffer[i]);
+        if (tail_.size() > 2 * (url_.size() + 1)) tail_.erase(0, tail_.size() - url_.size() - 1);
+      }
+    }
+  }
+  void end_line() {
+    const std::string ending = " " + url_;
+    if (head_.rfind("LoadUri ", 0) == 0 && length_ > ending.size() && tail_.size() >= ending.size() &&
+        tail_.compare(tail_.size() - ending.size(), std::string::npos, ending) == 0) {
+      ++loads_;
+      zoomed_ = false;
+    } else if (head_.rfind("SetZoomLevel ", 0) == 0) {
+      zoomed_ = true;
+    }
+    head_.clear();
+    tail_.clear();
+    length_ = 0;
+  }
+
+  static constexpr std::size_t kHead = 16;
+  std::string path_;
+  std::string url_;
+  std::size_t offset_ = 0;
+  std::size_t loads_ = 0;
+  bool zoomed_ = false;
+  std::string head_;  // the current line's first characters
+  std::string tail_;  // its last characters, at least as many as " " + url
+  std::size_t length_ = 0;
+};
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -176,22 +238,31 @@ void TypedAddress(benchmark::State& state, bool design) {
   }
   // The address bar, at its place in the main window's client area.
   const std::string url = Server().url("/page");
+  std::vector<JournalReader> readers;
+  for (const std::string& journal : journals) readers.emplace_back(journal, url);
+  // Every test engine has the load, and its completion has reached its view.
   const auto allLoaded = [&](const std::vector<std::size_t>& before) {
-    for (std::size_t i = 0; i < journals.size(); ++i)
-      if (JournalLoads(journals[i], url) <= before[i]) return false;
+    for (std::size_t i = 0; i < readers.size(); ++i)
+      if (readers[i].loads() <= before[i] || !readers[i].zoomed_after_load()) return false;
     return true;
   };
   const auto loadsNow = [&] {
     std::vector<std::size_t> loads;
-    for (const std::string& journal : journals) loads.push_back(JournalLoads(journal, url));
+    for (JournalReader& reader : readers) loads.push_back(reader.loads());
     return loads;
   };
   const auto focusField = [&] { return Xdo({"mousemove", "--window", id, "392", "204", "click", "1"}); };
   bool ok = Xdo({"windowactivate", "--sync", id}) && focusField() && Xdo({"key", "ctrl+a", "BackSpace"}) &&
             Xdo({"type", "--delay", "2", url});
 
-  // The keyboard back in the field (untimed), then Enter.
+  // The keyboard back in the field (untimed), then Enter. The engine alone
+  // loads again only once its page is complete, page script and all;
+  // WebKit's completion in the program is not visible from here, so each
+  // Enter comes after a pause (untimed) long enough for it: an address typed
+  // while the page before is still finishing waits for that page in WebKit.
   const auto enter = [&] {
+    const Clock::time_point settled = Clock::now() + kSettle;
+    while (Clock::now() < settled) Pause();
     if (!focusField()) return -1.0;
     const std::vector<std::size_t> loads = loadsNow();
     const std::size_t reports = LoadedReports();
@@ -213,7 +284,7 @@ void TypedAddress(benchmark::State& state, bool design) {
   }
   if (!ok)
     state.SkipWithError(("the typed address did not load in every engine (loads " +
-                         std::to_string(JournalLoads(journals[0], url)) + ", reports " +
+                         std::to_string(readers.at(0).loads()) + ", reports " +
                          std::to_string(LoadedReports()) + ")")
                             .c_str());
   qv_test::request_close(window);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/utl/private_message.h"
+
 CRibbonAddressBar::CRibbonAddressBar(wxWindow* parent, int commandId, int width)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL),
       commandId_(commandId),
@@ -56,7 +58,12 @@ void CRibbonAddressBar::OnEditReturn() {
   if (edit_ == nullptr) return;
   // An address bar's list is closed once an address is opened.
   edit_->CloseList();
-  edit_->ReturnFocus();
+  // Handled after the messages the command queued, and dropped with this
+  // element if it goes first.
+  CallAfter([this] {
+    if (edit_ != nullptr) edit_->ReturnFocus();
+  });
+  utl::HandlePostedSoon();
 }
 
 void CRibbonAddressBar::SetDrawn(bool drawn) {

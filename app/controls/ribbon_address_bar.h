@@ -13,7 +13,10 @@
 // Enter in the field (or a choice from the list) stores the field's text as
 // the element's edit text, sends the element's command (a wxEVT_MENU event
 // of its command id, offered to the element and then up to the main frame) at once,
-// closes the list, and gives the keyboard back to where it was.
+// closes the list, and gives the keyboard back to where it was. The keyboard
+// goes back at the main loop's next pass, ahead of input, once what the
+// command queued (the loads it sent to the engines) has been handled: the
+// field's repaint on losing the keyboard does not hold the engines back.
 //
 // The drawn flag: while cleared, the element keeps its room, draws nothing
 // and hides its field at its next paint; setting it again does not show the

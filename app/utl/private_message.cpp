@@ -1,8 +1,11 @@
 #include "app/utl/private_message.h"
 
+#include <glib.h>
+#include <wx/app.h>
 #include <wx/thread.h>
 #include <wx/window.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -80,6 +83,30 @@ std::optional<LResult> SendPrivateMessage(wxEvtHandler* target, unsigned int mes
   state->finished_changed.wait_for(lock, bound, [&] { return state->finished; });
   if (state->finished && state->handled) return state->result;
   return std::nullopt;
+}
+
+namespace {
+
+// Set from the moment a request is made until the main loop takes it up.
+std::atomic<bool> handleSoonRequested{false};
+
+gboolean HandlePostedNow(gpointer) {
+  // Cleared first: a message queued while these run asks for a pass of its own.
+  handleSoonRequested = false;
+  // What wx's idle time starts with; it keeps the order of the queue, holds
+  // back what a running yield does not allow, and skips handlers destroyed
+  // since their messages were queued.
+  if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void HandlePostedSoon() {
+  if (handleSoonRequested.exchange(true)) return;
+  // The default main context is the one wx's loop runs; input events come
+  // at the default priority after it, drawing and wx's idle time later.
+  g_idle_add_full(G_PRIORITY_HIGH, &HandlePostedNow, nullptr, nullptr);
 }
 
 bool PostPrivateMessage(wxEvtHandler* target, unsigned int message, MessageArg wParam, MessageArg lParam) {

@@ -46,6 +46,13 @@
 //   message is handled.
 // - The target must outlive a send on the user-interface thread; a queued
 //   message to a target that is destroyed first is dropped by wx.
+// - wx handles queued messages when the main loop has nothing else to do:
+//   after input, layout and drawing. HandlePostedSoon moves that forward for
+//   messages on a road the user waits on (a load sent to the engines, an
+//   engine's report on its way to its view): the queued messages are handled
+//   at the main loop's next pass, ahead of input events, drawing and idle
+//   time. Nothing changes in their order, and each is still
+//   handled once, after the handler that queued it has returned.
 
 #include <wx/event.h>
 
@@ -128,5 +135,9 @@ std::optional<LResult> SendPrivateMessage(wxEvtHandler* target, unsigned int mes
                                           std::chrono::milliseconds bound = kCrossThreadSendBound);
 bool PostPrivateMessage(wxEvtHandler* target, unsigned int message, MessageArg wParam = 0,
                         MessageArg lParam = 0);
+
+// See the header comment. From any thread; while one request is waiting for
+// the main loop, further ones join it.
+void HandlePostedSoon();
 
 }  // namespace utl

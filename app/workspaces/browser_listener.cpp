@@ -75,6 +75,9 @@ CQVBrowserListener::CQVBrowserListener(CQVEngineEventTargetId view) : view_(view
 void CQVBrowserListener::Post(unsigned int message, utl::MessageArg record) const {
   utl::PostPrivateMessage(&GetDispatcher(), message,
                           utl::CopyOf(Route{view_, reinterpret_cast<utl::WParam>(this)}), std::move(record));
+  // A view waits for its engine's reports (a load started, a page complete):
+  // they are handled at the main loop's next pass, not after its drawing.
+  utl::HandlePostedSoon();
 }
 
 void CQVBrowserListener::Send(unsigned int message, utl::MessageArg record) const {

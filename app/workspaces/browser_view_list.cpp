@@ -76,12 +76,15 @@ void CQVBrowserViewList::PostLoadUrl(const wxEvtHandler* except) {
     if (except != nullptr && target == except) continue;
     utl::PostPrivateMessage(target, WM_QV_LOADURL);
   }
+  // The engines get the load at the main loop's next pass, not after its drawing.
+  utl::HandlePostedSoon();
 }
 
 void CQVBrowserViewList::PostStop() {
   Guard guard(lock_);
   for (std::size_t i = 0; i < views_.size(); ++i)
     utl::PostPrivateMessage(views_[i]->GetMessageTarget(), WM_QV_STOP);
+  utl::HandlePostedSoon();
 }
 
 bool CQVBrowserViewList::AllPagesLoaded() const {

@@ -58,6 +58,8 @@ void CQVViewList::PostReload(std::int32_t useCache) {
   Guard guard(lock_);
   for (std::size_t i = 0; i < views_.size(); ++i)
     utl::PostPrivateMessage(views_[i]->GetMessageTarget(), WM_QV_RELOAD, 0, useCache);
+  // The engines get the reload at the main loop's next pass, not after its drawing.
+  utl::HandlePostedSoon();
 }
 
 void CQVViewList::SendApplyZoom() {

@@ -16,6 +16,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
 #include "app/controls/ribbon_address_bar.h"
+#include "app/utl/private_message.h"
 #include "tests/support/wx_display_test.h"
 
 namespace {
@@ -151,6 +152,40 @@ TEST_F(AddressBarTest, EnterRunsTheCommandOnceAndGivesTheKeyboardBack) {
   EXPECT_EQ("http://127.0.0.1:1/typed.html", bar_->GetEditText());
   EXPECT_FALSE(edit_->IsListShown());
   EXPECT_TRUE(Pump([&] { return wxWindow::FindFocus() == other_; })) << "the keyboard went back";
+}
+
+// The command queues work for later (as the main frame queues the loads for
+// the engines, asking for them to be handled soon): that work is handled
+// before the keyboard goes back, so the field's repaint on losing the
+// keyboard does not hold it back; then the keyboard goes back.
+TEST_F(AddressBarTest, EnterHandlesWhatTheCommandQueuedBeforeGivingTheKeyboardBack) {
+  wxEvtHandler queued;
+  int handled = 0;
+  bool fieldHadKeyboard = false;
+  queued.Bind(
+      utl::EVT_PRIVATE_MESSAGE,
+      [&](utl::PrivateMessageEvent&) {
+        ++handled;
+        fieldHadKeyboard = FieldHasFocus();
+      },
+      0x520);
+  frame_->Bind(
+      wxEVT_MENU,
+      [&](wxCommandEvent& event) {
+        event.Skip();
+        utl::PostPrivateMessage(&queued, 0x520);
+        utl::HandlePostedSoon();
+      },
+      ID_ADDRESS_BAR);
+  FocusOther();
+  ClickIntoField();
+  ASSERT_TRUE(Type("http://127.0.0.1:1/queued.html"));
+  ASSERT_TRUE(Pump([&] { return edit_->GetValue() == "http://127.0.0.1:1/queued.html"; }));
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Pump([&] { return handled > 0 && wxWindow::FindFocus() == other_; }));
+  EXPECT_EQ(1, handled);
+  EXPECT_TRUE(fieldHadKeyboard) << "the queued work came first";
+  EXPECT_EQ(1, frame_->CountOf(ID_ADDRESS_BAR));
 }
 
 TEST_F(AddressBarTest, EnterInAnEmptyFieldStillRunsTheCommand) {

@@ -1,17 +1,21 @@
 // The private-message event: sends on the user-interface thread run at once,
 // posts are queued, and sends from other threads wait with a bound, carry
-// copies of their records and are handled exactly once.
+// copies of their records and are handled exactly once; posts asked to be
+// handled soon are handled at the main loop's next pass, ahead of input.
 #include "app/utl/private_message.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "tests/support/wx_app.h"
 
@@ -161,6 +165,91 @@ TEST_F(PrivateMessageTest, CrossThreadSendToADestroyedTargetEndsTheWait) {
   sender.join();
   EXPECT_TRUE(done);
   EXPECT_FALSE(result.has_value());
+}
+
+// A handler that notes, in one list shared with others, each message it
+// handles.
+class OrderRecorder : public wxEvtHandler {
+ public:
+  OrderRecorder(std::vector<int>& order, int name) : order_(order), name_(name) {
+    Bind(
+        utl::EVT_PRIVATE_MESSAGE, [this](utl::PrivateMessageEvent&) { order_.push_back(name_); }, 0x540);
+  }
+
+ private:
+  std::vector<int>& order_;
+  int name_;
+};
+
+// Clears what earlier cases left queued, so that one pass of the main loop
+// below holds only what a case sets up.
+void DrainMainLoop() {
+  qv_test::wx_pump_pending();
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// An input event waiting in the main loop: a source of the default priority
+// that notes how many messages had been handled when it ran.
+struct WaitingInput {
+  explicit WaitingInput(const std::function<std::size_t()>& handled) : handled_(handled) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, &WaitingInput::Run, this, nullptr);
+  }
+  bool ran = false;
+  std::size_t handledBefore = 0;
+
+ private:
+  static gboolean Run(gpointer data) {
+    auto* self = static_cast<WaitingInput*>(data);
+    self->ran = true;
+    self->handledBefore = self->handled_();
+    return G_SOURCE_REMOVE;
+  }
+  std::function<std::size_t()> handled_;
+};
+
+// One pass of the main loop with an input event waiting (a source of the
+// default priority, made before the request): the queued messages are
+// handled in that pass, in their order, before the input; a target destroyed
+// meanwhile is skipped.
+TEST_F(PrivateMessageTest, HandledSoonComesAtTheNextPassAheadOfInput) {
+  DrainMainLoop();
+  std::vector<int> order;
+  OrderRecorder first(order, 1), second(order, 2);
+  auto* gone = new OrderRecorder(order, 3);
+  WaitingInput input([&] { return order.size(); });
+  ASSERT_TRUE(utl::PostPrivateMessage(&second, 0x540));
+  ASSERT_TRUE(utl::PostPrivateMessage(gone, 0x540));
+  ASSERT_TRUE(utl::PostPrivateMessage(&first, 0x540));
+  utl::HandlePostedSoon();
+  utl::HandlePostedSoon();  // joins the first request
+  delete gone;
+  EXPECT_TRUE(order.empty()) << "nothing is handled before the main loop runs";
+  ASSERT_TRUE(g_main_context_iteration(nullptr, FALSE));
+  EXPECT_EQ(order, (std::vector<int>{2, 1}));
+  EXPECT_FALSE(input.ran) << "the pass that handled them came before the input";
+  DrainMainLoop();
+  EXPECT_TRUE(input.ran);
+  EXPECT_EQ(input.handledBefore, 2u);
+  EXPECT_EQ(order, (std::vector<int>{2, 1})) << "each is handled once";
+}
+
+// From an engine's thread: the message is handled at the main loop's next
+// pass, on the user-interface thread.
+TEST_F(PrivateMessageTest, HandledSoonFromAnotherThreadComesAtTheNextPass) {
+  DrainMainLoop();
+  Recorder target;
+  WaitingInput input([&] { return static_cast<std::size_t>(target.first_calls.load()); });
+  std::thread poster([&] {
+    utl::PostPrivateMessage(&target, 0x630, 4);
+    utl::HandlePostedSoon();
+  });
+  poster.join();
+  ASSERT_TRUE(g_main_context_iteration(nullptr, FALSE));
+  EXPECT_FALSE(input.ran);
+  EXPECT_EQ(target.first_calls, 1);
+  EXPECT_TRUE(target.on_main_thread);
+  EXPECT_EQ(target.last_wparam, 4u);
 }
 
 // Many senders at once: each message handled once, each sender answered.
