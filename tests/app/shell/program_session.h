@@ -110,7 +110,20 @@ class ProgramSession : public ::testing::Test {
     const std::string stem = folder + "/" + info->test_suite_name() + "." + info->name();
     child_process shot("/usr/bin/import", {"-window", "root", stem + ".png"});
     shot.wait_for_exit(milliseconds(30000));
-    std::ofstream(stem + ".tree.txt") << output_of("/usr/bin/xwininfo", {"-root", "-tree"});
+    // The tree, then each of its windows' map state (the tree leaves it out).
+    const std::string tree = output_of("/usr/bin/xwininfo", {"-root", "-tree"});
+    std::ofstream out(stem + ".tree.txt");
+    out << tree << "\nMap states:\n";
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t id = line.find("0x");
+      if (id == std::string::npos || line.find_first_not_of(' ') != id) continue;
+      const std::string window = line.substr(id, line.find(' ', id) - id);
+      const std::string info = output_of("/usr/bin/xwininfo", {"-id", window});
+      const std::size_t state = info.find("Map State: ");
+      if (state != std::string::npos)
+        out << window << " " << info.substr(state + 11, info.find('\n', state) - state - 11) << "\n";
+    }
     std::fprintf(stderr, "the screen and the window tree at the failure: %s.png, %s.tree.txt\n", stem.c_str(),
                  stem.c_str());
   }

@@ -29,8 +29,12 @@
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/support/screen_pixels.h"
+#include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
 #include "tests/support/xdo.h"
+
+// Last: X11's headers define plain names (None, Bool, Status).
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -328,6 +332,40 @@ TEST_F(WorkspaceViewTest, HiddenViewsKeepTheirEnginesAcrossWorkspaceSwitches) {
           calls.push_back(line);
       EXPECT_EQ(calls, Lines{}) << call;
     }
+  }
+}
+
+// Each page view's own window is an X window of its own (for the engine's
+// socket) under windows the toolkit draws itself: in the X server only the
+// shown tab's view is on the screen, after the rulers were turned on or off
+// (which lays out the hidden tabs too) and after every tab change.
+TEST_F(WorkspaceViewTest, OnlyTheShownTabsViewIsOnTheScreenAcrossRulersAndTabChanges) {
+  auto on_screen = [&](int tab) {
+    GdkWindow* window = Tabs()->GetEngineTab(tab)->GetBrowserView()->GTKGetDrawingWindow();
+    return window != nullptr && gdk_window_has_native(window) &&
+           qv_test::is_viewable(gdk_x11_window_get_xid(window));
+  };
+  auto only = [&](int active) {
+    return Until([&] {
+      for (int tab = 0; tab < 3; ++tab)
+        if (on_screen(tab) != (tab == active)) return false;
+      return true;
+    });
+  };
+  CQVViewList& views = GetViewLists({kTab, kWorkspaceModeView})->views;
+  int active = 0;
+  Tabs()->ActivateTab(active);
+  ASSERT_TRUE(only(active));
+  for (std::int32_t rulers : {1, 0, 1}) {
+    SCOPED_TRACE(rulers != 0 ? "rulers turned on" : "rulers turned off");
+    views.ShowRulers(rulers);
+    qv_test::wx_pump_pending();
+    EXPECT_TRUE(only(active)) << "tab " << active << " shown, tabs 0-2 on the screen: " << on_screen(0)
+                              << on_screen(1) << on_screen(2);
+    active = (active + 1) % 3;
+    Tabs()->ActivateTab(active);
+    EXPECT_TRUE(only(active)) << "tab " << active << " shown, tabs 0-2 on the screen: " << on_screen(0)
+                              << on_screen(1) << on_screen(2);
   }
 }
 
