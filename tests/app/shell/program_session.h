@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -90,10 +91,41 @@ class ProgramSession : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (HasFailure()) save_screen();
     if (program_ && !program_->wait_for_exit(milliseconds(0))) {
       if (window_ != 0) request_close(window_);
       if (!program_->wait_for_exit(milliseconds(60000))) program_->kill();
     }
+  }
+
+  // What the display showed when a case failed, kept for whoever reads the
+  // failure: a screenshot of the whole screen and the X window tree, in
+  // tests/failures of the build tree, named after the case (the last
+  // failure of a case replaces the one before).
+  static void save_screen() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr || std::getenv("DISPLAY") == nullptr) return;
+    const std::string folder = std::string(QV_TEST_BINARY_DIR) + "/failures";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string stem = folder + "/" + info->test_suite_name() + "." + info->name();
+    child_process shot("/usr/bin/import", {"-window", "root", stem + ".png"});
+    shot.wait_for_exit(milliseconds(30000));
+    // The tree, then each of its windows' map state (the tree leaves it out).
+    const std::string tree = output_of("/usr/bin/xwininfo", {"-root", "-tree"});
+    std::ofstream out(stem + ".tree.txt");
+    out << tree << "\nMap states:\n";
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t id = line.find("0x");
+      if (id == std::string::npos || line.find_first_not_of(' ') != id) continue;
+      const std::string window = line.substr(id, line.find(' ', id) - id);
+      const std::string info = output_of("/usr/bin/xwininfo", {"-id", window});
+      const std::size_t state = info.find("Map State: ");
+      if (state != std::string::npos)
+        out << window << " " << info.substr(state + 11, info.find('\n', state) - state - 11) << "\n";
+    }
+    std::fprintf(stderr, "the screen and the window tree at the failure: %s.png, %s.tree.txt\n", stem.c_str(),
+                 stem.c_str());
   }
 
   // config.ini of the per-user folder: View in the first tab, the server's

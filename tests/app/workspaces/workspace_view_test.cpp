@@ -28,8 +28,13 @@
 #include "app/workspaces/workspace_view.h"
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
 #include "tests/support/xdo.h"
+
+// Last: X11's headers define plain names (None, Bool, Status).
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -44,6 +49,10 @@ const char* const kJournals[] = {"alpha.txt", "beta.txt", "gamma.txt"};
 constexpr int kVkTab = 0x09;
 constexpr int kVkLeft = 0x25;
 constexpr int kVkRight = 0x27;
+
+// The scroll bars' thumb and trough in the desktop's theme.
+constexpr std::uint32_t kThumb = 0x7E8182;
+constexpr std::uint32_t kTrough = 0xCECECE;
 
 // The main window: records the commands posted to it and the 0x950 it is
 // sent.
@@ -310,8 +319,112 @@ TEST_F(WorkspaceViewTest, HiddenViewsKeepTheirEnginesAcrossWorkspaceSwitches) {
   }
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(kJournals[i]);
-    for (const char* prefix : {"CreateBrowser ", "DestroyBrowser ", "LoadUri ", "Reload "})
-      EXPECT_EQ(Matching(kJournals[i], prefix, marks[i]), Lines{}) << prefix;
+    EXPECT_EQ(Matching(kJournals[i], "CreateBrowser ", marks[i]), Lines{});
+    // The calls on this case's browser: a browser of the case before may
+    // still be reporting its end.
+    const Lines created = Matching(kJournals[i], "CreateBrowser ", marks_[i]);
+    ASSERT_FALSE(created.empty());
+    const std::string handle = created.front().substr(14, created.front().find(' ', 14) - 14);
+    for (const std::string call : {"DestroyBrowser ", "LoadUri ", "Reload "}) {
+      Lines calls;
+      for (const std::string& line : Matching(kJournals[i], call + handle, marks[i]))
+        if (line.size() == call.size() + handle.size() || line[call.size() + handle.size()] == ' ')
+          calls.push_back(line);
+      EXPECT_EQ(calls, Lines{}) << call;
+    }
+  }
+}
+
+// Each page view's own window is an X window of its own (for the engine's
+// socket) under windows the toolkit draws itself: in the X server only the
+// shown tab's view is on the screen, after the rulers were turned on or off
+// (which lays out the hidden tabs too) and after every tab change.
+TEST_F(WorkspaceViewTest, OnlyTheShownTabsViewIsOnTheScreenAcrossRulersAndTabChanges) {
+  auto on_screen = [&](int tab) {
+    GdkWindow* window = Tabs()->GetEngineTab(tab)->GetBrowserView()->GTKGetDrawingWindow();
+    return window != nullptr && gdk_window_has_native(window) &&
+           qv_test::is_viewable(gdk_x11_window_get_xid(window));
+  };
+  auto only = [&](int active) {
+    return Until([&] {
+      for (int tab = 0; tab < 3; ++tab)
+        if (on_screen(tab) != (tab == active)) return false;
+      return true;
+    });
+  };
+  CQVViewList& views = GetViewLists({kTab, kWorkspaceModeView})->views;
+  int active = 0;
+  Tabs()->ActivateTab(active);
+  ASSERT_TRUE(only(active));
+  for (std::int32_t rulers : {1, 0, 1}) {
+    SCOPED_TRACE(rulers != 0 ? "rulers turned on" : "rulers turned off");
+    views.ShowRulers(rulers);
+    qv_test::wx_pump_pending();
+    EXPECT_TRUE(only(active)) << "tab " << active << " shown, tabs 0-2 on the screen: " << on_screen(0)
+                              << on_screen(1) << on_screen(2);
+    active = (active + 1) % 3;
+    Tabs()->ActivateTab(active);
+    EXPECT_TRUE(only(active)) << "tab " << active << " shown, tabs 0-2 on the screen: " << on_screen(0)
+                              << on_screen(1) << on_screen(2);
+  }
+}
+
+// The page (2000 pixels tall) is taller than every tab: the active tab's
+// page view shows its vertical scroll bar at its right edge, inside the
+// tab, with the rulers shown as without them, and a click on the bar below
+// its thumb scrolls that view and its engine's page down.
+TEST_F(WorkspaceViewTest, ATallPageScrollsWithTheViewsBarWithRulersAndWithout) {
+  for (std::int32_t rulers : {1, 0}) {
+    SCOPED_TRACE(rulers != 0 ? "rulers shown" : "rulers hidden");
+    GetViewLists({kTab, kWorkspaceModeView})->views.ShowRulers(rulers);
+    for (int tab = 0; tab < 2; ++tab) {
+      SCOPED_TRACE(kJournals[tab]);
+      Tabs()->ActivateTab(tab);
+      CQVWorkspaceViewTabView* page = Tabs()->GetEngineTab(tab);
+      CQVBrowserViewBase* view = page->GetBrowserView();
+      view->ScrollToY(0);
+      // The view fills its cell of the rulers, the rulers the tab.
+      const int inset = rulers != 0 ? CQVRulers::kRulerThickness + CQVRulers::kBarWidth : 0;
+      ASSERT_TRUE(Until([&] {
+        const wxRect cell = page->GetScreenRect();
+        return view->IsShownOnScreen() &&
+               view->GetScreenRect() ==
+                   wxRect(cell.x + inset, cell.y + inset, cell.width - inset, cell.height - inset) &&
+               view->GetViewClientSizeKept() == view->GetClientSize();
+      })) << "view "
+          << view->GetScreenRect().x << "," << view->GetScreenRect().y << " " << view->GetScreenRect().width
+          << "x" << view->GetScreenRect().height;
+      ASSERT_GT(view->GetBarLimit(wxVERTICAL), 0) << "the page is taller than the view";
+      // The bar on the screen: its thumb at the top of the view's right
+      // edge, its trough below.
+      const wxRect rect = view->GetScreenRect();
+      const wxRect bar(rect.GetRight() - 8, rect.y, 6, rect.height - 30);
+      auto thumb_at = [&](int top, int height) {
+        const qv_test::screen_image image = qv_test::capture_screen(bar.x, top, bar.width, height);
+        return !image.empty() && image.count(image.x, image.y, image.width, image.height, kThumb, 12) >
+                                     image.width * height / 2;
+      };
+      auto trough_at = [&](int top, int height) {
+        const qv_test::screen_image image = qv_test::capture_screen(bar.x, top, bar.width, height);
+        return !image.empty() && image.count(image.x, image.y, image.width, image.height, kTrough, 12) >
+                                     image.width * height / 2;
+      };
+      ASSERT_TRUE(Until([&] { return thumb_at(bar.y + 4, 40) && trough_at(bar.GetBottom() - 40, 40); }))
+          << "no scroll bar at the view's right edge";
+      const std::size_t mark = Journal(kJournals[tab]).size();
+      // Near the bottom of the bar, above the horizontal one.
+      ASSERT_TRUE(qv_test::xdo("mousemove " + std::to_string(rect.GetRight() - 3) + " " +
+                               std::to_string(rect.GetBottom() - 40) + " click 1"));
+      EXPECT_TRUE(Until([&] { return view->GetBarPosition(wxVERTICAL) > 0; })) << "the bar did not scroll";
+      EXPECT_TRUE(Until([&] { return trough_at(bar.y + 4, 40); })) << "the thumb stayed at the top";
+      // The engine's page follows the bar to where it stops.
+      EXPECT_TRUE(Until([&] {
+        const Lines moves = Matching(kJournals[tab], "SetPositionAndSize ", mark);
+        return !moves.empty() && moves.back().find(" 0 " + std::to_string(-view->GetBarPosition(wxVERTICAL)) +
+                                                   " 1024 2000 ") != std::string::npos;
+      })) << "the engine's page is not where the bar is: "
+          << view->GetBarPosition(wxVERTICAL);
+    }
   }
 }
 
