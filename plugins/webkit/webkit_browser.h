@@ -27,7 +27,8 @@
 // answers null, and leaving a page that asks (beforeunload) is allowed, so a
 // page never waits for a person. HTTP authentication, file choosers and
 // permission requests are refused, printing does nothing, and a link or
-// script that opens a new window loads its address in this browser.
+// script that opens a new window loads its address in this browser. WebKit
+// shows no context menu of its own (the program shows its own).
 //
 // Threads: GTK thread only (the plugin marshals calls from other threads).
 // The listener is called on the GTK thread and never after the destructor

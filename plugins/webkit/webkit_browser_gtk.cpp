@@ -149,6 +149,14 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) {
   return TRUE;
 }
 
+// The program shows its own context menu for the page; WebKit's would take
+// the pointer and the keyboard from it. The input hook keeps right presses
+// from WebKit, but the toolkit's double-click press and the keyboard's menu
+// keys still reach it.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
@@ -214,6 +222,7 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
   g_signal_connect(p.view, "run-file-chooser", G_CALLBACK(on_file_chooser), &p);
   g_signal_connect(p.view, "permission-request", G_CALLBACK(on_permission), &p);
   g_signal_connect(p.view, "print", G_CALLBACK(on_print), &p);
+  g_signal_connect(p.view, "context-menu", G_CALLBACK(on_context_menu), &p);
   g_signal_connect(p.view, "decide-policy", G_CALLBACK(on_decide_policy), &p);
   g_signal_connect(p.view, "create", G_CALLBACK(on_create), &p);
   g_signal_connect(p.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &p);
