@@ -17,6 +17,10 @@
 // history.pushState) are not reported: no completion would follow them.
 // Mouse buttons are never reported here (the host's input hook does it).
 //
+// Zoom: after every zoom change and every committed document the page is
+// told the zoom (page_zoom_script), so that an element asked for at a pixel
+// of the engine is the one shown there.
+//
 // Answers: every script and page-size callback that wants an answer is kept
 // until WebKit answers it. When the document is replaced (the next commit)
 // or the browser ends, what is still owed is answered empty; a late WebKit

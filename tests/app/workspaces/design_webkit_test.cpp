@@ -229,6 +229,13 @@ class DesignWebKitTest : public ::testing::Test {
     return view->ClientToScreen(view->GetScrollOrigin() + wxPoint(x, y));
   }
 
+  // The requests of the held page the server has had.
+  std::size_t SlowRequests() const {
+    std::size_t n = 0;
+    for (const std::string& path : server_.requests()) n += path == "/slow-page" ? 1 : 0;
+    return n;
+  }
+
   // The screen shows colour all around a point (a square of 10 pixels).
   static bool Shows(const wxPoint& at, std::uint32_t colour) {
     return qv_test::capture_screen(at.x - 5, at.y - 5, 10, 10).count(at.x - 5, at.y - 5, 10, 10, colour, 8) ==
@@ -310,6 +317,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   // The background document is held by the server: the page has loaded
   // here, the document has not, Inspect Element is not offered.
   Controller().Navigate(wxString::FromUTF8(server_.url("/slow-page")));
+  ASSERT_TRUE(Until([&] { return SlowRequests() == 1; }));
   menu_visit visit = RightClick(view, first, true);
   ASSERT_TRUE(visit.opened);
   EXPECT_FALSE(visit.inspectOffered);
@@ -337,6 +345,22 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
 
+  // At twice the zoom the blocks cover twice as many pixels: the click on
+  // the second block's middle still picks it.
+  GetContextData(kKey)->settings->zoom = 2.0f;
+  view->ApplyZoom();
+  const wxPoint zoomed =
+      OnScreen(view, 2 * (kSecondLeft + kBlockWidth / 2), 2 * (kBlockTop + kBlockHeight / 2));
+  ASSERT_TRUE(Until([&] { return Shows(zoomed, kSecondColour) && !Shows(second, kSecondColour); }));
+  visit = RightClick(view, zoomed, true);
+  ASSERT_TRUE(visit.opened && visit.inspectOffered);
+  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 3; }));
+  picked = Inspector().GetInspectedNode();
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
+  GetContextData(kKey)->settings->zoom = 1.0f;
+  view->ApplyZoom();
+
   // A page loading here (held by the server) takes the offer away again,
   // although the document has loaded.
   GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(server_.url("/slow-page")));
@@ -345,9 +369,10 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   visit = RightClick(view, first, false);
   ASSERT_TRUE(visit.opened);
   EXPECT_FALSE(visit.inspectOffered);
+  ASSERT_TRUE(Until([&] { return SlowRequests() == 2; }));
   server_.release_held();
   ASSERT_TRUE(Loaded(0));
-  EXPECT_EQ(Inspector().calls.Count("OnElementSelected 2"), 2u) << "nothing chosen, nothing picked";
+  EXPECT_EQ(Inspector().calls.Count("OnElementSelected 2"), 3u) << "nothing chosen, nothing picked";
 }
 
 // ---- Console lines ----

@@ -243,6 +243,32 @@ TEST_F(WebKitEngineE2eTest, AlertDoesNotBlockALaterScript) {
   EXPECT_EQ(script(u"return 'later script';"), "later script");
 }
 
+// The element at a point of the engine's pixels: WebKit zooms the page
+// itself, and the page script finds the element under the same pixel at
+// any zoom, also in a document loaded after the zoom changed.
+TEST_F(WebKitEngineE2eTest, TheElementAtAPointIsTheOneUnderThatPixelAtAnyZoom) {
+  load("/layout");
+  // The box: 40 pixels from the left, 10 from the top, 214 x 115 with its
+  // padding and border; the tall block starts 30 pixels below it.
+  const char16_t kBox[] = u"return _QV.env.findElementOnPoint(%X, %Y);";
+  auto at = [&](int x, int y) {
+    std::u16string statement = kBox;
+    statement.replace(statement.find(u"%X"), 2, qv_test::wide(std::to_string(x)).c_str());
+    statement.replace(statement.find(u"%Y"), 2, qv_test::wide(std::to_string(y)).c_str());
+    return script(tools::module_wstring(statement.c_str()));
+  };
+  EXPECT_EQ(at(100, 50), "/html:0/body:1/div:0");
+  EXPECT_EQ(at(200, 140), "/html:0/body:1");
+  browser_->SetZoomLevel(2.0f);
+  EXPECT_EQ(at(200, 140), "/html:0/body:1/div:0");
+  EXPECT_EQ(at(200, 280), "/html:0/body:1");
+  load("/other");
+  load("/layout");
+  EXPECT_EQ(at(200, 140), "/html:0/body:1/div:0");
+  browser_->SetZoomLevel(1.0f);
+  EXPECT_EQ(at(200, 140), "/html:0/body:1");
+}
+
 // Right clicks open no menu of WebKit's own, also a quick second one that
 // the toolkit reports as a double click: the program shows its own context
 // menu for them, which can open only while no other client holds the
