@@ -252,19 +252,21 @@ class DesignWebKitTest : public ::testing::Test {
     bool inspectOffered = false;
   };
   menu_visit RightClick(CQVWorkspaceDesignBrowserView* view, const wxPoint& at, bool choose) {
-    menu_visit visit;
-    bool closed = false;
-    auto opened = [&](wxMenuEvent& event) {
+    // Shared with the call made after the menu opened, which may outlive
+    // this function when the menu never closes.
+    auto visit = std::make_shared<menu_visit>();
+    auto closed = std::make_shared<bool>(false);
+    auto opened = [visit, view, choose](wxMenuEvent& event) {
       event.Skip();
       wxMenu* menu = event.GetMenu();
-      if (menu == nullptr || visit.opened) return;
-      visit.opened = true;
+      if (menu == nullptr || visit->opened) return;
+      visit->opened = true;
       wxMenuItem* item = menu->FindItem(MenuIdOf(CQVWorkspaceDesignBrowserView::ID_INSPECT_ELEMENT));
       GtkWidget* widget = item != nullptr ? item->GetMenuItem() : nullptr;
       // The menu is acted on once it has popped up and taken the pointer.
-      view->CallAfter([&visit, widget, choose] {
-        visit.inspectOffered = widget != nullptr && gtk_widget_is_sensitive(widget);
-        if (choose && visit.inspectOffered) {
+      view->CallAfter([visit, widget, choose] {
+        visit->inspectOffered = widget != nullptr && gtk_widget_is_sensitive(widget);
+        if (choose && visit->inspectOffered) {
           GtkAllocation box;
           gtk_widget_get_allocation(widget, &box);
           int left = 0, top = 0;
@@ -276,18 +278,19 @@ class DesignWebKitTest : public ::testing::Test {
         }
       });
     };
-    auto gone = [&](wxMenuEvent& event) {
+    auto gone = [closed](wxMenuEvent& event) {
       event.Skip();
-      closed = true;
+      *closed = true;
     };
     view->Bind(wxEVT_MENU_OPEN, opened);
     view->Bind(wxEVT_MENU_CLOSE, gone);
     const bool clicked = qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 3");
-    const bool done = clicked && Until([&] { return visit.opened && closed; });
+    const bool done = clicked && Until([&] { return visit->opened && *closed; });
     view->Unbind(wxEVT_MENU_OPEN, opened);
     view->Unbind(wxEVT_MENU_CLOSE, gone);
-    if (!done) visit.opened = false;
-    return visit;
+    menu_visit met = *visit;
+    if (!done) met.opened = false;
+    return met;
   }
 
   qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}}, 120s};
