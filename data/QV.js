@@ -10,7 +10,11 @@
 //                                        was picked with a modifier), once; then ""
 //   _QV.inspector.drawOutline(route)     outlines an element
 //   _QV.inspector.hideOutline([kind, all])
-//   _QV.env.findElementOnPoint(x, y)     the route of the deepest element there
+//   _QV.env.findElementOnPoint(x, y)     the route of the deepest element at the
+//                                        engine's pixel (x, y) of the page: an engine
+//                                        that zooms the page itself names its zoom in
+//                                        window.__qvPageZoom (CSS pixels are that many
+//                                        times larger); without it the zoom is 1
 //   _QV.env.documentSizeStr()            "width,height" of the whole document
 //   _QV.css.getBoxModelStr(route)        "size: W H offset: L T margin: t r b l
 //                                        padding: t r b l border: t r b l"
@@ -274,7 +278,9 @@
     },
     env: {
       findElementOnPoint: function (x, y) {
-        var element = document.elementFromPoint ? document.elementFromPoint(x, y) : null;
+        var zoom = Number(global.__qvPageZoom);
+        if (!(zoom > 0) || !isFinite(zoom)) zoom = 1;
+        var element = document.elementFromPoint ? document.elementFromPoint(x / zoom, y / zoom) : null;
         while (element && element.hasAttribute && element.hasAttribute("data-qv-outline")) element = element.parentNode;
         return routeOf(element);
       },

@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace webkit_plugin {
 
@@ -14,6 +16,14 @@ statement classify(const std::u16string& text) {
 
 std::u16string function_call_text(const std::u16string& body) {
   return u"(function () {\n" + body + u"\n}).call(window)";
+}
+
+std::string page_zoom_script(float zoom) {
+  long thousandths = 1000;
+  if (std::isfinite(zoom) && zoom > 0.0f) thousandths = std::lround(static_cast<double>(zoom) * 1000.0);
+  if (thousandths < 1) thousandths = 1;
+  return "Object.defineProperty(window, \"__qvPageZoom\", { value: " + std::to_string(thousandths) +
+         " / 1000, configurable: true, enumerable: false, writable: false });";
 }
 
 const char* console_capture_script() {

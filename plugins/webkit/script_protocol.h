@@ -58,6 +58,15 @@ constexpr const char* plugin_world_name = "quenvar-plugin";
 // The document-start script that forwards console calls.
 const char* console_capture_script();
 
+// Page zoom: WebKit zooms the page itself, so the engine's pixels (a click's
+// position) are that many times the page's CSS pixels. After every zoom
+// change and every new document the page is told the zoom in
+// window.__qvPageZoom (not enumerable, replaced each time), which the page
+// script's findElementOnPoint divides by. The zoom is written in thousandths,
+// whatever the process's locale; a zoom that is not a positive finite number
+// is written as 1.
+std::string page_zoom_script(float zoom);
+
 // The function body that answers "width,height" in CSS pixels.
 const char* page_size_script();
 

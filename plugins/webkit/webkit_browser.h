@@ -17,6 +17,10 @@
 // history.pushState) are not reported: no completion would follow them.
 // Mouse buttons are never reported here (the host's input hook does it).
 //
+// Zoom: after every zoom change and every committed document the page is
+// told the zoom (page_zoom_script), so that an element asked for at a pixel
+// of the engine is the one shown there.
+//
 // Answers: every script and page-size callback that wants an answer is kept
 // until WebKit answers it. When the document is replaced (the next commit)
 // or the browser ends, what is still owed is answered empty; a late WebKit
@@ -27,7 +31,8 @@
 // answers null, and leaving a page that asks (beforeunload) is allowed, so a
 // page never waits for a person. HTTP authentication, file choosers and
 // permission requests are refused, printing does nothing, and a link or
-// script that opens a new window loads its address in this browser.
+// script that opens a new window loads its address in this browser. WebKit
+// shows no context menu of its own (the program shows its own).
 //
 // Threads: GTK thread only (the plugin marshals calls from other threads).
 // The listener is called on the GTK thread and never after the destructor

@@ -20,6 +20,8 @@ struct webkit_browser::parts {
   GCancellable* cancellable = nullptr;
   guint readySource = 0;
   bool ending = false;
+  // The zoom last set; the page is told it (page_zoom_script).
+  float zoom = 1.0f;
   unsigned nextRequest = 1;
   std::map<unsigned, plugin_api::ScriptResultCallback> scripts;
   std::map<unsigned, plugin_api::PageSizeCallback> sizes;
@@ -92,12 +94,23 @@ void on_page_measured(GObject* source, GAsyncResult* result, gpointer data) {
   call->callback(width, height);
 }
 
+// Tells the current document the zoom; no answer is wanted. Scripts run in
+// the order they are sent, so one sent later finds it.
+void tell_page_zoom(parts& p) {
+  const std::string script = page_zoom_script(p.zoom);
+  webkit_web_view_evaluate_javascript(p.view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* p = static_cast<parts*>(data);
   if (p->ending) return;
   if (event == WEBKIT_LOAD_COMMITTED) {
     // Whatever the old document still owed can no longer be answered by it.
     p->answer_owed_empty();
+    // The new document learns the zoom before any script of the program
+    // asks it for an element at a point.
+    tell_page_zoom(*p);
     const std::u16string url = to_utf16(webkit_web_view_get_uri(view));
     p->listener->OnNavigate(url.c_str());
   } else if (event == WEBKIT_LOAD_FINISHED) {
@@ -146,6 +159,14 @@ gboolean on_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointe
 }
 
 gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) {
+  return TRUE;
+}
+
+// The program shows its own context menu for the page; WebKit's would take
+// the pointer and the keyboard from it. The input hook keeps right presses
+// from WebKit, but the toolkit's double-click press and the keyboard's menu
+// keys still reach it.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return TRUE;
 }
 
@@ -214,6 +235,7 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
   g_signal_connect(p.view, "run-file-chooser", G_CALLBACK(on_file_chooser), &p);
   g_signal_connect(p.view, "permission-request", G_CALLBACK(on_permission), &p);
   g_signal_connect(p.view, "print", G_CALLBACK(on_print), &p);
+  g_signal_connect(p.view, "context-menu", G_CALLBACK(on_context_menu), &p);
   g_signal_connect(p.view, "decide-policy", G_CALLBACK(on_decide_policy), &p);
   g_signal_connect(p.view, "create", G_CALLBACK(on_create), &p);
   g_signal_connect(p.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &p);
@@ -292,7 +314,11 @@ void webkit_browser::redraw() {
 }
 
 void webkit_browser::set_zoom(float zoom) {
-  if (std::isfinite(zoom) && zoom > 0.0f) webkit_web_view_set_zoom_level(parts_->view, zoom);
+  if (!std::isfinite(zoom) || zoom <= 0.0f) return;
+  parts& p = *parts_;
+  webkit_web_view_set_zoom_level(p.view, zoom);
+  p.zoom = zoom;
+  tell_page_zoom(p);
 }
 
 void webkit_browser::run_script(const std::u16string& text,

@@ -65,7 +65,7 @@ function makePage() {
     createElement: name => el(name),
     getElementsByTagName: name => all(doc, name),
     addEventListener: (type, fn) => { listeners[type] = fn; },
-    elementFromPoint: () => target.childNodes[1],
+    elementFromPoint: (x, y) => { doc.lastPoint = [x, y]; return target.childNodes[1]; },
   });
   html.scrollWidth = 1200; html.scrollHeight = 900; body.scrollWidth = 1000; body.scrollHeight = 3000;
   target.box = { left: 10, top: 20, width: 100, height: 50 };
@@ -123,6 +123,15 @@ function inject(page, extra) {
   ];
   cases.forEach(([route, node]) => check("nodeOf " + route, QV.env.nodeOf(route) === node, true));
   check("element on point", QV.env.findElementOnPoint(1, 2), "/html:0/body:1/div:1/span:0");
+  check("point at zoom 1", page.doc.lastPoint, [1, 2]);
+  // The engine's pixels become CSS pixels at the zoom the engine names;
+  // a zoom that is no positive number counts as 1.
+  [[2, [50, 20]], [0.5, [200, 80]], [0, [100, 40]], ["x", [100, 40]], [-2, [100, 40]]].forEach(([zoom, point]) => {
+    w.window.__qvPageZoom = zoom;
+    QV.env.findElementOnPoint(100, 40);
+    check("point at zoom " + zoom, page.doc.lastPoint, point);
+  });
+  delete w.window.__qvPageZoom;
   check("document size", QV.env.documentSizeStr(), "1200,3000");
   check("box model", QV.css.getBoxModelStr("/html:0/body:1/div:1"),
         "size: 100 50 offset: 10 20 margin: 1 2 3 4 padding: 5 6 7 8 border: 9 10 11 12");

@@ -30,6 +30,7 @@
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/gtk_pump.h"
+#include "tests/support/xdo.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -240,6 +241,58 @@ TEST_F(WebKitEngineE2eTest, AlertDoesNotBlockALaterScript) {
   EXPECT_EQ(script(u"alert('again'); 'after alert'"), "after alert");
   EXPECT_EQ(script(u"return String(alert('and again')) + ' after alert';"), "undefined after alert");
   EXPECT_EQ(script(u"return 'later script';"), "later script");
+}
+
+// The element at a point of the engine's pixels: WebKit zooms the page
+// itself, and the page script finds the element under the same pixel at
+// any zoom, also in a document loaded after the zoom changed.
+TEST_F(WebKitEngineE2eTest, TheElementAtAPointIsTheOneUnderThatPixelAtAnyZoom) {
+  load("/layout");
+  // The box: 40 pixels from the left, 10 from the top, 214 x 115 with its
+  // padding and border; the tall block starts 30 pixels below it.
+  const char16_t kBox[] = u"return _QV.env.findElementOnPoint(%X, %Y);";
+  auto at = [&](int x, int y) {
+    std::u16string statement = kBox;
+    statement.replace(statement.find(u"%X"), 2, qv_test::wide(std::to_string(x)).c_str());
+    statement.replace(statement.find(u"%Y"), 2, qv_test::wide(std::to_string(y)).c_str());
+    return script(tools::module_wstring(statement.c_str()));
+  };
+  EXPECT_EQ(at(100, 50), "/html:0/body:1/div:0");
+  EXPECT_EQ(at(200, 140), "/html:0/body:1");
+  browser_->SetZoomLevel(2.0f);
+  EXPECT_EQ(at(200, 140), "/html:0/body:1/div:0");
+  EXPECT_EQ(at(200, 280), "/html:0/body:1");
+  load("/other");
+  load("/layout");
+  EXPECT_EQ(at(200, 140), "/html:0/body:1/div:0");
+  browser_->SetZoomLevel(1.0f);
+  EXPECT_EQ(at(200, 140), "/html:0/body:1");
+}
+
+// Right clicks open no menu of WebKit's own, also a quick second one that
+// the toolkit reports as a double click: the program shows its own context
+// menu for them, which can open only while no other client holds the
+// pointer and the keyboard.
+TEST_F(WebKitEngineE2eTest, RightClicksOpenNoMenuOfWebKitsOwn) {
+  load("/other");
+  int left = 0, top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(top_), &left, &top);
+  auto releases = [] {
+    std::size_t n = 0;
+    for (const std::string& call : listener().calls()) n += call.rfind("button 1 1 ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const std::size_t before = releases();
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(left + 60, top + 40) + " click --repeat 2 --delay 80 3"));
+  ASSERT_TRUE(pump_until([&] { return releases() == before + 2; }));
+  // WebKit has dealt with the clicks: a menu it opened for them is up by
+  // the time a later script of the page answers.
+  EXPECT_EQ(script(u"return 'after the clicks';"), "after the clicks");
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  const GdkGrabStatus status = gdk_seat_grab(seat, gtk_widget_get_window(top_), GDK_SEAT_CAPABILITY_ALL, TRUE,
+                                             nullptr, nullptr, nullptr, nullptr);
+  if (status == GDK_GRAB_SUCCESS) gdk_seat_ungrab(seat);
+  EXPECT_EQ(status, GDK_GRAB_SUCCESS) << "another client holds the pointer or the keyboard";
 }
 
 // Last: the host ends here.

@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -68,6 +70,23 @@ TEST(WebKitScriptProtocolTest, ConsoleCaptureUsesTheRegisteredHandlerAndSetsTheM
   const std::string script = console_capture_script();
   EXPECT_NE(script.find(std::string("handlers.") + console_handler_name), std::string::npos);
   EXPECT_NE(script.find("__qvConsoleForwarded"), std::string::npos);
+}
+
+TEST(WebKitScriptProtocolTest, ThePageIsToldItsZoomInThousandthsWhateverTheLocale) {
+  const struct {
+    float zoom;
+    const char* value;
+  } cases[] = {
+      {1.0f, "value: 1000 / 1000,"},   {2.0f, "value: 2000 / 1000,"},          {1.25f, "value: 1250 / 1000,"},
+      {0.3333f, "value: 333 / 1000,"}, {0.0001f, "value: 1 / 1000,"},          {0.0f, "value: 1000 / 1000,"},
+      {-2.0f, "value: 1000 / 1000,"},  {std::nanf(""), "value: 1000 / 1000,"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = page_zoom_script(c.zoom);
+    EXPECT_NE(script.find(c.value), std::string::npos) << c.zoom << ": " << script;
+    EXPECT_EQ(script.rfind("Object.defineProperty(window, \"__qvPageZoom\", ", 0), 0u) << script;
+    EXPECT_NE(script.find("configurable: true"), std::string::npos) << "replaced at the next change";
+  }
 }
 
 // The library through its exports, as the engine library and plugrun use it.

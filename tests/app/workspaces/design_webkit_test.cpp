@@ -1,0 +1,500 @@
+// The Design workspace with WebKit in a frame of the test process on the
+// private display: WebKit and two test engines (Alpha and Beta, each in its
+// own plugrun, each writing its journal to a file), the tab's web tool pane
+// (its stand-in controller with the real background document, the HTML
+// inspector's and the console's stand-ins recording their calls), and pages
+// from a server of the test. The user's input is real: right and left
+// clicks in WebKit's page and on a pane's close button go through xdotool,
+// the context menu is the one GTK shows, and the item is chosen with a
+// click on it.
+//
+// Inspect Element in WebKit's context menu is offered only once the page
+// and the background document have loaded, and hands the inspector the
+// document's node under the click; a console line of WebKit's page reaches
+// the console once under WebKit's name; a left click in WebKit's page
+// removes the element marks in every engine unless the inspector is in
+// inspect mode; a pane's close button turns its engine off, the other
+// panes keep their pages, and the engine comes back with its page.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/command_menu.h"
+#include "app/shell/browser_command_list.h"
+#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool_tabbed_view_standin.h"
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/design_browser_frame.h"
+#include "app/workspaces/design_browser_view.h"
+#include "app/workspaces/design_frame.h"
+#include "app/workspaces/design_layout.h"
+#include "app/workspaces/run_javascript_sync.h"
+#include "app/workspaces/workspace_design.h"
+#include "app/workspaces/workspace_messages.h"
+#include "engine/plugin_provider.h"
+#include "halcyne/html/html_node.h"
+#include "halcyne/html/html_utils.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/text.h"
+#include "tests/support/wx_app.h"
+#include "tests/support/xdo.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr std::int32_t kTab = 0;
+const CQVWorkspaceKey kKey{kTab, kWorkspaceModeDesign};
+const char* const kJournals[] = {"alpha.txt", "beta.txt"};
+
+// The page: two blocks of known colours side by side, and a console line
+// written by the page's script as it loads. Routes in the document model:
+// the first block /html:0/body:1/div:0, the second /html:0/body:1/div:1.
+constexpr std::uint32_t kFirstColour = 0x1F4FB4, kSecondColour = 0x7B3FA0;
+constexpr int kBlockTop = 30, kBlockWidth = 150, kBlockHeight = 100;
+constexpr int kFirstLeft = 30, kSecondLeft = 220;
+const char kPage[] =
+    "<html><head><title>design</title></head><body style='margin:0;background:#FFFFFF'>"
+    "<div id='first' style='position:absolute;left:30px;top:30px;width:150px;height:100px;"
+    "background:#1F4FB4'></div>"
+    "<div id='second' style='position:absolute;left:220px;top:30px;width:150px;height:100px;"
+    "background:#7B3FA0'></div>"
+    "<script>console.log('design page', 1 + 1);</script></body></html>";
+const char kConsoleLine[] = "design page 2";
+
+// The marks WebKit's page shows: outline boxes of the page script that are
+// displayed.
+const char16_t kShownMarks[] =
+    u"return Array.prototype.filter.call(document.querySelectorAll('[data-qv-outline]'),"
+    u" function (e) { return e.style.display !== 'none'; }).length;";
+const char kHideMarks[] = "_QV.inspector.hideOutline();";
+
+// Stands in for the program's main frame, the application's main window:
+// the engine commands the panes' close requests post turn the engine's pane
+// off and on as the ribbon's engine buttons do.
+class MainWindow : public wxFrame {
+ public:
+  MainWindow() : wxFrame(nullptr, wxID_ANY, "design", wxPoint(0, 0), wxSize(1000, 760)) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+      commands.push_back(event.GetId());
+      const int engine = event.GetId() - static_cast<int>(ID_BROWSER_FIRST);
+      if (design != nullptr && engine >= 0 && engine < static_cast<int>(GetBrowserEngineCount()))
+        design->ToggleEngine(engine);
+    });
+  }
+  CQVWorkspaceDesign* design = nullptr;
+  std::vector<int> commands;
+};
+
+class DesignWebKitTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
+    ASSERT_TRUE(qv_test::start_engine_library());
+    tools::module_wstring script;
+    ASSERT_TRUE(qv_test::read_built_page_script(script));
+    engines_ = new qv_test::workspace_engines;
+    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file(kJournals[0])),
+                              qv_test::engine_entry("Beta", Folder().file(kJournals[1]))},
+                             script, "testengine.so", {"webkit.so"}),
+              3u);
+  }
+  static void TearDownTestSuite() {
+    delete engines_;
+    engines_ = nullptr;
+    qv_test::stop_engine_library();
+  }
+  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display());
+    qv_test::fresh_workspace_record(kKey).SetUrl(wxString::FromUTF8(server_.url("/page")));
+    CQVContext::Instance().SetCurrentTabKey(kTab);
+    // The engines in name order: Alpha, Beta, then WebKit.
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = qv_test::narrow(GetBrowserEngine(i)->browser_name());
+      if (name == "Alpha") alpha_ = i;
+      if (name == "Beta") beta_ = i;
+      if (name != "Alpha" && name != "Beta") webkit_ = i;
+    }
+    ASSERT_TRUE(alpha_ >= 0 && beta_ >= 0 && webkit_ >= 0);
+    webkitName_ = qv_test::narrow(GetBrowserEngine(webkit_)->browser_name());
+
+    main_ = new MainWindow;
+    wxTheApp->SetTopWindow(main_);
+    design_ = new CQVWorkspaceDesign;
+    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
+    design_->SetContext(kKey);
+    main_->design = design_;
+    tool_ = new CQVWebTool;
+    ASSERT_TRUE(tool_->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+    CQVContext::Instance().GetTab(kTab)->webToolPane = tool_;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(design_, 1, wxEXPAND);
+    sizer->Add(tool_, 0, wxEXPAND);
+    tool_->SetMinSize(wxSize(-1, 40));
+    main_->SetSizer(sizer);
+    main_->Show();
+    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
+    main_->Layout();
+    ASSERT_TRUE(Until([&] { return design_->GetClientSize().GetHeight() >= 600; }));
+  }
+
+  void TearDown() override {
+    CQVContext::Instance().GetTab(kTab)->webToolPane = nullptr;
+    qv_test::close_top_frame(main_);
+    CQVContext::Teardown();
+  }
+
+  static bool Until(const std::function<bool()>& condition) {
+    return qv_test::wx_pump_until(condition, 60000ms);
+  }
+
+  CQVWebToolController& Controller() const { return *tool_->GetController(); }
+  CQVHtmlInspector& Inspector() const { return Controller().GetHtmlInspector(); }
+  CQVWebToolConsoleFrame& Console() const { return *tool_->GetTabbedView()->GetConsoleFrame(); }
+
+  CQVWorkspaceDesignBrowserFrame* Frame(int cell) const {
+    return dynamic_cast<CQVWorkspaceDesignBrowserFrame*>(design_->GetPane(cell)->GetContent());
+  }
+  CQVWorkspaceDesignBrowserView* View(int cell) const {
+    CQVWorkspaceDesignBrowserFrame* frame = Frame(cell);
+    return frame != nullptr ? frame->GetBrowserView() : nullptr;
+  }
+  // The pane of the cell shows its engine's page.
+  bool Loaded(int cell) const {
+    return Until([&] {
+      CQVWorkspaceDesignBrowserView* view = View(cell);
+      return view != nullptr && view->IsBrowserCreated() && view->IsPageLoaded();
+    });
+  }
+  // The background document of the tab loads address and has loaded it.
+  bool DocumentLoaded(const std::string& address) {
+    Controller().Navigate(wxString::FromUTF8(address));
+    return Until([&] { return Controller().IsDocumentLoaded(); });
+  }
+
+  // A script's answer in the pane's engine, run synchronously: every
+  // statement sent to it before has run.
+  static std::string Script(CQVWorkspaceDesignBrowserView* view, const char16_t* script) {
+    return qv_test::narrow(RunJavaScriptSync(view->GetBrowser(), tools::module_wstring(script)));
+  }
+
+  Lines Journal(int testEngine) const { return qv_test::read_lines(Folder().file(kJournals[testEngine])); }
+  // The statements a test engine ran that hide the marks.
+  std::size_t Hides(int testEngine) const {
+    std::size_t n = 0;
+    for (const std::string& line : Journal(testEngine))
+      if (line.rfind("RunJavaScript ", 0) == 0 && line.find(kHideMarks) != std::string::npos) ++n;
+    return n;
+  }
+  // The lines of a test engine's journal that start with prefix and end
+  // with suffix.
+  std::size_t JournalLines(int testEngine, const std::string& prefix, const std::string& suffix = "") const {
+    std::size_t n = 0;
+    for (const std::string& line : Journal(testEngine))
+      n += line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
+                   line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0
+               ? 1
+               : 0;
+    return n;
+  }
+  std::map<std::int32_t, std::int32_t>& Shown() { return GetContextData(kKey)->settings->engineShown; }
+
+  // The screen position of a point of the page (CSS pixels at zoom 1) in
+  // the pane's view.
+  static wxPoint OnScreen(CQVWorkspaceDesignBrowserView* view, int x, int y) {
+    return view->ClientToScreen(view->GetScrollOrigin() + wxPoint(x, y));
+  }
+
+  // The requests of the held page the server has had.
+  std::size_t SlowRequests() const {
+    std::size_t n = 0;
+    for (const std::string& path : server_.requests()) n += path == "/slow-page" ? 1 : 0;
+    return n;
+  }
+
+  // The screen shows colour all around a point (a square of 10 pixels).
+  static bool Shows(const wxPoint& at, std::uint32_t colour) {
+    return qv_test::capture_screen(at.x - 5, at.y - 5, 10, 10).count(at.x - 5, at.y - 5, 10, 10, colour, 8) ==
+           100;
+  }
+
+  // What the user meets in the view's context menu after a right click at
+  // a screen point: whether the menu opened, and whether its "Inspect
+  // Element" was offered (GTK's sensitivity of the item, which greys it
+  // out). When offered and choose is set, the item is clicked; otherwise
+  // the menu is closed with Escape.
+  struct menu_visit {
+    bool opened = false;
+    bool inspectOffered = false;
+  };
+  menu_visit RightClick(CQVWorkspaceDesignBrowserView* view, const wxPoint& at, bool choose) {
+    // Shared with the call made after the menu opened, which may outlive
+    // this function when the menu never closes.
+    auto visit = std::make_shared<menu_visit>();
+    auto closed = std::make_shared<bool>(false);
+    auto opened = [visit, view, choose](wxMenuEvent& event) {
+      event.Skip();
+      wxMenu* menu = event.GetMenu();
+      if (menu == nullptr || visit->opened) return;
+      visit->opened = true;
+      wxMenuItem* item = menu->FindItem(MenuIdOf(CQVWorkspaceDesignBrowserView::ID_INSPECT_ELEMENT));
+      GtkWidget* widget = item != nullptr ? item->GetMenuItem() : nullptr;
+      // The menu is acted on once it has popped up and taken the pointer.
+      view->CallAfter([visit, widget, choose] {
+        visit->inspectOffered = widget != nullptr && gtk_widget_is_sensitive(widget);
+        if (choose && visit->inspectOffered) {
+          GtkAllocation box;
+          gtk_widget_get_allocation(widget, &box);
+          int left = 0, top = 0;
+          gdk_window_get_origin(gtk_widget_get_window(widget), &left, &top);
+          qv_test::xdo(qv_test::pointer_to(left + box.x + box.width / 2, top + box.y + box.height / 2) +
+                       " click 1");
+        } else {
+          qv_test::xdo("key Escape");
+        }
+      });
+    };
+    auto gone = [closed](wxMenuEvent& event) {
+      event.Skip();
+      *closed = true;
+    };
+    view->Bind(wxEVT_MENU_OPEN, opened);
+    view->Bind(wxEVT_MENU_CLOSE, gone);
+    const bool clicked = qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 3");
+    const bool done = clicked && Until([&] { return visit->opened && *closed; });
+    view->Unbind(wxEVT_MENU_OPEN, opened);
+    view->Unbind(wxEVT_MENU_CLOSE, gone);
+    menu_visit met = *visit;
+    if (!done) met.opened = false;
+    return met;
+  }
+
+  qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}}, 120s};
+  static qv_test::workspace_engines* engines_;
+  MainWindow* main_ = nullptr;
+  CQVWorkspaceDesign* design_ = nullptr;
+  CQVWebTool* tool_ = nullptr;
+  int alpha_ = -1, beta_ = -1, webkit_ = -1;
+  std::string webkitName_;
+};
+
+qv_test::workspace_engines* DesignWebKitTest::engines_ = nullptr;
+
+// ---- Inspect Element ----
+
+TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorTheNodeUnderTheClick) {
+  design_->ToggleEngine(webkit_);
+  ASSERT_TRUE(Loaded(0));
+  CQVWorkspaceDesignBrowserView* view = View(0);
+  EXPECT_EQ(Controller().calls.Count("AttachDocumentToBrowser"), 1u);
+  const wxPoint first = OnScreen(view, kFirstLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  const wxPoint second = OnScreen(view, kSecondLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  // The page is on the screen where the clicks go.
+  ASSERT_TRUE(Until([&] { return Shows(first, kFirstColour) && Shows(second, kSecondColour); }))
+      << std::hex << qv_test::capture_screen(first.x, first.y, 1, 1).at(first.x, first.y);
+
+  // The background document is held by the server: the page has loaded
+  // here, the document has not, Inspect Element is not offered.
+  Controller().Navigate(wxString::FromUTF8(server_.url("/slow-page")));
+  ASSERT_TRUE(Until([&] { return SlowRequests() == 1; }));
+  menu_visit visit = RightClick(view, first, true);
+  ASSERT_TRUE(visit.opened);
+  EXPECT_FALSE(visit.inspectOffered);
+  EXPECT_FALSE(Controller().IsDocumentLoaded());
+
+  // The document has come: the item is offered, and choosing it hands the
+  // inspector the document's node under the click, picked by the engine.
+  server_.release_held();
+  ASSERT_TRUE(Until([&] { return Controller().IsDocumentLoaded(); }));
+  visit = RightClick(view, first, true);
+  ASSERT_TRUE(visit.opened);
+  EXPECT_TRUE(visit.inspectOffered);
+  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 1; }));
+  const html::HtmlNode* picked = Inspector().GetInspectedNode();
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:0");
+  ASSERT_NE(picked->attribute(u"id"), nullptr);
+  EXPECT_EQ(qv_test::narrow(*picked->attribute(u"id")), "first");
+
+  // Another place, another node.
+  visit = RightClick(view, second, true);
+  ASSERT_TRUE(visit.opened && visit.inspectOffered);
+  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 2; }));
+  picked = Inspector().GetInspectedNode();
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
+
+  // At twice the zoom the blocks cover twice as many pixels: the click on
+  // the second block's middle still picks it.
+  GetContextData(kKey)->settings->zoom = 2.0f;
+  view->ApplyZoom();
+  const wxPoint zoomed =
+      OnScreen(view, 2 * (kSecondLeft + kBlockWidth / 2), 2 * (kBlockTop + kBlockHeight / 2));
+  ASSERT_TRUE(Until([&] { return Shows(zoomed, kSecondColour) && !Shows(second, kSecondColour); }));
+  visit = RightClick(view, zoomed, true);
+  ASSERT_TRUE(visit.opened && visit.inspectOffered);
+  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 3; }));
+  picked = Inspector().GetInspectedNode();
+  ASSERT_NE(picked, nullptr);
+  EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
+  GetContextData(kKey)->settings->zoom = 1.0f;
+  view->ApplyZoom();
+
+  // A page loading here (held by the server) takes the offer away again,
+  // although the document has loaded.
+  GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(server_.url("/slow-page")));
+  utl::PostPrivateMessage(view, WM_QV_LOADURL);
+  ASSERT_TRUE(Until([&] { return !view->IsPageLoaded(); }));
+  visit = RightClick(view, first, false);
+  ASSERT_TRUE(visit.opened);
+  EXPECT_FALSE(visit.inspectOffered);
+  ASSERT_TRUE(Until([&] { return SlowRequests() == 2; }));
+  server_.release_held();
+  ASSERT_TRUE(Loaded(0));
+  EXPECT_EQ(Inspector().calls.Count("OnElementSelected 2"), 3u) << "nothing chosen, nothing picked";
+}
+
+// ---- Console lines ----
+
+TEST_F(DesignWebKitTest, AConsoleLineOfWebKitsPageReachesTheConsoleOnceUnderWebKitsName) {
+  design_->ToggleEngine(alpha_);
+  design_->ToggleEngine(webkit_);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  const std::string line = "AppendOutput " + webkitName_ + ": " + kConsoleLine;
+  ASSERT_TRUE(Until([&] { return Console().calls.Count(line) >= 1; }));
+  // A later line written by a script of the page: it comes after the first
+  // one, which by then has come only once.
+  EXPECT_EQ(Script(View(1), u"return String(console.log('later') || 1);"), "1");
+  const std::string later = "AppendOutput " + webkitName_ + ": later";
+  ASSERT_TRUE(Until([&] { return Console().calls.Count(later) == 1; }));
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(Console().calls.Count(line), 1u);
+  EXPECT_EQ(Console().calls.Count(later), 1u);
+}
+
+// ---- Left clicks and the marks ----
+
+TEST_F(DesignWebKitTest, ALeftClickInWebKitsPageRemovesTheMarksInEveryEngineUnlessInspecting) {
+  design_->ToggleEngine(webkit_);
+  design_->ToggleEngine(alpha_);
+  design_->ToggleEngine(beta_);
+  ASSERT_TRUE(Loaded(0) && Loaded(1) && Loaded(2));
+  ASSERT_TRUE(DocumentLoaded(server_.url("/page")));
+  const html::HtmlNode* root =
+      Controller().GetBackgroundDocument().get_html_tree(html::UniversalConditionTarget);
+  const html::HtmlNode* block = html::utils::get_node_from_path(root, u"/html:0/body:1/div:1", false);
+  ASSERT_NE(block, nullptr);
+  CQVBrowserViewList& views = GetViewLists(kKey)->browserViews;
+  // The clicks WebKit reports reach the view.
+  int clicks = 0;
+  auto counted = [&](utl::PrivateMessageEvent& message) {
+    message.Skip();
+    ++clicks;
+  };
+  View(0)->Bind(utl::EVT_PRIVATE_MESSAGE, counted, WM_QV_ENGINE_LEFTCLICK);
+  const wxPoint at = OnScreen(View(0), kFirstLeft + 10, kBlockTop + 10);
+
+  struct click_case {
+    int inspectMode;
+    bool marksStay;
+  };
+  for (const click_case c : {click_case{1, true}, click_case{0, false}}) {
+    SCOPED_TRACE(c.inspectMode);
+    views.MarkHtmlElement(block);
+    ASSERT_EQ(Script(View(0), kShownMarks), "1");
+    for (int cell : {1, 2}) EXPECT_NE(Script(View(cell), u"return _QV.env.documentSizeStr();"), "");
+    const std::size_t hides[2] = {Hides(0), Hides(1)};
+    Inspector().inspectMode = c.inspectMode;
+    const int before = clicks;
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
+    ASSERT_TRUE(Until([&] { return clicks == before + 1; }));
+    // Every statement the click caused has reached the engines.
+    const std::string shown = Script(View(0), kShownMarks);
+    for (int cell : {1, 2}) EXPECT_NE(Script(View(cell), u"return _QV.env.documentSizeStr();"), "");
+    EXPECT_EQ(shown, c.marksStay ? "1" : "0");
+    for (int engine : {0, 1}) EXPECT_EQ(Hides(engine), hides[engine] + (c.marksStay ? 0 : 1)) << engine;
+  }
+  View(0)->Unbind(utl::EVT_PRIVATE_MESSAGE, counted, WM_QV_ENGINE_LEFTCLICK);
+}
+
+// ---- The close button ----
+
+TEST_F(DesignWebKitTest, APanesCloseButtonTurnsItsEngineOffAndTheOthersKeepTheirPages) {
+  design_->ToggleEngine(webkit_);
+  design_->ToggleEngine(alpha_);
+  design_->ToggleEngine(beta_);
+  ASSERT_TRUE(Loaded(0) && Loaded(1) && Loaded(2));
+  const std::string page = server_.url("/page");
+  const std::string load = " " + page;
+  wxWindow* webkitFrame = Frame(0);
+  const wxPoint block = OnScreen(View(0), kFirstLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  auto blockShown = [&] { return Shows(block, kFirstColour); };
+  ASSERT_TRUE(Until(blockShown));
+  const std::size_t alphaBrowsers = JournalLines(0, "CreateBrowser ");
+  const std::size_t betaBrowsers = JournalLines(1, "CreateBrowser ");
+  const std::size_t alphaLoads = JournalLines(0, "LoadUri ", load);
+  const std::size_t betaLoads = JournalLines(1, "LoadUri ", load);
+
+  // Alpha's close button, where the window shows it.
+  const wxRect close = Frame(1)->GetCloseButton()->GetScreenRect();
+  ASSERT_GT(close.width, 0);
+  ASSERT_TRUE(
+      qv_test::xdo(qv_test::pointer_to(close.x + close.width / 2, close.y + close.height / 2) + " click 1"));
+  ASSERT_TRUE(Until([&] { return design_->GetPaneCount(false) == 2; }));
+  EXPECT_EQ(main_->commands, std::vector<int>{static_cast<int>(ID_BROWSER_FIRST) + alpha_});
+  // The ribbon's engine button reads the workspace's shown flag.
+  EXPECT_EQ(Shown()[alpha_], 0);
+  EXPECT_EQ(Shown()[beta_], 1);
+  EXPECT_EQ(Shown()[webkit_], 1);
+  EXPECT_TRUE(Until([&] { return JournalLines(0, "DestroyBrowser ") >= 1; })) << "Alpha's browser went";
+  // WebKit's pane stayed as it was, with its page; Beta's was made anew one
+  // cell back and loaded the page again; the third cell is empty.
+  EXPECT_EQ(Frame(0), webkitFrame);
+  EXPECT_TRUE(View(0)->IsPageLoaded());
+  EXPECT_TRUE(Until(blockShown));
+  ASSERT_NE(Frame(1), nullptr);
+  EXPECT_EQ(Frame(1)->GetEngineIndex(), beta_);
+  ASSERT_TRUE(Loaded(1));
+  EXPECT_EQ(JournalLines(1, "CreateBrowser "), betaBrowsers + 1);
+  EXPECT_TRUE(Until([&] { return JournalLines(1, "LoadUri ", load) == betaLoads + 1; }));
+  EXPECT_EQ(Frame(2), nullptr);
+  EXPECT_TRUE(dynamic_cast<CQVWorkspaceDesignDefaultView*>(design_->GetPane(2)->GetContent()) != nullptr);
+
+  // On again, as its ribbon button does: Alpha comes back in the third
+  // cell with a new browser and the page.
+  wxCommandEvent again(wxEVT_MENU, static_cast<int>(ID_BROWSER_FIRST) + alpha_);
+  main_->ProcessWindowEvent(again);
+  EXPECT_EQ(Shown()[alpha_], 1);
+  ASSERT_NE(Frame(2), nullptr);
+  EXPECT_EQ(Frame(2)->GetEngineIndex(), alpha_);
+  ASSERT_TRUE(Loaded(2));
+  EXPECT_EQ(JournalLines(0, "CreateBrowser "), alphaBrowsers + 1);
+  EXPECT_TRUE(Until([&] { return JournalLines(0, "LoadUri ", load) == alphaLoads + 1; }));
+  EXPECT_TRUE(Until(blockShown));
+}
+
+}  // namespace
