@@ -26,15 +26,19 @@ function(qv_check_leak_sanitizer)
 #include <cstdio>
 #include <cstdlib>
 extern "C" int __lsan_do_recoverable_leak_check();
-// The block's address, disguised: once this returns no pointer reaches it.
-__attribute__((noinline)) std::uintptr_t Hidden() {
-  volatile std::uintptr_t block = reinterpret_cast<std::uintptr_t>(std::malloc(96));
-  return block ^ 0x5a5a5a5a5a5a5a5aULL;
+// Blocks no pointer reaches once this returns (several: a stale copy of
+// one address in a register cannot hide them all).
+__attribute__((noinline)) void Hide(std::uintptr_t (&hidden)[16]) {
+  for (std::uintptr_t& block : hidden) {
+    volatile std::uintptr_t address = reinterpret_cast<std::uintptr_t>(std::malloc(96));
+    block = address ^ 0x5a5a5a5a5a5a5a5aULL;
+  }
 }
 int main() {
-  const std::uintptr_t hidden = Hidden();
+  std::uintptr_t hidden[16];
+  Hide(hidden);
   const int found = __lsan_do_recoverable_leak_check();
-  std::free(reinterpret_cast<void*>(hidden ^ 0x5a5a5a5a5a5a5a5aULL));
+  for (std::uintptr_t block : hidden) std::free(reinterpret_cast<void*>(block ^ 0x5a5a5a5a5a5a5a5aULL));
   std::puts(found != 0 ? "leak found" : "no leak found");
   return found != 0 ? 0 : 3;
 }

@@ -83,15 +83,20 @@ struct LeakSanitizerState {
   std::string why;
 };
 
-// A block no pointer reaches once this returns: its address is kept
-// disguised by the caller.
-__attribute__((noinline)) std::uintptr_t HiddenBlock() {
-  volatile std::uintptr_t block = reinterpret_cast<std::uintptr_t>(std::malloc(96));
-  return block ^ 0x5a5a5a5a5a5a5a5aULL;
+// Blocks no pointer reaches once this returns: their addresses are kept
+// disguised. Several, so that a stale copy of one address left in a
+// register or on the stack cannot hide them all.
+constexpr std::uintptr_t kDisguise = 0x5a5a5a5a5a5a5a5aULL;
+constexpr int kHiddenBlocks = 16;
+__attribute__((noinline)) void HideBlocks(std::uintptr_t (&hidden)[kHiddenBlocks]) {
+  for (std::uintptr_t& block : hidden) {
+    volatile std::uintptr_t address = reinterpret_cast<std::uintptr_t>(std::malloc(96));
+    block = address ^ kDisguise;
+  }
 }
 
-// Run once, before the program starts threads: a child process leaks a
-// block and asks for a leak check, which must find it. LeakSanitizer that
+// Run once, before the program starts threads: a child process leaks
+// blocks and asks for a leak check, which must find them. LeakSanitizer that
 // cannot trace the child's threads ends the child with a fatal error, whose
 // text becomes the reason.
 LeakSanitizerState ProbeLeakSanitizer() {
@@ -113,9 +118,10 @@ LeakSanitizerState ProbeLeakSanitizer() {
   if (child == 0) {
     ::dup2(out[1], 2);
     ::close(out[0]);
-    const std::uintptr_t hidden = HiddenBlock();
+    std::uintptr_t hidden[kHiddenBlocks];
+    HideBlocks(hidden);
     const int found = __lsan_do_recoverable_leak_check();
-    std::free(reinterpret_cast<void*>(hidden ^ 0x5a5a5a5a5a5a5a5aULL));
+    for (std::uintptr_t block : hidden) std::free(reinterpret_cast<void*>(block ^ kDisguise));
     ::_exit(found != 0 ? 0 : 3);
   }
   ::close(out[1]);
@@ -174,6 +180,23 @@ class NavigationWatch : public wxEvtHandler {
   }
   std::vector<utl::WParam> listeners;
   int withRecord = 0;
+};
+
+// A watch pushed onto a view's handlers for the guard's scope (a view may
+// not go with a pushed handler).
+class PushedWatch {
+ public:
+  PushedWatch(wxWindow* view, NavigationWatch& watch) : view_(view) {
+    if (view_ != nullptr) view_->PushEventHandler(&watch);
+  }
+  ~PushedWatch() { Pop(); }
+  void Pop() {
+    if (view_ != nullptr) view_->PopEventHandler();
+    view_ = nullptr;
+  }
+
+ private:
+  wxWindow* view_;
 };
 
 class BrowserViewBadInputTest : public ::testing::Test {
@@ -268,7 +291,9 @@ TEST_F(BrowserViewBadInputTest, ANavigationRecordOfAListenerTheViewNoLongerHasIs
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (view_ == nullptr) ASSERT_NO_FATAL_FAILURE(MakeView());
+    if (view_ == nullptr) {
+      ASSERT_NO_FATAL_FAILURE(MakeView());
+    }
     // The old browser lives on in this copy, as an engine task still
     // holding it would keep it, and with it the listener the view had.
     qvengine::Browser old = view_->GetBrowser();
@@ -283,7 +308,7 @@ TEST_F(BrowserViewBadInputTest, ANavigationRecordOfAListenerTheViewNoLongerHasIs
     const std::size_t loads = Matching("LoadUri ").size();
     main_->messages.clear();
     NavigationWatch watch;
-    if (c.gone != Gone::view) view_->PushEventHandler(&watch);
+    PushedWatch pushed(c.gone != Gone::view ? view_ : nullptr, watch);
 
     const long made = NavigateRecords::Made();
     // A link followed in the old browser: its record is queued for the view.
@@ -296,8 +321,8 @@ TEST_F(BrowserViewBadInputTest, ANavigationRecordOfAListenerTheViewNoLongerHasIs
     EXPECT_TRUE(Until([] { return NavigateRecords::Live() == 0; }))
         << NavigateRecords::Live() << " navigation record(s) never freed";
     Settle();
+    pushed.Pop();
     if (c.gone != Gone::view) {
-      view_->PopEventHandler();
       // The view got it, from the old listener, and ignored it.
       EXPECT_EQ(watch.listeners.size(), 1u);
       EXPECT_EQ(watch.withRecord, 1);
@@ -326,6 +351,35 @@ TEST_F(BrowserViewBadInputTest, LeakSanitizerWatchesThisProgram) {
   EXPECT_TRUE(lsan.runs) << "LeakSanitizer is linked but " << lsan.why;
 }
 
+TEST_F(BrowserViewBadInputTest, AnEventOfAListenerGoneWithItsBrowserIsNotTakenForTheNextListeners) {
+  // The engine's reports come 1.5 s late: the new browser's own events
+  // cannot arrive while the old listener's are handled.
+  ASSERT_NO_FATAL_FAILURE(Start("delay_ms=1500\n"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(view_->IsPageLoaded());
+    main_->messages.clear();
+    // Events of the view's listener, still queued when the view moves to
+    // another browser; the old browser and its listener go at once (the
+    // view held the last copy), and the next listener is made right after.
+    NavigationWatch watch;
+    PushedWatch pushed(view_, watch);
+    ASSERT_NE(view_->GetBrowser().getListener(), nullptr);
+    view_->GetBrowser().getListener()->OnNavigate(u"http://stale.test/", false);
+    view_->RecreateBrowser(0);
+    qv_test::wx_pump_pending();
+    ASSERT_FALSE(view_->IsBrowserCreated()) << "the new browser reported ready too soon for this case";
+    pushed.Pop();
+    EXPECT_EQ(watch.listeners.size(), 1u);
+    EXPECT_TRUE(view_->IsPageLoaded()) << "the old listener's navigation was taken for the new one's";
+    EXPECT_TRUE(main_->messages.empty());
+    ASSERT_TRUE(Until([&] { return view_->IsBrowserCreated() && view_->IsPageLoaded(); }));
+    Settle();
+    EXPECT_TRUE(main_->messages.empty()) << "the new browser's first navigation is still its first";
+    EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), kAddress);
+  }
+}
+
 // ---- Before the browser is ready ----
 
 TEST_F(BrowserViewBadInputTest, EngineMessagesAndCallsBeforeTheBrowserIsReadyReachNoEngine) {
@@ -338,8 +392,6 @@ TEST_F(BrowserViewBadInputTest, EngineMessagesAndCallsBeforeTheBrowserIsReadyRea
   utl::SendPrivateMessage(view_, WM_QV_LOADURLSTRING, 0, utl::CopyOf(wxString("http://early.test/")));
   wxCommandEvent copy(wxEVT_MENU, ID_EDIT_COPY);
   view_->GetEventHandler()->ProcessEvent(copy);
-  view_->Toggle2dScrolling();
-  view_->SetBaseOffset(wxPoint(3, 4));
   EXPECT_TRUE(view_->RunJavaScript("return 1;").empty());
   EXPECT_TRUE(view_->GetBrowserName().empty());
   ASSERT_FALSE(view_->IsBrowserCreated()) << "the engine reported ready during the calls: no proof";
@@ -349,12 +401,14 @@ TEST_F(BrowserViewBadInputTest, EngineMessagesAndCallsBeforeTheBrowserIsReadyRea
   // was asked before reached the engine.
   ASSERT_TRUE(Until([&] { return view_->IsBrowserCreated() && view_->IsPageLoaded(); }));
   Settle();
-  ASSERT_EQ(Matching("CreateBrowser ").size(), 1u);
-  const std::string handle =
-      Matching("CreateBrowser ")[0].substr(14, Matching("CreateBrowser ")[0].find(' ', 14) - 14);
+  const Lines created = Matching("CreateBrowser ");
+  ASSERT_EQ(created.size(), 1u);
+  const std::string handle = created[0].substr(14, created[0].find(' ', 14) - 14);
   EXPECT_EQ(Matching("LoadUri "), Lines{"LoadUri " + handle + " http://a.test/"});
   for (const char* call : {"Reload ", "Stop ", "ClipboardAction "})
     EXPECT_TRUE(Matching(call).empty()) << call;
+  for (const std::string& line : Matching("RunJavaScript "))
+    EXPECT_EQ(line.find("return 1;"), std::string::npos) << line;
   EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), kAddress);
 }
 
