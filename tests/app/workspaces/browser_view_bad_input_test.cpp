@@ -2,7 +2,9 @@
 // engine in its own plugrun, writing its journal to a file of the test) in
 // its rulers, in a frame of the test process on the private display: a
 // navigation record of a listener the view no longer listens to, or for a
-// view that went, is ignored and freed; engine messages and calls that come
+// view that went, is ignored and freed, and an old listener's event is not
+// taken for the next listener's, which could get the old one's address back
+// from the allocator if the view let it go; engine messages and calls that come
 // before the browser is reported ready reach no engine; a host killed
 // outright leaves its crash text in the view with the guide lines over it
 // and the rulers working, and the view goes cleanly.
@@ -13,7 +15,7 @@
 // link it (QV_LSAN_LINKED): it is asked for a leak check right after the
 // records' cases, and checks the whole process again at exit, where a leak
 // ends the program with a failure. Whether LeakSanitizer can run here is
-// found out before any test (a child process leaks a block and must be told
+// found out before any test (a child process leaks blocks and must be told
 // so); a program that runs without it says so in a skipped test of its own.
 
 #include <gtest/gtest.h>
