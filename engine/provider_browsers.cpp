@@ -5,6 +5,8 @@
 #include <chrono>
 #include <future>
 
+#include <boost/thread/thread.hpp>
+
 #include "engine/browser_content.h"
 #include "engine/embedding_window.h"
 #include "engine/gtk_thread.h"
@@ -135,8 +137,19 @@ void provider_browsers::create_embedder(const std::shared_ptr<life_gate>& gate, 
       send_create_if_open(gate, self, id, rect);
       done->set_value();
     });
-    // The window task queue works one browser at a time.
-    made.wait_for(std::chrono::seconds(10));
+    // The window task queue works one browser at a time. The wait is cut
+    // short when the browsers go (the gate closes) or the queue is stopped
+    // (its thread is interrupted): the GTK thread may be the one closing or
+    // stopping, and then it runs no piece until that is done.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(kEmbedWaitSeconds);
+    while (made.wait_for(std::chrono::milliseconds(kEmbedWaitSliceMs)) != std::future_status::ready) {
+      if (std::chrono::steady_clock::now() >= limit) return;
+      {
+        std::lock_guard<std::recursive_mutex> guard(gate->lock);
+        if (!gate->open) return;
+      }
+      boost::this_thread::interruption_point();
+    }
     return;
   }
   send_create_if_open(gate, self, id, rect);

@@ -111,6 +111,11 @@ class provider_browsers {
   // create_browser. Returns at once.
   void create(int id, _GtkWidget* parent, const plugin_api::browser_rect& rect,
               std::shared_ptr<PluginListener> listener);
+  // How long a creation task waits for its piece on the GTK thread, and the
+  // slices in which it looks whether the browsers went or the window queue
+  // stopped meanwhile.
+  static constexpr int kEmbedWaitSeconds = 10;
+  static constexpr int kEmbedWaitSliceMs = 20;
   void destroy_browser(int id);
   void load_uri(const char16_t* url, int id);
   void set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id);

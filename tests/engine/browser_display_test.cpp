@@ -3,9 +3,12 @@
 // when the browser ends. Creations still waiting to run when their provider
 // goes leave the caller's window alone.
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <new>
+#include <thread>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
 #include "engine/browser.h"
@@ -174,6 +177,78 @@ TEST(BrowserDisplayTest, CreationsWhoseBrowsersAreGoneBeforeTheyRunDoNothing) {
 
     end_browsers();
     window_queue.stop();
+    gtk_widget_destroy(top);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+}
+
+// A creation waits for its piece on the GTK thread. When the GTK thread
+// itself ends the browsers or stops the window queue, it runs no piece until
+// that is done: the creation stops waiting then, instead of holding the
+// queue (and a stopping GTK thread) until its time limit.
+TEST(BrowserDisplayTest, ACreationWaitingForTheGtkThreadLetsTheBrowsersGoAndTheQueueStop) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qvengine::gtk_thread::adopt_current_thread();
+  ASSERT_TRUE(qvengine::gtk_thread::windows_available());
+  struct running_status : qvengine::process_status_source {
+    qvengine::process_status::E process_status() const override { return qvengine::process_status::running; }
+  } status;
+  // Half the creation's own limit: a wait that reaches it was not cut short.
+  const auto bound = std::chrono::seconds(qvengine::provider_browsers::kEmbedWaitSeconds / 2);
+  for (const bool stop_queue : {false, true}) {
+    SCOPED_TRACE(stop_queue ? "window queue stopped" : "browsers gone");
+    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(top), fixed);
+    gtk_widget_show_all(top);
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(fixed); }));
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+
+    tools::windows::windows_task_queue window_queue;
+    window_queue.start();
+    tools::task_queue notifications;
+    auto browsers = std::make_unique<qvengine::provider_browsers>(&window_queue, &notifications, status);
+    auto listener = std::make_shared<qv_test::recording_listener>();
+    // The queue holds until the GTK thread is idle; then the only piece that
+    // can come is the creation's.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    window_queue.post([held] { held.wait(); });
+    browsers->create(browsers->reserve_id(), fixed, {0, 0, 100, 80}, listener);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    ASSERT_FALSE(g_main_context_pending(nullptr));
+    release.set_value();
+    // The creation has posted its piece and waits: the GTK thread (this one)
+    // does not run it.
+    const auto posted_by = std::chrono::steady_clock::now() + bound;
+    while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < posted_by)
+      std::this_thread::yield();
+    ASSERT_TRUE(g_main_context_pending(nullptr));
+
+    if (stop_queue) {
+      std::future<void> stopped = std::async(std::launch::async, [&] { window_queue.stop(); });
+      EXPECT_EQ(stopped.wait_for(bound), std::future_status::ready) << "the stop waited for the creation";
+      stopped.wait();
+      browsers.reset();
+    } else {
+      browsers.reset();
+      // The queue's next task runs once the creation stopped waiting.
+      std::promise<void> next;
+      std::future<void> ran = next.get_future();
+      window_queue.post([&next] { next.set_value(); });
+      EXPECT_EQ(ran.wait_for(bound), std::future_status::ready) << "the queue still waited for the creation";
+      ran.wait();
+      window_queue.stop();
+    }
+    // The piece runs now and, its browsers gone, makes no socket.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+    EXPECT_EQ(g_list_length(children), 0u);
+    g_list_free(children);
     gtk_widget_destroy(top);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }

@@ -6,105 +6,48 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/workspaces/context.h"
-#include "engine/application_settings.h"
 #include "engine/css_package.h"
-#include "engine/engine_initialization.h"
 #include "engine/page_script.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
 #include "halcyne/halcyne_browser.h"
 #include "halcyne/html/condition_target.h"
+#include "tests/app/workspaces/engine_views_fixture.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
 #include "tests/halcyne/halcyne_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace {
 
-using qv_test::install_folder;
 using Strings = std::vector<std::string>;
 
 constexpr CQVWorkspaceKey kKey{0, kWorkspaceModeDesign};
 
-// Waits for the end of a document's load.
-class load_waiter : public halcyne::HalcyneEventListener {
- public:
-  void on_load_finished() override { end("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override {
-    end("failed " + qv_test::narrow(reason));
-  }
-  std::string wait() {
-    std::unique_lock<std::mutex> g(lock_);
-    changed_.wait_for(g, std::chrono::seconds(20), [this] { return !outcome_.empty(); });
-    return outcome_;
-  }
-
- private:
-  void end(const std::string& outcome) {
-    std::lock_guard<std::mutex> g(lock_);
-    outcome_ = outcome;
-    changed_.notify_all();
-  }
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::string outcome_;
-};
-
-// A fake browser view with a browser of one engine, and the handle that
-// engine's journal names it by.
-struct engine_view {
-  engine_view(const std::string& name, qv_test::call_log& log) : view(name, log, kKey) {}
-  qv_test::fake_browser_view view;
-  std::shared_ptr<qv_test::recording_listener> listener = std::make_shared<qv_test::recording_listener>();
-  qvengine::PluginProvider* provider = nullptr;
-  std::string handle;
-};
+using qv_test::engine_view;
 
 class WindowListsEngineTest : public ::testing::Test {
  protected:
   // The document engine and the usage statistics run for the whole suite.
-  static void SetUpTestSuite() {
-    folder_ = new qv_test::temp_dir;
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = qv_test::wide(folder_->file("user"));
-    folders.temp_folder = qv_test::wide(folder_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    started_ = qvengine::uniform_engine_initialization(folders, information);
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folder_;
-    folder_ = nullptr;
-  }
+  static void SetUpTestSuite() { started_ = qv_test::start_engine_library(); }
+  static void TearDownTestSuite() { qv_test::stop_engine_library(); }
 
   void SetUp() override {
     ASSERT_TRUE(started_);
     CQVContext::Teardown();
     CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
     GetContextData(kKey)->settings->browserWidth = 1100;
-    install_ = std::make_unique<install_folder>();
-    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
-    install_folder::set_entries({"name=Alpha\n", "name=Beta\n"});
-    manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
-    unsigned invalid = 0;
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 2u);
-    alphaEngine_ = manager_->browser_plugins().at(0).get();
-    betaEngine_ = manager_->browser_plugins().at(1).get();
+    ASSERT_EQ(engines_.load({"name=Alpha\n", "name=Beta\n"}), 2u);
+    alphaEngine_ = engines_.engines().at(0);
+    betaEngine_ = engines_.engines().at(1);
     ASSERT_EQ(qv_test::narrow(alphaEngine_->browser_name()), "Alpha");
 
     // Alpha and Beta created; "waiting" holds a browser of Alpha that was
@@ -119,10 +62,9 @@ class WindowListsEngineTest : public ::testing::Test {
       GetViewLists(kKey)->browserViews.Add(&v->view);
     }
 
-    auto waiter = boost::make_shared<load_waiter>();
-    document_.register_event_listener(waiter);
-    document_.load_uri(qv_test::wide(std::string(QV_TEST_SOURCE_DIR) + "/engine/fixtures/fixed_page.html"));
-    ASSERT_EQ(waiter->wait(), "finished");
+    ASSERT_EQ(qv_test::load_document(document_,
+                                     std::string(QV_TEST_SOURCE_DIR) + "/engine/fixtures/fixed_page.html"),
+              "finished");
     for (engine_view* v : {&alpha, &beta, &waiting}) v->view.browser.SetHalcyneBrowser(document_);
   }
 
@@ -131,39 +73,14 @@ class WindowListsEngineTest : public ::testing::Test {
     CQVContext::Teardown();
     for (engine_view* v : {&alpha, &beta, &waiting}) v->view.browser.DestroyBrowser();
     document_ = halcyne::HalcyneBrowser();
-    qvengine::get_global_application_settings().page_script.clear();
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    install_.reset();
+    engines_.release();
   }
 
   // Creates the views' engine browsers and loads a page in each until its
   // page script answers, all at once. Each creation has a width of its own,
   // by which the engine's journal tells its handle.
   void open(const std::vector<std::pair<engine_view*, qvengine::PluginProvider*>>& views) {
-    int width = 640;
-    for (const auto& [v, engine] : views) {
-      v->provider = engine;
-      v->view.engineName = wxString::FromUTF8(qv_test::narrow(engine->browser_name()));
-      engine->create_browser(nullptr, {0, 0, width++, 480}, v->listener, v->view.browser);
-      ASSERT_TRUE(v->view.browser.IsValid());
-    }
-    width = 640;
-    for (const auto& [v, engine] : views) {
-      ASSERT_TRUE(v->listener->wait_for("ready null"));
-      const std::string size = " 0 0 " + std::to_string(width++) + " 480";
-      for (const std::string& line : qv_test::journal(*engine, "CreateBrowser ")) {
-        if (line.size() > size.size() && line.compare(line.size() - size.size(), size.size(), size) == 0)
-          v->handle = line.substr(14, line.find(' ', 14) - 14);
-      }
-      ASSERT_FALSE(v->handle.empty());
-      v->view.browser.LoadUri(u"http://a.test/");
-    }
-    for (const auto& [v, engine] : views) {
-      ASSERT_TRUE(v->listener->wait_for("complete"));
-      ASSERT_TRUE(qv_test::eventually([&] { return v->view.browser.IsJsReady(); }));
-      ASSERT_TRUE(qv_test::eventually([&] { return v->view.browser.GetLoadProgress() == 100; }));
-    }
+    qv_test::open_engine_views(views);
   }
 
   // Runs call with both journals cleared and waits until both engines
@@ -211,22 +128,19 @@ class WindowListsEngineTest : public ::testing::Test {
   }
 
   qv_test::call_log log;
-  engine_view alpha{"alpha", log};
-  engine_view beta{"beta", log};
-  engine_view waiting{"waiting", log};
-  engine_view empty{"empty", log};
+  engine_view alpha{"alpha", log, kKey};
+  engine_view beta{"beta", log, kKey};
+  engine_view waiting{"waiting", log, kKey};
+  engine_view empty{"empty", log, kKey};
   CQVBrowserViewList& browsers() { return GetViewLists(kKey)->browserViews; }
 
-  static qv_test::temp_dir* folder_;
   static bool started_;
-  std::unique_ptr<install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   qvengine::PluginProvider* alphaEngine_ = nullptr;
   qvengine::PluginProvider* betaEngine_ = nullptr;
   halcyne::HalcyneBrowser document_;
 };
 
-qv_test::temp_dir* WindowListsEngineTest::folder_ = nullptr;
 bool WindowListsEngineTest::started_ = false;
 
 TEST_F(WindowListsEngineTest, BroadcastsReachEveryCreatedAndValidEngineWithTheirArguments) {

@@ -10,34 +10,28 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
-#include <condition_variable>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_css.h"
-#include "engine/application_settings.h"
 #include "engine/css_package.h"
-#include "engine/engine_initialization.h"
 #include "engine/page_script.h"
-#include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
 #include "halcyne/css/css_manipulator.h"
 #include "halcyne/halcyne_browser.h"
 #include "halcyne/html/condition_target.h"
+#include "tests/app/workspaces/engine_views_fixture.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
 #include "tests/halcyne/halcyne_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace css {
@@ -63,7 +57,6 @@ void PrintTo(const css_package& package, std::ostream* out) {
 
 namespace {
 
-using qv_test::install_folder;
 using Strings = std::vector<std::string>;
 
 constexpr CQVWorkspaceKey kView{0, kWorkspaceModeView};
@@ -71,39 +64,7 @@ constexpr CQVWorkspaceKey kDesign{0, kWorkspaceModeDesign};
 // The route of <p id="one"> in the fixture, as the test engine reads it.
 const char16_t kOneRoute[] = u"/html:0/body:1/div:1/p:0";
 
-// Waits for the end of a document's load.
-class load_waiter : public halcyne::HalcyneEventListener {
- public:
-  void on_load_finished() override { end("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override {
-    end("failed " + qv_test::narrow(reason));
-  }
-  std::string wait() {
-    std::unique_lock<std::mutex> g(lock_);
-    changed_.wait_for(g, std::chrono::seconds(20), [this] { return !outcome_.empty(); });
-    return outcome_;
-  }
-
- private:
-  void end(const std::string& outcome) {
-    std::lock_guard<std::mutex> g(lock_);
-    outcome_ = outcome;
-    changed_.notify_all();
-  }
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::string outcome_;
-};
-
-// A fake browser view, the browser of one engine it may hold, and the
-// handle that engine's journal names it by.
-struct engine_view {
-  engine_view(const std::string& name, qv_test::call_log& log, CQVWorkspaceKey key) : view(name, log, key) {}
-  qv_test::fake_browser_view view;
-  std::shared_ptr<qv_test::recording_listener> listener = std::make_shared<qv_test::recording_listener>();
-  qvengine::PluginProvider* provider = nullptr;
-  std::string handle;
-};
+using qv_test::engine_view;
 
 css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
   auto it = parent->as_container()->children().begin();
@@ -114,35 +75,17 @@ css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
 class WorkspaceCssEngineTest : public ::testing::Test {
  protected:
   // The document engine and the usage statistics run for the whole suite.
-  static void SetUpTestSuite() {
-    folder_ = new qv_test::temp_dir;
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = qv_test::wide(folder_->file("user"));
-    folders.temp_folder = qv_test::wide(folder_->path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    started_ = qvengine::uniform_engine_initialization(folders, information);
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    delete folder_;
-    folder_ = nullptr;
-  }
+  static void SetUpTestSuite() { started_ = qv_test::start_engine_library(); }
+  static void TearDownTestSuite() { qv_test::stop_engine_library(); }
 
   void SetUp() override {
     ASSERT_TRUE(started_);
     CQVContext::Teardown();
     CQVContext::Instance().SetCurrentTabKey(kView.tab);
     CQVContext::Instance().GetTab(kView.tab)->mode = kView.mode;
-    install_ = std::make_unique<install_folder>();
-    qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
-    install_folder::set_entries({"name=Alpha\n", "name=Beta\n"});
-    manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
-    unsigned invalid = 0;
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 2u);
-    alphaEngine_ = manager_->browser_plugins().at(0).get();
-    betaEngine_ = manager_->browser_plugins().at(1).get();
+    ASSERT_EQ(engines_.load({"name=Alpha\n", "name=Beta\n"}), 2u);
+    alphaEngine_ = engines_.engines().at(0);
+    betaEngine_ = engines_.engines().at(1);
 
     // In the current (View) workspace: Alpha and Beta created; "waiting"
     // holds a browser of Alpha that was not reported created yet; "empty"
@@ -157,11 +100,9 @@ class WorkspaceCssEngineTest : public ::testing::Test {
     for (engine_view* v : {&alpha, &beta, &waiting, &empty, &design})
       GetViewLists(v->view.key)->browserViews.Add(&v->view);
 
-    auto waiter = boost::make_shared<load_waiter>();
-    document_.register_event_listener(waiter);
-    document_.load_uri(
-        qv_test::wide(std::string(QV_TEST_SOURCE_DIR) + "/app/workspaces/fixtures/css_page.html"));
-    ASSERT_EQ(waiter->wait(), "finished");
+    ASSERT_EQ(qv_test::load_document(
+                  document_, std::string(QV_TEST_SOURCE_DIR) + "/app/workspaces/fixtures/css_page.html"),
+              "finished");
     for (engine_view* v : {&alpha, &beta, &waiting, &design}) v->view.browser.SetHalcyneBrowser(document_);
     styles_ = document_.get_css_manipulator();
     ASSERT_TRUE(styles_);
@@ -172,37 +113,14 @@ class WorkspaceCssEngineTest : public ::testing::Test {
     for (engine_view* v : {&alpha, &beta, &waiting, &design}) v->view.browser.DestroyBrowser();
     styles_.reset();
     document_ = halcyne::HalcyneBrowser();
-    qvengine::get_global_application_settings().page_script.clear();
-    if (manager_) manager_->ReleasePlugins();
-    manager_.reset();
-    install_.reset();
+    engines_.release();
   }
 
   // Creates the views' engine browsers and loads a page in each until its
   // page script answers. Each creation has a width of its own, by which the
   // engine's journal tells its handle.
   void open(const std::vector<std::pair<engine_view*, qvengine::PluginProvider*>>& views) {
-    int width = 640;
-    for (const auto& [v, engine] : views) {
-      v->provider = engine;
-      engine->create_browser(nullptr, {0, 0, width++, 480}, v->listener, v->view.browser);
-      ASSERT_TRUE(v->view.browser.IsValid());
-    }
-    width = 640;
-    for (const auto& [v, engine] : views) {
-      ASSERT_TRUE(v->listener->wait_for("ready null"));
-      const std::string size = " 0 0 " + std::to_string(width++) + " 480";
-      for (const std::string& line : qv_test::journal(*engine, "CreateBrowser ")) {
-        if (line.size() > size.size() && line.compare(line.size() - size.size(), size.size(), size) == 0)
-          v->handle = line.substr(14, line.find(' ', 14) - 14);
-      }
-      ASSERT_FALSE(v->handle.empty());
-      v->view.browser.LoadUri(u"http://a.test/");
-    }
-    for (const auto& [v, engine] : views) {
-      ASSERT_TRUE(v->listener->wait_for("complete"));
-      ASSERT_TRUE(qv_test::eventually([&] { return v->view.browser.IsJsReady(); }));
-    }
+    qv_test::open_engine_views(views);
   }
 
   // Runs call with both journals cleared and waits until both engines
@@ -234,17 +152,14 @@ class WorkspaceCssEngineTest : public ::testing::Test {
   engine_view empty{"empty", log, kView};
   engine_view design{"design", log, kDesign};
 
-  static qv_test::temp_dir* folder_;
   static bool started_;
-  std::unique_ptr<install_folder> install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  qv_test::workspace_engines engines_;
   qvengine::PluginProvider* alphaEngine_ = nullptr;
   qvengine::PluginProvider* betaEngine_ = nullptr;
   halcyne::HalcyneBrowser document_;
   std::shared_ptr<css::CssManipulator> styles_;
 };
 
-qv_test::temp_dir* WorkspaceCssEngineTest::folder_ = nullptr;
 bool WorkspaceCssEngineTest::started_ = false;
 
 TEST_F(WorkspaceCssEngineTest, EachOperationSendsItsBuildersPackageOnceToEveryCreatedEngineAndKeepsIt) {
