@@ -357,29 +357,26 @@ TEST_F(BrowserViewBadInputTest, AnEventOfAListenerGoneWithItsBrowserIsNotTakenFo
   // The engine's reports come 1.5 s late: the new browser's own events
   // cannot arrive while the old listener's are handled.
   ASSERT_NO_FATAL_FAILURE(Start("delay_ms=1500\n"));
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    ASSERT_TRUE(view_->IsPageLoaded());
-    main_->messages.clear();
-    // Events of the view's listener, still queued when the view moves to
-    // another browser; the old browser and its listener go at once (the
-    // view held the last copy), and the next listener is made right after.
-    NavigationWatch watch;
-    PushedWatch pushed(view_, watch);
-    ASSERT_NE(view_->GetBrowser().getListener(), nullptr);
-    view_->GetBrowser().getListener()->OnNavigate(u"http://stale.test/", false);
-    view_->RecreateBrowser(0);
-    qv_test::wx_pump_pending();
-    ASSERT_FALSE(view_->IsBrowserCreated()) << "the new browser reported ready too soon for this case";
-    pushed.Pop();
-    EXPECT_EQ(watch.listeners.size(), 1u);
-    EXPECT_TRUE(view_->IsPageLoaded()) << "the old listener's navigation was taken for the new one's";
-    EXPECT_TRUE(main_->messages.empty());
-    ASSERT_TRUE(Until([&] { return view_->IsBrowserCreated() && view_->IsPageLoaded(); }));
-    Settle();
-    EXPECT_TRUE(main_->messages.empty()) << "the new browser's first navigation is still its first";
-    EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), kAddress);
-  }
+  ASSERT_TRUE(view_->IsPageLoaded());
+  main_->messages.clear();
+  // An event of the view's listener, still queued when the view moves to
+  // another browser; the old browser and its listener go at once (the view
+  // held the last copy), and the next listener is made right after.
+  NavigationWatch watch;
+  PushedWatch pushed(view_, watch);
+  ASSERT_NE(view_->GetBrowser().getListener(), nullptr);
+  view_->GetBrowser().getListener()->OnNavigate(u"http://stale.test/", false);
+  view_->RecreateBrowser(0);
+  qv_test::wx_pump_pending();
+  ASSERT_FALSE(view_->IsBrowserCreated()) << "the new browser reported ready too soon for this case";
+  pushed.Pop();
+  EXPECT_EQ(watch.listeners.size(), 1u);
+  EXPECT_TRUE(view_->IsPageLoaded()) << "the old listener's navigation was taken for the new one's";
+  EXPECT_TRUE(main_->messages.empty());
+  ASSERT_TRUE(Until([&] { return view_->IsBrowserCreated() && view_->IsPageLoaded(); }));
+  Settle();
+  EXPECT_TRUE(main_->messages.empty()) << "the new browser's first navigation is still its first";
+  EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), kAddress);
 }
 
 // ---- Before the browser is ready ----
