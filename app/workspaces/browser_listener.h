@@ -46,6 +46,7 @@
 // of them. CQVEngineEventTarget is made and destroyed on the user-interface
 // thread.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -95,10 +96,37 @@ constexpr unsigned int WM_QV_ENGINE_KEYEVENT = 0x830;
 // same moment must still get its answer.
 constexpr std::chrono::milliseconds kEngineEventSendBound{250};
 
+// Counts the copies of one record type made so far and those still alive,
+// from any thread: the hook by which the tests prove that a record is freed
+// on every path its message can take (handled, ignored as stale, or dropped
+// with a view that went). A record type holds one as its last member, so
+// that the record stays an aggregate.
+template <class Record>
+class CQVRecordCounter {
+ public:
+  CQVRecordCounter() noexcept { Count(); }
+  CQVRecordCounter(const CQVRecordCounter&) noexcept { Count(); }
+  CQVRecordCounter& operator=(const CQVRecordCounter&) noexcept { return *this; }
+  ~CQVRecordCounter() { live_.fetch_sub(1, std::memory_order_relaxed); }
+
+  static long Made() { return made_.load(std::memory_order_relaxed); }
+  static long Live() { return live_.load(std::memory_order_relaxed); }
+
+ private:
+  static void Count() {
+    made_.fetch_add(1, std::memory_order_relaxed);
+    live_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  static inline std::atomic<long> made_{0};
+  static inline std::atomic<long> live_{0};
+};
+
 // 0x700: urlChanged is 1 when the browser did not already show the address.
 struct CQVNavigateRecord {
   int urlChanged = 0;
   wxString url;
+  CQVRecordCounter<CQVNavigateRecord> counted{};
 };
 // 0x770.
 struct CQVConsoleText {

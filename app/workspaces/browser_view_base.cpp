@@ -146,6 +146,7 @@ bool CQVBrowserViewBase::TakeIgnoreNextNavigation() {
 void CQVBrowserViewBase::CreateEngineBrowser() {
   auto listener = std::make_shared<CQVBrowserListener>(target_.id());
   currentListener_ = reinterpret_cast<utl::WParam>(listener.get());
+  listeners_.push_back(listener);
   ignoreNextNavigation_ = true;
   freshBrowser_ = true;
   qvengine::PluginProvider* engine = GetBrowserEngine(engineIndex_);

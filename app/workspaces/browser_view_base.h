@@ -51,6 +51,7 @@
 #include <wx/gdicmn.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_listener.h"
@@ -210,6 +211,11 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   // The listener of the latest creation; compared with a message's wParam,
   // never dereferenced.
   utl::WParam currentListener_ = 0;
+  // Every listener this view made, kept for the view's life: a message
+  // names its listener by address, and the old listener's events may still
+  // be queued when the next one is made, so the next one must not get that
+  // address back from the allocator. A few bytes per engine switch.
+  std::vector<std::shared_ptr<CQVBrowserListener>> listeners_;
   bool attached_ = false;
   wxSize containerSize_;
   wxNativeWindow* native_ = nullptr;
