@@ -6,7 +6,6 @@
 // layout records and as the document's own nodes.
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +26,7 @@
 #include "halcyne/html/html_utils.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
+#include "tests/halcyne/document_load_waiter.h"
 #include "tests/halcyne/halcyne_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -81,30 +81,6 @@ class document_listener : public qv_test::recording_listener {
   std::vector<std::string> layouts_;
 };
 
-// Waits for the end of a document's load.
-class load_waiter : public halcyne::HalcyneEventListener {
- public:
-  void on_load_finished() override { end("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override {
-    end("failed " + qv_test::narrow(reason));
-  }
-  std::string wait() {
-    std::unique_lock<std::mutex> g(lock_);
-    changed_.wait_for(g, std::chrono::seconds(20), [this] { return !outcome_.empty(); });
-    return outcome_;
-  }
-
- private:
-  void end(const std::string& outcome) {
-    std::lock_guard<std::mutex> g(lock_);
-    outcome_ = outcome;
-    changed_.notify_all();
-  }
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::string outcome_;
-};
-
 class BrowserDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -142,10 +118,7 @@ class BrowserDocumentTest : public ::testing::Test {
     browser_.LoadUri(u"http://a.test/");
     ASSERT_TRUE(listener_->wait_for("complete"));
 
-    auto waiter = boost::make_shared<load_waiter>();
-    document_.register_event_listener(waiter);
-    document_.load_uri(qv_test::wide(fixture(page)));
-    ASSERT_EQ(waiter->wait(), "finished");
+    ASSERT_EQ(qv_test::load_document(document_, fixture(page)), "finished");
     browser_.SetHalcyneBrowser(document_);
   }
 

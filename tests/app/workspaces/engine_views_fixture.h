@@ -1,17 +1,12 @@
 #pragma once
 // What the tests of the lists' broadcasts to real engines share, without a
 // display: fake browser views holding real facades of test engines, opened
-// all at once with a page loaded in each until its page script answers, and
-// a document of the document engine loaded from a fixture file for the
-// node calls. Each engine's journal tells its browsers apart by the width
-// they were created with.
+// all at once with a page loaded in each until its page script answers.
+// Each engine's journal tells its browsers apart by the width they were
+// created with. The document for the node calls is loaded with
+// tests/halcyne/document_load_waiter.h.
 
-#include <boost/make_shared.hpp>
-
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,43 +16,13 @@
 #include "halcyne/halcyne_browser.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
+#include "tests/halcyne/document_load_waiter.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/text.h"
 
 #include <gtest/gtest.h>
 
 namespace qv_test {
-
-// Waits for the end of a document's load.
-class document_load_waiter : public halcyne::HalcyneEventListener {
- public:
-  void on_load_finished() override { end("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override { end("failed " + narrow(reason)); }
-  // "finished", "failed <reason>", or empty when nothing came within 20 s.
-  std::string wait() {
-    std::unique_lock<std::mutex> g(lock_);
-    changed_.wait_for(g, std::chrono::seconds(20), [this] { return !outcome_.empty(); });
-    return outcome_;
-  }
-
- private:
-  void end(const std::string& outcome) {
-    std::lock_guard<std::mutex> g(lock_);
-    outcome_ = outcome;
-    changed_.notify_all();
-  }
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::string outcome_;
-};
-
-// Loads the file at path into document; the outcome as the waiter tells it.
-inline std::string load_document(halcyne::HalcyneBrowser& document, const std::string& path) {
-  auto waiter = boost::make_shared<document_load_waiter>();
-  document.register_event_listener(waiter);
-  document.load_uri(wide(path));
-  return waiter->wait();
-}
 
 // A fake browser view, the browser of one engine it may hold, and the
 // handle that engine's journal names it by.
