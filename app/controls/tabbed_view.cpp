@@ -62,6 +62,14 @@ int CTabbedView::AddView(const wxClassInfo* viewClass, const wxString& label) {
     view->Destroy();
     return -1;
   }
+  // The notebook selects by itself the page whose child gets the keyboard:
+  // a focus arriving late in a hidden tab (an engine's window asking for
+  // it, the keyboard handed back after a menu) would switch tabs the user
+  // never chose. Only the shown tab's focus goes on up.
+  view->Bind(wxEVT_CHILD_FOCUS, [this, view](wxChildFocusEvent& event) {
+    if (tabs_ != nullptr && tabs_->GetPageIndex(view) != tabs_->GetSelection()) return;
+    event.Skip();
+  });
   return static_cast<int>(tabs_->GetPageCount()) - 1;
 }
 

@@ -16,6 +16,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/tabbed_view.h"
 #include "app/utl/private_message.h"
+#include "tests/support/wx_app.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -320,6 +321,28 @@ TEST_F(TabbedViewTest, AClickIntoTheTabsMakesTheirViewActiveAgain) {
   frame_->SetActiveView(nullptr);
   ASSERT_TRUE(Click(strip_, Middle(TabRect(1))));
   EXPECT_TRUE(Pump([&] { return frame_->GetActiveView() == View(1); }));
+}
+
+// The keyboard arriving late in a hidden tab (an engine's window asking for
+// it, the focus handed back after a menu) leaves the shown tab as it is;
+// in the shown tab it still makes the view active again.
+TEST_F(TabbedViewTest, TheKeyboardArrivingInAHiddenTabDoesNotSwitchTabs) {
+  Activate(0);
+  frame_->SetActiveView(nullptr);
+  tabs_->changed.clear();
+  wxChildFocusEvent hidden(View(2));
+  View(2)->HandleWindowEvent(hidden);
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(0, Tabs()->GetSelection());
+  EXPECT_TRUE(tabs_->changed.empty());
+  EXPECT_NE(View(2), frame_->GetActiveView());
+
+  frame_->SetActiveView(nullptr);
+  wxChildFocusEvent shown(View(0));
+  View(0)->HandleWindowEvent(shown);
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(0, Tabs()->GetSelection());
+  EXPECT_EQ(View(0), frame_->GetActiveView());
 }
 
 TEST_F(TabbedViewTest, ADragBeyondTheThresholdMovesTheTabAndTellsTheParent) {
