@@ -59,6 +59,11 @@ std::vector<child_window> children_of(::Window parent) {
   return out;
 }
 
+// A host process that is always running, for browsers made without one.
+struct running_status : qvengine::process_status_source {
+  qvengine::process_status::E process_status() const override { return qvengine::process_status::running; }
+};
+
 TEST(BrowserDisplayTest, HostWindowSitsInsideTheCallersWindowAndFollowsItsSize) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   qv_test::install_folder install;
@@ -123,9 +128,7 @@ TEST(BrowserDisplayTest, CreationsWhoseBrowsersAreGoneBeforeTheyRunDoNothing) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   qvengine::gtk_thread::adopt_current_thread();
   ASSERT_TRUE(qvengine::gtk_thread::windows_available());
-  struct running_status : qvengine::process_status_source {
-    qvengine::process_status::E process_status() const override { return qvengine::process_status::running; }
-  } status;
+  running_status status;
   struct case_t {
     const char* name;
     bool browsers_kept;
@@ -191,9 +194,7 @@ TEST(BrowserDisplayTest, ACreationWaitingForTheGtkThreadLetsTheBrowsersGoAndTheQ
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   qvengine::gtk_thread::adopt_current_thread();
   ASSERT_TRUE(qvengine::gtk_thread::windows_available());
-  struct running_status : qvengine::process_status_source {
-    qvengine::process_status::E process_status() const override { return qvengine::process_status::running; }
-  } status;
+  running_status status;
   // Half the creation's own limit: a wait that reaches it was not cut short.
   const auto bound = std::chrono::seconds(qvengine::provider_browsers::kEmbedWaitSeconds / 2);
   for (const bool stop_queue : {false, true}) {

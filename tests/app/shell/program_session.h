@@ -135,10 +135,9 @@ class ProgramSession : public ::testing::Test {
     out << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=1\n" << extra;
   }
 
-  // Starts the program and waits until its main window shows WebKit's home
-  // page, WebKit's tab made active by a click as a user would.
-  bool start(const std::vector<std::string>& args = {}) {
-    program_ = std::make_unique<child_process>(kProgram, args);
+  // Waits until the started program's main window is viewable and its
+  // client origin known.
+  bool wait_for_main_window() {
     if (!eventually(
             [&] {
               for (unsigned long window : client_windows_of(program_->pid()))
@@ -147,7 +146,14 @@ class ProgramSession : public ::testing::Test {
             },
             milliseconds(60000)))
       return false;
-    if (!eventually([&] { return client_origin(x_, y_); }, milliseconds(20000))) return false;
+    return eventually([&] { return client_origin(x_, y_); }, milliseconds(20000));
+  }
+
+  // Starts the program and waits until its main window shows WebKit's home
+  // page, WebKit's tab made active by a click as a user would.
+  bool start(const std::vector<std::string>& args = {}) {
+    program_ = std::make_unique<child_process>(kProgram, args);
+    if (!wait_for_main_window()) return false;
     // A click made before the tab strip is drawn is lost: it is made again
     // until the page shows.
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -317,15 +323,7 @@ class ProgramSession : public ::testing::Test {
       out << "Version=1\nHomePage=" << homePage << "\nStartup=" << startup << "\nLastWorkspace=1\n";
     }
     program_ = std::make_unique<child_process>(kProgram, std::vector<std::string>{});
-    if (!eventually(
-            [&] {
-              for (unsigned long window : client_windows_of(program_->pid()))
-                if (is_viewable(window) && window_title(window) == "Untitled - Quenvar") window_ = window;
-              return window_ != 0;
-            },
-            milliseconds(60000)))
-      return false;
-    return eventually([&] { return client_origin(x_, y_); }, milliseconds(20000));
+    return wait_for_main_window();
   }
 };
 
