@@ -23,6 +23,11 @@
 // afterwards. Each draw also asks for a repaint of the browser (the
 // provider's coalesced repaint request), when one is set.
 //
+// Each size request of the plug (a ConfigureRequest on the socket) is
+// answered at once with a synthetic ConfigureNotify of the plug's present
+// geometry, whether the socket is shown or not; the socket still sizes the
+// plug as before. A plug left unanswered would never paint.
+//
 // Threads: made anywhere; create, park, draws and destruction run on the
 // GTK thread (gtk_thread.h). The process status is read without a lock,
 // through the status source, which outlives the window.

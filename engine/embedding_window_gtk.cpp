@@ -1,6 +1,10 @@
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <pango/pangocairo.h>
+
+#include <cstring>
 
 #include "engine/embedding_window.h"
 #include "tools/utf_conversion.h"
@@ -12,6 +16,58 @@ const char16_t IpEmbeddingWindow::kCrashedText[] =
 const char16_t IpEmbeddingWindow::kHungTerminatedText[] =
     u"Plugin process has stopped responding and has been terminated. Please restart the application.";
 
+namespace {
+
+void AnswerSizeRequest(GdkDisplay* display, Window plug) {
+  // A plug paints nothing from a size request on until a ConfigureNotify
+  // answers it. GtkSocket answers only at its next allocation: a socket in
+  // a hidden tab is not allocated until the tab is shown, and a request
+  // after which the socket is not allocated again is never answered (as
+  // happens to a plug that grows just after its tab is shown). The plug then
+  // never paints; its window, shown in the tab, keeps the pixels of what
+  // was shown there before. So every size request is answered at once with
+  // the plug's own geometry, which the request cannot have changed (the
+  // socket decides it): a plug that waits for nothing more takes an answer
+  // of its own size as no change.
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  gdk_x11_display_error_trap_push(display);
+  XWindowAttributes attributes;
+  Window child = 0;
+  XConfigureEvent configure;
+  std::memset(&configure, 0, sizeof configure);
+  // Root coordinates, as the ICCCM asks of a synthetic ConfigureNotify.
+  if (XGetWindowAttributes(x, plug, &attributes) != 0 &&
+      XTranslateCoordinates(x, plug, attributes.root, 0, 0, &configure.x, &configure.y, &child) != 0) {
+    configure.type = ConfigureNotify;
+    configure.event = plug;
+    configure.window = plug;
+    configure.width = attributes.width;
+    configure.height = attributes.height;
+    configure.border_width = attributes.border_width;
+    configure.above = 0;
+    configure.override_redirect = attributes.override_redirect;
+    XSendEvent(x, plug, 0, NoEventMask, reinterpret_cast<XEvent*>(&configure));
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+GdkFilterReturn AnswerPlugSizeRequests(GdkXEvent* native, GdkEvent*, gpointer self) {
+  const auto* event = static_cast<const XEvent*>(native);
+  if (event->type != ConfigureRequest) return GDK_FILTER_CONTINUE;
+  const XConfigureRequestEvent& request = event->xconfigurerequest;
+  GtkWidget* socket = static_cast<IpEmbeddingWindow*>(self)->widget();
+  GdkWindow* own = socket != nullptr ? gtk_widget_get_window(socket) : nullptr;
+  if (own == nullptr || !GDK_IS_X11_WINDOW(own) || request.parent != GDK_WINDOW_XID(own) ||
+      (request.value_mask & (CWWidth | CWHeight)) == 0)
+    return GDK_FILTER_CONTINUE;
+  AnswerSizeRequest(gdk_window_get_display(own), request.window);
+  // GtkSocket still takes the request and sizes the plug at its next
+  // allocation.
+  return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace
+
 IpEmbeddingWindow::IpEmbeddingWindow(int browser_id, const process_status_source* status)
     : browser_id_(browser_id), status_([status] { return status->process_status(); }) {}
 
@@ -22,6 +78,7 @@ IpEmbeddingWindow::~IpEmbeddingWindow() {
   if (socket_ == nullptr) return;
   GtkWidget* socket = socket_;
   socket_ = nullptr;
+  gdk_window_remove_filter(nullptr, &AnswerPlugSizeRequests, this);
   g_signal_handlers_disconnect_by_data(socket, this);
   gtk_widget_destroy(socket);
   g_object_unref(socket);
@@ -41,6 +98,9 @@ bool IpEmbeddingWindow::create(GtkWidget* container) {
   gtk_container_add(GTK_CONTAINER(container), socket);
   gtk_widget_show(socket);
   gtk_widget_realize(socket);
+  // A display's filters see an event before its window's own: this one
+  // sees the plug's requests before GtkSocket's filter takes them.
+  gdk_window_add_filter(nullptr, &AnswerPlugSizeRequests, this);
   return true;
 }
 
@@ -84,6 +144,7 @@ void IpEmbeddingWindow::on_destroy(GtkWidget* widget, void* self) {
   if (window->socket_ == widget) {
     // The container went first: forget the widget, drop our reference.
     window->socket_ = nullptr;
+    gdk_window_remove_filter(nullptr, &AnswerPlugSizeRequests, self);
     g_signal_handlers_disconnect_by_data(widget, self);
     g_object_unref(widget);
   }

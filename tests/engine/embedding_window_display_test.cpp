@@ -7,7 +7,10 @@
 #include <gtk/gtkx.h>
 #include <signal.h>
 
+#include <X11/Xlib.h>
+
 #include <atomic>
+#include <vector>
 // X11's macros collide with names of the test library.
 #undef None
 #undef Bool
@@ -210,6 +213,128 @@ TEST(EmbeddingWindowDisplayTest, GlobalLoseFocusWithOurWidgetFocusedAsksNoHost) 
   gtk_widget_destroy(top);
   pump_until([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_FALSE(qvengine::detail::ui_has_focus_window());
+}
+
+}  // namespace
+
+namespace {
+
+// A plug of another X client, as a host process's is: a plain window made
+// in the socket on a connection of its own, which sees its own structure
+// events.
+class ForeignPlug {
+ public:
+  ForeignPlug(unsigned long socket, int width, int height)
+      : display_(XOpenDisplay(gdk_display_get_name(gdk_display_get_default()))) {
+    if (display_ == nullptr) return;
+    window_ = XCreateSimpleWindow(display_, socket, 0, 0, width, height, 0, 0, 0);
+    XSelectInput(display_, window_, StructureNotifyMask);
+    XFlush(display_);
+  }
+  ~ForeignPlug() {
+    if (display_ != nullptr) XCloseDisplay(display_);
+  }
+  ForeignPlug(const ForeignPlug&) = delete;
+  ForeignPlug& operator=(const ForeignPlug&) = delete;
+
+  bool ok() const { return display_ != nullptr && window_ != 0; }
+  unsigned long window() const { return window_; }
+  // Asks for a new size, as a plug's toplevel does when its content grows:
+  // the socket's client gets the request, the window keeps its size.
+  void ask_size(int width, int height) {
+    XResizeWindow(display_, window_, width, height);
+    XFlush(display_);
+  }
+  // The ConfigureNotify events of the plug's window received so far.
+  std::vector<XConfigureEvent> take_configures() {
+    std::vector<XConfigureEvent> seen;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == ConfigureNotify && event.xconfigure.window == window_)
+        seen.push_back(event.xconfigure);
+    }
+    return seen;
+  }
+  void size(int& width, int& height) const {
+    XWindowAttributes attributes;
+    width = height = 0;
+    if (XGetWindowAttributes(display_, window_, &attributes) != 0) {
+      width = attributes.width;
+      height = attributes.height;
+    }
+  }
+
+ private:
+  Display* display_;
+  unsigned long window_ = 0;
+};
+
+// A plug's toplevel paints nothing after a size request until a
+// ConfigureNotify answers it. The request is answered at once, with the
+// plug's present geometry, whether the socket is shown or in a hidden tab
+// (where the socket itself would answer only once shown, and not always);
+// the socket still sizes the plug to its allocation when it shows.
+TEST(EmbeddingWindowDisplayTest, APlugsSizeRequestIsAnsweredAtOnceWhetherTheSocketIsShownOrHidden) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qvengine::gtk_thread::adopt_current_thread();
+  for (const bool hidden : {true, false}) {
+    SCOPED_TRACE(hidden ? "a hidden socket" : "a shown socket");
+    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(top), 400, 200);
+    // The tab page that holds the socket.
+    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(top), page);
+    gtk_widget_show_all(top);
+    IpEmbeddingWindow window(6, [] { return qvengine::process_status::running; });
+    ASSERT_TRUE(window.create(page));
+    GtkWidget* socket = window.widget();
+    gtk_box_set_child_packing(GTK_BOX(page), socket, TRUE, TRUE, 0, GTK_PACK_START);
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(socket) == TRUE; }));
+    if (hidden) {
+      gtk_widget_hide(page);
+      ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(socket) == FALSE; }));
+    }
+
+    ForeignPlug plug(window.socket_id(), 200, 100);
+    ASSERT_TRUE(plug.ok());
+    ASSERT_TRUE(pump_until([&] { return gtk_socket_get_plug_window(GTK_SOCKET(socket)) != nullptr; }));
+    pump_until([] { return false; }, std::chrono::milliseconds(100));
+    plug.take_configures();
+
+    int width = 0, height = 0;
+    plug.size(width, height);
+    plug.ask_size(width + 100, height + 50);
+    std::vector<XConfigureEvent> answers;
+    ASSERT_TRUE(pump_until([&] {
+      for (const XConfigureEvent& answer : plug.take_configures()) answers.push_back(answer);
+      return !answers.empty();
+    })) << "the plug's size request stays unanswered";
+    if (hidden) {
+      // The socket decides the plug's size: nothing has changed yet, and
+      // the answer says so.
+      int now_width = 0, now_height = 0;
+      plug.size(now_width, now_height);
+      EXPECT_EQ(now_width, width);
+      EXPECT_EQ(now_height, height);
+      EXPECT_TRUE(answers.front().send_event);
+      EXPECT_EQ(answers.front().width, width);
+      EXPECT_EQ(answers.front().height, height);
+
+      // Shown: the socket sizes the plug to its allocation, as before.
+      gtk_widget_show(page);
+      GtkAllocation allocation = {};
+      ASSERT_TRUE(pump_until([&] {
+        gtk_widget_get_allocation(socket, &allocation);
+        plug.size(now_width, now_height);
+        return gtk_widget_get_mapped(socket) && now_width == allocation.width &&
+               now_height == allocation.height;
+      })) << "plug "
+          << now_width << "x" << now_height << ", socket " << allocation.width << "x" << allocation.height;
+    }
+    gtk_widget_destroy(top);
+    pump_until([] { return false; }, std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace
