@@ -85,6 +85,11 @@ bool CQVRulerView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
 }
 
 void CQVRulerView::SetScrollAndZoom(int scrollPosition, float zoom) {
+  // The scale is drawn from these two (the guides draw their own marks
+  // again when they change): unchanged, it is not drawn again. A page
+  // completion in every view applies the zoom again, and drawing both
+  // rulers at once there held back the next engine's completion.
+  if (scrollPosition == scrollPosition_ && zoom == zoom_) return;
   scrollPosition_ = scrollPosition;
   zoom_ = zoom;
   Refresh(false);

@@ -216,6 +216,41 @@ TEST_F(RulersTest, TheScaleDrawsLabelLinesAndTicksAtEveryZoom) {
   }
 }
 
+TEST_F(RulersTest, TheScaleIsDrawnAgainAtOnceOnlyWhenScrollOrZoomChange) {
+  // Every page completion in a view gives its rulers the zoom and scroll
+  // position again; a ruler draws again, at once, only for a change.
+  CQVRulerView* ruler = Ruler(true);
+  ruler->SetScrollAndZoom(0, 1.0f);
+  int paints = 0;
+  ruler->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    ++paints;
+    event.Skip();
+  });
+  struct Case {
+    const char* name;
+    int scroll;
+    float zoom;
+    bool drawn;
+  } cases[] = {
+      {"the scroll and zoom it has", 0, 1.0f, false},
+      {"another zoom", 0, 2.0f, true},
+      {"that zoom again", 0, 2.0f, false},
+      {"another scroll position", 40, 2.0f, true},
+      {"the scroll and zoom it started with", 0, 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settle();
+    const int before = paints;
+    ruler->SetScrollAndZoom(c.scroll, c.zoom);
+    EXPECT_EQ(c.drawn, paints > before);
+    EXPECT_EQ(c.scroll, ruler->GetScrollPosition());
+    EXPECT_EQ(c.zoom, ruler->GetZoom());
+  }
+  // The last change is on the screen: the label lines of zoom 1.
+  EXPECT_EQ((std::vector<int>{0, 50, 100}), BlackAlong(true, 11, 110));
+}
+
 TEST_F(RulersTest, AGuideDraggedBeforeTheStartGoesOnRelease) {
   struct Case {
     const char* name;
