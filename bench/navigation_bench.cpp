@@ -65,8 +65,17 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The pause before each typed address (see TypedAddress).
-constexpr auto kSettle = 300ms;
+// The pause before each typed address (see TypedAddress): the program's
+// timer sizes the browsers to their pages 200-450 ms after the last engine
+// completed, and WebKit lays its page out again at the new size; an address
+// typed meanwhile would wait for that, which the engine alone never does.
+constexpr auto kSettle = 1000ms;
+// The pause between the click that gives the address field the keyboard and
+// Enter: the field takes the focus at the program's next pass.
+constexpr auto kFocus = 100ms;
+// The browser size the program gives each engine (see BM_EngineAlone).
+constexpr int kBrowserWidth = 1280;
+constexpr int kBrowserHeight = 2048;
 
 const char kPage[] =
     "<!DOCTYPE html><title>Bench</title><style>body { font: 14px sans-serif } .b { width: 200px; "
@@ -258,12 +267,15 @@ void TypedAddress(benchmark::State& state, bool design) {
   // The keyboard back in the field (untimed), then Enter. The engine alone
   // loads again only once its page is complete, page script and all;
   // WebKit's completion in the program is not visible from here, so each
-  // Enter comes after a pause (untimed) long enough for it: an address typed
-  // while the page before is still finishing waits for that page in WebKit.
+  // Enter comes after a pause (untimed) long enough for it and for the
+  // program's sizing of the browsers after it (kSettle), and the click on
+  // the field gets its own pause to take effect (kFocus).
   const auto enter = [&] {
     const Clock::time_point settled = Clock::now() + kSettle;
     while (Clock::now() < settled) Pause();
     if (!focusField()) return -1.0;
+    const Clock::time_point focused = Clock::now() + kFocus;
+    while (Clock::now() < focused) Pause();
     const std::vector<std::size_t> loads = loadsNow();
     const std::size_t reports = LoadedReports();
     const Clock::time_point start = Clock::now();
@@ -331,7 +343,11 @@ void BM_EngineAlone(benchmark::State& state) {
     manager.ReleasePlugins();
     return state.SkipWithError("the engine did not start");
   }
-  // A bare window of the size the program gives one engine.
+  // A bare window holding a browser of the size the program gives each
+  // engine when the address is typed: the ribbon's browser width (1280 by
+  // default) and, with the automatic height, the tallest page of the shown
+  // engines (the test engine's page is 2048 pixels tall), so that the
+  // engine lays out and paints the same surface on both sides.
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window), fixed);
@@ -339,7 +355,8 @@ void BM_EngineAlone(benchmark::State& state) {
   gtk_widget_show_all(window);
   auto listener = std::make_shared<CompletionListener>();
   qvengine::Browser browser;
-  manager.browser_plugins().at(0)->create_browser(fixed, {0, 0, 512, 400}, listener, browser);
+  manager.browser_plugins().at(0)->create_browser(fixed, {0, 0, kBrowserWidth, kBrowserHeight}, listener,
+                                                  browser);
   const auto pump = [] { g_main_context_iteration(nullptr, TRUE); };
   bool ok = Wait([&] { return listener->ready.load(); }, pump, 60s);
   const tools::module_wstring url = tools::windows::utf8_to_utf16(Server().url("/page"));
