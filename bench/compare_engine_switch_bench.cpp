@@ -217,7 +217,8 @@ double BarePair(World& world, double& readyAt) {
   const wxSize size = world.View(0)->GetBrowserSize();
   const auto start = Clock::now();
   for (int i = 0; i < 2; ++i) {
-    listeners[i] = std::make_shared<PairListener>(tools::windows::utf8_to_utf16(world.urls[i]));
+    const tools::module_wstring url = tools::windows::utf8_to_utf16(world.urls[i]);
+    listeners[i] = std::make_shared<PairListener>(std::u16string(url.begin(), url.end()));
     world.webkitProvider->create_browser(world.bareFixed[i], {0, 0, size.x, size.y}, listeners[i],
                                          browsers[i]);
   }

@@ -482,7 +482,7 @@ void request_page_size_of(const std::shared_ptr<BrowserContentData>& d, bool scr
   if (!script_only && provider->flags().page_size_query) {
     const int id = d->browser_id;
     provider->query_page_size(
-        tools::ipc::make_cancellable_response_handler([weak, answer, id](tools::ipc::imessage reply) {
+        tools::ipc::make_cancellable_response_handler([weak](tools::ipc::imessage reply) {
           const std::int32_t width = reply.read<std::int32_t>();
           const std::int32_t height = reply.read<std::int32_t>();
           auto data = weak.lock();

@@ -227,7 +227,7 @@ class QVENGINE_API pending_answer {
   std::chrono::steady_clock::time_point deadline_;
 };
 
-class QVENGINE_API BrowserContent : public plugin_api::IBrowserIdListener {
+class QVENGINE_API BrowserContent final : public plugin_api::IBrowserIdListener {
  public:
   // Most lines the console queue holds, and delivered per worker cycle.
   static constexpr std::size_t kConsoleQueueLimit = 30;

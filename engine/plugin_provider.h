@@ -62,7 +62,7 @@ class IpEmbeddingWindow;
 class plugin_process;
 class plugin_process_registry;
 
-class QVENGINE_API PluginProvider : public process_status_source {
+class QVENGINE_API PluginProvider final : public process_status_source {
  public:
   using flags_t = provider_flags;
 

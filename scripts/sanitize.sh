@@ -65,8 +65,11 @@ for kind in $kinds; do
     thread) dir="$root/build-tsan" ;;
     *) echo "sanitize: unknown sanitizer '$kind' (address or thread)" >&2; exit 2 ;;
   esac
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE="$kind" "${launcher[@]}" \
-    >/dev/null || exit 1
+  # The instrumented builds stay with g++ (the runtimes and suppressions the
+  # reports were read with), where the main build picks clang when it is
+  # installed.
+  CC=gcc CXX=g++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE="$kind" \
+    "${launcher[@]}" >/dev/null || exit 1
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}" || exit 1
 
   logs="$dir/sanitizer-logs"

@@ -86,7 +86,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const wxString& site, const UpdateFetchLi
   top->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   SetSizer(top);
 
-  InitDialog(site, limits);
+  CreateContent(site, limits);
   Bind(wxEVT_BUTTON, &CAboutDlg::OnGetLatest, this, IDC_ABOUT_GET_LATEST);
 
   top->SetSizeHints(this);
@@ -96,7 +96,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent, const wxString& site, const UpdateFetchLi
 
 CAboutDlg::~CAboutDlg() = default;
 
-void CAboutDlg::InitDialog(const wxString& site, const UpdateFetchLimits& limits) {
+void CAboutDlg::CreateContent(const wxString& site, const UpdateFetchLimits& limits) {
   name_->SetLabel(NameAndVersion());
   notice_->SetLabel(Notice());
   siteLink_->SetLabel(site);

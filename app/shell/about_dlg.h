@@ -68,7 +68,7 @@ class CAboutDlg : public wxDialog {
   wxTextCtrl* GetCreditsEdit() const { return credits_; }
 
  private:
-  void InitDialog(const wxString& site, const UpdateFetchLimits& limits);
+  void CreateContent(const wxString& site, const UpdateFetchLimits& limits);
   void OnGetLatest(wxCommandEvent& event);
 
   wxTextCtrl* credits_ = nullptr;

@@ -36,7 +36,7 @@ class CQVWebTool : public wxPanel {
   // Counts "webtool_turn_on_n", shows the pane, then the controller's TurnOn.
   void TurnOn();
   // TurnOn without the counter.
-  void Refresh();
+  void Reopen();
   // Hides the pane as its close button does.
   void HidePane();
   // The pane is a window and shown by its frame's docking manager (or, not

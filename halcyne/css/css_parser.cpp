@@ -46,7 +46,7 @@ static void adopt(CssEntityContainer& container, const CssEntityPtr& entity) {
   container.push_back(entity, false);
 }
 
-CssParser::CssParser(const std::u16string& text, int first_line) : text_(text), first_line_(first_line) {
+CssParser::CssParser(const std::u16string& text, int first_line) : text_(text) {
   CssTokenizer tokenizer(text.data(), text.data() + text.size(),
                          static_cast<std::uint32_t>(first_line < 0 ? 0 : first_line));
   tokens_.reserve(text.size() / 2 + 4);

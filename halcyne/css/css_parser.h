@@ -54,7 +54,6 @@ class CssParser {
                         bool inline_style);
 
   const std::u16string& text_;
-  int first_line_;
   std::vector<CssToken> tokens_;
 };
 

@@ -441,6 +441,12 @@ TESTENGINE_API float QGetFloat(unsigned key, bool* ok) {
   return *ok ? found->second : 0.0f;
 }
 
+// The entry returns a module string, a C++ type: its C linkage only gives it
+// the unmangled name plugrun binds by, and both sides are C++ of one compiler.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 TESTENGINE_API tools::module_wstring QGetString(unsigned key, bool* ok) {
   std::lock_guard<std::mutex> guard(state().lock);
   *ok = true;
@@ -462,6 +468,9 @@ TESTENGINE_API tools::module_wstring QGetString(unsigned key, bool* ok) {
   }
   return tools::module_wstring(value.begin(), value.end());
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 TESTENGINE_API void* QGetPtr(unsigned, bool* ok) {
   *ok = false;

@@ -230,10 +230,19 @@ WEBKIT_PLUGIN_API float QGetFloat(unsigned key, bool* ok) {
   return query_float(key, ok);
 }
 
+// The entry returns a module string, a C++ type: its C linkage only gives it
+// the unmangled name plugrun binds by, and both sides are C++ of one compiler.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 WEBKIT_PLUGIN_API tools::module_wstring QGetString(unsigned, bool* ok) {
   *ok = false;
   return tools::module_wstring();
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 WEBKIT_PLUGIN_API void* QGetPtr(unsigned, bool* ok) {
   *ok = false;

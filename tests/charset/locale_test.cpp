@@ -118,7 +118,8 @@ TEST(LocaleTest, EqualityIsTableIdentity) {
   b = a;
   EXPECT_EQ(a, b);
   EXPECT_EQ(LocaleAccess::references(a), 3u);
-  b = b;
+  const Locale& same = b;
+  b = same;
   EXPECT_EQ(LocaleAccess::references(a), 3u);
   Locale fromGlobal;
   EXPECT_EQ(fromGlobal, Locale::global);

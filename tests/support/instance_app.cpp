@@ -71,6 +71,10 @@ class InstanceFrame : public wxFrame {
   utl::InstanceChecker& checker_;
 };
 
+}  // namespace
+
+// The program's application object; not file-local, as wxGetApp, which
+// wxIMPLEMENT_APP_NO_MAIN defines for it, is not.
 class InstanceApp : public wxApp {
  public:
   bool OnInit() override {
@@ -134,8 +138,6 @@ class InstanceApp : public wxApp {
   bool quitting_ = false;
   std::thread reader_;
 };
-
-}  // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(InstanceApp);
 

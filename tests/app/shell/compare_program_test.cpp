@@ -29,9 +29,9 @@ constexpr int kPagesTop = 310, kPagesBottom = 690;
 constexpr int kLeftX = 30, kRightX = 542, kPaneWidth = 460;
 // Each pane's tool bar (the right pane's lies kPaneOffset further right).
 constexpr int kPaneBackX = 15, kPaneStopX = 76, kPaneOffset = 512;
-// The strip's Design button, the ribbon's Import button and browser width
-// while the Compare workspace is shown.
-constexpr int kDesignX = 27, kImportX = 700, kImportY = 116, kWidthX = 556, kWidthY = 90;
+// The ribbon's Import button and browser width while the Compare workspace
+// is shown.
+constexpr int kImportX = 700, kImportY = 116, kWidthX = 556, kWidthY = 90;
 // The Design workspace's panes (its WebKit pane fills the first cell).
 constexpr int kDesignTop = 224, kDesignBottom = 700;
 

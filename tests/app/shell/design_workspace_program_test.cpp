@@ -41,11 +41,11 @@ constexpr int kRowHeight = (kGridBottom - kGridTop) / 2;
 // ruler; the image pane's tool bar, without the box, is less tall, so its
 // picture starts higher.
 constexpr int kPageLeft = 22, kEnginePageTop = 71, kImagePageTop = 55;
-// The empty cell's grey, the rulers' background, the guides' red, the test
-// engine's header band (its picture of every page) and the crash text's
-// ground.
+// The empty cell's grey, the rulers' background, the guides' red and the
+// crash text's ground (the test engine's header band is the session's
+// kTestBand).
 constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000;
-constexpr std::uint32_t kTestBand = 0xD9D9D9, kWhite = 0xFFFFFF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
 // The block page: a block of kBlock at (40, 30), 200 x 100, and beside it
 // a link of kLink at (300, 30), 120 x 100, to the linked page, whose
 // address is much longer.

@@ -93,10 +93,8 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
     return qv_test::lines_of(qv_test::read_text_file(dir.file("launched.txt"))).size();
   }
 
-  // Client positions: the middle of each engine's column, and WebKit's
-  // text field.
+  // Client position of WebKit's text field: the middle of its column.
   static constexpr int kMiddleY = (ProgramLayout::kViewsTop + ProgramLayout::kViewsBottom) / 2;
-  static constexpr int kTestEngineX = ProgramLayout::kColumn / 2;
   static constexpr int kWebKitX = ProgramLayout::kColumn + ProgramLayout::kColumn / 2;
   // The band of the tab strip's labels, under the views, where the views'
   // scroll bar is while the strip is hidden.

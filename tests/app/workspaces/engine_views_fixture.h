@@ -58,7 +58,10 @@ inline void open_engine_views(const std::vector<std::pair<engine_view*, qvengine
     ASSERT_FALSE(v->handle.empty());
     v->view.browser.LoadUri(address);
   }
-  for (const auto& [v, engine] : views) {
+  for (const auto& entry : views) {
+    // A lambda captures the view's pointer, not a structured binding (which
+    // C++17 does not let it capture).
+    engine_view* v = entry.first;
     ASSERT_TRUE(v->listener->wait_for("complete"));
     ASSERT_TRUE(eventually([&] { return v->view.browser.IsJsReady(); }));
     ASSERT_TRUE(eventually([&] { return v->view.browser.GetLoadProgress() == 100; }));

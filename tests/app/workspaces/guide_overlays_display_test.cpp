@@ -49,7 +49,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 // do: a GtkFixed in a wxNativeWindow covering the client area.
 class HostView : public CQVView {
  public:
-  bool Create(wxWindow* parent) {
+  bool CreateHost(wxWindow* parent) {
     if (!CQVView::Create(parent, wxID_ANY)) return false;
     fixed_ = gtk_fixed_new();
     gtk_widget_show(fixed_);
@@ -123,7 +123,7 @@ class GuideOverlaysDisplayTest : public DisplayTest {
 
     frame_ = NewFrame(wxSize(640, 480));
     view_ = new HostView;
-    ASSERT_TRUE(view_->Create(frame_));
+    ASSERT_TRUE(view_->CreateHost(frame_));
     view_->SetWorkspaceKey(key_);
     data_->lists.views.Add(view_);
     view_->SetDocumentSize(wxSize(3000, 3000));
