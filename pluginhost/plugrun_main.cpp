@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "pluginhost/plugin_host.h"
+#include "pluginhost/x_errors.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -63,6 +64,9 @@ int plugrun_main(int argc, char** argv) {
   setenv("GDK_BACKEND", "x11", 1);
   const char* display = std::getenv("DISPLAY");
   const bool hasDisplay = display && *display && gtk_init_check(nullptr, nullptr);
+  // The embedding program destroys its sockets, and the host's windows in
+  // them, when it likes: the errors that brings are no reason to end.
+  if (hasDisplay) pluginhost::ignore_x_errors(gdk_display_get_default());
 
   if (argc != 2) {
     show_message(hasDisplay, false);

@@ -30,6 +30,10 @@ void CRibbonAddressBarEditCtrl::OnKeyDown(wxKeyEvent& event) {
   // The main window sees every key first; Ctrl+Tab and Shift+Tab are its
   // shortcuts before they are anything of the field's.
   if (keyHook_ && keyHook_(event)) return;
+  // The field has the key: a selection still posted for the keyboard's
+  // arrival would take in what this key types, and the next key would
+  // replace it.
+  selectAllPending_ = false;
   long from = 0, to = 0;
   switch (event.GetKeyCode()) {
     case WXK_LEFT:
@@ -63,6 +67,7 @@ void CRibbonAddressBarEditCtrl::OnKeyDown(wxKeyEvent& event) {
 void CRibbonAddressBarEditCtrl::OnSetFocus(wxFocusEvent& event) {
   event.Skip();
   // Selected once the toolkit has placed the caret for the click or focus.
+  selectAllPending_ = true;
   utl::PostPrivateMessage(this, WM_ADDRESSBAR_SELECTALL);
 }
 
@@ -75,6 +80,11 @@ void CRibbonAddressBarEditCtrl::OnKillFocus(wxFocusEvent& event) {
 }
 
 void CRibbonAddressBarEditCtrl::OnSelectAll(utl::PrivateMessageEvent& message) {
+  if (!selectAllPending_) {
+    message.SetResult(0);
+    return;
+  }
+  selectAllPending_ = false;
   SelectAll();
   message.SetResult(0);
 }

@@ -4,7 +4,10 @@
 // like a browser's address field.
 // - Taking the keyboard selects the whole text (after the toolkit's own
 //   focus handling, through WM_ADDRESSBAR_SELECTALL posted to itself), so
-//   typing replaces it; losing it collapses the selection to the start.
+//   typing replaces it; losing it collapses the selection to the start. A
+//   key that reaches the field before that posted selection runs (typed on
+//   while the program was busy) cancels it: what was typed stays, and the
+//   next key does not replace it.
 // - Left at the start and Right at the end do nothing; Tab, Up and Down stay
 //   in the field (they do nothing); Alt+Down opens the list.
 // - Enter (or a choice from the list) hands the text to the address bar,
@@ -61,4 +64,7 @@ class CRibbonAddressBarEditCtrl : public wxComboBox {
   CRibbonAddressBar* element_;
   KeyHook keyHook_;
   std::unique_ptr<FocusReturn> focusReturn_;
+  // The keyboard arrived and its posted selection has not run yet, with no
+  // key typed in between.
+  bool selectAllPending_ = false;
 };

@@ -59,7 +59,13 @@ engine_view::~engine_view() {
 }
 
 void engine_view::move(plugin_api::browser_rect rect) {
-  gtk_fixed_move(GTK_FIXED(parts_->fixed), parts_->area, rect.x, rect.y);
+  // An embedder destroyed from outside (the owner's socket went while
+  // requests for this browser still waited) took the area out of the fixed:
+  // there is no place to move it to, only its size is kept. GtkFixed finds
+  // no child record for a widget it does not hold and would read through a
+  // null one.
+  if (gtk_widget_get_parent(parts_->area) == parts_->fixed)
+    gtk_fixed_move(GTK_FIXED(parts_->fixed), parts_->area, rect.x, rect.y);
   gtk_widget_set_size_request(parts_->area, rect.width, rect.height);
 }
 

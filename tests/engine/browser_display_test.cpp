@@ -116,6 +116,55 @@ TEST(BrowserDisplayTest, HostWindowSitsInsideTheCallersWindowAndFollowsItsSize) 
   pump_until([] { return false; }, std::chrono::milliseconds(50));
 }
 
+// A slow host (each placement takes longer than its turn at the channel)
+// still has placements of a browser waiting when the caller's window goes
+// with the browser: the host's plug goes with the caller's socket before the
+// host has taken the rest. The host takes them without a window, ends that
+// browser and makes the next one.
+TEST(BrowserDisplayTest, AHostOutlivesItsPlugGoingWhilePlacementsForItStillWait) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qv_test::install_folder install;
+  qv_test::install_folder::set_entries({"hang=SetPositionAndSize\nhang_ms=150\n"});
+  qvengine::IpPluginManager manager(qv_test::install_folder::environment());
+  ASSERT_TRUE(qvengine::gtk_thread::windows_available());
+  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+  ASSERT_EQ(manager.browser_plugins().size(), 1u);
+  auto provider = manager.browser_plugins().at(0);
+  auto shown_window = [] {
+    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(top), 400, 300);
+    gtk_widget_show_all(top);
+    return top;
+  };
+
+  GtkWidget* first = shown_window();
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(first); }));
+  auto listener = std::make_shared<qv_test::recording_listener>();
+  qvengine::Browser browser;
+  provider->create_browser(first, {0, 0, 400, 300}, listener, browser);
+  ASSERT_TRUE(pump_until([&] { return !listener->calls().empty(); }));
+  ASSERT_EQ(listener->calls().front(), "ready window");
+  const ::Window socket = provider->embedding_window_of(browser.browser_id())->socket_id();
+  ASSERT_TRUE(pump_until([&] { return !children_of(socket).empty(); })) << "the plug is in the socket";
+
+  for (int x = 1; x <= 5; ++x) browser.SetBaseBrowserOffset(x, 0);
+  browser.DestroyBrowser();
+  gtk_widget_destroy(first);
+
+  GtkWidget* second = shown_window();
+  auto next = std::make_shared<qv_test::recording_listener>();
+  qvengine::Browser again;
+  provider->create_browser(second, {0, 0, 400, 300}, next, again);
+  ASSERT_TRUE(pump_until([&] { return !next->calls().empty(); })) << "the host made no next browser";
+  EXPECT_EQ(next->calls().front(), "ready window");
+  EXPECT_TRUE(provider->is_process_running());
+
+  again.DestroyBrowser();
+  gtk_widget_destroy(second);
+  manager.ReleasePlugins();
+  pump_until([] { return false; }, std::chrono::milliseconds(50));
+}
+
 // Browsers turned on and off fast: every creation waits in the window task
 // queue and on the GTK thread, and the provider's browsers may be gone before
 // any of them runs (the provider was released meanwhile). Kept, the creations

@@ -87,13 +87,14 @@ TEST(TestEngineViewTest, DrawsItsPageInsideTheEmbedderAndLeavesWithTheBrowser) {
   api.DeinitializePlugin();
 }
 
-// Warnings and criticals of GObject (a freed widget touched, for one).
-int gobject_complaints = 0;
+// Warnings and criticals of GObject and GTK (a freed widget touched, a
+// widget moved in a container that no longer holds it).
+int complaints = 0;
 void count_complaint(const gchar*, GLogLevelFlags, const gchar*, gpointer) {
-  ++gobject_complaints;
+  ++complaints;
 }
 
-TEST(TestEngineViewTest, BrowserEndsCleanlyAfterItsEmbedderWasDestroyedFromOutside) {
+TEST(TestEngineViewTest, BrowserTakesRequestsAndEndsCleanlyAfterItsEmbedderWasDestroyedFromOutside) {
   plugin_api::PluginApi api{};
   ASSERT_NO_FATAL_FAILURE(load_test_engine(api));
 
@@ -104,13 +105,20 @@ TEST(TestEngineViewTest, BrowserEndsCleanlyAfterItsEmbedderWasDestroyedFromOutsi
   // The owner's window goes first, and the host's embedder with it.
   gtk_widget_destroy(embedder);
 
-  const guint handler = g_log_set_handler(
-      "GLib-GObject", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), count_complaint, nullptr);
-  gobject_complaints = 0;
+  const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  const guint gobject = g_log_set_handler("GLib-GObject", levels, count_complaint, nullptr);
+  const guint gtk = g_log_set_handler("Gtk", levels, count_complaint, nullptr);
+  complaints = 0;
+  // Requests that were still on their way when the embedder went: the page
+  // is moved, sized, drawn and zoomed with nothing to show it in.
+  api.SetPositionAndSize(listener.handle, {10, 20, 200, 100}, 0);
+  api.Redraw(listener.handle);
+  api.SetZoomLevel(listener.handle, 2.0f);
   api.DestroyBrowser(listener.handle);
-  g_log_remove_handler("GLib-GObject", handler);
+  g_log_remove_handler("Gtk", gtk);
+  g_log_remove_handler("GLib-GObject", gobject);
   EXPECT_TRUE(listener.destroyed);
-  EXPECT_EQ(0, gobject_complaints);
+  EXPECT_EQ(0, complaints);
   api.DeinitializePlugin();
 }
 

@@ -99,6 +99,33 @@ TEST_F(AddressBarTest, FocusEditSelectsTheWholeTextSoTypingReplacesIt) {
   EXPECT_TRUE(Pump([&] { return edit_->GetValue() == "q"; })) << edit_->GetValue();
 }
 
+// A person types on while the program is busy: the key waits in the queue as
+// the field takes the keyboard, and reaches the field before the selection
+// posted for the keyboard's arrival runs. What was typed stays, and the next
+// key adds to it.
+TEST_F(AddressBarTest, AKeyTypedBeforeTheArrivalsSelectionRanStays) {
+  bar_->SetEditText("http://127.0.0.1/first/page.html");
+  FocusOther();
+  int arrivals = 0;
+  edit_->Bind(wxEVT_SET_FOCUS, [&](wxFocusEvent& event) {
+    ++arrivals;
+    event.Skip();
+  });
+  edit_->SetFocus();
+  // The field has the keyboard now, and its selection is still posted:
+  // nothing has been handled since.
+  ASSERT_EQ(arrivals, 1);
+  // xdotool runs to its end while this process handles nothing; a round
+  // trip to the display then has the key's events queued here, where they
+  // come before the posted selection.
+  ASSERT_TRUE(Type("q"));
+  gdk_display_sync(gdk_display_get_default());
+  ASSERT_TRUE(Pump([&] { return edit_->GetValue() == "q"; })) << edit_->GetValue();
+  Settle();
+  ASSERT_TRUE(Type("z"));
+  EXPECT_TRUE(Pump([&] { return edit_->GetValue() == "qz"; })) << edit_->GetValue();
+}
+
 }  // namespace
 
 namespace {
