@@ -209,7 +209,7 @@ void CMainFrame::OnWorkspaceChanged(const CQVWorkspaceChange& change) {
   if (change.newMode == kWorkspaceModeDesign) {
     auto* pane = dynamic_cast<CQVWebTool*>(context.GetTab(change.newTab)->webToolPane);
     if (pane != nullptr && pane->GetController() != nullptr && pane->GetController()->reopen != 0)
-      pane->Reopen();
+      pane->Refresh();
   }
 
   CRibbonAddressBar* bar = ribbon_.GetAddressBar();

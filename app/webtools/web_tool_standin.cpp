@@ -26,10 +26,10 @@ bool CQVWebTool::Create(wxWindow* parent, CQVContext::Impl::Data* designRecord, 
 
 void CQVWebTool::TurnOn() {
   qvengine::get_statistics_value(u"webtool_turn_on_n")++;
-  Reopen();
+  Refresh();
 }
 
-void CQVWebTool::Reopen() {
+void CQVWebTool::Refresh() {
   ShowPane();
   if (controller_) controller_->TurnOn();
 }

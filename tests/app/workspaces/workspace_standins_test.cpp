@@ -45,7 +45,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   ASSERT_NE(pane, nullptr);
   EXPECT_FALSE(pane->IsPaneShown());
 
-  // TurnOn counts and shows the pane; Reopen shows it without counting;
+  // TurnOn counts and shows the pane; Refresh shows it without counting;
   // HidePane hides it as its close button does.
   const int before = Counted(u"webtool_turn_on_n");
   pane->GetController()->reopen = 1;
@@ -56,7 +56,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
   pane->HidePane();
   EXPECT_FALSE(pane->IsPaneShown());
-  pane->Reopen();
+  pane->Refresh();
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
   EXPECT_EQ(pane->GetController()->calls.Lines(), (std::vector<wxString>{"TurnOn", "TurnOn"}));
