@@ -23,6 +23,10 @@ class CQVBrowserViewList;
 class CQVWebToolController;
 class CQVWebToolTabbedView;
 
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 class CQVWebTool : public wxPanel {
  public:
   CQVWebTool();
@@ -35,16 +39,9 @@ class CQVWebTool : public wxPanel {
 
   // Counts "webtool_turn_on_n", shows the pane, then the controller's TurnOn.
   void TurnOn();
-  // TurnOn without the counter. (It hides the toolkit's Refresh of a
-  // window: called on a wxWindow* it repaints, on the pane it turns on.)
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
+  // TurnOn without the counter. It hides the toolkit's Refresh of a
+  // window: called on a wxWindow* it repaints, on the pane it turns on.
   void Refresh();
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
   // Hides the pane as its close button does.
   void HidePane();
   // The pane is a window and shown by its frame's docking manager (or, not
@@ -60,3 +57,6 @@ class CQVWebTool : public wxPanel {
   CQVWebToolTabbedView* tabbedView_ = nullptr;
   std::unique_ptr<CQVWebToolController> controller_;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
