@@ -448,11 +448,22 @@ TEST_F(EngineKeysProgramTest, TextCopiedInAPagePastesIntoTheAddressBar) {
   const std::string address = keys.url("/a");
   ASSERT_TRUE(xdo({"type", "--delay", "2", address}));
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/" + address + "?") == 1u; }, 60000ms));
+  // Each key after the one before it has acted, as in the copy case above:
+  // the engine takes its own keys and the copy it is asked for by different
+  // roads, in no fixed order (a copy overtaking the Ctrl+A copies nothing).
   ASSERT_TRUE(xdo({"key", "ctrl+a"}));
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return asked("/select/" + std::to_string(address.size()) + "?") == 1u; }, 60000ms))
+      << "no text selected";
+  const unsigned long owner = clipboard_owner();
   ASSERT_TRUE(xdo({"key", "ctrl+c"}));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return clipboard_owner() != owner && clipboard_owner() != 0; }, 60000ms))
+      << "nothing was copied";
   // The copy has reached the host's clipboard once the page pastes it
   // after itself.
   ASSERT_TRUE(xdo({"key", "End"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/End") == 1u; }, 60000ms));
   ASSERT_TRUE(xdo({"key", "ctrl+v"}));
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/" + address + address + "?") == 1u; }, 60000ms))
       << "the page's copy did not reach its own paste";
