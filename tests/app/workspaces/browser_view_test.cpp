@@ -607,6 +607,11 @@ TEST_F(BrowserViewTest, TheWorkspacesCssChangesReachEachEngineAgainWhenItsNextPa
       {"no changes, nothing to apply", false, false, false},
       {"a followed link drops the changes", true, true, false},
   };
+  // The first pages' completions (the zoom each gives its engine) are in
+  // before any case takes its marks: a case waits for the zoom after its
+  // own mark, which a late first completion would otherwise answer.
+  ASSERT_TRUE(JournalHas("alpha.txt", "SetZoomLevel " + alpha_));
+  ASSERT_TRUE(JournalHas("beta.txt", "SetZoomLevel " + beta_));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CQVContext::Impl::Data* record = GetContextData(kKey);
