@@ -189,14 +189,20 @@ class ProjectManagerTest : public DisplayTest {
   // button: a new window's buttons take their places at the toolkit's
   // layout, which may come after the window is up, and a click before then
   // lands beside a button no one could see there yet.
+  // The pointer is moved again while it does not rest there: a layout after
+  // the move may have taken the button from under it.
   void ClickButton(wxButton* button) {
-    ASSERT_TRUE(MoveTo(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
-    ASSERT_TRUE(Pump([&] {
+    const auto onButton = [&] {
       GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
       return gdk_device_get_window_at_position(gdk_seat_get_pointer(seat), nullptr, nullptr) ==
              gtk_button_get_event_window(GTK_BUTTON(button->GetHandle()));
-    })) << "the pointer never rests on "
-        << button->GetLabel();
+    };
+    bool rests = false;
+    for (int attempt = 0; attempt < 10 && !rests; ++attempt) {
+      ASSERT_TRUE(MoveTo(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+      rests = Pump(onButton, std::chrono::milliseconds(3000));
+    }
+    ASSERT_TRUE(rests) << "the pointer never rests on " << button->GetLabel();
     ASSERT_TRUE(qv_test::xdo("click 1"));
   }
 
