@@ -7,12 +7,15 @@
 
 #include "app/workspaces/run_javascript_sync.h"
 
+#include <dirent.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +29,7 @@
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/eventually.h"
 #include "tests/support/lock_probe.h"
 #include "tests/support/text.h"
 
@@ -152,10 +156,34 @@ TEST_F(RunJavaScriptSyncTest, TheTwoStepRunHoldsTheScriptLockUntilItsAnswerIsCol
   EXPECT_TRUE(StartJavaScriptSync(none, kSizeScript).Wait().empty());
 }
 
+// Whether every thread of the process is stopped (state "T" in its stat
+// line, after the command's closing parenthesis).
+bool EveryThreadStopped(pid_t pid) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = ::opendir(folder.c_str());
+  if (tasks == nullptr) return false;
+  bool stopped = true, any = false;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(folder + "/" + entry->d_name + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) continue;
+    any = true;
+    if (line[close + 2] != 'T' && line[close + 2] != 't') stopped = false;
+  }
+  ::closedir(tasks);
+  return any && stopped;
+}
+
 TEST_F(RunJavaScriptSyncTest, AStoppedHostWithAFullQueueAnswersNothingWithinTheScriptWait) {
   ASSERT_NO_FATAL_FAILURE(Open("name=T\n", true));
   host_ = provider_->host_pid();
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  // The stop takes effect some time after kill returns: until every thread
+  // of the host is stopped, its inbox may still take the requests below.
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return EveryThreadStopped(host_); }, std::chrono::milliseconds(20000)));
   tools::ipc::channel_manager& channel = provider_->ipc_channel();
   const tools::ipc::omessage ping = qvengine::make_message(qvengine::ping_request());
   while (channel.try_send_request(ping, tools::ipc::cancellable_response_handler())) {
