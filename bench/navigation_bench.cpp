@@ -18,6 +18,9 @@
 // engine, and for WebKit until the page's load-event report reached the
 // server (the program's mark); complete_ms is the mean time until
 // OnDocumentComplete (WebKit's completion also waits for the page script).
+// Each load comes after the same idle pause as each typed address (see
+// kSettle): an engine loading again the moment its last page completed is
+// still busy and warm, which no typed address ever meets.
 //
 // BM_TypedAddressDesign: the same in the first tab's Design workspace with
 // WebKit, two test engines (Test A and Test B, a journal each) and the
@@ -27,13 +30,14 @@
 //
 // Printed at the end: the ratio and the added milliseconds of
 // BM_TypedAddress and of BM_TypedAddressDesign against the slower engine
-// alone of the same run. Goals: ratio within 1.2 (View), within 1.3
-// (Design).
+// alone of the same run, of the means and of the medians (median_ms).
+// Goals: ratio within 1.2 (View), within 1.3 (Design).
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -73,6 +77,10 @@ constexpr auto kSettle = 1000ms;
 // The pause between the click that gives the address field the keyboard and
 // Enter: the field takes the focus at the program's next pass.
 constexpr auto kFocus = 100ms;
+// The engine alone idles as long before each load (untimed): WebKit's load
+// after such a pause measured up to 3 ms longer than one started the moment
+// the page before completed, and the program's side always has the pause.
+constexpr auto kIdleBeforeLoad = kSettle + kFocus;
 // The browser size the program gives each engine (see BM_EngineAlone).
 constexpr int kBrowserWidth = 1280;
 constexpr int kBrowserHeight = 2048;
@@ -194,6 +202,17 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// The median of the iterations' times, as the counter median_ms: a single
+// stall of the machine moves the mean of twenty loads by a millisecond or
+// more, on either side of a ratio.
+void ReportMedian(benchmark::State& state, std::vector<double> seconds) {
+  if (seconds.empty()) return;
+  std::sort(seconds.begin(), seconds.end());
+  const std::size_t half = seconds.size() / 2;
+  const double median = seconds.size() % 2 != 0 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2.0;
+  state.counters["median_ms"] = median * 1000.0;
+}
+
 // The program's typed address in View (its test engine and WebKit) or in
 // Design (WebKit, Test A, Test B and the image pane turned on from the
 // ribbon).
@@ -285,6 +304,7 @@ void TypedAddress(benchmark::State& state, bool design) {
   };
   // Warms the caches; its time does not count.
   ok = ok && enter() > 0;
+  std::vector<double> times;
   for (auto _ : state) {
     if (!ok) break;
     const double seconds = enter();
@@ -293,7 +313,9 @@ void TypedAddress(benchmark::State& state, bool design) {
       break;
     }
     state.SetIterationTime(seconds);
+    times.push_back(seconds);
   }
+  ReportMedian(state, times);
   if (!ok)
     state.SkipWithError(("the typed address did not load in every engine (loads " +
                          std::to_string(readers.at(0).loads()) + ", reports " +
@@ -362,6 +384,8 @@ void BM_EngineAlone(benchmark::State& state) {
   const tools::module_wstring url = tools::windows::utf8_to_utf16(Server().url("/page"));
   double completeSeconds = 0;
   const auto load = [&] {
+    const Clock::time_point idled = Clock::now() + kIdleBeforeLoad;
+    while (Clock::now() < idled) Pause();
     const int before = listener->completions;
     const std::size_t reports = LoadedReports();
     const Clock::time_point start = Clock::now();
@@ -383,6 +407,7 @@ void BM_EngineAlone(benchmark::State& state) {
   // Warms the caches; its time does not count.
   ok = ok && load() > 0;
   completeSeconds = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     if (!ok) break;
     const double seconds = load();
@@ -391,7 +416,9 @@ void BM_EngineAlone(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(seconds);
+    times.push_back(seconds);
   }
+  ReportMedian(state, times);
   if (!ok) state.SkipWithError("the page did not load");
   if (state.iterations() > 0) state.counters["complete_ms"] = completeSeconds * 1000.0 / state.iterations();
   browser.DestroyBrowser();
@@ -402,40 +429,52 @@ void BM_EngineAlone(benchmark::State& state) {
 BENCHMARK(BM_EngineAlone)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Adds the ratio and the added milliseconds of the program against the
-// slower engine alone.
+// slower engine alone, of the means and of the medians.
 class RelativeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    std::vector<Run> adjusted = runs;
-    for (Run& run : adjusted) {
-      const double seconds = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
+    for (const Run& run : runs) {
+      Figures figures;
+      figures.mean = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
+      const auto median = run.counters.find("median_ms");
+      figures.median = median != run.counters.end() ? median->second.value / 1000.0 : 0;
       const std::string name = run.benchmark_name();
       if (name.rfind("BM_EngineAlone", 0) == 0) {
-        slower_ = std::max(slower_, seconds);
+        slower_.mean = std::max(slower_.mean, figures.mean);
+        slower_.median = std::max(slower_.median, figures.median);
       } else if (name.rfind("BM_TypedAddressDesign", 0) == 0) {
-        design_ = seconds;
+        design_ = figures;
       } else if (name.rfind("BM_TypedAddress", 0) == 0) {
-        program_ = seconds;
+        program_ = figures;
       }
     }
-    ConsoleReporter::ReportRuns(adjusted);
+    ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (slower_ > 0 && program_ > 0) {
-      std::printf("typed address against the slower engine alone: ratio %.3f, added %.2f ms\n",
-                  program_ / slower_, (program_ - slower_) * 1000.0);
-    }
-    if (slower_ > 0 && design_ > 0) {
-      std::printf("typed address in Design against the slower engine alone: ratio %.3f, added %.2f ms\n",
-                  design_ / slower_, (design_ - slower_) * 1000.0);
-    }
+    Print("typed address", program_);
+    Print("typed address in Design", design_);
   }
 
  private:
-  double slower_ = 0;
-  double program_ = 0;
-  double design_ = 0;
+  struct Figures {
+    double mean = 0;
+    double median = 0;
+  };
+  void Print(const char* what, const Figures& program) const {
+    if (slower_.mean <= 0 || program.mean <= 0) return;
+    std::printf("%s against the slower engine alone: ratio %.3f, added %.2f ms (means); ", what,
+                program.mean / slower_.mean, (program.mean - slower_.mean) * 1000.0);
+    if (slower_.median > 0 && program.median > 0) {
+      std::printf("ratio %.3f, added %.2f ms (medians)", program.median / slower_.median,
+                  (program.median - slower_.median) * 1000.0);
+    }
+    std::printf("\n");
+  }
+
+  Figures slower_;
+  Figures program_;
+  Figures design_;
 };
 
 }  // namespace
