@@ -88,7 +88,10 @@ void CQuenvarTabbedView::SetTabCaption(std::int32_t tabKey, const wxString& text
   CExMFCTabCtrl* tabs = GetTabControl();
   for (size_t i = 0; i < tabs->GetPageCount(); ++i) {
     if (tabs->GetPage(i) == window) {
-      tabs->SetPageText(i, EllipsizeMiddle(text, kCaptionLength));
+      // Every engine's navigation names the tab again, mostly with the
+      // caption it has: the strip is laid out and drawn only for a change.
+      const wxString caption = EllipsizeMiddle(text, kCaptionLength);
+      if (tabs->GetPageText(i) != caption) tabs->SetPageText(i, caption);
       return;
     }
   }
