@@ -84,6 +84,7 @@ bool DisplayTest::KeyAndWait(const std::string& key) {
 }
 
 bool DisplayTest::Press(wxWindow* window, const wxPoint& at) {
+  NextFrame(window);
   if (!MoveTo(window, at)) return false;
   Settle();
   const int before = keyUps_->presses;
@@ -154,6 +155,10 @@ static wxPoint OnScreen(wxWindow* window, const wxPoint& at) {
 }
 
 bool DisplayTest::Click(wxWindow* window, const wxPoint& at, int button) {
+  // A size or place given just before (a status-bar field laid out anew)
+  // reaches the window's X window only in the next frame: a press before
+  // that goes to whatever is there now.
+  NextFrame(window);
   // The pointer arrives first and the toolkit sees it arrive; the press
   // then goes to the widget under it.
   if (!MoveTo(window, at)) return false;
@@ -182,10 +187,7 @@ void OnAfterPaint(GdkFrameClock*, gpointer painted) {
 
 }  // namespace
 
-screen_image DisplayTest::Shot(wxWindow* window) {
-  Settle();
-  // Whatever was invalidated is drawn in the paint phase of the window's
-  // next frame: wait for that frame to be painted.
+void DisplayTest::NextFrame(wxWindow* window) {
   GtkWidget* top = window->GetHandle() != nullptr ? gtk_widget_get_toplevel(window->GetHandle()) : nullptr;
   GdkWindow* gdkWindow = top != nullptr ? gtk_widget_get_window(top) : nullptr;
   if (GdkFrameClock* clock = gdkWindow != nullptr ? gdk_window_get_frame_clock(gdkWindow) : nullptr) {
@@ -195,6 +197,13 @@ screen_image DisplayTest::Shot(wxWindow* window) {
     Pump([&] { return painted; }, std::chrono::milliseconds(5000));
     g_signal_handler_disconnect(clock, handler);
   }
+}
+
+screen_image DisplayTest::Shot(wxWindow* window) {
+  Settle();
+  // Whatever was invalidated is drawn in the paint phase of the window's
+  // next frame: wait for that frame to be painted.
+  NextFrame(window);
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
   const wxRect rect = window->GetScreenRect();
   return capture_screen(rect.x, rect.y, rect.width, rect.height);

@@ -53,8 +53,13 @@ class DisplayTest : public ::testing::Test {
             std::chrono::milliseconds bound = std::chrono::milliseconds(10000));
   // Runs what is queued now, a few rounds.
   void Settle();
+  // Waits until the window's top-level window has painted its next frame:
+  // every size and place given before is then the windows' own on the
+  // screen (the toolkit applies them in the frame's layout phase).
+  void NextFrame(wxWindow* window);
 
-  // Real input at a point of a window (client coordinates).
+  // Real input at a point of a window (client coordinates), once the
+  // window is where it was last placed (NextFrame).
   bool Click(wxWindow* window, const wxPoint& at, int button = 1);
   bool MoveTo(wxWindow* window, const wxPoint& at);
   bool Keys(const std::string& keys);  // xdotool key names: "ctrl+a Return"
