@@ -66,13 +66,11 @@ struct running_status : qvengine::process_status_source {
 
 TEST(BrowserDisplayTest, HostWindowSitsInsideTheCallersWindowAndFollowsItsSize) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  qv_test::install_folder install;
-  qv_test::install_folder::set_entries({""});
-  qvengine::IpPluginManager manager(qv_test::install_folder::environment());
+  qv_test::one_test_engine engine;
   ASSERT_TRUE(qvengine::gtk_thread::windows_available());
-  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-  ASSERT_EQ(manager.browser_plugins().size(), 1u);
-  auto provider = manager.browser_plugins().at(0);
+  ASSERT_NE(engine.provider, nullptr);
+  qvengine::IpPluginManager& manager = engine.manager;
+  auto provider = engine.provider;
 
   GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(top), 400, 300);
@@ -123,13 +121,11 @@ TEST(BrowserDisplayTest, HostWindowSitsInsideTheCallersWindowAndFollowsItsSize) 
 // browser and makes the next one.
 TEST(BrowserDisplayTest, AHostOutlivesItsPlugGoingWhilePlacementsForItStillWait) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  qv_test::install_folder install;
-  qv_test::install_folder::set_entries({"hang=SetPositionAndSize\nhang_ms=150\n"});
-  qvengine::IpPluginManager manager(qv_test::install_folder::environment());
+  qv_test::one_test_engine engine("hang=SetPositionAndSize\nhang_ms=150\n");
   ASSERT_TRUE(qvengine::gtk_thread::windows_available());
-  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-  ASSERT_EQ(manager.browser_plugins().size(), 1u);
-  auto provider = manager.browser_plugins().at(0);
+  ASSERT_NE(engine.provider, nullptr);
+  qvengine::IpPluginManager& manager = engine.manager;
+  auto provider = engine.provider;
   auto shown_window = [] {
     GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(top), 400, 300);

@@ -65,13 +65,11 @@ ink read_ink(GtkWidget* widget) {
 
 TEST(EmbeddingWindowDisplayTest, CrashTextAppearsAfterTheHostIsKilled) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  qv_test::install_folder install;
-  qv_test::install_folder::set_entries({""});
-  qvengine::IpPluginManager manager(qv_test::install_folder::environment());
+  qv_test::one_test_engine engine;
   ASSERT_TRUE(qvengine::gtk_thread::windows_available());
-  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-  ASSERT_EQ(manager.browser_plugins().size(), 1u);
-  auto provider = manager.browser_plugins().at(0);
+  ASSERT_NE(engine.provider, nullptr);
+  qvengine::IpPluginManager& manager = engine.manager;
+  auto provider = engine.provider;
   // The parking window is made on this thread once the context runs.
   ASSERT_TRUE(
       pump_until([&] { return provider->parking() != nullptr && provider->parking()->widget() != nullptr; }));
@@ -143,19 +141,34 @@ TEST(EmbeddingWindowDisplayTest, ParkHidesAndTheSocketMayGoWithItsContainer) {
 
 namespace {
 
-TEST(EmbeddingWindowDisplayTest, SocketOutlivesItsPlug) {
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  qvengine::gtk_thread::adopt_current_thread();
+// A shown top-level window of the size holding one vertical box (a tab
+// page, say); the box.
+GtkWidget* shown_box(int width, int height) {
   GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(top), 300, 200);
+  gtk_window_set_default_size(GTK_WINDOW(top), width, height);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(top), box);
   gtk_widget_show_all(top);
-  IpEmbeddingWindow window(4, [] { return qvengine::process_status::crashed; });
-  ASSERT_TRUE(window.create(box));
+  return box;
+}
+
+// The embedding window made in box and filling it; its socket once mapped,
+// null when it was not made or never mapped.
+GtkWidget* socket_filling(IpEmbeddingWindow& window, GtkWidget* box) {
+  if (!window.create(box)) return nullptr;
   GtkWidget* socket = window.widget();
   gtk_box_set_child_packing(GTK_BOX(box), socket, TRUE, TRUE, 0, GTK_PACK_START);
-  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(socket) == TRUE; }));
+  return pump_until([&] { return gtk_widget_get_mapped(socket) == TRUE; }) ? socket : nullptr;
+}
+
+TEST(EmbeddingWindowDisplayTest, SocketOutlivesItsPlug) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qvengine::gtk_thread::adopt_current_thread();
+  GtkWidget* box = shown_box(300, 200);
+  GtkWidget* top = gtk_widget_get_toplevel(box);
+  IpEmbeddingWindow window(4, [] { return qvengine::process_status::crashed; });
+  GtkWidget* socket = socket_filling(window, box);
+  ASSERT_NE(socket, nullptr);
   int added = 0;
   int removed = 0;
   g_signal_connect_swapped(socket, "plug-added", G_CALLBACK(+[](int* n) { ++*n; }), &added);
@@ -189,12 +202,9 @@ TEST(EmbeddingWindowDisplayTest, SocketOutlivesItsPlug) {
 
 TEST(EmbeddingWindowDisplayTest, GlobalLoseFocusWithOurWidgetFocusedAsksNoHost) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-  qv_test::install_folder install;
-  qv_test::install_folder::set_entries({""});
-  auto env = qv_test::install_folder::environment();
-  qvengine::IpPluginManager manager(env);
-  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-  ASSERT_EQ(manager.browser_plugins().size(), 1u);
+  qv_test::one_test_engine engine;
+  ASSERT_NE(engine.provider, nullptr);
+  qvengine::IpPluginManager& manager = engine.manager;
 
   GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* entry = gtk_entry_new();
@@ -214,10 +224,6 @@ TEST(EmbeddingWindowDisplayTest, GlobalLoseFocusWithOurWidgetFocusedAsksNoHost) 
   pump_until([] { return false; }, std::chrono::milliseconds(50));
   EXPECT_FALSE(qvengine::detail::ui_has_focus_window());
 }
-
-}  // namespace
-
-namespace {
 
 // A plug of another X client, as a host process's is: a plain window made
 // in the socket on a connection of its own, which sees its own structure
@@ -280,17 +286,12 @@ TEST(EmbeddingWindowDisplayTest, APlugsSizeRequestIsAnsweredAtOnceWhetherTheSock
   qvengine::gtk_thread::adopt_current_thread();
   for (const bool hidden : {true, false}) {
     SCOPED_TRACE(hidden ? "a hidden socket" : "a shown socket");
-    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(top), 400, 200);
     // The tab page that holds the socket.
-    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(top), page);
-    gtk_widget_show_all(top);
+    GtkWidget* page = shown_box(400, 200);
+    GtkWidget* top = gtk_widget_get_toplevel(page);
     IpEmbeddingWindow window(6, [] { return qvengine::process_status::running; });
-    ASSERT_TRUE(window.create(page));
-    GtkWidget* socket = window.widget();
-    gtk_box_set_child_packing(GTK_BOX(page), socket, TRUE, TRUE, 0, GTK_PACK_START);
-    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(socket) == TRUE; }));
+    GtkWidget* socket = socket_filling(window, page);
+    ASSERT_NE(socket, nullptr);
     if (hidden) {
       gtk_widget_hide(page);
       ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(socket) == FALSE; }));

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -101,6 +102,21 @@ class install_folder {
   std::string plugin_;
   temp_dir folder_;
   qvengine::ApplicationSettings saved_;
+};
+
+// The engine library of this process started on one test-engine entry (its
+// parameters), for tests of one engine's windows (GTK started first).
+// provider is the manager's one provider, null when it did not start.
+struct one_test_engine {
+  explicit one_test_engine(const std::string& entry = std::string())
+      : manager((install_folder::set_entries({entry}), install_folder::environment())) {
+    manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
+    if (manager.browser_plugins().size() == 1u) provider = manager.browser_plugins().at(0);
+  }
+
+  install_folder install;
+  qvengine::IpPluginManager manager;
+  std::shared_ptr<qvengine::PluginProvider> provider;
 };
 
 }  // namespace qv_test
