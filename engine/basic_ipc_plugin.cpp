@@ -60,6 +60,21 @@ BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path) : impl_(std::m
   impl.info.enabled = false;
 }
 
+BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path,
+                               const plugin_api::plugin_ipc_info& described)
+    : impl_(std::make_shared<Impl>()) {
+  Impl& impl = *impl_;
+  impl.file_info.path = path;
+  impl.file_info.file_name = detail::file_name_of(path);
+  impl.info.name = described.name;
+  impl.info.description = described.description;
+  impl.info.browsers = described.browsers;
+  impl.info.process_per_browser = described.process_per_browser;
+  impl.info.folder_mode = described.folder_mode;
+  impl.info.loaded = 1;
+  impl.info.enabled = false;
+}
+
 BasicIpcPlugin::~BasicIpcPlugin() = default;
 
 const plugin_info& BasicIpcPlugin::info() const {

@@ -58,6 +58,9 @@ struct plugin_file_info {
 class QVENGINE_API BasicIpcPlugin {
  public:
   explicit BasicIpcPlugin(const tools::module_wstring& path);
+  // The library at path as another process described it (loaded 1); the
+  // library is not loaded into this one.
+  BasicIpcPlugin(const tools::module_wstring& path, const plugin_api::plugin_ipc_info& described);
   ~BasicIpcPlugin();
 
   const plugin_info& info() const;

@@ -13,6 +13,7 @@
 #include "engine/child_process.h"
 #include "engine/gtk_thread.h"
 #include "engine/path_text.h"
+#include "engine/plugin_description_prefetch.h"
 #include "engine/plugin_process_registry.h"
 #include "halcyne/core.h"
 #include "tools/ipc/binary_message_queue.h"
@@ -53,35 +54,6 @@ struct IpPluginManager::Impl {
   boost::thread notification_thread;
 };
 
-namespace {
-
-std::u16string upper_ascii(const tools::module_wstring& text) {
-  std::u16string out(text.begin(), text.end());
-  for (char16_t& c : out)
-    if (c < 0x80) c = static_cast<char16_t>(std::towupper(c));
-  return out;
-}
-
-// The part of the file name from its last dot on, compared without letter case.
-bool has_extension(const boost::filesystem::path& file, const char16_t* extension) {
-  const std::string name = file.filename().string();
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const tools::module_wstring ext = tools::windows::utf8_to_utf16(name.substr(dot));
-  return upper_ascii(ext) == upper_ascii(tools::module_wstring(extension));
-}
-
-tools::module_wstring to_module(const boost::filesystem::path& path) {
-  return tools::windows::utf8_to_utf16(path.string());
-}
-
-boost::filesystem::path to_path(const tools::module_wstring& text) {
-  const tools::module_string bytes = tools::windows::utf16_to_utf8(text);
-  return boost::filesystem::path(std::string(bytes.c_str(), bytes.size()));
-}
-
-}  // namespace
-
 IpPluginManager::IpPluginManager() : IpPluginManager(plugin_manager_environment()) {}
 
 IpPluginManager::IpPluginManager(plugin_manager_environment environment) {
@@ -115,24 +87,7 @@ IpPluginManager::~IpPluginManager() {
 }
 
 bool IpPluginManager::LoadAllAvaiblePluginNames(tools::module_vector<tools::module_wstring>& out) const {
-  namespace fs = boost::filesystem;
-  tools::module_wstring folder_text = get_global_application_settings().install_folder;
-  folder_text += u"/plugins";
-  const fs::path folder = to_path(folder_text);
-  if (!fs::exists(folder)) return false;
-
-  for (fs::directory_iterator it(folder), end; it != end; ++it) {
-    if (!fs::is_directory(it->status()) && has_extension(it->path(), u".so"))
-      out.push_back(to_module(it->path()));
-  }
-  for (fs::directory_iterator it(folder), end; it != end; ++it) {
-    if (!fs::is_directory(it->status())) continue;
-    for (fs::directory_iterator sub(it->path()), sub_end; sub != sub_end; ++sub) {
-      if (!fs::is_directory(sub->status()) && has_extension(sub->path(), u".qvplugin"))
-        out.push_back(to_module(sub->path()));
-    }
-  }
-  return true;
+  return detail::list_plugin_libraries(get_global_application_settings().install_folder + u"/plugins", out);
 }
 
 namespace {
@@ -157,6 +112,14 @@ void IpPluginManager::LoadPlugins(const tools::module_vector<tools::module_wstri
     LoadPlugin(path, !switched_off(disabled, path), gui_thread_id);
 
   WaitForPlugins(invalid_count);
+}
+
+void IpPluginManager::StartLoadingPlugins(const tools::module_vector<tools::module_wstring>& disabled,
+                                          unsigned long gui_thread_id) {
+  tools::module_vector<tools::module_wstring> paths;
+  if (!LoadAllAvaiblePluginNames(paths)) return;
+  for (const tools::module_wstring& path : paths)
+    LoadPlugin(path, !switched_off(disabled, path), gui_thread_id);
 }
 
 void IpPluginManager::DescribePlugins(const tools::module_vector<tools::module_wstring>& disabled) {
@@ -221,7 +184,10 @@ std::shared_ptr<BasicIpcPlugin> IpPluginManager::DescribePlugin(const tools::mod
     if (known->file_info().path == path) plugin = known;
   }
   if (!plugin) {
-    auto made = std::make_shared<BasicIpcPlugin>(path);
+    // Read ahead by the program's start when it could; loaded here otherwise.
+    const std::unique_ptr<plugin_api::plugin_ipc_info> prefetched = detail::take_prefetched_description(path);
+    auto made = prefetched ? std::make_shared<BasicIpcPlugin>(path, *prefetched)
+                           : std::make_shared<BasicIpcPlugin>(path);
     if (made->info().loaded == 0) return nullptr;
     impl_->plugins.items.push_back(made);
     plugin = made;

@@ -123,6 +123,11 @@ class QVENGINE_API IpPluginManager {
   void DescribePlugins(const tools::module_vector<tools::module_wstring>& disabled);
   void StartPlugins(unsigned long gui_thread_id);
   void WaitForPlugins(unsigned* invalid_count);
+  // DescribePlugins and StartPlugins in one pass, as LoadPlugins runs them:
+  // each enabled plugin's engines start as soon as it is described, before
+  // the next library is described. WaitForPlugins follows.
+  void StartLoadingPlugins(const tools::module_vector<tools::module_wstring>& disabled,
+                           unsigned long gui_thread_id);
   // Appends the paths of every plugin file found; false when the plugins
   // folder does not exist.
   bool LoadAllAvaiblePluginNames(tools::module_vector<tools::module_wstring>& out) const;
@@ -143,9 +148,10 @@ class QVENGINE_API IpPluginManager {
  private:
   // False only when an exception left the loading.
   bool LoadPlugin(const tools::module_wstring& path, bool enabled, unsigned long gui_thread_id);
-  // The described plugin of the path (loaded and kept in plugins() on first
-  // sight), enabled when asked; null when the library does not describe
-  // itself.
+  // The described plugin of the path (described and kept in plugins() on
+  // first sight: from the describer when it read the library ahead,
+  // plugin_description_prefetch.h, else by loading it here), enabled when
+  // asked; null when the library does not describe itself.
   std::shared_ptr<BasicIpcPlugin> DescribePlugin(const tools::module_wstring& path, bool enabled);
   // Makes a provider for every browser entry of an enabled plugin.
   void StartBrowsers(const std::shared_ptr<BasicIpcPlugin>& plugin, unsigned long gui_thread_id);

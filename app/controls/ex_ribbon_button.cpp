@@ -18,6 +18,16 @@ wxBitmap EmptyImage(int width, int height) {
   return wxBitmap(image);
 }
 
+std::shared_ptr<wxRibbonArtProvider> SharedDefaultArt() {
+  static std::weak_ptr<wxRibbonArtProvider> shared;
+  std::shared_ptr<wxRibbonArtProvider> art = shared.lock();
+  if (!art) {
+    art = std::make_shared<wxRibbonDefaultArtProvider>();
+    shared = art;
+  }
+  return art;
+}
+
 }  // namespace
 
 CExMFCRibbonButton::CExMFCRibbonButton(wxWindow* parent)
@@ -72,7 +82,7 @@ wxRibbonArtProvider* CExMFCRibbonButton::Art() const {
       if (ribbon->GetArtProvider() != nullptr) return ribbon->GetArtProvider();
     }
   }
-  if (!ownArt_) ownArt_ = std::make_unique<wxRibbonDefaultArtProvider>();
+  if (!ownArt_) ownArt_ = SharedDefaultArt();
   return ownArt_.get();
 }
 

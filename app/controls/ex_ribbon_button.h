@@ -51,5 +51,7 @@ class CExMFCRibbonButton : public wxControl {
   bool drawn_ = true;
   bool hovered_ = false;
   bool pressed_ = false;
-  mutable std::unique_ptr<wxRibbonArtProvider> ownArt_;
+  // Outside any ribbon: the default art provider every such button shares
+  // (making one decodes the ribbon's pictures), kept while one of them lives.
+  mutable std::shared_ptr<wxRibbonArtProvider> ownArt_;
 };

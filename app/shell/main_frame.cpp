@@ -178,12 +178,13 @@ bool CMainFrame::CreateContents(CQVSplash& splash) {
   SetRulerDistanceShower(&ShowDistanceMessage);
   // The engine library, the language data and the settings show nothing:
   // they run while the window manager maps the splash. It is painted before
-  // the engine library loads the plugin libraries (which holds this thread
-  // long enough to show an empty splash) and before any engine host starts.
+  // the plugins are described (waiting for the describer, or loading the
+  // libraries here, holds this thread long enough to show an empty splash)
+  // and before any engine host starts. Each engine's host starts as soon as
+  // its plugin is described.
   splash.AwaitFirstPaint();
   PluginManagerHolder& plugins = GetPluginManagerHolder();
-  plugins.DescribePlugins(GetGeneralSettings().RestrictedPlugins);
-  plugins.StartPlugins();
+  plugins.DescribeAndStartPlugins(GetGeneralSettings().RestrictedPlugins);
   // The windows are built, hidden, while the hosts start; they use no engine
   // until the loading has finished. On a failure the loading still finishes
   // first, so the engines are released in a settled state.

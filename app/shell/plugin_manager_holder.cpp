@@ -25,10 +25,26 @@ void PluginManagerHolder::LoadPlugins(const std::vector<wxString>& restricted) {
 void PluginManagerHolder::DescribePlugins(const std::vector<wxString>& restricted) {
   if (stage_ != Stage::kNone) return;
   stage_ = Stage::kDescribed;
+  Describe(restricted, [this](const tools::module_vector<tools::module_wstring>& names) {
+    manager_->DescribePlugins(names);
+  });
+}
+
+void PluginManagerHolder::DescribeAndStartPlugins(const std::vector<wxString>& restricted) {
+  if (stage_ != Stage::kNone) return;
+  stage_ = Stage::kStarted;
+  Describe(restricted, [this](const tools::module_vector<tools::module_wstring>& names) {
+    manager_->StartLoadingPlugins(names, static_cast<unsigned long>(::gettid()));
+  });
+}
+
+void PluginManagerHolder::Describe(
+    const std::vector<wxString>& restricted,
+    const std::function<void(const tools::module_vector<tools::module_wstring>&)>& describe) {
   tools::module_vector<tools::module_wstring> names;
   for (const wxString& name : restricted) names.push_back(utl::ToUtf16As<tools::module_wstring>(name));
   try {
-    manager_->DescribePlugins(names);
+    describe(names);
   } catch (const boost::filesystem::filesystem_error&) {
     // A plugins folder that cannot be listed is no plugins folder: the
     // listing comes before any plugin is loaded, so nothing runs.

@@ -32,7 +32,8 @@
 //   BuildWindows();                       // nothing here may use an engine
 //   holder.FinishLoadingPlugins();        // as LoadPlugins returns: the engines, the invalid count
 //
-// Each step does something only once per load, and only after the one
+// DescribeAndStartPlugins may stand for the first two steps. Each step does
+// something only once per load, and only after the one
 // before it; LoadPlugins runs whatever steps are left. IsLoaded holds once
 // the last step has run.
 //
@@ -48,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,9 @@ class PluginManagerHolder {
   void LoadPlugins(const std::vector<wxString>& restricted);
   void DescribePlugins(const std::vector<wxString>& restricted);
   void StartPlugins();
+  // The first two steps in one pass: each enabled plugin's hosts start as
+  // soon as it is described, while the next library is described.
+  void DescribeAndStartPlugins(const std::vector<wxString>& restricted);
   void FinishLoadingPlugins();
   // Ends every host and releases every engine and plugin; the records and
   // engines are empty afterwards, and LoadPlugins may run again.
@@ -111,6 +116,10 @@ class PluginManagerHolder {
   qvengine::IpPluginManager& GetManager() { return *manager_; }
 
  private:
+  // Runs describe with the switched-off names, then records every plugin.
+  void Describe(const std::vector<wxString>& restricted,
+                const std::function<void(const tools::module_vector<tools::module_wstring>&)>& describe);
+
   std::vector<PluginRecord> records_;
   std::vector<qvengine::PluginProvider*> engines_;
   std::unique_ptr<qvengine::IpPluginManager> manager_;

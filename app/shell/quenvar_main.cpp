@@ -13,6 +13,7 @@
 #include "app/shell/quenvar_app.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/teardown_list.h"
+#include "engine/plugin_description_prefetch.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ int QuenvarMain(int argc, char** argv) {
       // wx's own messages go to standard error, never into message boxes
       // (there is no display to show them on when the start fails).
       delete wxLog::SetActiveTarget(new wxLogStderr);
+      // The engines' libraries are described by a helper process while the
+      // toolkit, the splash and the settings start here.
+      qvengine::prefetch_plugin_descriptions();
       wxApp::SetInstance(new CQuenvarApp(commandLine));
       SwitchGtkGlOffForStart();
       char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};

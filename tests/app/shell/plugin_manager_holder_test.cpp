@@ -162,6 +162,36 @@ TEST_F(PluginManagerHolderTest, LoadingInStepsGivesRecordsThenHostsThenEngines) 
   EXPECT_EQ(manager.registry().processes().size(), 2u);
 }
 
+// The program's own road: describing and starting in one pass gives the
+// records and the hosts at once, the engines once loading has finished.
+TEST_F(PluginManagerHolderTest, DescribingAndStartingInOnePassStandsForTheFirstTwoSteps) {
+  LinkPlugins({"a.so", "b.so", "c.so"});
+  install_folder::set_entries({"short_name=Good\n", "short_name=Bad\nfail_init=cannot start\n"});
+  PluginManagerHolder holder(install_folder::environment());
+  qvengine::IpPluginManager& manager = holder.GetManager();
+
+  holder.DescribeAndStartPlugins({"c.so"});
+  ASSERT_EQ(holder.GetRecordCount(), 3u);
+  EXPECT_EQ(holder.GetRestrictedPlugins(), "c.so");
+  // Two entries for each of the two enabled plugins; c.so starts none.
+  EXPECT_EQ(manager.registry().processes().size(), 4u);
+  EXPECT_TRUE(holder.GetEngines().empty());
+  EXPECT_FALSE(holder.IsLoaded());
+  // The separate steps do nothing after it.
+  holder.DescribePlugins({});
+  holder.StartPlugins();
+  holder.DescribeAndStartPlugins({});
+  EXPECT_EQ(holder.GetRecordCount(), 3u);
+  EXPECT_EQ(manager.registry().processes().size(), 4u);
+
+  holder.FinishLoadingPlugins();
+  ASSERT_TRUE(holder.IsLoaded());
+  ASSERT_EQ(holder.GetEngines().size(), 2u);
+  for (qvengine::PluginProvider* engine : holder.GetEngines())
+    EXPECT_EQ(engine->short_browser_name(), u"Good");
+  EXPECT_EQ(holder.GetInvalidCount(), 2u);
+}
+
 TEST_F(PluginManagerHolderTest, ReleaseEndsEveryHostAndEmptiesTheLists) {
   install_folder::set_entries({"short_name=One\n", "short_name=Two\n"});
   PluginManagerHolder holder(install_folder::environment());
