@@ -136,11 +136,18 @@ bool CQVBrowserViewBase::IsCurrentListener(const utl::PrivateMessageEvent& messa
   return currentListener_ != 0 && message.GetWParam() == currentListener_;
 }
 
-bool CQVBrowserViewBase::TakeIgnoreNextNavigation() {
-  if (!ignoreNextNavigation_) return false;
+CQVBrowserViewBase::FirstNavigation CQVBrowserViewBase::TakeFirstNavigation() {
+  if (!ignoreNextNavigation_) return FirstNavigation::kNone;
   ignoreNextNavigation_ = false;
+  // The accept flag is cleared only by a load this view asked for, and set
+  // again when the browser is made: still clear, it names such a load.
+  const bool ownLoad = !acceptEngineNavigation_;
   acceptEngineNavigation_ = true;
-  return true;
+  return ownLoad ? FirstNavigation::kOwnLoad : FirstNavigation::kEngineStartPage;
+}
+
+bool CQVBrowserViewBase::TakeIgnoreNextNavigation() {
+  return TakeFirstNavigation() != FirstNavigation::kNone;
 }
 
 void CQVBrowserViewBase::CreateEngineBrowser() {
@@ -148,6 +155,9 @@ void CQVBrowserViewBase::CreateEngineBrowser() {
   currentListener_ = reinterpret_cast<utl::WParam>(listener.get());
   listeners_.push_back(listener);
   ignoreNextNavigation_ = true;
+  // Only a load asked of this browser makes its first navigation the
+  // view's own; one asked of the browser before it does not.
+  acceptEngineNavigation_ = true;
   freshBrowser_ = true;
   qvengine::PluginProvider* engine = GetBrowserEngine(engineIndex_);
   if (engine == nullptr) return;
@@ -440,21 +450,21 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
   const auto* record = message.LParamAs<CQVNavigateRecord>();
   if (!IsCurrentListener(message) || record == nullptr) return;
   pageLoaded_ = false;
-  if (ignoreNextNavigation_) {
-    ignoreNextNavigation_ = false;
-    // The engines report no start page of their own: when this view asked
-    // for a load since the browser was made, this is that load's
-    // navigation, and the next one is the engine's own again.
-    acceptEngineNavigation_ = true;
-    return;
-  }
   const CQVWorkspaceKey key = GetWorkspaceKey();
-  if (!acceptEngineNavigation_ || record->urlChanged == 0) {
-    acceptEngineNavigation_ = true;
-  } else {
+  const FirstNavigation first = TakeFirstNavigation();
+  // A start page of the engine's own, before any load this view asked for
+  // since the browser was made: nothing changes.
+  if (first == FirstNavigation::kEngineStartPage) return;
+  if (first == FirstNavigation::kNone && acceptEngineNavigation_ && record->urlChanged != 0) {
     // The engine went somewhere by itself: the workspace follows, in every
     // other view; this one shows the page already.
     NavigateWorkspace(key, record->url, true, true, this);
+  } else {
+    // A load this view asked for, or the same address again: shown here,
+    // never broadcast. The engines report no start page of their own, so a
+    // new browser's first navigation is mostly the view's own load of the
+    // workspace's address, and is shown as any such load.
+    acceptEngineNavigation_ = true;
   }
   CQVContext& context = CQVContext::Instance();
   if (key.tab == context.GetCurrentTabKey() && key.mode == context.GetTab(key.tab)->mode)

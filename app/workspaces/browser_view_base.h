@@ -25,9 +25,16 @@
 // accept-engine-navigation flag, and the next navigation event sets it
 // again without being broadcast; a navigation the engine made by itself (a
 // followed link, a script) with a changed address is broadcast to the
-// workspace (NavigateWorkspace, this view left out). The first navigation
-// after a browser is created or recreated is the engine's own start page
-// and changes nothing. Events of a replaced listener are dropped.
+// workspace (NavigateWorkspace, this view left out). Either way the view's
+// tab caption (WM_QV_SETTABCAPTION to the main window) and, for the current
+// tab and workspace, the address bar show the reported address, and the
+// automatic-size flags are reset. The first navigation after a browser is
+// created or recreated is taken apart: when this view asked for a load of
+// that browser before it (the engines report no start page of their own,
+// so it is mostly the load of the workspace's address once the browser is
+// ready), it is that load's navigation and is shown as above, never
+// broadcast; without such a load it is an engine's own start page and
+// changes nothing. Events of a replaced listener are dropped.
 //
 // Keys typed inside the engine (WM_QV_ENGINE_KEYEVENT) become the engine
 // key messages (key_message_handler.h) offered to this view and then to
@@ -163,9 +170,11 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   bool IsCurrentListener(const utl::PrivateMessageEvent& message) const;
   // Set by the workspace's own view when its browser reports ready.
   void SetBrowserCreated(bool created) { created_ = created; }
-  // For a view that handles navigation and completion itself: the
-  // first-navigation flag, read and cleared in one step (as the base's own
-  // navigation handling does), and the page-loaded flag.
+  // For a view that handles navigation and completion itself: whether this
+  // is the first navigation after its browser was made or remade, the flag
+  // read and cleared in one step (as the base's own navigation handling
+  // does, which tells the view's own load from an engine's start page), and
+  // the page-loaded flag.
   bool TakeIgnoreNextNavigation();
   void SetPageLoaded(bool loaded) { pageLoaded_ = loaded; }
   bool CreatedAndValid() const;
@@ -181,6 +190,13 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void OnViewSource(wxCommandEvent& event);
   void OnMessage(utl::PrivateMessageEvent& message);
   void OnCreateBrowser();
+  // What a navigation event is to the first-navigation flag: not the
+  // browser's first navigation, the first one after this view asked the
+  // browser for a load, or the first one without such a load.
+  enum class FirstNavigation { kNone, kOwnLoad, kEngineStartPage };
+  // Reads and clears the first-navigation flag; the accept-engine-
+  // navigation flag is set again for a first navigation.
+  FirstNavigation TakeFirstNavigation();
   void OnNavigate(utl::PrivateMessageEvent& message);
   void OnDocumentComplete();
   void OnPan(int x, int y);

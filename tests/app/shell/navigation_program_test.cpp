@@ -2,8 +2,9 @@
 // engine and WebKit in the first tab's View: a typed address, Back, Next,
 // Refresh, Stop and Home from the ribbon, Open through the file dialog, a
 // second start handing its address over, addresses that cannot load, and
-// New Tab while an engine has the keyboard. What the user sees is read from
-// the screen (WebKit's column), what each engine was asked from the test
+// New Tab while an engine has the keyboard (the first tab's caption naming
+// its home page). What the user sees is read from the screen (WebKit's
+// column and the tab strip), what each engine was asked from the test
 // engine's journal and the page server's log.
 
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "tests/app/shell/program_session.h"
 
@@ -19,7 +21,38 @@ namespace {
 using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
-class NavigationProgramTest : public qv_test::ProgramSession {};
+class NavigationProgramTest : public qv_test::ProgramSession {
+ protected:
+  // The width of each label's dark text in the program's tab strip (shown
+  // from two tabs on, under the views), left to right: the columns from a
+  // label's first dark pixel to its last, split where kLabelGap or more
+  // columns without one lie between. The active tab's close button follows
+  // its label as a group of its own.
+  std::vector<int> tab_strip_label_widths() {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + kStripLeft, y_ + kStripTop, kStripWidth, kStripHeight);
+    std::vector<int> widths;
+    if (image.empty()) return widths;
+    int gap = kLabelGap;
+    for (int column = 0; column < image.width; ++column) {
+      if (image.count(image.x + column, image.y, 1, image.height, 0x000000, 80) == 0) {
+        ++gap;
+        continue;
+      }
+      if (gap >= kLabelGap) {
+        widths.push_back(1);
+      } else {
+        widths.back() += gap + 1;
+      }
+      gap = 0;
+    }
+    return widths;
+  }
+
+  // The band of the tab strip's labels (client positions).
+  static constexpr int kStripLeft = 8, kStripTop = 694, kStripWidth = 600, kStripHeight = 20;
+  static constexpr int kLabelGap = 12;
+};
 
 TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngines) {
   write_config();
@@ -235,6 +268,19 @@ TEST_F(NavigationProgramTest, NewTabTakesTheKeyboardBackFromAnEngine) {
   EXPECT_TRUE(journal_has(call("EnableBrowserFocus", "0"), mark));
   ASSERT_TRUE(qv_test::eventually([&] { return address_selected(); }, 60000ms))
       << "the address bar's text is selected";
+  // The strip shows both tabs: the first names its page, the home page
+  // (http://127.0.0.1:<port>/home), the new one its "about:blank" in bold.
+  // A first tab still named "about:blank" would be no wider than the bold
+  // one; the home page's address, more than twice as long, is far wider.
+  std::vector<int> labels;
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        labels = tab_strip_label_widths();
+        return labels.size() >= 2 && labels[0] * 2 > labels[1] * 3;
+      },
+      60000ms))
+      << "the first tab's caption is not the home page's address: label widths "
+      << ::testing::PrintToString(labels);
   const std::string typed = server.url("/b");
   ASSERT_TRUE(xdo({"type", "--delay", "2", typed}));
   ASSERT_TRUE(xdo({"key", "Return"}));

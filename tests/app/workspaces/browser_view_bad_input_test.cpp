@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/controls/control_ids.h"
+#include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/browser_listener.h"
@@ -375,7 +376,10 @@ TEST_F(BrowserViewBadInputTest, AnEventOfAListenerGoneWithItsBrowserIsNotTakenFo
   EXPECT_TRUE(main_->messages.empty());
   ASSERT_TRUE(Until([&] { return view_->IsBrowserCreated() && view_->IsPageLoaded(); }));
   Settle();
-  EXPECT_TRUE(main_->messages.empty()) << "the new browser's first navigation is still its first";
+  // The new browser's first navigation is still its first: the view's own
+  // load, which names the address bar and the tab once each.
+  EXPECT_EQ(main_->messages,
+            (std::vector<unsigned int>{utl::WM_QV_SETADDRESSTEXT, utl::WM_QV_SETTABCAPTION}));
   EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), kAddress);
 }
 

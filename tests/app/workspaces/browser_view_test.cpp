@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -81,6 +82,37 @@ class MainWindow : public wxFrame, public IQVKeyMessageHandler {
   int closeRequests = 0;
 };
 
+// A main-window message with its address, as MainWindow records it.
+std::string Shown(unsigned int message, const wxString& url) {
+  return std::string((wxString::Format("%x 0 ", message) + url).utf8_str());
+}
+Lines Sorted(Lines lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Sees every private message that reaches a window, before the window's
+// own handlers (bound last, so called first), for the watch's scope, and
+// passes it on.
+class EventWatch {
+ public:
+  EventWatch(wxWindow* window, std::function<void(utl::PrivateMessageEvent&)> seen)
+      : window_(window), seen_(std::move(seen)) {
+    window_->Bind(utl::EVT_PRIVATE_MESSAGE, &EventWatch::OnMessage, this);
+  }
+  ~EventWatch() { window_->Unbind(utl::EVT_PRIVATE_MESSAGE, &EventWatch::OnMessage, this); }
+  EventWatch(const EventWatch&) = delete;
+  EventWatch& operator=(const EventWatch&) = delete;
+
+ private:
+  void OnMessage(utl::PrivateMessageEvent& message) {
+    seen_(message);
+    message.Skip();
+  }
+  wxWindow* window_;
+  std::function<void(utl::PrivateMessageEvent&)> seen_;
+};
+
 class BrowserViewTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_wx_app()); }
@@ -120,6 +152,13 @@ class BrowserViewTest : public ::testing::Test {
   CQVBrowserViewBase* Beta() const { return workspace_->GetBrowserViews()[1]; }
   static qvengine::PluginListener* Listener(CQVBrowserViewBase* view) {
     return view->GetBrowser().getListener();
+  }
+
+  // The main-window messages with an address, sorted.
+  Lines Heard() const {
+    Lines heard;
+    for (const wxString& message : main_->messages) heard.emplace_back(message.utf8_str());
+    return Sorted(heard);
   }
 
   Lines Journal(const char* file) const { return qv_test::read_lines(dir_.file(file)); }
@@ -203,10 +242,105 @@ TEST_F(BrowserViewTest, EachViewCreatesItsEnginesBrowserInItsRulersAndLoadsTheWo
   EXPECT_GT(a.height, 0);
   // The engine's page is placed at the drawing origin with the browser size.
   EXPECT_TRUE(JournalHas("alpha.txt", "CreateBrowser " + alpha_ + " 0 0 1280 3000"));
-  // The first navigation after creation reached neither the address bar
-  // nor the tab caption, nor the other engine.
-  EXPECT_TRUE(main_->messages.empty()) << main_->messages.front();
+  // The first navigation after creation is each view's own load: it names
+  // the tab and the address bar with the page's address, and reaches
+  // neither the other engine (one load each, above) nor the history.
+  EXPECT_EQ(Heard(),
+            Sorted({Shown(utl::WM_QV_SETADDRESSTEXT, kAddress), Shown(utl::WM_QV_SETADDRESSTEXT, kAddress),
+                    Shown(utl::WM_QV_SETTABCAPTION, kAddress), Shown(utl::WM_QV_SETTABCAPTION, kAddress)}));
   EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), 0u);
+}
+
+// A new browser's first navigation: the view's own load of the workspace's
+// address is shown in the tab caption and the address bar as any load the
+// view asked for, resets the automatic-size flags and is never broadcast;
+// a start page the engine reports before that load changes nothing, even
+// when the browser before had a load of the view's own still on its way.
+TEST_F(BrowserViewTest, ANewBrowsersFirstNavigationIsShownOnlyWhenItIsTheViewsOwnLoad) {
+  const std::string kOldLoad = "http://old.test/";
+  const struct {
+    const char* name;
+    bool oldLoad;               // the old browser was asked for kOldLoad just before
+    const char16_t* startPage;  // reported by the new engine before the view's load; null for none
+  } cases[] = {
+      {"the view's own load comes first", false, nullptr},
+      {"the engine's start page comes first", false, u"http://start.test/"},
+      {"the start page comes first after a load of the old browser", true, u"http://start.test/"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An address of the round's own, which no browser has shown yet.
+    const std::string page = "http://own" + std::to_string(round++) + ".test/";
+    CQVContextData& settings = GetContextData(kKey)->settings;
+    settings.SetUrl(page);
+    settings->automaticSize = 1;
+    settings->pageSizeApplied = 1;
+    settings->pageSizeRequested = 1;
+    const std::size_t history = GetContextData(kKey)->history.GetEntries().size();
+    const std::size_t alphaMark = Journal("alpha.txt").size();
+    const std::size_t betaMark = Journal("beta.txt").size();
+    main_->messages.clear();
+
+    // The order of the view's load request and the navigations of the new
+    // browser (the old one's may still come; their listener is gone), and
+    // what the start page had changed when the load request came.
+    Lines order;
+    std::size_t heardBeforeLoad = 0;
+    int flagsBeforeLoad = -1;
+    const auto seen = [&](utl::PrivateMessageEvent& message) {
+      if (message.GetMessage() == WM_QV_LOADURL) {
+        order.push_back("load");
+        heardBeforeLoad = main_->messages.size();
+        flagsBeforeLoad = settings->pageSizeApplied + settings->pageSizeRequested;
+      } else if (message.GetMessage() == WM_QV_ENGINE_NAVIGATE) {
+        const auto* record = message.LParamAs<CQVNavigateRecord>();
+        if (record != nullptr && record->url != kOldLoad)
+          order.push_back("navigate " + std::string(record->url.utf8_str()));
+      }
+    };
+    std::string browser;
+    {
+      EventWatch watch(Alpha(), seen);
+      // No event is handled from the load to the new browser's first
+      // navigation: the old browser's report of it finds its listener gone.
+      if (c.oldLoad)
+        utl::SendPrivateMessage(Alpha(), WM_QV_LOADURLSTRING, 0, utl::CopyOf(wxString(kOldLoad)));
+      Alpha()->RecreateBrowser(0);
+      if (c.startPage != nullptr) {
+        ASSERT_NE(Listener(Alpha()), nullptr);
+        Listener(Alpha())->OnNavigate(c.startPage, false);
+      }
+      ASSERT_TRUE(Until([&] { return Alpha()->IsBrowserCreated(); }));
+      browser = HandleIn("alpha.txt");
+      ASSERT_NE(browser, alpha_) << "a new browser";
+      ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + browser + " " + page, alphaMark));
+      ASSERT_TRUE(Until([&] { return Alpha()->IsPageLoaded(); }));
+      Settle();
+    }
+
+    if (c.oldLoad) {
+      ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + alpha_ + " " + kOldLoad, alphaMark))
+          << "the old browser was asked for the load";
+    }
+    Lines expected{"load", "navigate " + page};
+    if (c.startPage != nullptr) expected.insert(expected.begin(), "navigate http://start.test/");
+    ASSERT_EQ(order, expected) << "the start page is not first, or the load not the view's";
+    if (c.startPage != nullptr) {
+      EXPECT_EQ(heardBeforeLoad, 0u) << "the start page reached the main window";
+      EXPECT_EQ(flagsBeforeLoad, 2) << "the start page reset the automatic-size flags";
+    }
+    EXPECT_EQ(Heard(),
+              Sorted({Shown(utl::WM_QV_SETADDRESSTEXT, page), Shown(utl::WM_QV_SETTABCAPTION, page)}));
+    EXPECT_EQ(settings->pageSizeApplied, 0);
+    EXPECT_EQ(settings->pageSizeRequested, 0);
+    EXPECT_TRUE(Matching("beta.txt", "LoadUri ", betaMark).empty()) << "the other view loads nothing";
+    EXPECT_EQ(Matching("alpha.txt", "LoadUri " + browser + " ", alphaMark),
+              Lines{"LoadUri " + browser + " " + page});
+    EXPECT_EQ(GetContextData(kKey)->settings.GetUrl(), page);
+    EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), history);
+    alpha_ = browser;
+  }
 }
 
 TEST_F(BrowserViewTest, ANavigationTheEngineMadeItselfLoadsInTheOtherViewOnceAndNothingElseIsBroadcast) {
@@ -257,7 +391,11 @@ TEST_F(BrowserViewTest, RecreatingTheBrowserMovesTheViewToAnotherEngineWithoutBr
   ASSERT_EQ(loads.size(), 1u) << "only the new browser loads";
   EXPECT_NE(loads[0], "LoadUri " + beta_ + " http://a.test/");
   Settle();
-  EXPECT_TRUE(main_->messages.empty());
+  // The new browser's first navigation, its own load, names the tab and
+  // the address bar again, and only those.
+  EXPECT_EQ(Heard(),
+            Sorted({Shown(utl::WM_QV_SETADDRESSTEXT, kAddress), Shown(utl::WM_QV_SETTABCAPTION, kAddress)}));
+  EXPECT_EQ(GetContextData(kKey)->history.GetEntries().size(), 0u);
 }
 
 // ---- Scripts, keys and commands ----
