@@ -5,11 +5,15 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem.hpp>
@@ -53,17 +57,22 @@ fs::path to_path(const tools::module_wstring& text) {
   return fs::path(std::string(bytes.c_str(), bytes.size()));
 }
 
-// What the describer has written, until it is taken.
+// One describer at work: its pipe and what it wrote that is not yet a
+// whole record.
+struct describer {
+  pid_t pid = -1;
+  int pipe = -1;
+  std::string bytes;
+};
+
+// What the describers have written, until it is taken.
 struct prefetch_store {
   std::mutex lock;
-  pid_t child = -1;
-  // Open while the describer may still write.
-  int pipe = -1;
-  // Set by the first take: the describer's time is up then.
+  // Those whose pipe is still open.
+  std::vector<describer> working;
+  // Set by the first take: the describers' time is up then.
   std::chrono::steady_clock::time_point until{};
   bool counting = false;
-  // Read, not yet a whole record.
-  std::string bytes;
   std::map<std::u16string, std::unique_ptr<plugin_api::plugin_ipc_info>> described;
 };
 
@@ -73,82 +82,75 @@ prefetch_store& store() {
   return *made;
 }
 
-// Lets go of the describer: killed unless it has closed its end.
-void close_describer(prefetch_store& s, bool complete) {
-  ::close(s.pipe);
-  s.pipe = -1;
-  s.bytes.clear();
-  if (!complete) detail::kill_child(s.child);
-  detail::reap_later(s.child);
-  s.child = -1;
+// Lets go of a describer: killed unless it has closed its end.
+void close_describer(describer& d, bool complete) {
+  ::close(d.pipe);
+  d.pipe = -1;
+  if (!complete) detail::kill_child(d.pid);
+  detail::reap_later(d.pid);
 }
 
-// Reads what the describer has written so far, waiting until the deadline
-// for more; moves whole records into the store. False once the describer is
-// done with (the end of the pipe, an error, the deadline). The lock is held.
-bool read_more(prefetch_store& s) {
+// Reads one describer's new bytes and moves its whole records into the
+// store; false once it is done with (the end of its pipe, an error).
+bool read_from(prefetch_store& s, describer& d) {
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(s.until - std::chrono::steady_clock::now());
-    pollfd ready{s.pipe, POLLIN, 0};
-    const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) {
-      close_describer(s, false);
-      return false;
-    }
     char chunk[4096];
-    const ssize_t got = ::read(s.pipe, chunk, sizeof chunk);
+    const ssize_t got = ::read(d.pipe, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      // The describer closes its end when it has written everything.
-      close_describer(s, got == 0);
+      // A describer closes its end when it has written everything.
+      close_describer(d, got == 0);
       return false;
     }
-    s.bytes.append(chunk, static_cast<std::size_t>(got));
+    d.bytes.append(chunk, static_cast<std::size_t>(got));
     std::size_t at = 0;
     for (;;) {
       tools::module_wstring path;
       auto info = std::make_unique<plugin_api::plugin_ipc_info>();
-      if (!detail::read_description_record(s.bytes, at, path, *info)) break;
+      if (!detail::read_description_record(d.bytes, at, path, *info)) break;
       s.described[std::u16string(path.begin(), path.end())] = std::move(info);
     }
-    s.bytes.erase(0, at);
+    d.bytes.erase(0, at);
     return true;
   }
 }
 
-}  // namespace
+// Waits until the deadline for any describer to write, and reads what came.
+// False once none is left (every one done with, or the deadline passed and
+// the rest killed). The lock is held.
+bool read_more(prefetch_store& s) {
+  for (;;) {
+    if (s.working.empty()) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(s.until - std::chrono::steady_clock::now());
+    std::vector<pollfd> ready;
+    for (const describer& d : s.working) ready.push_back({d.pipe, POLLIN, 0});
+    const int polled =
+        left.count() > 0 ? ::poll(ready.data(), ready.size(), static_cast<int>(left.count())) : 0;
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) {
+      for (describer& d : s.working) close_describer(d, false);
+      s.working.clear();
+      return false;
+    }
+    std::vector<describer> still;
+    for (std::size_t i = 0; i < s.working.size(); ++i) {
+      if (ready[i].revents == 0 || read_from(s, s.working[i])) still.push_back(std::move(s.working[i]));
+    }
+    s.working.swap(still);
+    return true;
+  }
+}
 
-bool prefetch_plugin_descriptions(const tools::module_wstring& install_folder) {
-  prefetch_store& s = store();
-  std::lock_guard<std::mutex> hold(s.lock);
-  if (s.pipe != -1) return false;
-  s.described.clear();
-  tools::module_wstring folder = install_folder;
-  if (folder.empty()) {
-    const tools::module_std_wstring own = tools::windows::module_folder();
-    folder.assign(own.begin(), own.end());
-  }
-  tools::module_vector<tools::module_wstring> paths;
-  try {
-    if (!detail::list_plugin_libraries(folder + u"/plugins", paths) || paths.empty()) return false;
-  } catch (const fs::filesystem_error&) {
-    return false;
-  }
-  const tools::module_string program = tools::windows::utf16_to_utf8(folder + u"/" + kDescriberName);
+// Starts a describer on one library; false when it could not start.
+bool start_describer(prefetch_store& s, const tools::module_string& program,
+                     const tools::module_wstring& path) {
+  const tools::module_string bytes = tools::windows::utf16_to_utf8(path);
   // The describer's arguments: this process (it ends when this one has) and
-  // the libraries.
-  std::vector<std::string> arguments{std::string(program.c_str(), program.size()),
-                                     std::to_string(::getpid())};
-  for (const tools::module_wstring& path : paths) {
-    const tools::module_string bytes = tools::windows::utf16_to_utf8(path);
-    arguments.emplace_back(bytes.c_str(), bytes.size());
-  }
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(&argument[0]);
-  argv.push_back(nullptr);
-
+  // the library.
+  std::string arguments[] = {std::string(program.c_str(), program.size()), std::to_string(::getpid()),
+                             std::string(bytes.c_str(), bytes.size())};
+  char* argv[] = {&arguments[0][0], &arguments[1][0], &arguments[2][0], nullptr};
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -156,18 +158,48 @@ bool prefetch_plugin_descriptions(const tools::module_wstring& install_folder) {
   // The write end as the describer's descriptor 3, and nothing else of ours.
   ::posix_spawn_file_actions_adddup2(&actions, ends[1], kDescriberOutput);
   ::posix_spawn_file_actions_addclosefrom_np(&actions, kDescriberOutput + 1);
-  pid_t child = -1;
-  const int failed = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  describer started;
+  const int failed = ::posix_spawn(&started.pid, argv[0], &actions, nullptr, argv, environ);
   ::posix_spawn_file_actions_destroy(&actions);
   ::close(ends[1]);
   if (failed != 0) {
     ::close(ends[0]);
     return false;
   }
-  s.child = child;
-  s.pipe = ends[0];
-  s.counting = false;
+  started.pipe = ends[0];
+  s.working.push_back(std::move(started));
   return true;
+}
+
+}  // namespace
+
+bool prefetch_plugin_descriptions(const tools::module_wstring& install_folder) {
+  prefetch_store& s = store();
+  std::lock_guard<std::mutex> hold(s.lock);
+  // What an earlier prefetch left is let go of.
+  for (describer& d : s.working) close_describer(d, false);
+  s.working.clear();
+  s.described.clear();
+  s.counting = false;
+  tools::module_wstring folder = install_folder;
+  if (folder.empty()) {
+    const tools::module_std_wstring own = tools::windows::module_folder();
+    folder.assign(own.begin(), own.end());
+  }
+  tools::module_vector<tools::module_wstring> paths;
+  try {
+    if (!detail::list_plugin_libraries(folder + u"/plugins", paths)) return false;
+  } catch (const fs::filesystem_error&) {
+    return false;
+  }
+  // One describer per library, all at once: each description comes as soon
+  // as its own library is loaded, and the program starts that engine then,
+  // whatever a larger library still takes.
+  const tools::module_string program = tools::windows::utf16_to_utf8(folder + u"/" + kDescriberName);
+  for (const tools::module_wstring& path : paths) {
+    if (!start_describer(s, program, path)) break;
+  }
+  return !s.working.empty();
 }
 
 namespace detail {
@@ -195,13 +227,13 @@ std::unique_ptr<plugin_api::plugin_ipc_info> take_prefetched_description(const t
   prefetch_store& s = store();
   std::lock_guard<std::mutex> hold(s.lock);
   const std::u16string key(path.begin(), path.end());
-  if (s.pipe != -1 && !s.counting) {
+  if (!s.working.empty() && !s.counting) {
     s.counting = true;
     s.until = std::chrono::steady_clock::now() + wait;
   }
-  // The describer writes the records in the listing's order, each as soon as
-  // it is ready: a take waits only for its own.
-  while (s.described.find(key) == s.described.end() && s.pipe != -1 && read_more(s)) {
+  // Each description is written as soon as it is ready: a take waits only
+  // for its own.
+  while (s.described.find(key) == s.described.end() && read_more(s)) {
   }
   auto found = s.described.find(key);
   if (found == s.described.end()) return nullptr;

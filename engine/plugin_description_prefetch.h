@@ -12,23 +12,23 @@
 // Describing a plugin loads its library, and a real engine's library pulls
 // in the engine and everything it links: ~100 ms of dynamic loading on the
 // thread that will run the windows. prefetch_plugin_descriptions lists the
-// plugins folder as the plugin manager does and starts the describer
-// (plugdesc, in the installation folder) on those libraries; it loads and
-// describes each (BasicIpcPlugin) and writes the descriptions to a pipe,
-// then ends. IpPluginManager takes a plugin's description from there instead
-// of loading the library itself; this process then never loads the plugin
-// libraries the describer described (their hosts do). The answers are the
-// same either way.
+// plugins folder as the plugin manager does and starts a describer
+// (plugdesc, in the installation folder) for each library, all at once; each
+// loads and describes its library (BasicIpcPlugin), writes the description
+// to a pipe and ends. IpPluginManager takes a plugin's description from
+// there instead of loading the library itself, as soon as that description
+// has come; this process then never loads the plugin libraries that were
+// described (their hosts do). The answers are the same either way.
 //
-// Whatever the describer did not describe is described in this process as
-// before: a path it did not list, a library that does not load or lacks the
-// export, one whose export threw, everything after a crash of the
-// describer, all of it when the describer is missing or did not finish
-// within the bound (it is killed then). The descriptions are taken once; a
+// Whatever no describer described is described in this process as before:
+// a path that was not listed, a library that does not load or lacks the
+// export, one whose export threw or whose describer crashed, all of them
+// when the describer program is missing, and every one whose describer did
+// not finish within the bound (it is killed then). The descriptions are taken once; a
 // second manager, or a later DescribePlugins, loads the libraries itself.
 //
-// Threads: any thread; one lock of their own. The first take waits for the
-// describer (bounded).
+// Threads: any thread; one lock of their own. A take waits for its own
+// description (bounded, the bound counted from the first take).
 
 #include <chrono>
 #include <memory>
@@ -40,11 +40,11 @@
 
 namespace qvengine {
 
-// Starts the describer of install_folder (empty: the folder of this
-// program's file) on the plugins there. False when the plugins folder does not exist or
-// holds no plugin, or the describer could not be started; nothing is read
-// ahead then. A second call while descriptions wait does nothing and answers
-// false.
+// Starts the describers of install_folder (empty: the folder of this
+// program's file) on the plugins there. False when the plugins folder does
+// not exist or holds no plugin, or no describer could be started; nothing is
+// read ahead then. Each call first lets go of the describers of the one
+// before (those still at work are killed) and of what it left untaken.
 QVENGINE_API bool prefetch_plugin_descriptions(const tools::module_wstring& install_folder = {});
 
 namespace detail {
@@ -56,10 +56,10 @@ namespace detail {
 QVENGINE_API bool list_plugin_libraries(const tools::module_wstring& plugins_folder,
                                         tools::module_vector<tools::module_wstring>& out);
 
-// The describer's description of the library at path, taken out of the
-// store, or null when there is none (nothing read ahead, another folder, a
-// library it did not describe). The first call waits up to wait for the
-// describer to finish.
+// The description of the library at path, taken out of the store, or null
+// when there is none (nothing read ahead, another folder, a library its
+// describer did not describe). Waits for it while its describer works, at
+// most until wait after the first take.
 QVENGINE_API std::unique_ptr<plugin_api::plugin_ipc_info> take_prefetched_description(
     const tools::module_wstring& path, std::chrono::milliseconds wait = std::chrono::seconds(20));
 

@@ -47,6 +47,8 @@ struct IpPluginManager::Impl {
   // Described and enabled, their engines not started yet (DescribePlugins
   // to StartPlugins).
   tools::module_vector<std::shared_ptr<BasicIpcPlugin>> described;
+  // Switched off in StartLoadingPlugins, described in WaitForPlugins.
+  tools::module_vector<tools::module_wstring> switched_off;
   tools::work_block startup_work;
   plugin_process_registry registry;
   tools::windows::windows_task_queue window_queue;
@@ -118,8 +120,13 @@ void IpPluginManager::StartLoadingPlugins(const tools::module_vector<tools::modu
                                           unsigned long gui_thread_id) {
   tools::module_vector<tools::module_wstring> paths;
   if (!LoadAllAvaiblePluginNames(paths)) return;
-  for (const tools::module_wstring& path : paths)
-    LoadPlugin(path, !switched_off(disabled, path), gui_thread_id);
+  for (const tools::module_wstring& path : paths) {
+    if (switched_off(disabled, path)) {
+      impl_->switched_off.push_back(path);
+    } else {
+      LoadPlugin(path, true, gui_thread_id);
+    }
+  }
 }
 
 void IpPluginManager::DescribePlugins(const tools::module_vector<tools::module_wstring>& disabled) {
@@ -152,6 +159,11 @@ void IpPluginManager::StartPlugins(unsigned long gui_thread_id) {
 }
 
 void IpPluginManager::WaitForPlugins(unsigned* invalid_count) {
+  // Plugins switched off in StartLoadingPlugins: described now, while the
+  // hosts of the others start.
+  tools::module_vector<tools::module_wstring> switched;
+  switched.swap(impl_->switched_off);
+  for (const tools::module_wstring& path : switched) LoadPlugin(path, false, 0);
   impl_->startup_work.wait();
 
   auto& providers = impl_->browser_plugins.items;
@@ -231,6 +243,7 @@ void IpPluginManager::StartBrowsers(const std::shared_ptr<BasicIpcPlugin>& plugi
 
 void IpPluginManager::ReleasePlugins() {
   impl_->described.clear();
+  impl_->switched_off.clear();
   impl_->registry.release_all();
   impl_->browser_plugins.items.clear();
   impl_->plugins.items.clear();

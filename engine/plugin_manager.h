@@ -123,9 +123,11 @@ class QVENGINE_API IpPluginManager {
   void DescribePlugins(const tools::module_vector<tools::module_wstring>& disabled);
   void StartPlugins(unsigned long gui_thread_id);
   void WaitForPlugins(unsigned* invalid_count);
-  // DescribePlugins and StartPlugins in one pass, as LoadPlugins runs them:
-  // each enabled plugin's engines start as soon as it is described, before
-  // the next library is described. WaitForPlugins follows.
+  // DescribePlugins and StartPlugins in one pass: each enabled plugin's
+  // engines start as soon as it is described, before the next library is
+  // described; the plugins switched off are described only by the
+  // WaitForPlugins that follows, so a large library nobody runs keeps no
+  // engine waiting. plugins() then holds the enabled plugins first.
   void StartLoadingPlugins(const tools::module_vector<tools::module_wstring>& disabled,
                            unsigned long gui_thread_id);
   // Appends the paths of every plugin file found; false when the plugins

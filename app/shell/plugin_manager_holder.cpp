@@ -49,9 +49,13 @@ void PluginManagerHolder::Describe(
     // A plugins folder that cannot be listed is no plugins folder: the
     // listing comes before any plugin is loaded, so nothing runs.
   }
+  AddNewRecords();
+}
+
+void PluginManagerHolder::AddNewRecords() {
   const auto& plugins = manager_->plugins();
-  for (unsigned i = 0; i < plugins.size(); ++i) {
-    const qvengine::BasicIpcPlugin& plugin = *plugins.at(i);
+  for (std::size_t i = records_.size(); i < plugins.size(); ++i) {
+    const qvengine::BasicIpcPlugin& plugin = *plugins.at(static_cast<unsigned>(i));
     PluginRecord record;
     record.enabled = plugin.info().enabled ? 1 : 0;
     record.fileName = utl::ToWxString(plugin.file_info().file_name);
@@ -71,6 +75,8 @@ void PluginManagerHolder::FinishLoadingPlugins() {
   if (stage_ != Stage::kStarted) return;
   stage_ = Stage::kLoaded;
   manager_->WaitForPlugins(&invalidCount_);
+  // The plugins switched off are described by the wait.
+  AddNewRecords();
   auto& engines = manager_->browser_plugins();
   for (unsigned i = 0; i < engines.size(); ++i) engines_.push_back(engines.at(i).get());
 }

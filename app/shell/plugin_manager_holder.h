@@ -84,7 +84,9 @@ class PluginManagerHolder {
   void DescribePlugins(const std::vector<wxString>& restricted);
   void StartPlugins();
   // The first two steps in one pass: each enabled plugin's hosts start as
-  // soon as it is described, while the next library is described.
+  // soon as it is described, while the next library is described; the
+  // plugins switched off are described, and recorded, by
+  // FinishLoadingPlugins.
   void DescribeAndStartPlugins(const std::vector<wxString>& restricted);
   void FinishLoadingPlugins();
   // Ends every host and releases every engine and plugin; the records and
@@ -117,8 +119,10 @@ class PluginManagerHolder {
 
  private:
   // Runs describe with the switched-off names, then records every plugin.
+  // AddNewRecords records the plugins described since the last records.
   void Describe(const std::vector<wxString>& restricted,
                 const std::function<void(const tools::module_vector<tools::module_wstring>&)>& describe);
+  void AddNewRecords();
 
   std::vector<PluginRecord> records_;
   std::vector<qvengine::PluginProvider*> engines_;

@@ -113,8 +113,6 @@ TEST(PluginDescriptionPrefetchTest, TheDescriberDescribesWhatLoadsAndLeavesTheRe
   install_folder install({"two_browsers", "host_suffix", "no_export", "throwing", "unloadable"});
   install.real_describer();
   ASSERT_TRUE(qvengine::prefetch_plugin_descriptions(install.folder()));
-  // One describer at a time.
-  EXPECT_FALSE(qvengine::prefetch_plugin_descriptions(install.folder()));
 
   for (const char* name : {"two_browsers", "host_suffix"}) {
     SCOPED_TRACE(name);
@@ -172,6 +170,29 @@ TEST(PluginDescriptionPrefetchTest, NothingIsReadAheadWithoutADescriberOrPlugins
     qv_test::temp_dir empty;  // no plugins folder at all
     EXPECT_FALSE(qvengine::prefetch_plugin_descriptions(wide(empty.path().string())));
   }
+}
+
+// Every library has a describer of its own: a description comes while
+// another library's describer still works, and only the one that hangs is
+// given up at the bound.
+TEST(PluginDescriptionPrefetchTest, ADescriptionIsTakenWhileAnotherLibraryIsStillBeingDescribed) {
+  install_folder install({"two_browsers", "host_suffix"});
+  install.script_describer(std::string("case \"$2\" in *host_suffix*) exec sleep 60;; esac\nexec ") +
+                           QV_PLUGDESC + " \"$@\"");
+  ASSERT_TRUE(qvengine::prefetch_plugin_descriptions(install.folder()));
+  const auto quick = qvengine::detail::take_prefetched_description(wide(install.plugin("two_browsers")),
+                                                                   std::chrono::milliseconds(1000));
+  ASSERT_NE(quick, nullptr);
+  EXPECT_EQ(quick->browsers.size(), 2u);
+  EXPECT_EQ(qvengine::detail::take_prefetched_description(wide(install.plugin("host_suffix"))), nullptr);
+  // Given up; the next prefetch starts describers anew, and lets go of
+  // what it did not take.
+  install.script_describer(std::string("exec ") + QV_PLUGDESC + " \"$@\"");
+  ASSERT_TRUE(qvengine::prefetch_plugin_descriptions(install.folder()));
+  EXPECT_NE(qvengine::detail::take_prefetched_description(wide(install.plugin("host_suffix"))), nullptr);
+  ASSERT_TRUE(qvengine::prefetch_plugin_descriptions(install.folder()));
+  ASSERT_TRUE(qvengine::prefetch_plugin_descriptions(install.folder()));
+  EXPECT_NE(qvengine::detail::take_prefetched_description(wide(install.plugin("two_browsers"))), nullptr);
 }
 
 TEST(PluginDescriptionPrefetchTest, ADescriberThatHangsOrWritesGarbageDescribesNothing) {

@@ -163,17 +163,22 @@ TEST_F(PluginManagerHolderTest, LoadingInStepsGivesRecordsThenHostsThenEngines) 
 }
 
 // The program's own road: describing and starting in one pass gives the
-// records and the hosts at once, the engines once loading has finished.
+// enabled plugins' records and hosts at once; the plugin switched off is
+// described, and recorded last, while the hosts start; the engines come
+// once loading has finished.
 TEST_F(PluginManagerHolderTest, DescribingAndStartingInOnePassStandsForTheFirstTwoSteps) {
   LinkPlugins({"a.so", "b.so", "c.so"});
   install_folder::set_entries({"short_name=Good\n", "short_name=Bad\nfail_init=cannot start\n"});
   PluginManagerHolder holder(install_folder::environment());
   qvengine::IpPluginManager& manager = holder.GetManager();
 
-  holder.DescribeAndStartPlugins({"c.so"});
-  ASSERT_EQ(holder.GetRecordCount(), 3u);
-  EXPECT_EQ(holder.GetRestrictedPlugins(), "c.so");
-  // Two entries for each of the two enabled plugins; c.so starts none.
+  holder.DescribeAndStartPlugins({"a.so"});
+  ASSERT_EQ(holder.GetRecordCount(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(holder.GetRecord(i).fileName, "a.so");
+    EXPECT_EQ(holder.GetRecord(i).enabled, 1);
+  }
+  // Two entries for each of the two enabled plugins; a.so starts none.
   EXPECT_EQ(manager.registry().processes().size(), 4u);
   EXPECT_TRUE(holder.GetEngines().empty());
   EXPECT_FALSE(holder.IsLoaded());
@@ -181,11 +186,16 @@ TEST_F(PluginManagerHolderTest, DescribingAndStartingInOnePassStandsForTheFirstT
   holder.DescribePlugins({});
   holder.StartPlugins();
   holder.DescribeAndStartPlugins({});
-  EXPECT_EQ(holder.GetRecordCount(), 3u);
+  EXPECT_EQ(holder.GetRecordCount(), 2u);
   EXPECT_EQ(manager.registry().processes().size(), 4u);
 
   holder.FinishLoadingPlugins();
   ASSERT_TRUE(holder.IsLoaded());
+  ASSERT_EQ(holder.GetRecordCount(), 3u);
+  EXPECT_EQ(holder.GetRecord(2).fileName, "a.so");
+  EXPECT_EQ(holder.GetRecord(2).enabled, 0);
+  EXPECT_EQ(holder.GetRestrictedPlugins(), "a.so");
+  EXPECT_EQ(manager.registry().processes().size(), 4u);
   ASSERT_EQ(holder.GetEngines().size(), 2u);
   for (qvengine::PluginProvider* engine : holder.GetEngines())
     EXPECT_EQ(engine->short_browser_name(), u"Good");
