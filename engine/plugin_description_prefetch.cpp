@@ -90,8 +90,9 @@ void close_describer(describer& d, bool complete) {
   detail::reap_later(d.pid);
 }
 
-// Reads one describer's new bytes and moves its whole records into the
-// store; false once it is done with (the end of its pipe, an error).
+// Reads one describer's new bytes; once its record is whole, moves it into
+// the store and lets the describer go. False once the describer is done
+// with (its record, the end of its pipe, an error).
 bool read_from(prefetch_store& s, describer& d) {
   for (;;) {
     char chunk[4096];
@@ -104,14 +105,14 @@ bool read_from(prefetch_store& s, describer& d) {
     }
     d.bytes.append(chunk, static_cast<std::size_t>(got));
     std::size_t at = 0;
-    for (;;) {
-      tools::module_wstring path;
-      auto info = std::make_unique<plugin_api::plugin_ipc_info>();
-      if (!detail::read_description_record(d.bytes, at, path, *info)) break;
-      s.described[std::u16string(path.begin(), path.end())] = std::move(info);
-    }
-    d.bytes.erase(0, at);
-    return true;
+    tools::module_wstring path;
+    auto info = std::make_unique<plugin_api::plugin_ipc_info>();
+    if (!detail::read_description_record(d.bytes, at, path, *info)) return true;
+    s.described[std::u16string(path.begin(), path.end())] = std::move(info);
+    // A describer describes one library: with its record it is done (it
+    // closes its end and ends).
+    close_describer(d, true);
+    return false;
   }
 }
 

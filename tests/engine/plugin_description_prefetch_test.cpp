@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <boost/filesystem.hpp>
 
 #include "engine/basic_ipc_plugin.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tools/utf_conversion.h"
@@ -29,6 +32,18 @@ bool is_loaded(const std::string& path) {
   if (handle == nullptr) return false;
   ::dlclose(handle);
   return true;
+}
+
+// This process's children that run the describer, ended or not.
+int describer_children() {
+  int count = 0;
+  for (boost::filesystem::directory_iterator it("/proc"), end; it != end; ++it) {
+    std::ifstream stat((it->path() / "stat").string());
+    std::string pid, comm, state;
+    long parent = 0;
+    if (stat >> pid >> comm >> state >> parent && parent == ::getpid() && comm == "(plugdesc)") ++count;
+  }
+  return count;
 }
 
 void expect_same(const plugin_api::plugin_ipc_info& taken, const qvengine::plugin_info& own) {
@@ -153,6 +168,15 @@ TEST(PluginDescriptionPrefetchTest, APluginMadeFromATakenDescriptionEqualsOneTha
   as_record.folder_mode = described.info().folder_mode;
   as_record.browsers = described.info().browsers;
   expect_same(as_record, own.info());
+}
+
+TEST(PluginDescriptionPrefetchTest, EveryDescriberIsReapedOnceItsDescriptionIsTaken) {
+  install_folder install({"two_browsers", "host_suffix"});
+  install.real_describer();
+  ASSERT_TRUE(qvengine::prefetch_plugin_descriptions(install.folder()));
+  for (const char* name : {"two_browsers", "host_suffix"})
+    ASSERT_NE(qvengine::detail::take_prefetched_description(wide(install.plugin(name))), nullptr) << name;
+  EXPECT_TRUE(qv_test::eventually([] { return describer_children() == 0; }, std::chrono::seconds(10)));
 }
 
 TEST(PluginDescriptionPrefetchTest, NothingIsReadAheadWithoutADescriberOrPlugins) {
