@@ -29,6 +29,17 @@ std::shared_ptr<void> load_library(const tools::module_wstring& path) {
   return std::shared_ptr<void>(handle, [](void* h) { ::dlclose(h); });
 }
 
+// What the plugin's record says, kept as the engine's own copy.
+void keep_record(plugin_info& info, const plugin_ipc_info& record) {
+  info.name = record.name;
+  info.description = record.description;
+  info.browsers = record.browsers;
+  info.process_per_browser = record.process_per_browser;
+  info.folder_mode = record.folder_mode;
+  info.loaded = 1;
+  info.enabled = false;
+}
+
 }  // namespace
 
 BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path) : impl_(std::make_shared<Impl>()) {
@@ -50,14 +61,7 @@ BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path) : impl_(std::m
 
   plugin_ipc_info record;
   load_info(&record);
-
-  impl.info.name = record.name;
-  impl.info.description = record.description;
-  impl.info.browsers = record.browsers;
-  impl.info.process_per_browser = record.process_per_browser;
-  impl.info.folder_mode = record.folder_mode;
-  impl.info.loaded = 1;
-  impl.info.enabled = false;
+  keep_record(impl.info, record);
 }
 
 BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path,
@@ -66,13 +70,7 @@ BasicIpcPlugin::BasicIpcPlugin(const tools::module_wstring& path,
   Impl& impl = *impl_;
   impl.file_info.path = path;
   impl.file_info.file_name = detail::file_name_of(path);
-  impl.info.name = described.name;
-  impl.info.description = described.description;
-  impl.info.browsers = described.browsers;
-  impl.info.process_per_browser = described.process_per_browser;
-  impl.info.folder_mode = described.folder_mode;
-  impl.info.loaded = 1;
-  impl.info.enabled = false;
+  keep_record(impl.info, described);
 }
 
 BasicIpcPlugin::~BasicIpcPlugin() = default;
