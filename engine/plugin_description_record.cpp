@@ -13,8 +13,8 @@ namespace qvengine {
 namespace detail {
 namespace {
 
-// The pipe's fields: 32-bit lengths and numbers in this machine's order (the
-// child is a copy of this process), texts as their code units.
+// The pipe's fields: 32-bit lengths and numbers in this machine's order
+// (both ends run on it), texts as their code units.
 void put_number(std::string& out, std::uint32_t value) {
   out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -45,6 +45,22 @@ bool get_text(const std::string& in, std::size_t& at, Text& text) {
   return true;
 }
 
+// A record from a plugin's own description or from what the engine kept of
+// it (the same fields).
+template <class Description>
+void write_record(std::string& out, const tools::module_wstring& path, const Description& info) {
+  put_text(out, path);
+  put_text(out, info.name);
+  put_text(out, info.description);
+  put_number(out, info.process_per_browser ? 1U : 0U);
+  put_number(out, static_cast<std::uint32_t>(info.folder_mode));
+  put_number(out, static_cast<std::uint32_t>(info.browsers.size()));
+  for (const plugin_api::browser_entry& entry : info.browsers) {
+    put_text(out, entry.init_parameters);
+    put_text(out, entry.host_suffix);
+  }
+}
+
 }  // namespace
 
 int describe_plugins_to(int out, const std::vector<std::string>& paths) {
@@ -58,13 +74,7 @@ int describe_plugins_to(int out, const std::vector<std::string>& paths) {
       // A library that does not describe itself is left to the program,
       // which finds the same quickly.
       if (info.loaded == 0) continue;
-      plugin_api::plugin_ipc_info described;
-      described.name = info.name;
-      described.description = info.description;
-      described.process_per_browser = info.process_per_browser;
-      described.folder_mode = info.folder_mode;
-      described.browsers = info.browsers;
-      write_description_record(record, path, described);
+      write_record(record, path, info);
     } catch (...) {
       // The export threw: left to the program, where it throws again.
       continue;
@@ -81,16 +91,7 @@ int describe_plugins_to(int out, const std::vector<std::string>& paths) {
 
 void write_description_record(std::string& out, const tools::module_wstring& path,
                               const plugin_api::plugin_ipc_info& info) {
-  put_text(out, path);
-  put_text(out, info.name);
-  put_text(out, info.description);
-  put_number(out, info.process_per_browser ? 1U : 0U);
-  put_number(out, static_cast<std::uint32_t>(info.folder_mode));
-  put_number(out, static_cast<std::uint32_t>(info.browsers.size()));
-  for (const plugin_api::browser_entry& entry : info.browsers) {
-    put_text(out, entry.init_parameters);
-    put_text(out, entry.host_suffix);
-  }
+  write_record(out, path, info);
 }
 
 bool read_description_record(const std::string& in, std::size_t& offset, tools::module_wstring& path,

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cwctype>
 #include <mutex>
 
-#include <boost/filesystem.hpp>
 #include <boost/thread/thread.hpp>
 
 #include "engine/application_settings.h"
@@ -18,7 +16,6 @@
 #include "halcyne/core.h"
 #include "tools/ipc/binary_message_queue.h"
 #include "tools/task_queue.h"
-#include "tools/utf_conversion.h"
 #include "tools/windows_helpers.h"
 #include "tools/windows_task_queue.h"
 #include "tools/work_block.h"

@@ -33,9 +33,9 @@
 //   holder.FinishLoadingPlugins();        // as LoadPlugins returns: the engines, the invalid count
 //
 // DescribeAndStartPlugins may stand for the first two steps. Each step does
-// something only once per load, and only after the one
-// before it; LoadPlugins runs whatever steps are left. IsLoaded holds once
-// the last step has run.
+// something only once per load, and only after the one before it;
+// LoadPlugins runs whatever steps are left. IsLoaded holds once the last
+// step has run.
 //
 // GetRestrictedPlugins rebuilds the switched-off list from the records, so
 // a switched-off name that matches no plugin is gone from the next save.
@@ -118,8 +118,9 @@ class PluginManagerHolder {
   qvengine::IpPluginManager& GetManager() { return *manager_; }
 
  private:
-  // Runs describe with the switched-off names, then records every plugin.
-  // AddNewRecords records the plugins described since the last records.
+  // Runs describe with the switched-off names, then records the plugins it
+  // described. AddNewRecords records the plugins described since the last
+  // records.
   void Describe(const std::vector<wxString>& restricted,
                 const std::function<void(const tools::module_vector<tools::module_wstring>&)>& describe);
   void AddNewRecords();
