@@ -124,11 +124,15 @@ class page_server {
     const std::size_t start = request.find(' ');
     const std::size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
     const std::string path = end == std::string::npos ? "" : request.substr(start + 1, end - start - 1);
+    // The release count is read with the log entry: a release_held() made
+    // once the log shows this request answers it.
+    unsigned released = 0;
     {
       std::lock_guard<std::mutex> guard(lock_);
       requests_.push_back(path);
+      released = release_;
     }
-    if (path.rfind("/slow", 0) == 0 && !hold(client, path)) {
+    if (path.rfind("/slow", 0) == 0 && !hold(client, path, released)) {
       close(client);
       return;
     }
@@ -149,12 +153,12 @@ class page_server {
     close(client);
   }
 
-  // Holds a slow page back for slowDelay_ or until the server stops; false
-  // when the client closed its connection meanwhile.
-  bool hold(int client, const std::string& path) {
+  // Holds a slow page back for slowDelay_, until the server stops or until
+  // a release after the one counted as released; false when the client
+  // closed its connection meanwhile.
+  bool hold(int client, const std::string& path, unsigned released) {
     const auto until = std::chrono::steady_clock::now() + slowDelay_;
     std::unique_lock<std::mutex> guard(lock_);
-    const unsigned released = release_;
     while (!stop_ && release_ == released && std::chrono::steady_clock::now() < until) {
       changed_.wait_for(guard, std::chrono::milliseconds(20));
       char byte = 0;
