@@ -8,8 +8,15 @@
 // browser each, side by side; one iteration sends load_uri to all of them
 // and ends when the last has reported completion (event 1004).
 //
+// BM_BareWebKitApart/N: N bare programs side by side, each a process of
+// its own with one view (this program started again as a child); one
+// iteration asks all of them to load the page and ends when the last has
+// finished. It shows what WebKit itself does with N loads at once on this
+// machine, the measure for N hosts side by side.
+//
 // BM_BareWebKitScript: the bare view loads the page and then runs the page
-// script (QV.js) in it until it answers "OK", the work a facade load does.
+// script (QV.js) in it until it answers "OK", the work a facade load does;
+// BM_BareWebKitScriptApart/N the same in N bare programs side by side.
 // BM_FacadeWebKit/N: N engines (N WebKit plugin files, each its own plugrun)
 // through the plugin manager, one Browser each: one iteration is
 // Browser::LoadUri on all of them until the last listener heard
@@ -21,7 +28,9 @@
 // Counters: ratio and added_ms against the bare run of the same kind in the
 // same program run (BM_HostedWebKit against BM_BareWebKit, BM_FacadeWebKit
 // against BM_BareWebKitScript); the goals are 1.1 at the provider and 1.2 at
-// the facade for one engine, and four engines within 1.5 of one.
+// the facade for one engine. to_one: a run of four against the same kind's
+// run of one (goal: four engines within 1.5 of one); against_bare_apart: a
+// run of four against four bare programs side by side.
 // host_rss_MiB and helpers_rss_MiB are the resident memory of each host
 // process and of its WebKit helper processes (averaged over the hosts);
 // bare_rss_MiB and bare_helpers_rss_MiB the same of this process and its
@@ -36,6 +45,11 @@
 #include <webkit2/webkit2.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -155,6 +169,85 @@ struct bare_view {
   }
 };
 
+// The environment variable that makes this program a bare child.
+constexpr const char* bare_child_variable = "QV_BENCH_BARE_CHILD";
+
+// A bare child: one view; each line read from its input is an address to
+// load ("L <address>") or to load and then run the page script in until it
+// answers "OK" ("S <address>"), answered by one line, "1" once done or "0".
+int run_bare_child() {
+  if (!gtk_init_check(nullptr, nullptr)) return 1;
+  const std::string script = page_script_utf8();
+  bare_view bare;
+  std::string line;
+  char c = 0;
+  while (read(0, &c, 1) == 1) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    const bool withScript = line.rfind("S ", 0) == 0;
+    const bool done = line.size() > 2 && bare.load(line.substr(2)) &&
+                      (!withScript || (!script.empty() && bare.run(script) == "OK"));
+    line.clear();
+    if (write(1, done ? "1\n" : "0\n", 2) != 2) break;
+  }
+  return 0;
+}
+
+// One bare child process, talked to through two pipes.
+struct bare_process {
+  pid_t pid = -1;
+  int to = -1, from = -1;
+
+  bare_process() {
+    // Close-on-exec, so that a later child holds no end of an earlier one's
+    // pipes (each child ends when its input ends).
+    int down[2], up[2];
+    if (pipe2(down, O_CLOEXEC) != 0) return;
+    if (pipe2(up, O_CLOEXEC) != 0) {
+      close(down[0]);
+      close(down[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, down[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, up[1], 1);
+    for (int fd : {down[0], down[1], up[0], up[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.push_back(std::string(bare_child_variable) + "=1");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(down[0]);
+    close(up[1]);
+    to = down[1];
+    from = up[0];
+  }
+  ~bare_process() {
+    if (to >= 0) close(to);  // the child ends at the end of its input
+    if (from >= 0) close(from);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
+
+  bool send_load(const std::string& url, bool withScript) {
+    const std::string line = (withScript ? "S " : "L ") + url + "\n";
+    return pid > 0 && write(to, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  // The child's answer to its last load, waited for at most 20 s.
+  bool wait_loaded() {
+    pollfd readable{from, POLLIN, 0};
+    char answer[2] = {};
+    return pid > 0 && poll(&readable, 1, 20000) == 1 && read(from, answer, 2) == 2 && answer[0] == '1';
+  }
+};
+
 bool display_ready(benchmark::State& state) {
   if (!has_display() || !gtk_init_check(nullptr, nullptr)) {
     state.SkipWithError("no X display");
@@ -172,6 +265,38 @@ void BM_BareWebKit(benchmark::State& state) {
   for (auto _ : state) {
     if (!bare.load(url)) state.SkipWithError("the page did not load");
   }
+}
+
+// N bare programs side by side load the page (with the page script run
+// after it when withScript).
+void bare_programs_side_by_side(benchmark::State& state, bool withScript) {
+  if (!has_display()) return state.SkipWithError("no X display");
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  std::vector<std::unique_ptr<bare_process>> programs;
+  for (int i = 0; i < state.range(0); ++i) programs.push_back(std::make_unique<bare_process>());
+  const std::string url = server().url("/page");
+  auto load_all = [&] {
+    bool ok = true;
+    for (auto& p : programs) ok = p->send_load(url, withScript) && ok;
+    for (auto& p : programs) ok = p->wait_loaded() && ok;
+    return ok;
+  };
+  // The first load starts WebKit and warms the cache.
+  if (!load_all()) return state.SkipWithError("the page did not load or its script did not answer OK");
+  for (auto _ : state) {
+    if (!load_all()) {
+      state.SkipWithError("the page did not load or its script did not answer OK");
+      break;
+    }
+  }
+}
+
+void BM_BareWebKitApart(benchmark::State& state) {
+  bare_programs_side_by_side(state, false);
+}
+
+void BM_BareWebKitScriptApart(benchmark::State& state) {
+  bare_programs_side_by_side(state, true);
 }
 
 void BM_BareWebKitScript(benchmark::State& state) {
@@ -427,34 +552,45 @@ class relative_reporter : public benchmark::ConsoleReporter {
     for (Run& run : adjusted) {
       const double seconds = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
       const std::string name = run.benchmark_name();
-      if (name.rfind("BM_BareWebKitScript", 0) == 0) {
-        bareScript_ = seconds;
-      } else if (name.rfind("BM_BareWebKit", 0) == 0) {
-        bare_ = seconds;
-      } else {
-        const double base = name.rfind("BM_FacadeWebKit", 0) == 0 ? bareScript_ : bare_;
-        if (base > 0 && seconds > 0) {
+      const std::string kind = name.substr(0, name.find('/'));
+      const bool one = name.find("/1/") != std::string::npos, four = name.find("/4/") != std::string::npos;
+      if (one) ones_[kind] = seconds;
+      if (four) fours_[kind] = seconds;
+      if (seconds <= 0) continue;
+      if (four && ones_[kind] > 0) run.counters["to_one"] = seconds / ones_[kind];
+      if (kind == "BM_BareWebKit" || kind == "BM_BareWebKitScript") {
+        singles_[kind] = seconds;
+        continue;
+      }
+      const bool facade = kind == "BM_FacadeWebKit";
+      if (facade || kind == "BM_HostedWebKit") {
+        const double base = singles_[facade ? "BM_BareWebKitScript" : "BM_BareWebKit"];
+        if (base > 0) {
           run.counters["ratio"] = seconds / base;
           run.counters["added_ms"] = (seconds - base) * 1000.0;
         }
+        const double apart = fours_[facade ? "BM_BareWebKitScriptApart" : "BM_BareWebKitApart"];
+        if (four && apart > 0) run.counters["against_bare_apart"] = seconds / apart;
       }
     }
     ConsoleReporter::ReportRuns(adjusted);
   }
 
  private:
-  double bare_ = 0;
-  double bareScript_ = 0;
+  std::map<std::string, double> singles_, ones_, fours_;
 };
 
 BENCHMARK(BM_BareWebKit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWebKitApart)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareWebKitScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareWebKitScriptApart)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HostedWebKit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FacadeWebKit)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::getenv(bare_child_variable) != nullptr) return run_bare_child();
   benchmark::Initialize(&argc, argv);
   relative_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
