@@ -15,6 +15,7 @@
 #include "app/controls/menu_resources.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
+#include "app/utl/url_helpers.h"
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_engines.h"
@@ -47,6 +48,15 @@ constexpr int kFlagSystemKey = 0x400;
 // when the engine is placed, so the view places it again.
 void OnContainerAllocated(GtkWidget*, GdkRectangle* allocation, gpointer view) {
   static_cast<CQVBrowserViewBase*>(view)->OnContainerSized(wxSize(allocation->width, allocation->height));
+}
+
+// Whether a reported address is the one a load asked for: the engines
+// give the scheme and host in lower case and may add or drop a trailing
+// "/" or the scheme of a typed address. An empty asked address (a reload)
+// is whatever page the browser shows.
+bool SameLoadAddress(const wxString& asked, const wxString& reported) {
+  return asked.empty() || utl::StripUrlScheme(utl::LowerSchemeAndHost(asked)) ==
+                              utl::StripUrlScheme(utl::LowerSchemeAndHost(reported));
 }
 
 wxWindow* TopMainWindow() {
@@ -158,6 +168,8 @@ void CQVBrowserViewBase::CreateEngineBrowser() {
   // Only a load asked of this browser makes its first navigation the
   // view's own; one asked of the browser before it does not.
   acceptEngineNavigation_ = true;
+  askedLoads_.clear();
+  supersededLoad_ = false;
   freshBrowser_ = true;
   qvengine::PluginProvider* engine = GetBrowserEngine(engineIndex_);
   if (engine == nullptr) return;
@@ -358,16 +370,18 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
   switch (message.GetMessage()) {
     case WM_QV_LOADURL:
       if (CreatedAndValid()) {
+        const wxString url = GetContextData(GetWorkspaceKey())->settings.GetUrl();
         acceptEngineNavigation_ = false;
         pageLoaded_ = false;
-        browser_.LoadUri(
-            utl::ToUtf16As<tools::module_wstring>(GetContextData(GetWorkspaceKey())->settings.GetUrl()));
+        askedLoads_.push_back(url);
+        browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(url));
       }
       break;
     case WM_QV_LOADURLSTRING:
       if (const auto* url = message.LParamAs<wxString>(); url != nullptr && CreatedAndValid()) {
         acceptEngineNavigation_ = false;
         pageLoaded_ = false;
+        askedLoads_.push_back(*url);
         browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(*url));
       }
       break;
@@ -375,6 +389,7 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
       if (CreatedAndValid()) {
         acceptEngineNavigation_ = false;
         pageLoaded_ = false;
+        askedLoads_.push_back(wxString());
         browser_.Reload(message.GetLParam() != 0);
       }
       break;
@@ -450,6 +465,8 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
   const auto* record = message.LParamAs<CQVNavigateRecord>();
   if (!IsCurrentListener(message) || record == nullptr) return;
   pageLoaded_ = false;
+  if (IsSupersededLoad(record->url)) return;
+  supersededLoad_ = false;
   const CQVWorkspaceKey key = GetWorkspaceKey();
   const FirstNavigation first = TakeFirstNavigation();
   // A start page of the engine's own, before any load this view asked for
@@ -465,6 +482,7 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
     // new browser's first navigation is mostly the view's own load of the
     // workspace's address, and is shown as any such load.
     acceptEngineNavigation_ = true;
+    askedLoads_.clear();
   }
   CQVContext& context = CQVContext::Instance();
   if (key.tab == context.GetCurrentTabKey() && key.mode == context.GetTab(key.tab)->mode)
@@ -479,7 +497,29 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
   }
 }
 
+bool CQVBrowserViewBase::IsSupersededLoad(const wxString& url) {
+  if (acceptEngineNavigation_ || askedLoads_.size() < 2) return false;
+  // The latest load asked for that this address can be: the last one asked
+  // for (or none at all, a redirect) is the load the view waits for.
+  auto match = askedLoads_.end();
+  for (auto asked = askedLoads_.begin(); asked != askedLoads_.end(); ++asked)
+    if (SameLoadAddress(*asked, url)) match = asked;
+  if (match == askedLoads_.end() || match + 1 == askedLoads_.end()) return false;
+  // An earlier load, which the browser had started before the later one
+  // was asked of it: nothing shows it, and the view goes on waiting for
+  // the later one.
+  askedLoads_.erase(askedLoads_.begin(), match + 1);
+  supersededLoad_ = true;
+  return true;
+}
+
 void CQVBrowserViewBase::OnDocumentComplete() {
+  // The completion of a superseded load: the page asked for later is still
+  // on its way.
+  if (supersededLoad_) {
+    supersededLoad_ = false;
+    return;
+  }
   const css::css_package& package = GetContextData(GetWorkspaceKey())->css;
   // Edits made with the CSS tools survive reloads and navigation.
   if (!package.empty() && CreatedAndValid()) browser_.UpdateCss(package);

@@ -34,7 +34,12 @@
 // so it is mostly the load of the workspace's address once the browser is
 // ready), it is that load's navigation and is shown as above, never
 // broadcast; without such a load it is an engine's own start page and
-// changes nothing. Events of a replaced listener are dropped.
+// changes nothing. When the view asks for a load while an earlier one of
+// the same browser is still unreported (an address typed while the home
+// page loads), the earlier load's late navigation and completion are
+// dropped: the address bar, the tab caption and the page-loaded flag wait
+// for the later load, and its navigation is taken as the view's own, not
+// broadcast. Events of a replaced listener are dropped.
 //
 // Keys typed inside the engine (WM_QV_ENGINE_KEYEVENT) become the engine
 // key messages (key_message_handler.h) offered to this view and then to
@@ -56,6 +61,7 @@
 // Threads: the user-interface thread.
 
 #include <wx/gdicmn.h>
+#include <wx/string.h>
 
 #include <memory>
 #include <vector>
@@ -198,6 +204,11 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   // navigation flag is set again for a first navigation.
   FirstNavigation TakeFirstNavigation();
   void OnNavigate(utl::PrivateMessageEvent& message);
+  // Whether a reported navigation is that of a load this view asked for
+  // before its latest one (the browser had started it when the later one
+  // was asked); if so, the loads up to it are forgotten and its completion
+  // is to be dropped.
+  bool IsSupersededLoad(const wxString& url);
   void OnDocumentComplete();
   void OnPan(int x, int y);
   void OnEngineKey(int virtualKey, int flags);
@@ -215,6 +226,12 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   bool created_ = false;
   bool acceptEngineNavigation_ = true;
   bool ignoreNextNavigation_ = false;
+  // The addresses of the loads asked of the current browser whose
+  // navigation has not been reported yet, oldest first (empty for a
+  // reload); and whether the last navigation reported was a superseded
+  // one's, whose completion comes next.
+  std::vector<wxString> askedLoads_;
+  bool supersededLoad_ = false;
   bool pageLoaded_ = false;
   bool loadStarted_ = false;
   bool freshBrowser_ = true;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -107,7 +108,10 @@ class ProgramSession : public ::testing::Test {
     if (info == nullptr || std::getenv("DISPLAY") == nullptr) return;
     const std::string folder = std::string(QV_TEST_BINARY_DIR) + "/failures";
     ::mkdir(folder.c_str(), 0755);
-    const std::string stem = folder + "/" + info->test_suite_name() + "." + info->name();
+    // A parameterised case's names hold "/": the file stays in the folder.
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string stem = folder + "/" + name;
     child_process shot("/usr/bin/import", {"-window", "root", stem + ".png"});
     shot.wait_for_exit(milliseconds(30000));
     // The tree, then each of its windows' map state (the tree leaves it out).

@@ -1,0 +1,181 @@
+// An address typed into the address bar while an engine's browser is still
+// starting, in the real program run from the test tree on the private
+// display. Test A answers every call and reports everything (its ready
+// included) seconds late; Test B at once. Whether the address comes before
+// Test A's browser is ready or while its first load of the home page is
+// still on its way, the typed address is the last thing every engine loads
+// (once), the address bar keeps showing it from Enter on, and the
+// workspace's page is the typed one: the home page's late reports change
+// nothing.
+
+#include <algorithm>
+#include <fstream>
+
+#include "tests/app/shell/program_processes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qv_test::ProgramLayout;
+
+// The ribbon's Test A and Test B buttons in the Design workspace, the
+// strip's View button, and the grid's cells (as in the Design workspace's
+// program test).
+constexpr int kTestAX = 258, kTestBX = 300, kButtonY = ProgramLayout::kNavigateY;
+constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
+constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
+// How late Test A is with everything: long enough for the test to type an
+// address before its browser is ready, or while its first page is on its
+// way.
+constexpr int kDelayMs = 6000;
+// The typed address's path: far longer than the home page's, so the
+// address bar's text tells the two apart by where it ends.
+const char kTypedPath[] = "/typed/an-address-typed-while-an-engine-still-starts.html";
+
+struct EarlyCase {
+  const char* name;
+  int workspace;    // 0 Design, 1 View
+  bool afterReady;  // typed once Test A has asked for the home page
+};
+
+class EarlyAddressProgramTest : public qv_test::ProgramSession,
+                                public ::testing::WithParamInterface<EarlyCase> {
+ protected:
+  bool Start(int workspace) {
+    std::ofstream(dir.file("config/Quenvar/config.ini"), std::ios::binary)
+        << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=" << workspace
+        << "\n";
+    program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
+    return qv_test::find_main_window(program_->pid(), window_, x_, y_);
+  }
+
+  // Turns a Design pane on with its ribbon button; a click that came while
+  // the ribbon was still being laid out is made again.
+  bool TurnOn(int x) {
+    const auto placeholder = [&] {
+      const qv_test::screen_image image =
+          qv_test::capture_screen(x_, y_ + kGridTop, 2 * kCellWidth + 1, kGridBottom - kGridTop);
+      return image.empty() ? -1 : image.count(image.x, image.y, image.width, image.height, kPlaceholder, 2);
+    };
+    const int before = placeholder();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!activate() || !click(x, kButtonY)) return false;
+      if (qv_test::eventually([&] { return placeholder() != before; }, 20000ms)) return true;
+    }
+    return false;
+  }
+
+  // The addresses a journal's browsers were asked to load, in order.
+  std::vector<std::string> Loads(const char* name) const {
+    std::vector<std::string> loads;
+    for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file(name))))
+      if (line.rfind("LoadUri ", 0) == 0) loads.push_back(line.substr(line.find(' ', 8) + 1));
+    return loads;
+  }
+  bool Journalled(const char* name, const std::string& prefix) const {
+    for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file(name))))
+      if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+
+  // The rightmost column of the address bar's text (dark letters in its
+  // white field); -1 when the field shows no text.
+  int AddressTextEnd() {
+    const int left = 320, top = 197, width = 440, height = 14;
+    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
+    if (image.empty()) return -1;
+    for (int column = width - 1; column >= 0; --column)
+      if (image.count(image.x + column, image.y, 1, height, 0x000000, 110) > 0) return left + column;
+    return -1;
+  }
+
+  // Whether Stop is enabled: its red picture shows while a page of the
+  // workspace is loading.
+  bool StopEnabled() {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+    return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) > 20;
+  }
+
+  std::size_t SiteRequests(const std::string& path) const {
+    const std::vector<std::string> seen = site.requests();
+    return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), path));
+  }
+
+  qv_test::scoped_env slowAndQuick{
+      "QV_TESTENGINE_PARAMETERS",
+      ("name=Test A\nshort_name=TestA\ndelay_ms=" + std::to_string(kDelayMs) + "\njournal_file=" +
+       dir.file("a.txt") + "\n---\nname=Test B\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n")
+          .c_str()};
+  qv_test::page_server site{{{kTypedPath, page("#1F4FB4")}}};
+};
+
+TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) {
+  const EarlyCase& c = GetParam();
+  const std::string home = server.url("/home");
+  const std::string typed = site.url(kTypedPath);
+  ASSERT_TRUE(Start(c.workspace));
+  if (c.workspace == 0) {
+    ASSERT_TRUE(TurnOn(kTestAX));
+    ASSERT_TRUE(TurnOn(kTestBX));
+  }
+  ASSERT_TRUE(qv_test::eventually([&] { return Journalled("a.txt", "CreateBrowser "); }, 60000ms));
+  // Test B, quick, has its home page: the address bar shows it, and its
+  // text's end is what the typed address must go beyond.
+  ASSERT_TRUE(qv_test::eventually([&] { return Loads("b.txt") == std::vector<std::string>{home}; }, 60000ms));
+  int homeEnd = -1;
+  ASSERT_TRUE(qv_test::eventually([&] { return (homeEnd = AddressTextEnd()) > 0; }, 60000ms));
+  if (c.afterReady) {
+    // Test A is ready and has asked for the home page, whose navigation
+    // comes seconds later.
+    ASSERT_TRUE(qv_test::eventually([&] { return !Loads("a.txt").empty(); }, 60000ms));
+  } else {
+    ASSERT_TRUE(Loads("a.txt").empty()) << "Test A's browser was ready before the address was typed";
+  }
+
+  ASSERT_TRUE(type_address(typed));
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return !Loads("a.txt").empty() && Loads("a.txt").back() == typed; }, 60000ms))
+      << "Test A never loaded the typed address";
+  // Until every page has loaded (Stop disabled), the address bar keeps the
+  // typed address: the home page's late navigation does not show.
+  int shortest = 1 << 20;
+  const bool settled = qv_test::eventually(
+      [&] {
+        const int end = AddressTextEnd();
+        if (end > 0) shortest = std::min(shortest, end);
+        return !StopEnabled();
+      },
+      60000ms);
+  ASSERT_TRUE(settled) << "the pages never finished loading";
+  const int typedEnd = AddressTextEnd();
+  EXPECT_GT(typedEnd, homeEnd + 100) << "the address bar's text ends at " << typedEnd
+                                     << ", the home page's at " << homeEnd;
+  EXPECT_GT(shortest, homeEnd + 100) << "after Enter the address bar showed a shorter text, ending at "
+                                     << shortest << " (the home page's ends at " << homeEnd << ")";
+
+  // Each engine loaded the typed address once, and last.
+  const std::vector<std::string> a = Loads("a.txt");
+  const std::vector<std::string> b = Loads("b.txt");
+  if (c.afterReady) {
+    EXPECT_EQ(a, (std::vector<std::string>{home, typed}));
+  } else {
+    EXPECT_EQ(a, std::vector<std::string>{typed})
+        << "Test A's browser loads the typed address, never the home page";
+  }
+  EXPECT_EQ(b, (std::vector<std::string>{home, typed}));
+  // The server was asked for the typed page once: by the Design
+  // workspace's own document of its page (the web tools' background
+  // document), made again whenever the workspace goes to an address, or
+  // by WebKit's tab in View.
+  EXPECT_EQ(SiteRequests(kTypedPath), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, EarlyAddressProgramTest,
+                         ::testing::Values(EarlyCase{"DesignBeforeReady", 0, false},
+                                           EarlyCase{"DesignWhileHomeLoads", 0, true},
+                                           EarlyCase{"ViewBeforeReady", 1, false},
+                                           EarlyCase{"ViewWhileHomeLoads", 1, true}),
+                         [](const ::testing::TestParamInfo<EarlyCase>& info) { return info.param.name; });
+
+}  // namespace
