@@ -180,9 +180,11 @@ endfunction()
 
 # Tests sit in ${CMAKE_BINARY_DIR}/tests and find the libraries through their
 # run path. Tests labelled x11 need a display: each runs on a private Xvfb
-# server with a window manager (scripts/with-display.sh).
+# server with a window manager (scripts/with-display.sh). COST (about the
+# seconds a test runs) makes a long test start before the short ones, so a
+# parallel run does not end waiting for it alone.
 function(qv_add_test name)
-  cmake_parse_arguments(A "NO_GTEST_MAIN" "TIMEOUT;PCH_SET" "SOURCES;LINKS;LABELS;DEFINES;PCH;REUSE_PCH;DEPENDS"
+  cmake_parse_arguments(A "NO_GTEST_MAIN" "TIMEOUT;PCH_SET;COST" "SOURCES;LINKS;LABELS;DEFINES;PCH;REUSE_PCH;DEPENDS"
     ${ARGN})
   add_executable(${name} ${A_SOURCES})
   qv_apply_common(${name})
@@ -224,6 +226,9 @@ function(qv_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_COST)
+    set_tests_properties(${name} PROPERTIES COST ${A_COST})
+  endif()
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
