@@ -178,17 +178,6 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     return qv_test::eventually([&] { return CallsEndingIn(name, "LoadUri", " " + url) >= times; }, 60000ms);
   }
 
-  // The rightmost column of the address bar's text (dark letters in its
-  // white field); -1 when the field shows no text.
-  int AddressTextEnd() {
-    const int left = 320, top = 197, width = 440, height = 14;
-    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
-    if (image.empty()) return -1;
-    for (int column = width - 1; column >= 0; --column)
-      if (image.count(image.x + column, image.y, 1, height, 0x000000, 110) > 0) return left + column;
-    return -1;
-  }
-
   std::size_t SiteRequests(const std::string& path) const {
     std::size_t count = 0;
     for (const std::string& seen : site.requests()) count += seen == path;
@@ -354,7 +343,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   // workspace's own document of it (the web tools' background document).
   const std::size_t perNavigation = 2;
   ASSERT_TRUE(qv_test::eventually([&] { return SiteRequests("/block") == perNavigation; }, 60000ms));
-  const int blockEnd = AddressTextEnd();
+  const int blockEnd = address_text_end();
   ASSERT_GT(blockEnd, 0) << "the address bar shows the typed address";
 
   ASSERT_TRUE(click(kPageLeft + 360, CellTop(0) + kEnginePageTop + 80));
@@ -363,7 +352,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   EXPECT_TRUE(JournalHasLoad("b.txt", linked));
   // The address bar shows the longer address: its text reaches further.
   int linkedEnd = -1;
-  EXPECT_TRUE(qv_test::eventually([&] { return (linkedEnd = AddressTextEnd()) > blockEnd + 100; }, 60000ms))
+  EXPECT_TRUE(qv_test::eventually([&] { return (linkedEnd = address_text_end()) > blockEnd + 100; }, 60000ms))
       << "the address bar's text ends at " << linkedEnd << ", the typed address's at " << blockEnd;
 
   // Back: every engine loads the block page again.
@@ -382,11 +371,11 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   // The address bar is back on the shorter address.
   EXPECT_TRUE(qv_test::eventually(
       [&] {
-        const int end = AddressTextEnd();
+        const int end = address_text_end();
         return end > 0 && end < blockEnd + 10;
       },
       60000ms))
-      << "the address bar's text ends at " << AddressTextEnd() << ", the typed address's at " << blockEnd;
+      << "the address bar's text ends at " << address_text_end() << ", the typed address's at " << blockEnd;
 }
 
 // The ribbon's zoom of 200 % and a browser width of 640 reach every engine

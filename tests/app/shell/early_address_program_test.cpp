@@ -78,25 +78,6 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
     return false;
   }
 
-  // The rightmost column of the address bar's text (dark letters in its
-  // white field); -1 when the field shows no text.
-  int AddressTextEnd() {
-    const int left = 320, top = 197, width = 440, height = 14;
-    const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_ + top, width, height);
-    if (image.empty()) return -1;
-    for (int column = width - 1; column >= 0; --column)
-      if (image.count(image.x + column, image.y, 1, height, 0x000000, 110) > 0) return left + column;
-    return -1;
-  }
-
-  // Whether Stop is enabled: its red picture shows while a page of the
-  // workspace is loading.
-  bool StopEnabled() {
-    const qv_test::screen_image image =
-        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
-    return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) > 20;
-  }
-
   std::size_t SiteRequests(const std::string& path) const {
     const std::vector<std::string> seen = site.requests();
     return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), path));
@@ -124,7 +105,7 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   // text's end is what the typed address must go beyond.
   ASSERT_TRUE(qv_test::eventually([&] { return Loads("b.txt") == std::vector<std::string>{home}; }, 60000ms));
   int homeEnd = -1;
-  ASSERT_TRUE(qv_test::eventually([&] { return (homeEnd = AddressTextEnd()) > 0; }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually([&] { return (homeEnd = address_text_end()) > 0; }, 60000ms));
   if (c.afterReady) {
     // Test A is ready and has asked for the home page, whose navigation
     // comes seconds later.
@@ -142,13 +123,13 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   int shortest = 1 << 20;
   const bool settled = qv_test::eventually(
       [&] {
-        const int end = AddressTextEnd();
+        const int end = address_text_end();
         if (end > 0) shortest = std::min(shortest, end);
-        return !StopEnabled();
+        return stop_red() <= 20;
       },
       60000ms);
   ASSERT_TRUE(settled) << "the pages never finished loading";
-  const int typedEnd = AddressTextEnd();
+  const int typedEnd = address_text_end();
   EXPECT_GT(typedEnd, homeEnd + 100) << "the address bar's text ends at " << typedEnd
                                      << ", the home page's at " << homeEnd;
   EXPECT_GT(shortest, homeEnd + 100) << "after Enter the address bar showed a shorter text, ending at "

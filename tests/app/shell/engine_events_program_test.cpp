@@ -29,18 +29,11 @@ constexpr std::uint32_t kSlowColour = 0xFF00FF;
 
 class EngineEventsProgramTest : public qv_test::ProgramSession {
  protected:
-  // Red pixels of the Stop button's picture: many while it is enabled, none
-  // in its grey disabled look.
-  int StopRed() {
-    const qv_test::screen_image image =
-        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
-    return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24);
-  }
   bool StopEnabled() {
-    return qv_test::eventually([&] { return StopRed() > 20; }, 60000ms);
+    return qv_test::eventually([&] { return stop_red() > 20; }, 60000ms);
   }
   bool StopDisabled() {
-    return qv_test::eventually([&] { return StopRed() == 0; }, 60000ms);
+    return qv_test::eventually([&] { return stop_red() == 0; }, 60000ms);
   }
 
   // The progress bar's fill in the status bar's last field (the bottom
@@ -77,7 +70,7 @@ TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPag
   EXPECT_TRUE(ProgressShown()) << "the progress bar while WebKit's page is held back";
   // Still so a while later: what holds them is WebKit's load alone.
   ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
-  EXPECT_GT(StopRed(), 20);
+  EXPECT_GT(stop_red(), 20);
   EXPECT_GT(ProgressFill(), 100);
 
   // The server answers: WebKit completes, Stop goes grey and the bar goes.

@@ -86,13 +86,20 @@ class ProgramSession : public ::testing::Test {
   using milliseconds = std::chrono::milliseconds;
 
   void SetUp() override {
+    // The screen is kept at a case's first failure, while the program still
+    // shows what failed (a case goes on after a failed expectation and may
+    // have closed the program by its end).
+    static bool listening = false;
+    if (!listening) {
+      ::testing::UnitTest::GetInstance()->listeners().Append(new first_failure_screen);
+      listening = true;
+    }
     ASSERT_TRUE(eventually([] { return window_manager_running(); }, milliseconds(60000)));
     for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
       ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
   }
 
   void TearDown() override {
-    if (HasFailure()) save_screen();
     if (program_ && !program_->wait_for_exit(milliseconds(0))) {
       if (window_ != 0) request_close(window_);
       if (!program_->wait_for_exit(milliseconds(60000))) program_->kill();
@@ -101,8 +108,8 @@ class ProgramSession : public ::testing::Test {
 
   // What the display showed when a case failed, kept for whoever reads the
   // failure: a screenshot of the whole screen and the X window tree, in
-  // tests/failures of the build tree, named after the case (the last
-  // failure of a case replaces the one before).
+  // tests/failures of the build tree, named after the case (a later run's
+  // failure of the case replaces it).
   static void save_screen() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (info == nullptr || std::getenv("DISPLAY") == nullptr) return;
@@ -131,6 +138,17 @@ class ProgramSession : public ::testing::Test {
     std::fprintf(stderr, "the screen and the window tree at the failure: %s.png, %s.tree.txt\n", stem.c_str(),
                  stem.c_str());
   }
+
+  // Saves the screen at the first failed check of each case.
+  class first_failure_screen : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { saved_ = false; }
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+      if (!result.failed() || saved_) return;
+      saved_ = true;
+      save_screen();
+    }
+    bool saved_ = false;
+  };
 
   // config.ini of the per-user folder: View in the first tab, the server's
   // /home as the home page.
@@ -174,14 +192,30 @@ class ProgramSession : public ::testing::Test {
     return activate() && click(ProgramLayout::kTestEngineTabX, ProgramLayout::kTabsY);
   }
 
+  // Red pixels of the Stop button's picture: many while it is enabled (a
+  // page of the workspace loads), none in its grey disabled look.
+  int stop_red() {
+    const screen_image image =
+        capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+    return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24);
+  }
+
   // Checks the window's layout while a page loads (Stop is enabled only
   // then): the Stop button's red where it is expected.
   void expect_layout() {
-    ASSERT_TRUE(eventually([&] {
-      const screen_image image =
-          capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
-      return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) > 20;
-    })) << "the main window's layout moved: the Stop button is not where the test clicks";
+    ASSERT_TRUE(eventually([&] { return stop_red() > 20; }))
+        << "the main window's layout moved: the Stop button is not where the test clicks";
+  }
+
+  // The rightmost column of the address bar's text (dark letters in its
+  // white field), in client coordinates; -1 when the field shows no text.
+  int address_text_end() {
+    const int left = 320, top = 197, width = 440, height = 14;
+    const screen_image image = capture_screen(x_ + left, y_ + top, width, height);
+    if (image.empty()) return -1;
+    for (int column = width - 1; column >= 0; --column)
+      if (image.count(image.x + column, image.y, 1, height, 0x000000, 110) > 0) return left + column;
+    return -1;
   }
 
   bool xdo(const std::vector<std::string>& args) {
