@@ -149,15 +149,19 @@ bool CQVBrowserViewBase::IsCurrentListener(const utl::PrivateMessageEvent& messa
 CQVBrowserViewBase::FirstNavigation CQVBrowserViewBase::TakeFirstNavigation() {
   if (!ignoreNextNavigation_) return FirstNavigation::kNone;
   ignoreNextNavigation_ = false;
-  // The accept flag is cleared only by a load this view asked for, and set
-  // again when the browser is made: still clear, it names such a load.
-  const bool ownLoad = !acceptEngineNavigation_;
-  acceptEngineNavigation_ = true;
+  // The loads asked for are forgotten when the browser is made: one still
+  // unreported names such a load.
+  const bool ownLoad = !askedLoads_.empty();
+  askedLoads_.clear();
   return ownLoad ? FirstNavigation::kOwnLoad : FirstNavigation::kEngineStartPage;
 }
 
 bool CQVBrowserViewBase::TakeIgnoreNextNavigation() {
-  return TakeFirstNavigation() != FirstNavigation::kNone;
+  const bool first = TakeFirstNavigation() != FirstNavigation::kNone;
+  // A view that handles navigation itself takes every report as the one of
+  // the loads it asked for.
+  askedLoads_.clear();
+  return first;
 }
 
 void CQVBrowserViewBase::CreateEngineBrowser() {
@@ -167,7 +171,6 @@ void CQVBrowserViewBase::CreateEngineBrowser() {
   ignoreNextNavigation_ = true;
   // Only a load asked of this browser makes its first navigation the
   // view's own; one asked of the browser before it does not.
-  acceptEngineNavigation_ = true;
   askedLoads_.clear();
   supersededLoad_ = false;
   freshBrowser_ = true;
@@ -371,7 +374,6 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
     case WM_QV_LOADURL:
       if (CreatedAndValid()) {
         const wxString url = GetContextData(GetWorkspaceKey())->settings.GetUrl();
-        acceptEngineNavigation_ = false;
         pageLoaded_ = false;
         askedLoads_.push_back(url);
         browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(url));
@@ -379,7 +381,6 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
       break;
     case WM_QV_LOADURLSTRING:
       if (const auto* url = message.LParamAs<wxString>(); url != nullptr && CreatedAndValid()) {
-        acceptEngineNavigation_ = false;
         pageLoaded_ = false;
         askedLoads_.push_back(*url);
         browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(*url));
@@ -387,7 +388,6 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
       break;
     case WM_QV_RELOAD:
       if (CreatedAndValid()) {
-        acceptEngineNavigation_ = false;
         pageLoaded_ = false;
         askedLoads_.push_back(wxString());
         browser_.Reload(message.GetLParam() != 0);
@@ -472,7 +472,7 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
   // A start page of the engine's own, before any load this view asked for
   // since the browser was made: nothing changes.
   if (first == FirstNavigation::kEngineStartPage) return;
-  if (first == FirstNavigation::kNone && acceptEngineNavigation_ && record->urlChanged != 0) {
+  if (first == FirstNavigation::kNone && askedLoads_.empty() && record->urlChanged != 0) {
     // The engine went somewhere by itself: the workspace follows, in every
     // other view; this one shows the page already.
     NavigateWorkspace(key, record->url, true, true, this);
@@ -481,7 +481,6 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
     // never broadcast. The engines report no start page of their own, so a
     // new browser's first navigation is mostly the view's own load of the
     // workspace's address, and is shown as any such load.
-    acceptEngineNavigation_ = true;
     askedLoads_.clear();
   }
   CQVContext& context = CQVContext::Instance();
@@ -498,7 +497,7 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
 }
 
 bool CQVBrowserViewBase::IsSupersededLoad(const wxString& url) {
-  if (acceptEngineNavigation_ || askedLoads_.size() < 2) return false;
+  if (askedLoads_.size() < 2) return false;
   // The latest load asked for that this address can be: the last one asked
   // for (or none at all, a redirect) is the load the view waits for.
   auto match = askedLoads_.end();

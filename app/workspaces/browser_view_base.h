@@ -21,9 +21,9 @@
 // browser is reported created and the facade is valid; otherwise it is
 // skipped without a message, and a handler still answers 0.
 //
-// Navigation: a load, load string or reload this view asks for clears the
-// accept-engine-navigation flag, and the next navigation event sets it
-// again without being broadcast; a navigation the engine made by itself (a
+// Navigation: a load, load string or reload this view asks for is noted as
+// unreported until the next navigation event, which is then not broadcast
+// and settles every noted load; a navigation the engine made by itself (a
 // followed link, a script) with a changed address is broadcast to the
 // workspace (NavigateWorkspace, this view left out). Either way the view's
 // tab caption (WM_QV_SETTABCAPTION to the main window) and, for the current
@@ -179,8 +179,9 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   // For a view that handles navigation and completion itself: whether this
   // is the first navigation after its browser was made or remade, the flag
   // read and cleared in one step (as the base's own navigation handling
-  // does, which tells the view's own load from an engine's start page), and
-  // the page-loaded flag.
+  // does, which tells the view's own load from an engine's start page; the
+  // call also settles the loads noted as unreported), and the page-loaded
+  // flag.
   bool TakeIgnoreNextNavigation();
   void SetPageLoaded(bool loaded) { pageLoaded_ = loaded; }
   bool CreatedAndValid() const;
@@ -200,8 +201,8 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   // browser's first navigation, the first one after this view asked the
   // browser for a load, or the first one without such a load.
   enum class FirstNavigation { kNone, kOwnLoad, kEngineStartPage };
-  // Reads and clears the first-navigation flag; the accept-engine-
-  // navigation flag is set again for a first navigation.
+  // Reads and clears the first-navigation flag; a first navigation settles
+  // the loads noted as unreported.
   FirstNavigation TakeFirstNavigation();
   void OnNavigate(utl::PrivateMessageEvent& message);
   // Whether a reported navigation is that of a load this view asked for
@@ -224,12 +225,11 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   qvengine::Browser browser_;
   int engineIndex_ = -1;
   bool created_ = false;
-  bool acceptEngineNavigation_ = true;
   bool ignoreNextNavigation_ = false;
   // The addresses of the loads asked of the current browser whose
   // navigation has not been reported yet, oldest first (empty for a
-  // reload); and whether the last navigation reported was a superseded
-  // one's, whose completion comes next.
+  // reload): none while navigations come from the engine itself; and whether the last navigation reported was
+  // a superseded one's, whose completion comes next.
   std::vector<wxString> askedLoads_;
   bool supersededLoad_ = false;
   bool pageLoaded_ = false;
