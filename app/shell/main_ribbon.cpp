@@ -1,4 +1,5 @@
 #include "app/shell/main_ribbon.h"
+#include "app/shell/ribbon_windows.h"
 
 #include <wx/artprov.h>
 #include <wx/checkbox.h>
@@ -186,7 +187,7 @@ void CMainRibbon::BuildQuickAccess(wxWindow* frame) {
 }
 
 wxRibbonButtonBar* CMainRibbon::AddButtonBar(wxRibbonPanel* panel, const wxString&) {
-  auto* bar = new wxRibbonButtonBar(panel, wxID_ANY);
+  auto* bar = new CQVRibbonButtonBar(panel, wxID_ANY);
   BindButtons(bar);
   return bar;
 }
@@ -225,10 +226,10 @@ void CMainRibbon::AddControl(wxWindow* control, Kind kind, int commandId, const 
 }
 
 void CMainRibbon::BuildHome() {
-  auto* home = new wxRibbonPage(ribbon_, wxID_ANY, utl::LoadString(500));
+  auto* home = new CQVRibbonPage(ribbon_, wxID_ANY, utl::LoadString(500));
   const wxBitmap panelIcon = OrBlank(RibbonImage(0, 16), 16);
 
-  auto* navigate = new wxRibbonPanel(home, wxID_ANY, utl::LoadString(505), panelIcon);
+  auto* navigate = new CQVRibbonPanel(home, wxID_ANY, utl::LoadString(505), panelIcon);
   wxRibbonButtonBar* navigation = AddButtonBar(navigate, "Home/Navigate");
   AddButton(navigation, ID_BACK, 506, 0, "Home/Navigate");
   AddButton(navigation, ID_NEXT, 507, 1, "Home/Navigate");
@@ -236,10 +237,10 @@ void CMainRibbon::BuildHome() {
   AddButton(navigation, ID_STOP, 509, 3, "Home/Navigate");
   AddButton(navigation, ID_HOME, 510, 4, "Home/Navigate");
 
-  browsers_ = new wxRibbonPanel(home, wxID_ANY, utl::LoadString(511), panelIcon);
+  browsers_ = new CQVRibbonPanel(home, wxID_ANY, utl::LoadString(511), panelIcon);
   browsers_->SetSizer(new wxBoxSizer(wxHORIZONTAL));
 
-  auto* guides = new wxRibbonPanel(home, wxID_ANY, utl::LoadString(512), panelIcon);
+  auto* guides = new CQVRibbonPanel(home, wxID_ANY, utl::LoadString(512), panelIcon);
   wxRibbonButtonBar* guideButtons = AddButtonBar(guides, "Home/Guides");
   AddButton(guideButtons, ID_GUIDE_INSERT, 513, 7, "Home/Guides");
   AddButton(guideButtons, ID_GUIDES_SHOW, 514, 9, "Home/Guides");
@@ -248,7 +249,7 @@ void CMainRibbon::BuildHome() {
   // Browser Size: Width and Height are text fields with spin buttons beside
   // them (a typed text stays as typed; the size handling reads it), then
   // Auto and the presets.
-  auto* size = new wxRibbonPanel(home, wxID_ANY, utl::LoadString(516), panelIcon);
+  auto* size = new CQVRibbonPanel(home, wxID_ANY, utl::LoadString(516), panelIcon);
   auto* grid = new wxFlexGridSizer(2, 3, 2, 4);
   const struct {
     int id;
@@ -300,9 +301,9 @@ void CMainRibbon::BuildHome() {
   column->Add(group, 0, wxALL, 2);
   size->SetSizer(column);
 
-  page_ = new wxRibbonPanel(home, wxID_ANY, "Page", panelIcon);
+  page_ = new CQVRibbonPanel(home, wxID_ANY, "Page", panelIcon);
   page_->SetSizer(new wxBoxSizer(wxHORIZONTAL));
-  tools_ = new wxRibbonPanel(home, wxID_ANY, utl::LoadString(521), panelIcon);
+  tools_ = new CQVRibbonPanel(home, wxID_ANY, utl::LoadString(521), panelIcon);
   tools_->SetSizer(new wxBoxSizer(wxHORIZONTAL));
   panelButtons_[browsers_];
   panelButtons_[page_];
@@ -310,10 +311,10 @@ void CMainRibbon::BuildHome() {
 }
 
 void CMainRibbon::BuildOptions(const wxString& homePage) {
-  auto* options = new wxRibbonPage(ribbon_, wxID_ANY, utl::LoadString(501));
+  auto* options = new CQVRibbonPage(ribbon_, wxID_ANY, utl::LoadString(501));
   const wxBitmap panelIcon = OrBlank(RibbonImage(0, 16), 16);
 
-  auto* view = new wxRibbonPanel(options, wxID_ANY, utl::LoadString(525), panelIcon);
+  auto* view = new CQVRibbonPanel(options, wxID_ANY, utl::LoadString(525), panelIcon);
   auto* viewColumn = new wxBoxSizer(wxVERTICAL);
   const struct {
     int id;
@@ -329,7 +330,7 @@ void CMainRibbon::BuildOptions(const wxString& homePage) {
   }
   view->SetSizer(viewColumn);
 
-  auto* project = new wxRibbonPanel(options, wxID_ANY, utl::LoadString(528), panelIcon);
+  auto* project = new CQVRibbonPanel(options, wxID_ANY, utl::LoadString(528), panelIcon);
   auto* projectColumn = new wxBoxSizer(wxVERTICAL);
   auto* projectRow = new wxBoxSizer(wxHORIZONTAL);
   const wxString projectLabel = utl::LoadString(529) + ":";
@@ -353,7 +354,7 @@ void CMainRibbon::BuildOptions(const wxString& homePage) {
   projectSide->Add(manager, 0);
   project->SetSizer(projectSide);
 
-  auto* home = new wxRibbonPanel(options, wxID_ANY, utl::LoadString(532), panelIcon);
+  auto* home = new CQVRibbonPanel(options, wxID_ANY, utl::LoadString(532), panelIcon);
   auto* homeRow = new wxBoxSizer(wxHORIZONTAL);
   auto* homeColumn = new wxBoxSizer(wxVERTICAL);
   const wxString addressLabel = utl::LoadString(533) + ":";
@@ -371,11 +372,11 @@ void CMainRibbon::BuildOptions(const wxString& homePage) {
   homeRow->Add(useCurrent, 0);
   home->SetSizer(homeRow);
 
-  auto* setup = new wxRibbonPanel(options, wxID_ANY, utl::LoadString(535), panelIcon);
+  auto* setup = new CQVRibbonPanel(options, wxID_ANY, utl::LoadString(535), panelIcon);
   wxRibbonButtonBar* setupButtons = AddButtonBar(setup, "Options/Options");
   AddButton(setupButtons, ID_OPTIONS, 536, 17, "Options/Options");
 
-  auto* help = new wxRibbonPanel(options, wxID_ANY, utl::LoadString(537), panelIcon);
+  auto* help = new CQVRibbonPanel(options, wxID_ANY, utl::LoadString(537), panelIcon);
   wxRibbonButtonBar* helpButtons = AddButtonBar(help, "Options/Help");
   AddButton(helpButtons, ID_SHOW_HELP, 538, 18, "Options/Help");
   AddButton(helpButtons, ID_APP_ABOUT, 539, 19, "Options/Help");

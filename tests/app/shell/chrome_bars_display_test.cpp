@@ -5,6 +5,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/panel.h>
+#include <wx/ribbon/bar.h>
 #include <wx/sizer.h>
 
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/shell/qv_status_bar.h"
 #include "app/shell/qv_title_bar.h"
 #include "app/shell/qv_tool_bar.h"
+#include "app/shell/ribbon_windows.h"
 #include "app/shell/tb_combo_box.h"
 #include "app/shell/tb_edit.h"
 #include "app/shell/tb_static.h"
@@ -190,6 +192,34 @@ TEST_F(ChromeBarsTest, TheStatusBarShowsTheFaceBelowItsTopAndTheLogoItsPicture) 
     }
   }
   EXPECT_EQ(same, 160 * 60);
+}
+
+// The ribbon's windows keep the theme's answer for their kind: the same
+// colours and font the toolkit gives a window of the kind that keeps none,
+// each kind its own.
+TEST_F(ChromeBarsTest, RibbonWindowsAnswerTheThemesDefaultsOfTheirKind) {
+  qv_test::TestFrame* frame = NewFrame(wxSize(480, 160));
+  auto* ribbon = new wxRibbonBar(frame, wxID_ANY);
+  auto* page = new CQVRibbonPage(ribbon, wxID_ANY, "Home");
+  auto* panel = new CQVRibbonPanel(page, wxID_ANY, "Navigate");
+  auto* bar = new CQVRibbonButtonBar(panel, wxID_ANY);
+  auto* plainPage = new wxRibbonPage(ribbon, wxID_ANY, "Options");
+  auto* plainPanel = new wxRibbonPanel(plainPage, wxID_ANY, "View");
+  auto* plainBar = new wxRibbonButtonBar(plainPanel, wxID_ANY);
+  ribbon->Realize();
+  ShowActive(frame);
+  const std::pair<wxWindow*, wxWindow*> pairs[] = {{page, plainPage}, {panel, plainPanel}, {bar, plainBar}};
+  for (const auto& [kept, plain] : pairs) {
+    SCOPED_TRACE(plain->GetClassInfo()->GetClassName());
+    for (int round = 0; round < 2; ++round) {
+      const wxVisualAttributes want = plain->GetDefaultAttributes();
+      const wxVisualAttributes got = kept->GetDefaultAttributes();
+      EXPECT_EQ(got.colBg, want.colBg);
+      EXPECT_EQ(got.colFg, want.colFg);
+      EXPECT_EQ(got.font, want.font);
+      EXPECT_EQ(kept->GetBackgroundColour(), plain->GetBackgroundColour());
+    }
+  }
 }
 
 }  // namespace
