@@ -77,8 +77,10 @@ wxString GetModuleFolder() {
 }
 
 wxString GetTempFolder() {
-  static std::mutex mutex;
-  static std::string folder;
+  // Never destroyed: a main frame that outlives the program's statics (one
+  // torn down from an exit handler) still asks for the folder to delete it.
+  static std::mutex& mutex = *new std::mutex;
+  static std::string& folder = *new std::string;
   std::lock_guard<std::mutex> lock(mutex);
   if (folder.empty() || !IsPrivateFolder(folder)) {
     const char* base = std::getenv("TMPDIR");

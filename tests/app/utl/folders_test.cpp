@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -70,6 +72,26 @@ TEST(FoldersTest, TempFolderIsPrivateAndPerProcess) {
   EXPECT_NE(replaced, again);
   EXPECT_EQ(mode_of(replaced), 0700u);
   fs::remove_all(replaced);
+}
+
+// Asked for from an exit handler (a main frame torn down after main has
+// returned deletes the folder), the folder is still the process's own, not
+// one made from what a destroyed record left behind.
+TEST(FoldersDeathTest, TempFolderStillAnswersInExitHandlers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  qv_test::temp_dir dir;
+  scoped_env tmp("TMPDIR", dir.path().c_str());
+  EXPECT_EXIT(
+      {
+        static char before[4096];
+        std::atexit([] {
+          const std::string after = utl::ToUtf8(utl::GetTempFolder());
+          std::_Exit(after == before ? 3 : 4);
+        });
+        std::snprintf(before, sizeof before, "%s", utl::ToUtf8(utl::GetTempFolder()).c_str());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 TEST(FoldersTest, UserDataFolderFollowsXdgConfigHome) {
