@@ -127,10 +127,25 @@ void CMainFrame::Shutdown() {
 }
 
 bool CMainFrame::Create() {
-  // Up for the whole creation; destroyed on every way out of it. Shown
-  // before the frame's own window is made, so the window manager maps it
-  // while this thread makes that window and starts the engine library.
+  // Up for the whole creation; destroyed on every way out of it. Its window
+  // manager maps it and its own thread paints it while this thread starts
+  // the engine library and reads the settings.
   CQVSplash splash(this);
+  if (!StartEngineAndSettings()) return false;
+  // Painted before any engine host starts. The hosts start then, before
+  // the frame's windows are made: each host starts as soon as its plugin is
+  // described, and the windows are built, hidden, while the hosts start;
+  // they use no engine until the loading has finished. On a failure the
+  // loading still finishes first, so the engines are released in a settled
+  // state.
+  splash.AwaitFirstPaint();
+  PluginManagerHolder& plugins = GetPluginManagerHolder();
+  plugins.DescribeAndStartPlugins(GetGeneralSettings().RestrictedPlugins);
+  struct FinishLoading {
+    PluginManagerHolder& plugins;
+    ~FinishLoading() { plugins.FinishLoadingPlugins(); }
+  } finishLoading{plugins};
+
   if (!wxDocParentFrame::Create(manager_, nullptr, wxID_ANY, CQuenvarDocManager::GetWindowTitle(),
                                 wxDefaultPosition, wxSize(1024, 768),
                                 wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)) {
@@ -161,10 +176,13 @@ bool CMainFrame::Create() {
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
   Bind(utl::EVT_PRIVATE_MESSAGE, &CMainFrame::OnPrivateMessage, this);
-  return CreateContents(splash);
+  if (!CreateContents()) return false;
+  plugins.FinishLoadingPlugins();
+  PostCreateInit();
+  return true;
 }
 
-bool CMainFrame::CreateContents(CQVSplash& splash) {
+bool CMainFrame::StartEngineAndSettings() {
   engineStarted_ = true;
   Environment& environment = GetEnvironment();
   const bool started = environment.startEngine ? environment.startEngine() : StartEngineLibrary();
@@ -176,23 +194,10 @@ bool CMainFrame::CreateContents(CQVSplash& splash) {
   settings_->LoadConfig();
   // The rulers' measured distances in the program's own message box.
   SetRulerDistanceShower(&ShowDistanceMessage);
-  // The engine library, the language data and the settings show nothing:
-  // they run while the window manager maps the splash. It is painted before
-  // the plugins are described (waiting for the describer, or loading the
-  // libraries here, holds this thread long enough to show an empty splash)
-  // and before any engine host starts. Each engine's host starts as soon as
-  // its plugin is described.
-  splash.AwaitFirstPaint();
-  PluginManagerHolder& plugins = GetPluginManagerHolder();
-  plugins.DescribeAndStartPlugins(GetGeneralSettings().RestrictedPlugins);
-  // The windows are built, hidden, while the hosts start; they use no engine
-  // until the loading has finished. On a failure the loading still finishes
-  // first, so the engines are released in a settled state.
-  struct FinishLoading {
-    PluginManagerHolder& plugins;
-    ~FinishLoading() { plugins.FinishLoadingPlugins(); }
-  } finishLoading{plugins};
+  return true;
+}
 
+bool CMainFrame::CreateContents() {
   OnApplicationLook(ID_VIEW_APPLOOK_WINDOWS_7);
 
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -210,9 +215,6 @@ bool CMainFrame::CreateContents(CQVSplash& splash) {
   column->Add(tabs_, 1, wxEXPAND);
   SetSizer(column);
   Layout();
-
-  plugins.FinishLoadingPlugins();
-  PostCreateInit();
   return true;
 }
 

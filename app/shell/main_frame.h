@@ -3,18 +3,18 @@
 // The program's main window, the frame the single-document template makes,
 // and the place where the program's engine side starts and ends.
 //
-// Creation (Create), in this order: the splash (CQVSplash, shown before
-// the frame's own window exists, so the window manager maps it while the
-// next steps run; its first paint is awaited right before the engine
-// plugins load, the steps between showing nothing); the window (hidden);
-// the engine library's start
-// (uniform_engine_initialization with the per-user and temporary folders
-// and the version "1.3.1"); the country and charset database
+// Creation (Create), in this order: the splash (CQVSplash, taken over
+// from the program's start or shown here; the window manager maps it and
+// its own thread paints it while the next steps run); the engine library's
+// start (uniform_engine_initialization with the per-user and temporary
+// folders and the version "1.3.1"); the country and charset database
 // (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);
-// the engine plugins with the user's switched-off list (the plugin holder,
-// which blocks until every engine host is ready or dropped); the look; the
-// ribbon (quick-access row, ribbon, tab-row strip: main_ribbon.h); the
-// status bar; the workspace tabs as the client area; the post-create
+// the splash's first paint awaited; the engine plugins with the user's
+// switched-off list (the plugin holder starts each engine host as soon as
+// its plugin is described); the window (hidden); the look; the ribbon
+// (quick-access row, ribbon, tab-row strip: main_ribbon.h); the status bar;
+// the workspace tabs as the client area; the end of the plugins' loading
+// (blocks until every engine host is ready or dropped); the post-create
 // initialisation (PostCreateInit). The splash is destroyed on every way out.
 // A failed engine start or a missing status bar fails the creation: the
 // window is destroyed and the steps of the destruction below still run.
@@ -327,7 +327,11 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   ShortcutAction GetLastShortcut() const { return lastShortcut_; }
 
  private:
-  bool CreateContents(CQVSplash& splash);
+  // The engine library, the language data and the settings: work that
+  // shows nothing, done while the splash maps.
+  bool StartEngineAndSettings();
+  // The ribbon, the status bar and the workspace tabs.
+  bool CreateContents();
   void StartUpdateCheck();
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);

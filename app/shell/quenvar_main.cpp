@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <X11/Xlib.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -11,6 +12,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/custom_command_line_info.h"
 #include "app/shell/quenvar_app.h"
+#include "app/shell/qv_splash.h"
 #include "app/utl/instance_checker.h"
 #include "app/utl/teardown_list.h"
 #include "engine/plugin_description_prefetch.h"
@@ -36,6 +38,9 @@ void RestoreGtkGlAfterStart() {
 }
 
 int QuenvarMain(int argc, char** argv) {
+  // The splash talks to the X server from a thread of its own while the
+  // toolkit starts on this one.
+  XInitThreads();
   ::setenv("GDK_BACKEND", "x11", 1);
   int code = 0;
   try {
@@ -45,6 +50,9 @@ int QuenvarMain(int argc, char** argv) {
       // wx's own messages go to standard error, never into message boxes
       // (there is no display to show them on when the start fails).
       delete wxLog::SetActiveTarget(new wxLogStderr);
+      // Mapped and painted while the toolkit starts; the main frame's
+      // creation takes it over.
+      CQVSplash::StartEarly();
       // The engines' libraries are described by a helper process while the
       // toolkit, the splash and the settings start here.
       qvengine::prefetch_plugin_descriptions();
@@ -57,6 +65,8 @@ int QuenvarMain(int argc, char** argv) {
   } catch (const std::exception&) {
     code = 1;
   }
+  // Still up when the toolkit could not start.
+  CQVSplash::EndEarly();
   utl::TeardownList::Process().Run();
   return code;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -74,6 +75,7 @@
 #include "engine/engine_initialization.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -144,22 +146,29 @@ class MainFrameDisplayTest : public ::testing::Test {
   std::vector<std::string> steps;
 };
 
+// The splash lives on a thread of its own: the window manager maps it while
+// this thread is held in the engine library's start, and it is gone once
+// the main window is made.
 TEST_F(MainFrameDisplayTest, TheSplashIsUpWhileTheEngineStartsAndGoneAfterwards) {
-  bool splashShown = false;
+  unsigned long splash = 0;
   bool pluginsLoaded = true;
   CMainFrame::GetEnvironment().startEngine = [&] {
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* top = dynamic_cast<wxFrame*>(window);
-      if (top != nullptr && top->IsShownOnScreen() && top->GetTitle().empty() &&
-          top->GetClientSize() == wxSize(420, 260))
-        splashShown = true;
-    }
+    qv_test::eventually([&] {
+      for (unsigned long window : qv_test::client_windows_of(::getpid())) {
+        int width = 0, height = 0;
+        if (qv_test::is_viewable(window) && qv_test::window_size(window, width, height) && width == 420 &&
+            height == 260)
+          splash = window;
+      }
+      return splash != 0;
+    });
     pluginsLoaded = GetPluginManagerHolder().IsLoaded();
     return CMainFrame::StartEngineLibrary();
   };
   Open();
-  EXPECT_TRUE(splashShown) << "the splash is mapped and painted before the engine starts";
+  EXPECT_NE(splash, 0u) << "the splash is mapped while the engine starts";
   EXPECT_FALSE(pluginsLoaded) << "the plugins load after the engine started";
+  EXPECT_FALSE(qv_test::is_viewable(splash)) << "the splash is gone";
   for (wxWindow* window : wxTopLevelWindows)
     EXPECT_TRUE(window == frame.get() || !window->IsShown()) << "only the main window is left";
 }

@@ -1,0 +1,68 @@
+#pragma once
+
+// The splash's window on a connection to the X server of its own, served
+// by a thread of its own: it is mapped and painted while the user-interface
+// thread starts the toolkit, reads the settings or is blocked starting the
+// engine library, and it needs none of the toolkit's theme, which the first
+// toolkit window of the process loads.
+//
+//   SplashWindow splash(picturePath, {"ver. 1.3.1", notice});  // map asked
+//   StartTheToolkit();                                        // meanwhile
+//   splash.AwaitFirstPaint(std::chrono::seconds(3));
+//   StartEngineHosts();
+//   splash.Close();      // the window is gone when this returns
+//
+// The window: the picture (a PNG file; black and 420 x 260 pixels when it
+// cannot be read), centred on the screen, without frame or caption, above
+// other windows and out of the task bar, never taking the keyboard; the
+// version text in 0xC8C8C8 at x 10 and the notice in black centred on the
+// same line, 20 pixels above the bottom, in the desktop's sans font at 8
+// points. The window names the process (_NET_WM_PID) so the program's
+// windows can be found. Without a display no window is made and every call
+// returns at once.
+//
+// Any thread may call the members; the window and its connection belong to
+// the splash's own thread, which the destructor and Close join.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class SplashWindow {
+ public:
+  struct Texts {
+    std::string version;  // UTF-8
+    std::string notice;   // UTF-8
+  };
+
+  SplashWindow(std::string picturePath, Texts texts);
+  ~SplashWindow();
+  SplashWindow(const SplashWindow&) = delete;
+  SplashWindow& operator=(const SplashWindow&) = delete;
+
+  // Waits until the window has been painted once, at most bound; true when
+  // it has. False at once when there is no window (no display, or closed).
+  bool AwaitFirstPaint(std::chrono::milliseconds bound);
+  bool WasPainted() const;
+  // The X window (0 before it is made, without a display and once closed).
+  unsigned long GetWindowId() const;
+  // Destroys the window and ends the thread; nothing the second time.
+  void Close();
+
+ private:
+  void Run();
+
+  const std::string picturePath_;
+  const Texts texts_;
+  int wake_[2] = {-1, -1};  // written by Close, read by the thread
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  unsigned long window_ = 0;
+  bool painted_ = false;
+  bool ended_ = false;  // the thread made no window or has let it go
+
+  std::thread thread_;
+};
