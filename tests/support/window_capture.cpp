@@ -116,6 +116,14 @@ bool window_size(unsigned long window, int& width, int& height) {
   return ok;
 }
 
+bool window_origin(unsigned long window, int& x, int& y) {
+  display_connection connection;
+  if (!connection.display) return false;
+  Window child = 0;
+  return XTranslateCoordinates(connection.display, window, DefaultRootWindow(connection.display), 0, 0, &x,
+                               &y, &child) != 0;
+}
+
 unsigned long active_window() {
   display_connection connection;
   if (!connection.display) return 0;

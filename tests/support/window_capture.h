@@ -19,6 +19,10 @@ double colour_share(unsigned long window, int red, int green, int blue);
 // The window's size on the display; false when it cannot be read.
 bool window_size(unsigned long window, int& width, int& height);
 
+// Where the window's top left corner is on the screen; false when it
+// cannot be read.
+bool window_origin(unsigned long window, int& x, int& y);
+
 // The window the window manager names active (_NET_ACTIVE_WINDOW of the
 // root window); 0 when none is named.
 unsigned long active_window();
