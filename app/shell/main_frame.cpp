@@ -24,6 +24,7 @@
 #include "app/shell/plugin_manager_holder.h"
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
+#include "app/shell/quenvar_main.h"
 #include "app/shell/quenvar_tabbed_view.h"
 #include "app/shell/qv_options_dialog.h"
 #include "app/shell/qv_profile.h"
@@ -139,6 +140,9 @@ bool CMainFrame::Create() {
   // loading still finishes first, so the engines are released in a settled
   // state.
   splash.AwaitFirstPaint();
+  // GTK has read its GL setting and the splash's thread its environment:
+  // the engine hosts started next get the user's environment.
+  RestoreGtkGlAfterStart();
   PluginManagerHolder& plugins = GetPluginManagerHolder();
   plugins.DescribeAndStartPlugins(GetGeneralSettings().RestrictedPlugins);
   struct FinishLoading {

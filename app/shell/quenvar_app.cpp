@@ -54,9 +54,6 @@ bool CQuenvarApp::OnInit() {
   // wx got no arguments (the command line was parsed before wx started), so
   // the base's command-line handling is not called.
   qvengine::gtk_thread::adopt_current_thread();
-  // GTK has read its GL setting: the processes started from here on get
-  // the user's environment.
-  RestoreGtkGlAfterStart();
   GetAppProfile();
 
   docManager_.reset(new CQuenvarDocManager);

@@ -50,6 +50,9 @@ int QuenvarMain(int argc, char** argv) {
       // wx's own messages go to standard error, never into message boxes
       // (there is no display to show them on when the start fails).
       delete wxLog::SetActiveTarget(new wxLogStderr);
+      // Every change to the environment is made before the splash's thread
+      // starts reading it.
+      SwitchGtkGlOffForStart();
       // Mapped and painted while the toolkit starts; the main frame's
       // creation takes it over.
       CQVSplash::StartEarly();
@@ -57,7 +60,6 @@ int QuenvarMain(int argc, char** argv) {
       // toolkit, the splash and the settings start here.
       qvengine::prefetch_plugin_descriptions();
       wxApp::SetInstance(new CQuenvarApp(commandLine));
-      SwitchGtkGlOffForStart();
       char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
       int count = argc > 0 ? 1 : 0;
       code = wxEntry(count, programOnly) == 0 ? 0 : 1;

@@ -24,12 +24,13 @@ int QuenvarMain(int argc, char** argv);
 // with cairo alone, and the engines draw in their hosts. A GDK_GL the user
 // set is left as it is.
 //
-// SwitchGtkGlOffForStart sets GDK_GL=disable before wx starts GTK, when the
-// environment has no GDK_GL; it says whether it set it. RestoreGtkGlAfterStart
-// takes it back out once GTK has read it (the application's OnInit), so the
-// processes the program starts (the plugin hosts with their engines) get the
-// user's environment; it does nothing when the switch did not set it.
-// Main thread, before and right after GTK's start, while no other thread
-// reads the environment.
+// SwitchGtkGlOffForStart sets GDK_GL=disable before wx starts GTK (and
+// before the splash's thread starts), when the environment has no GDK_GL; it
+// says whether it set it. RestoreGtkGlAfterStart takes it back out once GTK
+// has read it and the splash has painted (the main frame's creation, right
+// before the engine hosts start), so the processes the program starts (the
+// plugin hosts with their engines) get the user's environment; it does
+// nothing when the switch did not set it. Main thread, while no other
+// thread reads the environment.
 bool SwitchGtkGlOffForStart();
 void RestoreGtkGlAfterStart();

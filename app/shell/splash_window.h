@@ -1,10 +1,10 @@
 #pragma once
 
 // The splash's window on a connection to the X server of its own, served
-// by a thread of its own: it is mapped and painted while the user-interface
-// thread starts the toolkit, reads the settings or is blocked starting the
-// engine library, and it needs none of the toolkit's theme, which the first
-// toolkit window of the process loads.
+// by a thread of its own: once made, it is mapped and painted while the
+// user-interface thread starts the toolkit, reads the settings or is blocked
+// starting the engine library, and it needs none of the toolkit's theme,
+// which the first toolkit window of the process loads.
 //
 //   SplashWindow splash(picturePath, {"ver. 1.3.1", notice});  // map asked
 //   StartTheToolkit();                                        // meanwhile
@@ -21,11 +21,17 @@
 // windows can be found. Without a display no window is made and every call
 // returns at once.
 //
-// Any thread may call the members; the window and its connection belong to
-// the splash's own thread, which the destructor and Close join.
+// Everything that reads the process's environment (opening the display,
+// the fonts, drawing the picture and the texts into an image) runs in the
+// constructor, on the caller's thread; the splash's thread only copies that
+// image to the window when the server asks for it, so the toolkit may change
+// the environment while it starts. Close (and the destructor) joins the
+// thread and lets the window and the connection go on the caller's thread.
+// Any thread may call the members.
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -52,10 +58,10 @@ class SplashWindow {
   void Close();
 
  private:
+  struct Server;  // the connection, the window and the drawn image
   void Run();
 
-  const std::string picturePath_;
-  const Texts texts_;
+  std::unique_ptr<Server> server_;
   int wake_[2] = {-1, -1};  // written by Close, read by the thread
 
   mutable std::mutex mutex_;
