@@ -1,19 +1,24 @@
 // The WebKit plugin's parts that need no display: the statement and answer
 // rules, the query table, and the library's description, version summary and
-// icons through its exports.
+// icons through its exports; the plugin library apart from its engine.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <boost/filesystem.hpp>
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
 #include "plugins/webkit/script_protocol.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -151,6 +156,50 @@ TEST_F(WebKitLibraryTest, InitialisationWithoutADisplayFailsWithItsReason) {
   tools::module_wstring error;
   EXPECT_FALSE(init(parameters, error));
   EXPECT_EQ(std::u16string(error.begin(), error.end()), u"WebKit needs an X display");
+}
+
+// Describing the plugin loads a small library: webkit.so needs neither
+// WebKit nor GTK; its engine, beside it, does.
+TEST(WebKitPluginFileTest, ThePluginLibraryLeavesWebKitToItsEngine) {
+  const auto needed = [](const std::string& file) {
+    std::string lines;
+    if (FILE* dump = ::popen(("/usr/bin/objdump -p '" + file + "'").c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, dump) != nullptr) {
+        if (std::string(line).find("NEEDED") != std::string::npos) lines += line;
+      }
+      ::pclose(dump);
+    }
+    return lines;
+  };
+  const std::string plugin = needed(QV_OUTPUT_DIR "/plugins/webkit.so");
+  const std::string engine = needed(QV_OUTPUT_DIR "/plugins/webkit.engine");
+  ASSERT_NE(plugin.find("libc.so"), std::string::npos) << "objdump read the plugin";
+  for (const char* heavy : {"webkit2gtk", "javascriptcoregtk", "libgtk-3", "libglib-2.0"}) {
+    EXPECT_EQ(plugin.find(heavy), std::string::npos) << heavy << "\n" << plugin;
+  }
+  EXPECT_NE(engine.find("webkit2gtk"), std::string::npos) << engine;
+}
+
+// Without its engine beside it, the plugin fails its initialisation with
+// the reason, and its other entry points answer zero values.
+TEST(WebKitPluginFileTest, WithoutItsEngineThePluginFailsToInitialiseWithTheReason) {
+  qv_test::temp_dir dir;
+  const std::string copy = dir.file("webkit.so");
+  boost::filesystem::copy_file(QV_OUTPUT_DIR "/plugins/webkit.so", copy);
+  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto init = reinterpret_cast<plugin_api::InitializePlugin_fn>(dlsym(library, "InitializePlugin"));
+  auto progress = reinterpret_cast<plugin_api::GetLoadProgress_fn>(dlsym(library, "GetLoadProgress"));
+  auto load = reinterpret_cast<plugin_api::LoadUri_fn>(dlsym(library, "LoadUri"));
+  ASSERT_TRUE(init && progress && load);
+  std::istringstream parameters("");
+  tools::module_wstring error;
+  EXPECT_FALSE(init(parameters, error));
+  const std::u16string reason(error.begin(), error.end());
+  EXPECT_NE(reason.find(u"webkit.engine"), std::u16string::npos);
+  EXPECT_EQ(progress(1), 0);
+  load(1, u"about:blank");
 }
 
 TEST_F(WebKitLibraryTest, QueriesAnswerTheCatalogueKeysInTheirTypes) {
