@@ -10,7 +10,6 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/quenvar_doc_manager.h"
-#include "app/shell/quenvar_main.h"
 #include "app/utl/string_table.h"
 #include "app/utl/teardown_list.h"
 #include "engine/gtk_thread.h"
