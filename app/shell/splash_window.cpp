@@ -196,11 +196,6 @@ SplashWindow::SplashWindow(std::string picturePath, Texts texts) {
   }
   server.width = picture != nullptr ? cairo_image_surface_get_width(picture) : kDefaultWidth;
   server.height = picture != nullptr ? cairo_image_surface_get_height(picture) : kDefaultHeight;
-  cairo_surface_t* drawn = DrawSplash(picture, server.width, server.height, texts);
-  server.image = ToServerImage(display, screen, drawn);
-  cairo_surface_destroy(drawn);
-  if (picture != nullptr) cairo_surface_destroy(picture);
-
   const int x = (DisplayWidth(display, screen) - server.width) / 2;
   const int y = (DisplayHeight(display, screen) - server.height) / 2;
   XSetWindowAttributes attributes{};
@@ -212,8 +207,15 @@ SplashWindow::SplashWindow(std::string picturePath, Texts texts) {
                     CWBackPixel | CWEventMask, &attributes);
   server.gc = XCreateGC(display, server.window, 0, nullptr);
   DescribeToWindowManager(display, server.window, x, y, server.width, server.height);
+  // The window manager maps the window while the picture and the texts are
+  // drawn here; its first paint waits for the thread, which starts with the
+  // drawing done.
   XMapWindow(display, server.window);
   XFlush(display);
+  cairo_surface_t* drawn = DrawSplash(picture, server.width, server.height, texts);
+  server.image = ToServerImage(display, screen, drawn);
+  cairo_surface_destroy(drawn);
+  if (picture != nullptr) cairo_surface_destroy(picture);
   window_ = server.window;
   thread_ = std::thread([this] { Run(); });
 }
