@@ -91,7 +91,11 @@ class ProgramSession : public ::testing::Test {
     // have closed the program by its end).
     static bool listening = false;
     if (!listening) {
-      ::testing::UnitTest::GetInstance()->listeners().Append(new first_failure_screen);
+      // Made during the first case: it learns that case's name now.
+      auto* listener = new first_failure_screen;
+      if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        listener->OnTestStart(*info);
+      ::testing::UnitTest::GetInstance()->listeners().Append(listener);
       listening = true;
     }
     ASSERT_TRUE(eventually([] { return window_manager_running(); }, milliseconds(60000)));
@@ -110,13 +114,11 @@ class ProgramSession : public ::testing::Test {
   // failure: a screenshot of the whole screen and the X window tree, in
   // tests/failures of the build tree, named after the case (a later run's
   // failure of the case replaces it).
-  static void save_screen() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (info == nullptr || std::getenv("DISPLAY") == nullptr) return;
+  static void save_screen(std::string name) {
+    if (name.empty() || std::getenv("DISPLAY") == nullptr) return;
     const std::string folder = std::string(QV_TEST_BINARY_DIR) + "/failures";
     ::mkdir(folder.c_str(), 0755);
     // A parameterised case's names hold "/": the file stays in the folder.
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     const std::string stem = folder + "/" + name;
     child_process shot("/usr/bin/import", {"-window", "root", stem + ".png"});
@@ -139,14 +141,24 @@ class ProgramSession : public ::testing::Test {
                  stem.c_str());
   }
 
-  // Saves the screen at the first failed check of each case.
+  // Saves the screen at the first failed check of each case. GoogleTest
+  // reports a check's result while it holds its own lock, so the case's name
+  // is taken when the case starts, never asked of GoogleTest then (asking
+  // waited for that lock for good: a failed check hung the test).
   class first_failure_screen : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { saved_ = false; }
+   public:
+    void OnTestStart(const ::testing::TestInfo& info) override {
+      saved_ = false;
+      name_ = std::string(info.test_suite_name()) + "." + info.name();
+    }
     void OnTestPartResult(const ::testing::TestPartResult& result) override {
       if (!result.failed() || saved_) return;
       saved_ = true;
-      save_screen();
+      save_screen(name_);
     }
+
+   private:
+    std::string name_;
     bool saved_ = false;
   };
 
