@@ -2,8 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
-
+#include "plugin_api/plugin_entries.h"
 #include "tools/utf_conversion.h"
 
 namespace pluginhost {
@@ -13,12 +12,7 @@ const char16_t* const missing_entries_text =
 const char16_t* const unknown_init_error_text = u"Plugin initialization signaled an unknown error";
 
 void bind_plugin_api(void* module, plugin_api::PluginApi& api) {
-  std::memset(&api, 0, sizeof api);
-  api.module = module;
-  void** slots = reinterpret_cast<void**>(&api);
-  for (int i = 0; i < plugin_api::plugin_entry_count; ++i) {
-    slots[i] = module ? dlsym(module, plugin_api::plugin_entry_names[i]) : nullptr;
-  }
+  plugin_api::bind_plugin_entries(module, api);
 }
 
 bool has_required_entries(const plugin_api::PluginApi& api) {

@@ -27,7 +27,8 @@
 // image to the window when the server asks for it, so the toolkit may change
 // the environment while it starts. Close (and the destructor) joins the
 // thread and lets the window and the connection go on the caller's thread.
-// Any thread may call the members.
+// AwaitFirstPaint, WasPainted and GetWindowId may be called from any thread;
+// Close and the destructor from the thread that made the splash.
 
 #include <chrono>
 #include <condition_variable>

@@ -228,8 +228,9 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   bool ignoreNextNavigation_ = false;
   // The addresses of the loads asked of the current browser whose
   // navigation has not been reported yet, oldest first (empty for a
-  // reload): none while navigations come from the engine itself; and whether the last navigation reported was
-  // a superseded one's, whose completion comes next.
+  // reload): none while navigations come from the engine itself; and
+  // whether the last navigation reported was a superseded one's, whose
+  // completion comes next.
   std::vector<wxString> askedLoads_;
   bool supersededLoad_ = false;
   bool pageLoaded_ = false;

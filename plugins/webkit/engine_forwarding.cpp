@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "plugin_api/plugin_entries.h"
 #include "plugin_api/plugin_interface.h"
 #include "plugins/webkit/plugin_export.h"
 
@@ -68,38 +69,7 @@ loaded_engine load_engine() {
     engine.error = widen(std::string("The WebKit engine could not be loaded: ") + (reason ? reason : path));
     return engine;
   }
-#define WEBKIT_BIND_ENTRY(name) \
-  engine.api.name = reinterpret_cast<decltype(engine.api.name)>(dlsym(module, #name));
-  WEBKIT_BIND_ENTRY(SetEnvironmentVariables)
-  WEBKIT_BIND_ENTRY(InitializePlugin)
-  WEBKIT_BIND_ENTRY(DeinitializePlugin)
-  WEBKIT_BIND_ENTRY(LoadPluginVersionSummary)
-  WEBKIT_BIND_ENTRY(CreateBrowser)
-  WEBKIT_BIND_ENTRY(DestroyBrowser)
-  WEBKIT_BIND_ENTRY(LoadUri)
-  WEBKIT_BIND_ENTRY(Reload)
-  WEBKIT_BIND_ENTRY(Stop)
-  WEBKIT_BIND_ENTRY(SetPositionAndSize)
-  WEBKIT_BIND_ENTRY(Redraw)
-  WEBKIT_BIND_ENTRY(SetZoomLevel)
-  WEBKIT_BIND_ENTRY(RunJavaScript)
-  WEBKIT_BIND_ENTRY(ClipboardAction)
-  WEBKIT_BIND_ENTRY(GetLoadProgress)
-  WEBKIT_BIND_ENTRY(QueryPageSize)
-  WEBKIT_BIND_ENTRY(PreTranslateMessage)
-  WEBKIT_BIND_ENTRY(EnableBrowserFocus)
-  WEBKIT_BIND_ENTRY(QGetBool)
-  WEBKIT_BIND_ENTRY(QGetInt)
-  WEBKIT_BIND_ENTRY(QGetFloat)
-  WEBKIT_BIND_ENTRY(QGetString)
-  WEBKIT_BIND_ENTRY(QGetPtr)
-  WEBKIT_BIND_ENTRY(QSetBool)
-  WEBKIT_BIND_ENTRY(QSetInt)
-  WEBKIT_BIND_ENTRY(QSetFloat)
-  WEBKIT_BIND_ENTRY(QSetString)
-  WEBKIT_BIND_ENTRY(QSetPtr)
-#undef WEBKIT_BIND_ENTRY
-  engine.api.module = module;
+  plugin_api::bind_plugin_entries(module, engine.api);
   if (engine.api.InitializePlugin == nullptr)
     engine.error = widen("The WebKit engine has no InitializePlugin");
   return engine;

@@ -68,11 +68,7 @@ class CompareProgramTest : public qv_test::ProgramSession {
       shown += qv_test::is_viewable(window);
     return shown;
   }
-  std::size_t requests_for(const std::string& path) const {
-    std::size_t count = 0;
-    for (const std::string& seen : pages.requests()) count += seen == path;
-    return count;
-  }
+  std::size_t requests_for(const std::string& path) const { return pages.count(path); }
 
   // WebKit chosen on the ribbon: both panes' test-engine browsers go. A
   // click that came while the ribbon was still being laid out for the
@@ -167,12 +163,7 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   ASSERT_TRUE(pane_shows(kRightX, kRightColour));
   EXPECT_TRUE(pane_shows(kLeftX, kLeftColour)) << "the left pane keeps its page";
   EXPECT_EQ(pane_count(kLeftX, kRightColour), 0);
-  const std::size_t leftRequests = [&] {
-    std::size_t count = 0;
-    for (const std::string& seen : pages.requests()) count += seen == "/Site/Left.html";
-    return count;
-  }();
-  EXPECT_EQ(leftRequests, 1u);
+  EXPECT_EQ(pages.count("/Site/Left.html"), 1u);
 
   // An empty box and Enter change nothing: no request, the page stays.
   const std::size_t before = pages.requests().size();

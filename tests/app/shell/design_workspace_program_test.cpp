@@ -178,11 +178,7 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     return qv_test::eventually([&] { return CallsEndingIn(name, "LoadUri", " " + url) >= times; }, 60000ms);
   }
 
-  std::size_t SiteRequests(const std::string& path) const {
-    std::size_t count = 0;
-    for (const std::string& seen : site.requests()) count += seen == path;
-    return count;
-  }
+  std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
   // A horizontal guide at page position p over a pane whose page starts at
   // (left, top): one red row across the page, none just above or below.

@@ -78,10 +78,7 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
     return false;
   }
 
-  std::size_t SiteRequests(const std::string& path) const {
-    const std::vector<std::string> seen = site.requests();
-    return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), path));
-  }
+  std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
   qv_test::scoped_env slowAndQuick{
       "QV_TESTENGINE_PARAMETERS",

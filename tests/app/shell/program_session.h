@@ -295,11 +295,7 @@ class ProgramSession : public ::testing::Test {
     return name + " " + handle() + (argument.empty() ? std::string() : " " + argument);
   }
 
-  std::size_t requests_of(const std::string& path) const {
-    std::size_t count = 0;
-    for (const std::string& seen : server.requests()) count += seen == path;
-    return count;
-  }
+  std::size_t requests_of(const std::string& path) const { return server.count(path); }
 
   // history.dat's addresses, newest first.
   std::vector<std::string> history() const {

@@ -96,11 +96,7 @@ class CompareWebKitTest : public ::testing::Test {
   bool StyleBecomes(int column, const char* colour) {
     return Until([&] { return Style(column) == colour; });
   }
-  std::size_t RequestsFor(const std::string& path) const {
-    std::size_t count = 0;
-    for (const std::string& seen : server_.requests()) count += seen == path;
-    return count;
-  }
+  std::size_t RequestsFor(const std::string& path) const { return server_.count(path); }
 
   qv_test::page_server server_{{{"/Page.html", Page("page")},
                                 {"/Other.html", Page("other")},

@@ -230,11 +230,7 @@ class DesignWebKitTest : public ::testing::Test {
   }
 
   // The requests of the held page the server has had.
-  std::size_t SlowRequests() const {
-    std::size_t n = 0;
-    for (const std::string& path : server_.requests()) n += path == "/slow-page" ? 1 : 0;
-    return n;
-  }
+  std::size_t SlowRequests() const { return server_.count("/slow-page"); }
 
   // The screen shows colour all around a point (a square of 10 pixels).
   static bool Shows(const wxPoint& at, std::uint32_t colour) {

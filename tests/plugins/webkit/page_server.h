@@ -69,6 +69,14 @@ class page_server {
     return requests_;
   }
 
+  // How many times the path was asked for.
+  std::size_t count(const std::string& path) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::size_t times = 0;
+    for (const std::string& seen : requests_) times += seen == path;
+    return times;
+  }
+
   std::vector<std::string> cancelled() const {
     std::lock_guard<std::mutex> guard(lock_);
     return cancelled_;
