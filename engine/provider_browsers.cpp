@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <future>
+#include <utility>
+#include <vector>
 
 #include <boost/thread/thread.hpp>
 
@@ -13,6 +15,7 @@
 #include "engine/plugin_process.h"
 #include "engine/provider_browsers.h"
 #include "engine/statistics/statistics_value.h"
+#include "tools/ipc/binary_message_queue.h"
 
 namespace qvengine {
 
@@ -52,6 +55,13 @@ provider_browsers::provider_browsers(tools::windows::windows_task_queue* window_
     : window_queue_(window_queue), notification_queue_(notification_queue), status_(status) {}
 
 provider_browsers::~provider_browsers() {
+  {
+    std::lock_guard<std::mutex> hold(loads_.lock);
+    loads_.ending = true;
+    loads_.waiting.clear();
+  }
+  loads_.wake.notify_all();
+  if (loads_.retry.joinable()) loads_.retry.join();
   // Work posted earlier that has not run yet finds the gate closed and does
   // nothing; a piece that runs now is waited for.
   std::lock_guard<std::recursive_mutex> guard(gate_->lock);
@@ -276,18 +286,87 @@ void provider_browsers::load_uri(const char16_t* url, int id) {
   load_uri_request request;
   request.browser_id = id;
   request.url = url != nullptr ? url : u"";
-  if (channel_open() && channel_->send(make_message(request))) return;
+  {
+    std::lock_guard<std::mutex> hold(loads_.lock);
+    // A newer load replaces one still waiting for the host.
+    loads_.waiting.erase(id);
+    if (channel_open() && channel_->send(make_message(request))) return;
+    if (host_may_answer() && has_browser(id)) {
+      // The host lives but takes nothing now (the watchdog closed its
+      // channel while it does not answer, or its queue stayed full): the
+      // load goes out once it reads again. Reported as done now, it would
+      // be lost, and the engine's own report of the page it still shows
+      // would come later as a navigation of its own.
+      loads_.waiting[id] = request.url;
+      start_load_retry();
+      return;
+    }
+  }
+  answer_load_not_sent(id, request.url);
+}
+
+bool provider_browsers::host_may_answer() const {
+  return channel_ != nullptr && static_cast<bool>(*channel_) && process_ &&
+         process_status::is_process_running(process_->status());
+}
+
+void provider_browsers::answer_load_not_sent(int id, const tools::module_wstring& url) {
   // The view must not wait for a page that will never load: a navigation and
   // its completion are reported at once. A browser's content learns that the
   // engine never got the load, so it injects nothing into the old page.
   if (auto listener = listener_of(id)) {
     if (auto* content = dynamic_cast<detail2::ServicePluginListener*>(listener.get())) {
-      content->OnLoadNotSent(request.url.c_str());
+      content->OnLoadNotSent(url.c_str());
       return;
     }
-    listener->OnNavigate(request.url.c_str(), false);
+    listener->OnNavigate(url.c_str(), false);
     listener->OnDocumentComplete();
   }
+}
+
+void provider_browsers::start_load_retry() {
+  // loads_.lock is held.
+  if (loads_.retrying || loads_.ending) return;
+  if (loads_.retry.joinable()) loads_.retry.join();  // a round that has just ended
+  loads_.retrying = true;
+  loads_.retry = std::thread([this] { retry_waiting_loads(); });
+}
+
+void provider_browsers::retry_waiting_loads() {
+  // Each try waits a little for queue space, never long: the lock it holds
+  // keeps a new load of the browser behind it.
+  tools::ipc::binary_message_queue::set_thread_send_limit(
+      std::chrono::duration_cast<std::chrono::microseconds>(kLoadRetryPeriod).count());
+  std::unique_lock<std::mutex> hold(loads_.lock);
+  for (;;) {
+    loads_.wake.wait_for(hold, kLoadRetryPeriod, [this] { return loads_.ending; });
+    if (loads_.ending) break;
+    std::vector<std::pair<int, tools::module_wstring>> unanswered;
+    for (auto it = loads_.waiting.begin(); it != loads_.waiting.end();) {
+      load_uri_request request;
+      request.browser_id = it->first;
+      request.url = it->second;
+      if (!has_browser(it->first)) {
+        it = loads_.waiting.erase(it);
+      } else if (channel_open() && channel_->send(make_message(request))) {
+        it = loads_.waiting.erase(it);
+      } else if (!host_may_answer()) {
+        // Gone meanwhile: answered as a load that was never sent.
+        unanswered.emplace_back(it->first, it->second);
+        it = loads_.waiting.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const bool done = loads_.waiting.empty();
+    if (!unanswered.empty()) {
+      hold.unlock();
+      for (const auto& [id, url] : unanswered) answer_load_not_sent(id, url);
+      hold.lock();
+    }
+    if (done && loads_.waiting.empty()) break;
+  }
+  loads_.retrying = false;
 }
 
 void provider_browsers::set_position_and_size(const plugin_api::browser_rect& rect, bool repaint, int id) {

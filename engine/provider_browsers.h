@@ -13,7 +13,11 @@
 // Events of the host reach each browser's listener on the notification
 // thread, in the order they arrived. A host known gone reads nothing more: a
 // request to it counts as not sent, and requests that owe an answer give
-// their substitute answer at once.
+// their substitute answer at once. A load the host cannot take while it
+// still runs (its watchdog closed the channel while it does not answer, or
+// its queue stayed full) waits instead, the latest one per browser, and goes
+// out once the host reads again; it gets the substitute answer only if the
+// host is gone by then.
 //
 // Threads: requests on any thread (normally the user-interface thread).
 // Embedding windows are made on the window task queue's thread, which
@@ -36,11 +40,14 @@
 // create_browser is not sent at all). Sending only queues a frame.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/catalogue/catalogue_messages.h"
 #include "engine/engine_export.h"
@@ -144,6 +151,8 @@ class provider_browsers {
   // priorities in posting order).
   void drain_events();
   static constexpr int kDrainWaitSeconds = 2;
+  // How often a load the host could not take yet is tried again.
+  static constexpr std::chrono::milliseconds kLoadRetryPeriod{100};
 
   bool has_browser(int id) const;
   std::shared_ptr<IpEmbeddingWindow> embedding_window_of(int id) const;
@@ -159,7 +168,18 @@ class provider_browsers {
   };
 
   bool channel_open() const;
+  // Whether the host process still runs (its channel possibly closed while
+  // it does not answer).
+  bool host_may_answer() const;
   std::shared_ptr<PluginListener> listener_of(int id) const;
+  // The substitute answer of a load the host never got: its navigation and
+  // completion at once.
+  void answer_load_not_sent(int id, const tools::module_wstring& url);
+  // The retry thread (loads_.lock held to start it): tries the waiting loads
+  // every kLoadRetryPeriod until each is sent, its browser is gone, or the
+  // host is gone (then answered as not sent); ends with none left.
+  void start_load_retry();
+  void retry_waiting_loads();
   // The creation task (window task queue's thread): carries the creation to
   // the GTK thread and waits for it there, a bounded time.
   static void create_embedder(const std::shared_ptr<life_gate>& gate, provider_browsers* self, int id,
@@ -185,6 +205,18 @@ class provider_browsers {
   mutable std::recursive_mutex browsers_lock_;
   std::map<int, browser_record> browsers_;
   const std::shared_ptr<life_gate> gate_ = std::make_shared<life_gate>();
+  // Loads of a host that took nothing when they were asked: the latest one
+  // per browser. The lock also orders a browser's load sends, so a waiting
+  // load never goes out after a newer one.
+  struct waiting_loads {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::map<int, tools::module_wstring> waiting;
+    std::thread retry;
+    bool retrying = false;
+    bool ending = false;
+  };
+  waiting_loads loads_;
 };
 
 }  // namespace qvengine

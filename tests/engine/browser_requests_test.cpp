@@ -465,12 +465,13 @@ TEST_F(BrowserContentTest, WaitsEndAsSoonAsTheHostIsGone) {
   ASSERT_TRUE(listener_->wait_for("complete"));
 }
 
-// A load that cannot be sent (the watchdog has closed the send side of a
-// host that looked not responding) is reported as navigated and complete,
-// but the engine still shows its old page: the page script is not injected
-// into it a second time, also once the host takes requests again, and the
-// script that page has stays usable.
-TEST_F(BrowserContentTest, ALoadThatCannotBeSentIsReportedButNotInjected) {
+// A load that cannot be sent yet (the watchdog has closed the send side of
+// a host that looked not responding, and the host still runs) is not
+// reported as done, which would lose it while the engine goes on showing
+// its old page: it goes out once the host takes requests again, and the
+// engine's own navigation and completion follow, with the page script in
+// the new page.
+TEST_F(BrowserContentTest, ALoadThatCannotBeSentYetGoesOutOnceTheHostTakesRequestsAgain) {
   start();
   create();
   browser_.LoadUri(u"http://a.test/");
@@ -483,14 +484,15 @@ TEST_F(BrowserContentTest, ALoadThatCannotBeSentIsReportedButNotInjected) {
   tools::ipc::binary_message_queue& queue = provider_->ipc_channel().queue();
   queue.set_closed_flags(tools::ipc::binary_message_queue::send_side_closed);
   browser_.LoadUri(u"http://b.test/");
-  // Reported on the caller's thread, before LoadUri returned.
-  EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);
+  EXPECT_TRUE(listener_->starting_with("navigate http://b.test/").empty()) << "reported before it was sent";
+  EXPECT_FALSE(listener_->wait_for("complete", 2, std::chrono::milliseconds(300)));
   queue.set_closed_flags(0);
 
   ASSERT_TRUE(listener_->wait_for("complete", 2));
-  EXPECT_TRUE(browser_.IsJsReady());
-  EXPECT_EQ(injections(), 1u);
-  EXPECT_EQ(journal(*provider_, "LoadUri").size(), 1u);  // a.test only
+  EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);
+  EXPECT_EQ(journal(*provider_, "LoadUri").size(), 2u);
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  EXPECT_EQ(injections(), 2u);
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
 }
 

@@ -1,7 +1,8 @@
 // Engine hosts under faults, with the real plugrun and the test engine (no
 // display): a released host is reaped as soon as it ends, with no manager
-// left, and a host that reads nothing holds no call of the user-interface
-// thread beyond the script wait.
+// left, a host that reads nothing holds no call of the user-interface
+// thread beyond the script wait, and a load asked of a host that does not
+// answer waits for it instead of being lost.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -183,17 +184,20 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   // Part of it went: the host is owed the mark that drops that part.
   EXPECT_EQ(channel.queue().abandoned_send_count(), 1u);
 
-  // The queue is full now; a load gets the substitute answer of a dead host:
-  // its navigation at once.
+  // The queue is full now. The host still runs, so the load is not reported
+  // as done (that would lose it): it waits for the host.
   start = steady_clock::now();
   browser_.LoadUri(u"http://b.test/");
   EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
-  EXPECT_TRUE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(0)));
+  EXPECT_FALSE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(300)));
 
-  // Continued, the host reads its queue. The content's worker, held
-  // meanwhile by the full queue, ends the load.
+  // Continued, the host reads its queue and then gets the load, which it
+  // reports as its own navigation and completion.
   ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  EXPECT_TRUE(listener_->wait_for("navigate http://b.test/ new"));
   EXPECT_TRUE(listener_->wait_for("complete", 2));
+  qv_test::sync(*provider_, browser_.browser_id());
+  EXPECT_EQ(qv_test::journal(*provider_, "LoadUri 101 http://b.test/").size(), 1u);
   qv_test::clear_journal(*provider_);
   // The next send carries the mark that drops the part the host got, and
   // the next sheet arrives whole.
@@ -205,6 +209,71 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   ASSERT_EQ(statements.size(), 1u);
   EXPECT_EQ(occurrences(statements[0], "a{color:blue}"), sheet.size() / 13);
   EXPECT_EQ(statements[0].compare(statements[0].size() - 3, 3, "\");"), 0);
+}
+
+// A host the watchdog finds not answering (stopped here): its channel is
+// closed for sending, so a load cannot go out. The load waits, the latest
+// one per browser, and reaches the host once it answers again; if the host
+// is gone instead, the load gets the substitute answer of a dead host.
+class NotRespondingHostTest : public StoppedHostTest {
+ protected:
+  void Start() {
+    install_folder::set_entries({"name=T\n"});
+    qvengine::plugin_manager_environment environment = install_folder::environment();
+    // Quick rounds: two missed pings make the host not responding; it is
+    // never killed as hung here.
+    environment.watch.period = boost::posix_time::milliseconds(50);
+    environment.watch.not_responding_misses = 2;
+    environment.watch.ping_miss_limit_factor = 1 << 16;
+    environment.content.console_poll = std::chrono::hours(1);
+    environment.content.selection_poll = std::chrono::hours(1);
+    manager_ = std::make_unique<IpPluginManager>(environment);
+    manager_->LoadPlugins(none(), nullptr, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
+    provider_ = manager_->browser_plugins().at(0).get();
+    listener_ = std::make_shared<qv_test::recording_listener>();
+    provider_->create_browser(nullptr, {0, 0, 640, 480}, listener_, browser_);
+    ASSERT_TRUE(browser_.IsValid());
+    ASSERT_TRUE(listener_->wait_for("ready null"));
+    browser_.LoadUri(u"http://a.test/");
+    ASSERT_TRUE(listener_->wait_for("complete"));
+    host_ = provider_->host_pid();
+    ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+    ASSERT_TRUE(qv_test::eventually(
+        [&] { return provider_->process_status() == qvengine::process_status::not_responding; }));
+  }
+};
+
+TEST_F(NotRespondingHostTest, TheLatestLoadReachesTheHostOnceItAnswersAgain) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto start = steady_clock::now();
+  browser_.LoadUri(u"http://b.test/");
+  browser_.LoadUri(u"http://c.test/");
+  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(500))
+      << "the closed channel does not wait";
+  EXPECT_FALSE(listener_->wait_for("navigate http://c.test/ new", 1, std::chrono::milliseconds(300)))
+      << "not reported as done while the host cannot have it";
+  EXPECT_EQ(listener_->count("navigate http://b.test/ new"), 0u);
+
+  ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  EXPECT_TRUE(listener_->wait_for("navigate http://c.test/ new"));
+  EXPECT_TRUE(listener_->wait_for("complete", 2));
+  qv_test::sync(*provider_, browser_.browser_id());
+  EXPECT_EQ(qv_test::journal(*provider_, "LoadUri 101 http://c.test/").size(), 1u);
+  EXPECT_TRUE(qv_test::journal(*provider_, "LoadUri 101 http://b.test/").empty())
+      << "replaced while it waited";
+  EXPECT_EQ(listener_->count("navigate http://b.test/ new"), 0u);
+}
+
+TEST_F(NotRespondingHostTest, ALoadWaitingForAHostThatDiesGetsTheSubstituteAnswer) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  browser_.LoadUri(u"http://b.test/");
+  EXPECT_FALSE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(200)));
+  ASSERT_EQ(::kill(host_, SIGKILL), 0);
+  host_ = -1;
+  // The view does not wait for a page that will never load.
+  EXPECT_TRUE(listener_->wait_for("navigate http://b.test/ new"));
+  EXPECT_TRUE(listener_->wait_for("complete", 2));
 }
 
 }  // namespace

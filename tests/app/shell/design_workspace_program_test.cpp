@@ -479,9 +479,13 @@ TEST_F(DesignWorkspaceProgramTest, WebKitATestEngineAndTheDesignImageSideBySide)
   EXPECT_TRUE(qv_test::eventually([&] { return PageCount(1, kTestBand, 3) > 20 * 400; }, 60000ms))
       << "the test engine's band";
   EXPECT_EQ(PageCount(1, kBlock), 0);
-  EXPECT_EQ(PageCount(0, kTestBand, 3), 0);
-  EXPECT_EQ(PageCount(2, kTestBand, 3), 0);
-  // (The chooser's place is drawn again in the program's own time.)
+  // The chooser's place is drawn again in the program's and the engines'
+  // own time (WebKit's pane from its host): until then the chooser's
+  // pixels show there.
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(0, kTestBand, 3) == 0; }, 60000ms))
+      << "no test band in WebKit's pane";
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(2, kTestBand, 3) == 0; }, 60000ms))
+      << "no test band over the picture";
   EXPECT_TRUE(CellShows(3, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
   // Rulers around each pane: the horizontal one above the page and the
   // vertical one left of it.
