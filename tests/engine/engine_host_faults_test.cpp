@@ -134,6 +134,26 @@ class StoppedHostTest : public EngineHostFaultsTest {
     qvengine::get_global_application_settings().page_script.clear();
   }
 
+  // A manager of the test engine with the watch and content settings given
+  // (no console or selection polls: each would take a queue place), a
+  // browser, and its first page loaded with the page script ready. This
+  // thread made the manager: it is the user-interface thread.
+  void StartWithOneBrowser(qvengine::plugin_manager_environment environment) {
+    environment.content.console_poll = std::chrono::hours(1);
+    environment.content.selection_poll = std::chrono::hours(1);
+    manager_ = std::make_unique<IpPluginManager>(environment);
+    manager_->LoadPlugins(none(), nullptr, 1);
+    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
+    provider_ = manager_->browser_plugins().at(0).get();
+    listener_ = std::make_shared<qv_test::recording_listener>();
+    provider_->create_browser(nullptr, {0, 0, 640, 480}, listener_, browser_);
+    ASSERT_TRUE(browser_.IsValid());
+    ASSERT_TRUE(listener_->wait_for("ready null"));
+    browser_.LoadUri(u"http://a.test/");
+    ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+    host_ = provider_->host_pid();
+  }
+
   std::unique_ptr<IpPluginManager> manager_;
   qvengine::PluginProvider* provider_ = nullptr;
   std::shared_ptr<qv_test::recording_listener> listener_;
@@ -150,24 +170,8 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   // Rounds far apart: the watchdog's pings take no queue places the test
   // counts on while it fills the queue.
   environment.watch.period = boost::posix_time::seconds(10);
-  // Likewise the content worker's console and selection polls: each takes a
-  // place of its own, and a poll landing between the count and the send
-  // below would find the queue full.
-  environment.content.console_poll = std::chrono::hours(1);
-  environment.content.selection_poll = std::chrono::hours(1);
-  // This thread made the manager: it is the user-interface thread.
-  manager_ = std::make_unique<IpPluginManager>(environment);
-  manager_->LoadPlugins(none(), nullptr, 1);
-  ASSERT_EQ(manager_->browser_plugins().size(), 1u);
-  provider_ = manager_->browser_plugins().at(0).get();
-  listener_ = std::make_shared<qv_test::recording_listener>();
-  provider_->create_browser(nullptr, {0, 0, 640, 480}, listener_, browser_);
-  ASSERT_TRUE(browser_.IsValid());
-  ASSERT_TRUE(listener_->wait_for("ready null"));
-  browser_.LoadUri(u"http://a.test/");
-  ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  ASSERT_NO_FATAL_FAILURE(StartWithOneBrowser(environment));
 
-  host_ = provider_->host_pid();
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
   // Filled up to a few places, so the sheet's first chunks still go and the
   // rest cannot.
@@ -225,19 +229,7 @@ class NotRespondingHostTest : public StoppedHostTest {
     environment.watch.period = boost::posix_time::milliseconds(50);
     environment.watch.not_responding_misses = 2;
     environment.watch.ping_miss_limit_factor = 1 << 16;
-    environment.content.console_poll = std::chrono::hours(1);
-    environment.content.selection_poll = std::chrono::hours(1);
-    manager_ = std::make_unique<IpPluginManager>(environment);
-    manager_->LoadPlugins(none(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
-    provider_ = manager_->browser_plugins().at(0).get();
-    listener_ = std::make_shared<qv_test::recording_listener>();
-    provider_->create_browser(nullptr, {0, 0, 640, 480}, listener_, browser_);
-    ASSERT_TRUE(browser_.IsValid());
-    ASSERT_TRUE(listener_->wait_for("ready null"));
-    browser_.LoadUri(u"http://a.test/");
-    ASSERT_TRUE(listener_->wait_for("complete"));
-    host_ = provider_->host_pid();
+    ASSERT_NO_FATAL_FAILURE(StartWithOneBrowser(environment));
     ASSERT_EQ(::kill(host_, SIGSTOP), 0);
     ASSERT_TRUE(qv_test::eventually(
         [&] { return provider_->process_status() == qvengine::process_status::not_responding; }));
