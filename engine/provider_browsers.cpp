@@ -484,6 +484,11 @@ void provider_browsers::refresh(bool flag, int id) {
 }
 
 void provider_browsers::stop(int id) {
+  {
+    // Stopped before it could go out: it never will.
+    std::lock_guard<std::mutex> hold(loads_.lock);
+    loads_.waiting.erase(id);
+  }
   if (channel_open()) channel_->send(make_message(stop_request{id}));
 }
 

@@ -16,8 +16,8 @@
 // their substitute answer at once. A load the host cannot take while it
 // still runs (its watchdog closed the channel while it does not answer, or
 // its queue stayed full) waits instead, the latest one per browser, and goes
-// out once the host reads again; it gets the substitute answer only if the
-// host is gone by then.
+// out once the host reads again (unless the browser was stopped meanwhile);
+// it gets the substitute answer only if the host is gone by then.
 //
 // Threads: requests on any thread (normally the user-interface thread).
 // Embedding windows are made on the window task queue's thread, which

@@ -257,6 +257,20 @@ TEST_F(NotRespondingHostTest, TheLatestLoadReachesTheHostOnceItAnswersAgain) {
   EXPECT_EQ(listener_->count("navigate http://b.test/ new"), 0u);
 }
 
+TEST_F(NotRespondingHostTest, AWaitingLoadStoppedBeforeTheHostAnswersNeverGoesOut) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  browser_.LoadUri(u"http://b.test/");
+  browser_.Stop();
+  ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  ASSERT_TRUE(
+      qv_test::eventually([&] { return provider_->process_status() == qvengine::process_status::running; }));
+  // Its channel open again, the host would get a waiting load within a few
+  // retry periods.
+  EXPECT_FALSE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(600)));
+  qv_test::sync(*provider_, browser_.browser_id());
+  EXPECT_TRUE(qv_test::journal(*provider_, "LoadUri 101 http://b.test/").empty());
+}
+
 TEST_F(NotRespondingHostTest, ALoadWaitingForAHostThatDiesGetsTheSubstituteAnswer) {
   ASSERT_NO_FATAL_FAILURE(Start());
   browser_.LoadUri(u"http://b.test/");
