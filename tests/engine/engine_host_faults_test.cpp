@@ -27,6 +27,7 @@
 #include "tests/engine/browser_test_support.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/eventually.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -36,23 +37,6 @@ using std::chrono::steady_clock;
 
 tools::module_vector<tools::module_wstring> none() {
   return tools::module_vector<tools::module_wstring>();
-}
-
-// The state letter of /proc/<pid>/stat ('Z' for a zombie), or 0 once the
-// pid is gone.
-char process_state(pid_t pid) {
-  // Read with plain calls: the file goes away under a reader once the
-  // process is reaped, which is an answer here, not an error.
-  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buffer[512];
-  const ssize_t length = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (length <= 0) return 0;
-  const std::string text(buffer, static_cast<std::size_t>(length));
-  const std::size_t name_end = text.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= text.size()) return 0;
-  return text[name_end + 2];
 }
 
 // Whether pid is a child of ours not yet reaped; reaps nothing.
@@ -89,11 +73,11 @@ TEST_F(EngineHostFaultsTest, AReleasedHostIsReapedWithinASecondOfItsEndWithNoMan
   // library is asked to look after that.
   steady_clock::time_point ended{};
   const bool gone = qv_test::eventually([&] {
-    const char state = process_state(host);
+    const char state = qv_test::process_state(host);
     if (state == 'Z' && ended == steady_clock::time_point{}) ended = steady_clock::now();
     return state == 0;
   });
-  ASSERT_TRUE(gone) << "the host is still there, state " << process_state(host);
+  ASSERT_TRUE(gone) << "the host is still there, state " << qv_test::process_state(host);
   if (ended != steady_clock::time_point{}) {
     EXPECT_LT(steady_clock::now() - ended, std::chrono::seconds(1));
   }

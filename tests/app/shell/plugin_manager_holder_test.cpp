@@ -22,21 +22,13 @@
 #include "engine/plugin_provider.h"
 #include "tests/app/shell/shell_files_test_support.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/process_state.h"
 #include "tools/ipc/binary_message_queue.h"
 
 namespace {
 
 namespace fs = boost::filesystem;
 using qv_test::install_folder;
-
-// Whether the process has ended: gone, or a zombie its parent (this
-// process, which the engine library reaps in its own time) has not reaped.
-bool ProcessEnded(pid_t pid) {
-  const std::string stat = qv_test::read_bytes("/proc/" + std::to_string(pid) + "/stat");
-  if (stat.empty()) return true;
-  const std::size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
 
 class PluginManagerHolderTest : public ::testing::Test {
  protected:
@@ -216,7 +208,7 @@ TEST_F(PluginManagerHolderTest, ReleaseEndsEveryHostAndEmptiesTheLists) {
     queues.push_back(tools::ipc::binary_message_queue::user_to_owner_name(process->channel_name()));
   }
   ASSERT_EQ(hosts.size(), 2u);
-  for (pid_t host : hosts) EXPECT_FALSE(ProcessEnded(host));
+  for (pid_t host : hosts) EXPECT_FALSE(qv_test::process_ended(host));
   for (const std::string& queue : queues) EXPECT_TRUE(qv_test::queue_exists(queue)) << queue;
 
   holder.ReleasePlugins();
@@ -224,7 +216,7 @@ TEST_F(PluginManagerHolderTest, ReleaseEndsEveryHostAndEmptiesTheLists) {
   EXPECT_EQ(holder.GetRecordCount(), 0u);
   EXPECT_TRUE(holder.GetEngines().empty());
   EXPECT_TRUE(holder.GetRestrictedPlugins().empty());
-  for (pid_t host : hosts) EXPECT_TRUE(qv_test::eventually([host] { return ProcessEnded(host); }));
+  for (pid_t host : hosts) EXPECT_TRUE(qv_test::eventually([host] { return qv_test::process_ended(host); }));
   for (const std::string& queue : queues) EXPECT_FALSE(qv_test::queue_exists(queue)) << queue;
 }
 

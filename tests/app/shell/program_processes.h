@@ -24,6 +24,7 @@
 #include <boost/filesystem.hpp>
 
 #include "tests/app/shell/program_session.h"
+#include "tests/support/process_state.h"
 
 namespace qv_test {
 
@@ -59,14 +60,6 @@ inline std::vector<std::string> channel_files(const std::string& channel) {
     if (entry->path().filename().string().find("_" + channel + "_") != std::string::npos)
       files.push_back(entry->path().filename().string());
   return files;
-}
-
-// Whether a process has ended (gone, or a zombie its parent has not reaped
-// yet).
-inline bool process_ended(pid_t pid) {
-  const std::string stat = read_text_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
 
 // The client area's top-left corner of a window on the screen, from the X

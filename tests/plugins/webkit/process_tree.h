@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/process_state.h"
+
 namespace qv_test {
 
 // Processes below pid (children, their children, ...), with their names.
@@ -50,17 +52,6 @@ inline std::map<pid_t, std::string> descendants(pid_t root) {
     frontier.swap(next);
   }
   return found;
-}
-
-// True when the process has ended (gone, or a zombie nobody reaped yet).
-inline bool process_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos || close + 2 >= line.size()) return true;
-  const char state = line[close + 2];
-  return state == 'Z' || state == 'X';
 }
 
 }  // namespace qv_test
