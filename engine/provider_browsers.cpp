@@ -74,10 +74,13 @@ void provider_browsers::attach(tools::ipc::channel_manager* channel,
   process_ = std::move(process);
 }
 
+bool provider_browsers::attached() const {
+  return channel_ != nullptr && static_cast<bool>(*channel_) && process_;
+}
+
 // A host known gone reads nothing more: a request to it counts as not sent.
 bool provider_browsers::channel_open() const {
-  return channel_ != nullptr && static_cast<bool>(*channel_) && process_ &&
-         !process_status::is_process_gone(process_->status());
+  return attached() && !process_status::is_process_gone(process_->status());
 }
 
 std::shared_ptr<PluginListener> provider_browsers::listener_of(int id) const {
@@ -297,7 +300,7 @@ void provider_browsers::load_uri(const char16_t* url, int id) {
       // load goes out once it reads again. Reported as done now, it would
       // be lost, and the engine's own report of the page it still shows
       // would come later as a navigation of its own.
-      loads_.waiting[id] = request.url;
+      loads_.waiting[id] = std::move(request);
       start_load_retry();
       return;
     }
@@ -306,8 +309,7 @@ void provider_browsers::load_uri(const char16_t* url, int id) {
 }
 
 bool provider_browsers::host_may_answer() const {
-  return channel_ != nullptr && static_cast<bool>(*channel_) && process_ &&
-         process_status::is_process_running(process_->status());
+  return attached() && process_status::is_process_running(process_->status());
 }
 
 void provider_browsers::answer_load_not_sent(int id, const tools::module_wstring& url) {
@@ -341,30 +343,26 @@ void provider_browsers::retry_waiting_loads() {
   for (;;) {
     loads_.wake.wait_for(hold, kLoadRetryPeriod, [this] { return loads_.ending; });
     if (loads_.ending) break;
-    std::vector<std::pair<int, tools::module_wstring>> unanswered;
+    std::vector<load_uri_request> unanswered;
     for (auto it = loads_.waiting.begin(); it != loads_.waiting.end();) {
-      load_uri_request request;
-      request.browser_id = it->first;
-      request.url = it->second;
       if (!has_browser(it->first)) {
         it = loads_.waiting.erase(it);
-      } else if (channel_open() && channel_->send(make_message(request))) {
+      } else if (channel_open() && channel_->send(make_message(it->second))) {
         it = loads_.waiting.erase(it);
       } else if (!host_may_answer()) {
         // Gone meanwhile: answered as a load that was never sent.
-        unanswered.emplace_back(it->first, it->second);
+        unanswered.push_back(std::move(it->second));
         it = loads_.waiting.erase(it);
       } else {
         ++it;
       }
     }
-    const bool done = loads_.waiting.empty();
     if (!unanswered.empty()) {
       hold.unlock();
-      for (const auto& [id, url] : unanswered) answer_load_not_sent(id, url);
+      for (const load_uri_request& load : unanswered) answer_load_not_sent(load.browser_id, load.url);
       hold.lock();
     }
-    if (done && loads_.waiting.empty()) break;
+    if (loads_.waiting.empty()) break;
   }
   loads_.retrying = false;
 }

@@ -167,6 +167,8 @@ class provider_browsers {
     bool open = true;
   };
 
+  // The host's channel and process are there, whatever the host's state.
+  bool attached() const;
   bool channel_open() const;
   // Whether the host process still runs (its channel possibly closed while
   // it does not answer).
@@ -211,7 +213,7 @@ class provider_browsers {
   struct waiting_loads {
     std::mutex lock;
     std::condition_variable wake;
-    std::map<int, tools::module_wstring> waiting;
+    std::map<int, load_uri_request> waiting;
     std::thread retry;
     bool retrying = false;
     bool ending = false;
