@@ -1,5 +1,7 @@
 #include "app/controls/ex_frame_wnd.h"
 
+#include <cstdlib>
+
 #include <wx/display.h>
 #include <wx/sizer.h>
 
@@ -38,6 +40,9 @@ bool CExFrameWnd::Create(unsigned int /*resourceId*/, const wxClassInfo* viewCla
     event.Skip();
     Track();
   });
+  restoreTimer_.SetOwner(this);
+  Bind(
+      wxEVT_TIMER, [this](wxTimerEvent&) { OnRestoreTimer(); }, restoreTimer_.GetId());
   WatchConfigures();
   if (!OnCreateFrame()) return false;
 
@@ -77,6 +82,17 @@ void CExFrameWnd::WriteWindowPlacement(const WindowPlacement* placement) {
   profile_.write(section_, entry_, FormatWindowPlacement(*placement));
 }
 
+namespace {
+// How long a place must hold before it counts as where the window was put.
+constexpr std::chrono::milliseconds kSettled(500);
+
+// Sizes that differ by no more than a window manager's frame does.
+bool NearSize(const wxSize& a, const wxSize& b) {
+  constexpr int kFrameSlack = 16;
+  return std::abs(a.x - b.x) <= kFrameSlack && std::abs(a.y - b.y) <= kFrameSlack;
+}
+}  // namespace
+
 void CExFrameWnd::Track() {
   if (!IsShown() || IsIconized()) return;
   // What wx reports while the window manager maps, frames or maximises a
@@ -88,7 +104,14 @@ void CExFrameWnd::Track() {
   // from the server, and only while the window manager holds the window
   // neither maximised nor hidden.
   const ServerFrame frame = ReadServerFrame();
+  const auto now = std::chrono::steady_clock::now();
   if (frame.maximized || IsMaximized()) {
+    // The window manager reframes and resizes a window it maximises before
+    // it says so: a place taken as the normal one just before was one of
+    // those steps, and the place before it stays the normal one.
+    if (!maximized_ && hasPrevious_ && now - normalAt_ < kSettled) {
+      normal_ = previousNormal_;
+    }
     maximized_ = true;
     if (frame.maximized) placing_ = pendingMaximize_ = false;
     return;
@@ -101,24 +124,60 @@ void CExFrameWnd::Track() {
   // after a while.
   if (placing_) {
     const bool there = !pendingMaximize_ && frame.outer == normal_;
-    if (!there && std::chrono::steady_clock::now() < placingUntil_) return;
+    if (!there && now < placingUntil_) return;
     placing_ = pendingMaximize_ = false;
   }
+  if (maximized_ && hasNormal_) KeepRestoredSize(normal_.GetSize());
   maximized_ = false;
-  normal_ = frame.outer;
+  wxRect outer = frame.outer;
+  // A window about to be put back to its normal size has that size.
+  if (restoreTimer_.IsRunning() && NearSize(outer.GetSize(), restoreSize_)) outer.SetSize(restoreSize_);
+  if (outer != normal_) {
+    // The place before a quick run of changes is the one kept to go back to.
+    if (now - normalAt_ >= kSettled) {
+      previousNormal_ = normal_;
+      hasPrevious_ = hasNormal_;
+    }
+    normalAt_ = now;
+  }
+  normal_ = outer;
   hasNormal_ = true;
+}
+
+void CExFrameWnd::KeepRestoredSize(wxSize normal) {
+  // Back from maximised, the window manager gives the window the size it
+  // had before; but a window placed maximised was sized by the toolkit's
+  // guess of the frame around it, taken before the window had one (or from
+  // a maximised frame, thinner than a normal one), and comes back larger
+  // by the difference. A window still a few pixels off its normal size a
+  // moment later is put back to it; a size the user chose differs more.
+  restoreSize_ = normal;
+  restoreTimer_.StartOnce(300);
+}
+
+void CExFrameWnd::OnRestoreTimer() {
+  const wxSize normal = restoreSize_;
+  if (IsMaximized() || IsIconized() || !IsShown()) return;
+  const ServerFrame frame = ReadServerFrame();
+  if (frame.maximized || !frame.viewable || !IsFrameOnScreen(frame)) return;
+  const wxSize size = frame.outer.GetSize();
+  if (size == normal || !NearSize(size, normal)) return;
+  SetSize(wxDefaultCoord, wxDefaultCoord, normal.x, normal.y, wxSIZE_USE_EXISTING);
 }
 
 WindowPlacement CExFrameWnd::GetWindowPlacement() const {
   WindowPlacement placement;
   wxRect normal = hasNormal_ ? normal_ : GetRect();
-  // A window shown normally, or minimised from there, is where the server
-  // has its frame now (also when it was moved before a placement just
-  // applied had settled); one held maximised, or placed maximised and not
-  // yet maximised, keeps the place it had before.
+  // A window shown normally is where the server has its frame now (also
+  // when it was moved before a placement just applied had settled); one
+  // held maximised, or placed maximised and not yet maximised, keeps the
+  // place it had before. A minimised window keeps the place it was last
+  // shown at: its frame may still be on its way to the task bar, which
+  // window managers animate by moving it.
   const ServerFrame frame = ReadServerFrame();
   const bool heldMaximized = frame.maximized || (IsIconized() ? maximized_ : IsMaximized());
-  if (!heldMaximized && !pendingMaximize_ && IsFrameOnScreen(frame)) normal = frame.outer;
+  const bool tracked = IsIconized() && hasNormal_ && !placing_;
+  if (!heldMaximized && !pendingMaximize_ && !tracked && IsFrameOnScreen(frame)) normal = frame.outer;
   placement.left = normal.x;
   placement.top = normal.y;
   placement.right = normal.x + normal.width;

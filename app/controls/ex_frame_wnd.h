@@ -19,6 +19,7 @@
 // User-interface thread only.
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <functional>
@@ -108,6 +109,11 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   // The outer rectangle while neither maximised nor minimised.
   wxRect normal_;
   bool hasNormal_ = false;
+  // The normal place before the last quick run of changes of it, and when
+  // the normal place last changed.
+  wxRect previousNormal_;
+  bool hasPrevious_ = false;
+  std::chrono::steady_clock::time_point normalAt_;
   // A placement was applied and the window manager has not yet shown the
   // window at its normal place (or maximised, when pendingMaximize_), so
   // what the frame reports is not taken as the normal place; for at most
@@ -118,4 +124,10 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   // Whether the window was maximised when it was last neither moved to
   // the task bar nor closed: a minimised window restores to this state.
   bool maximized_ = false;
+  // Puts a window just back from maximised at its normal size once the
+  // window manager and the toolkit have settled it (see Track).
+  void KeepRestoredSize(wxSize normal);
+  void OnRestoreTimer();
+  wxTimer restoreTimer_;
+  wxSize restoreSize_;
 };

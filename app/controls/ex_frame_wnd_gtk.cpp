@@ -68,4 +68,12 @@ void CExFrameWnd::WatchConfigures() {
     return FALSE;
   };
   g_signal_connect_after(GetHandle(), "configure-event", G_CALLBACK(configured), this);
+  // The window manager's last word on a change may be a property (its
+  // state, or the frame's extents around the window) that no configure
+  // follows: those are looked at too.
+  auto changed = +[](GtkWidget*, GdkEventProperty*, gpointer self) -> gboolean {
+    static_cast<CExFrameWnd*>(self)->Track();
+    return FALSE;
+  };
+  g_signal_connect_after(GetHandle(), "property-notify-event", G_CALLBACK(changed), this);
 }

@@ -10,6 +10,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -384,6 +385,87 @@ TEST_F(ExFrameWndTest, ClosingWritesTheExactTextAndOpeningPutsTheWindowBack) {
   EXPECT_TRUE(Pump([&] { return frame->GetRect() == wxRect(130, 90, 420, 260); }));
   frame->Close();
   ASSERT_TRUE(Closed(frame));
+}
+
+// The window manager's frame around a window: the child of the root that
+// holds it.
+Window ManagerFrame(wxWindow* frame) {
+  GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  Window current = GDK_WINDOW_XID(window);
+  for (;;) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
+}
+
+// Moves the window manager's frame as a window manager does on its own (a
+// step of maximising, or the animation of minimising), and lets the window
+// look at where it is.
+void MoveManagerFrame(wxWindow* frame, const wxPoint& to) {
+  GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  XMoveWindow(display, ManagerFrame(frame), to.x, to.y);
+  XSync(display, False);
+  SendStrayConfigure(frame, wxRect(to, frame->GetSize()));
+}
+
+TEST_F(ExFrameWndTest, StepsOfTheWindowManagerWhileMaximisingOrMinimisingAreNotTheNormalPlace) {
+  struct Case {
+    const char* name;
+    bool maximise;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"moved one step before it is maximised", true, "0,3,-1,-1,-1,-1,130,90,550,350"},
+      {"moved on its way to the task bar", false, "0,5,-1,-1,-1,-1,130,90,550,350"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_["Settings/State"] = "0,1,-1,-1,-1,-1,130,90,550,350";
+    PlacedFrame* frame = Make("State");
+    ASSERT_TRUE(Up(frame));
+    ASSERT_TRUE(Pump([&] { return FrameOnScreen(frame) == wxRect(130, 90, 420, 260); }));
+    // Shown there long enough to be the place the window was put.
+    const auto shown = std::chrono::steady_clock::now();
+    Pump([&] { return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(700); });
+    if (c.maximise) {
+      MoveManagerFrame(frame, wxPoint(129, 89));
+      ASSERT_TRUE(Pump([&] { return FrameOnScreen(frame) == wxRect(129, 89, 420, 260); }));
+      frame->Maximize(true);
+      ASSERT_TRUE(Pump([&] { return frame->IsMaximized(); }));
+    } else {
+      frame->Iconize(true);
+      ASSERT_TRUE(Pump([&] { return frame->IsIconized(); }));
+      MoveManagerFrame(frame, wxPoint(300, 600));
+      ASSERT_TRUE(Pump([&] { return FrameOnScreen(frame).GetPosition() == wxPoint(300, 600); }));
+    }
+    frame->Close();
+    ASSERT_TRUE(Closed(frame));
+    EXPECT_EQ(store_["Settings/State"], c.stored);
+  }
+}
+
+TEST_F(ExFrameWndTest, AWindowPlacedMaximisedComesBackAtItsNormalPlaceAndSize) {
+  // The toolkit sizes a window placed maximised by a guess of the frame
+  // around it, which comes back larger than the normal place from
+  // maximised (the first window of a process deterministically).
+  store_["Settings/State"] = "0,3,-1,-1,-1,-1,130,90,550,350";
+  PlacedFrame* frame = Make("State");
+  ASSERT_TRUE(Pump([&] { return frame->IsMaximized() && frame->IsShownOnScreen(); }));
+  frame->Maximize(false);
+  EXPECT_TRUE(Pump([&] {
+    return !frame->IsMaximized() && FrameOnScreen(frame) == wxRect(130, 90, 420, 260);
+  })) << Describe(FrameOnScreen(frame));
+  frame->Close();
+  ASSERT_TRUE(Closed(frame));
+  EXPECT_EQ(store_["Settings/State"], "0,1,-1,-1,-1,-1,130,90,550,350");
 }
 
 TEST_F(ExFrameWndTest, APlaceOnNoMonitorOpensOnTheScreenAndNoEntryTouchesNothing) {
