@@ -11,6 +11,11 @@
 // WebKit's page reported its load event to the server (a request the page
 // makes from its onload handler), whichever comes later. Each Enter comes
 // after a pause in which the page before finishes in every engine.
+// Before each Enter, WebKit alone (as in BM_EngineAlone/1, started by this
+// process before the program) loads the same page once, after the same
+// pause: alone_ms and alone_median_ms. The two sides of the ratio then
+// meet the same moments of the machine; the engine alone measured in a
+// run of its own after the program moves by up to a fifth between runs.
 //
 // BM_EngineAlone/0 (test engine) and /1 (WebKit): one engine through the
 // engine library in this process, one Browser in a bare window: one
@@ -30,7 +35,8 @@
 //
 // Printed at the end: the ratio and the added milliseconds of
 // BM_TypedAddress and of BM_TypedAddressDesign against the slower engine
-// alone of the same run, of the means and of the medians (median_ms).
+// alone of the same run, of the means and of the medians (median_ms), and
+// against WebKit alone loading between the typed addresses.
 // Goals: ratio within 1.2 (View), within 1.3 (Design).
 
 #include <benchmark/benchmark.h>
@@ -205,19 +211,132 @@ double Seconds(Clock::duration d) {
 // The median of the iterations' times, as the counter median_ms: a single
 // stall of the machine moves the mean of twenty loads by a millisecond or
 // more, on either side of a ratio.
-void ReportMedian(benchmark::State& state, std::vector<double> seconds) {
-  if (seconds.empty()) return;
+double Median(std::vector<double> seconds) {
   std::sort(seconds.begin(), seconds.end());
   const std::size_t half = seconds.size() / 2;
-  const double median = seconds.size() % 2 != 0 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2.0;
-  state.counters["median_ms"] = median * 1000.0;
+  return seconds.size() % 2 != 0 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2.0;
 }
+
+void ReportMedian(benchmark::State& state, const std::vector<double>& seconds) {
+  if (!seconds.empty()) state.counters["median_ms"] = Median(seconds) * 1000.0;
+}
+
+struct CompletionListener : qv_test::quiet_listener {
+  std::atomic<bool> ready{false};
+  std::atomic<int> completions{0};
+  void wake() { g_main_context_wakeup(nullptr); }
+  void OnDocumentComplete() override {
+    ++completions;
+    wake();
+  }
+  void XOnBrowserReady(void*) override {
+    ready = true;
+    wake();
+  }
+};
+
+// One engine through the engine library in this process: one Browser in a
+// bare window, of the size the program gives each engine when the address
+// is typed: the ribbon's browser width (1280 by default) and, with the
+// automatic height, the tallest page of the shown engines (the test
+// engine's page is 2048 pixels tall), so that the engine lays out and
+// paints the same surface on both sides.
+class EngineAlone {
+ public:
+  explicit EngineAlone(bool webkit)
+      : webkit_(webkit),
+        install_(webkit ? "webkit.so" : "testengine.so"),
+        script_(qvengine::get_global_application_settings().page_script) {
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    if (!qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR, script_)) {
+      error_ = "no page script";
+      return;
+    }
+    qvengine::plugin_manager_environment environment;
+    environment.host_folder = u"" QV_OUTPUT_DIR;
+    manager_ = std::make_unique<qvengine::IpPluginManager>(environment);
+    unsigned invalid = 0;
+    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
+    if (manager_->browser_plugins().size() != 1u) {
+      error_ = "the engine did not start";
+      return;
+    }
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window_), fixed);
+    gtk_window_resize(GTK_WINDOW(window_), 512, 400);
+    gtk_widget_show_all(window_);
+    manager_->browser_plugins().at(0)->create_browser(fixed, {0, 0, kBrowserWidth, kBrowserHeight}, listener_,
+                                                      browser_);
+    const auto pump = [] { g_main_context_iteration(nullptr, TRUE); };
+    if (!Wait([&] { return listener_->ready.load(); }, pump, 60s)) {
+      error_ = "the browser was not made";
+      return;
+    }
+    started_ = true;
+  }
+  ~EngineAlone() {
+    browser_.DestroyBrowser();
+    if (manager_) manager_->ReleasePlugins();
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+    script_.clear();
+  }
+  EngineAlone(const EngineAlone&) = delete;
+  EngineAlone& operator=(const EngineAlone&) = delete;
+
+  bool ok() const { return started_; }
+  const char* error() const { return error_; }
+
+  // One load of the page after the idle pause: the seconds from
+  // Browser::LoadUri until OnDocumentComplete for the test engine, and for
+  // WebKit until the page's load-event report reached the server (the
+  // program's mark); -1 when it did not load. completeSeconds gains the
+  // time until OnDocumentComplete (WebKit's completion also waits for the
+  // page script); the next load starts after it.
+  double Load(double& completeSeconds) {
+    const tools::module_wstring url = tools::windows::utf8_to_utf16(Server().url("/page"));
+    const Clock::time_point idled = Clock::now() + kIdleBeforeLoad;
+    while (Clock::now() < idled) Pause();
+    const int before = listener_->completions;
+    const std::size_t reports = LoadedReports();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point complete{}, reported{};
+    browser_.LoadUri(url);
+    // The server's log is polled; the main context is run in between.
+    const bool done = Wait(
+        [&] {
+          const Clock::time_point now = Clock::now();
+          if (complete == Clock::time_point{} && listener_->completions > before) complete = now;
+          if (reported == Clock::time_point{} && (!webkit_ || LoadedReports() > reports)) reported = now;
+          return complete != Clock::time_point{} && reported != Clock::time_point{};
+        },
+        Pause, 60s);
+    if (!done) return -1.0;
+    completeSeconds += Seconds(complete - start);
+    return Seconds((webkit_ ? reported : complete) - start);
+  }
+
+ private:
+  bool webkit_;
+  qv_test::install_folder install_;
+  tools::module_wstring& script_;
+  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  GtkWidget* window_ = nullptr;
+  std::shared_ptr<CompletionListener> listener_ = std::make_shared<CompletionListener>();
+  qvengine::Browser browser_;
+  bool started_ = false;
+  const char* error_ = "";
+};
 
 // The program's typed address in View (its test engine and WebKit) or in
 // Design (WebKit, Test A, Test B and the image pane turned on from the
 // ribbon).
 void TypedAddress(benchmark::State& state, bool design) {
   if (!DisplayReady(state)) return;
+  // WebKit alone, started before the program with this process's own
+  // surroundings, loads the page between the typed addresses.
+  EngineAlone alone(true);
+  if (!alone.ok()) return state.SkipWithError(alone.error());
   qv_test::temp_dir dir;
   for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
     ::mkdir(dir.file(folder).c_str(), 0700);
@@ -303,19 +422,29 @@ void TypedAddress(benchmark::State& state, bool design) {
     return Seconds(Clock::now() - start);
   };
   // Warms the caches; its time does not count.
-  ok = ok && enter() > 0;
+  double aloneComplete = 0;
+  ok = ok && enter() > 0 && alone.Load(aloneComplete) > 0;
   std::vector<double> times;
+  std::vector<double> aloneTimes;
   for (auto _ : state) {
     if (!ok) break;
-    const double seconds = enter();
+    const double aloneSeconds = alone.Load(aloneComplete);
+    const double seconds = aloneSeconds < 0 ? -1.0 : enter();
     if (seconds < 0) {
       ok = false;
       break;
     }
     state.SetIterationTime(seconds);
     times.push_back(seconds);
+    aloneTimes.push_back(aloneSeconds);
   }
   ReportMedian(state, times);
+  if (!aloneTimes.empty()) {
+    double sum = 0;
+    for (double t : aloneTimes) sum += t;
+    state.counters["alone_ms"] = sum * 1000.0 / static_cast<double>(aloneTimes.size());
+    state.counters["alone_median_ms"] = Median(aloneTimes) * 1000.0;
+  }
   if (!ok)
     state.SkipWithError(("the typed address did not load in every engine (loads " +
                          std::to_string(readers.at(0).loads()) + ", reports " +
@@ -334,83 +463,18 @@ void BM_TypedAddressDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_TypedAddressDesign)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-struct CompletionListener : qv_test::quiet_listener {
-  std::atomic<bool> ready{false};
-  std::atomic<int> completions{0};
-  void wake() { g_main_context_wakeup(nullptr); }
-  void OnDocumentComplete() override {
-    ++completions;
-    wake();
-  }
-  void XOnBrowserReady(void*) override {
-    ready = true;
-    wake();
-  }
-};
-
 void BM_EngineAlone(benchmark::State& state) {
   if (!DisplayReady(state)) return;
-  const bool webkit = state.range(0) == 1;
-  qv_test::install_folder install(webkit ? "webkit.so" : "testengine.so");
-  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-  tools::module_wstring& script = qvengine::get_global_application_settings().page_script;
-  if (!qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR, script))
-    return state.SkipWithError("no page script");
-  qvengine::plugin_manager_environment environment;
-  environment.host_folder = u"" QV_OUTPUT_DIR;
-  qvengine::IpPluginManager manager(environment);
-  unsigned invalid = 0;
-  manager.LoadPlugins(tools::module_vector<tools::module_wstring>(), &invalid, 1);
-  if (manager.browser_plugins().size() != 1u) {
-    manager.ReleasePlugins();
-    return state.SkipWithError("the engine did not start");
-  }
-  // A bare window holding a browser of the size the program gives each
-  // engine when the address is typed: the ribbon's browser width (1280 by
-  // default) and, with the automatic height, the tallest page of the shown
-  // engines (the test engine's page is 2048 pixels tall), so that the
-  // engine lays out and paints the same surface on both sides.
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* fixed = gtk_fixed_new();
-  gtk_container_add(GTK_CONTAINER(window), fixed);
-  gtk_window_resize(GTK_WINDOW(window), 512, 400);
-  gtk_widget_show_all(window);
-  auto listener = std::make_shared<CompletionListener>();
-  qvengine::Browser browser;
-  manager.browser_plugins().at(0)->create_browser(fixed, {0, 0, kBrowserWidth, kBrowserHeight}, listener,
-                                                  browser);
-  const auto pump = [] { g_main_context_iteration(nullptr, TRUE); };
-  bool ok = Wait([&] { return listener->ready.load(); }, pump, 60s);
-  const tools::module_wstring url = tools::windows::utf8_to_utf16(Server().url("/page"));
-  double completeSeconds = 0;
-  const auto load = [&] {
-    const Clock::time_point idled = Clock::now() + kIdleBeforeLoad;
-    while (Clock::now() < idled) Pause();
-    const int before = listener->completions;
-    const std::size_t reports = LoadedReports();
-    const Clock::time_point start = Clock::now();
-    Clock::time_point complete{}, reported{};
-    browser.LoadUri(url);
-    // The server's log is polled; the main context is run in between.
-    const bool done = Wait(
-        [&] {
-          const Clock::time_point now = Clock::now();
-          if (complete == Clock::time_point{} && listener->completions > before) complete = now;
-          if (reported == Clock::time_point{} && (!webkit || LoadedReports() > reports)) reported = now;
-          return complete != Clock::time_point{} && reported != Clock::time_point{};
-        },
-        Pause, 60s);
-    if (!done) return -1.0;
-    completeSeconds += Seconds(complete - start);
-    return Seconds((webkit ? reported : complete) - start);
-  };
+  EngineAlone engine(state.range(0) == 1);
+  bool ok = engine.ok();
   // Warms the caches; its time does not count.
-  ok = ok && load() > 0;
+  double completeSeconds = 0;
+  ok = ok && engine.Load(completeSeconds) > 0;
   completeSeconds = 0;
   std::vector<double> times;
   for (auto _ : state) {
     if (!ok) break;
-    const double seconds = load();
+    const double seconds = engine.Load(completeSeconds);
     if (seconds < 0) {
       ok = false;
       break;
@@ -419,12 +483,8 @@ void BM_EngineAlone(benchmark::State& state) {
     times.push_back(seconds);
   }
   ReportMedian(state, times);
-  if (!ok) state.SkipWithError("the page did not load");
+  if (!ok) state.SkipWithError(engine.ok() ? "the page did not load" : engine.error());
   if (state.iterations() > 0) state.counters["complete_ms"] = completeSeconds * 1000.0 / state.iterations();
-  browser.DestroyBrowser();
-  manager.ReleasePlugins();
-  gtk_widget_destroy(window);
-  script.clear();
 }
 BENCHMARK(BM_EngineAlone)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -438,6 +498,12 @@ class RelativeReporter : public benchmark::ConsoleReporter {
       figures.mean = run.iterations > 0 ? run.real_accumulated_time / run.iterations : 0;
       const auto median = run.counters.find("median_ms");
       figures.median = median != run.counters.end() ? median->second.value / 1000.0 : 0;
+      const auto aloneMean = run.counters.find("alone_ms");
+      const auto aloneMedian = run.counters.find("alone_median_ms");
+      if (aloneMean != run.counters.end() && aloneMedian != run.counters.end()) {
+        figures.alone.mean = aloneMean->second.value / 1000.0;
+        figures.alone.median = aloneMedian->second.value / 1000.0;
+      }
       const std::string name = run.benchmark_name();
       if (name.rfind("BM_EngineAlone", 0) == 0) {
         slower_.mean = std::max(slower_.mean, figures.mean);
@@ -457,19 +523,34 @@ class RelativeReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  struct Figures {
+  struct Pair {
     double mean = 0;
     double median = 0;
   };
+  struct Figures {
+    double mean = 0;
+    double median = 0;
+    // WebKit alone, loading between the typed addresses of the same run.
+    Pair alone;
+  };
   void Print(const char* what, const Figures& program) const {
-    if (slower_.mean <= 0 || program.mean <= 0) return;
-    std::printf("%s against the slower engine alone: ratio %.3f, added %.2f ms (means); ", what,
-                program.mean / slower_.mean, (program.mean - slower_.mean) * 1000.0);
-    if (slower_.median > 0 && program.median > 0) {
-      std::printf("ratio %.3f, added %.2f ms (medians)", program.median / slower_.median,
-                  (program.median - slower_.median) * 1000.0);
+    if (program.mean <= 0) return;
+    if (slower_.mean > 0) {
+      std::printf("%s against the slower engine alone: ratio %.3f, added %.2f ms (means); ", what,
+                  program.mean / slower_.mean, (program.mean - slower_.mean) * 1000.0);
+      if (slower_.median > 0 && program.median > 0) {
+        std::printf("ratio %.3f, added %.2f ms (medians)", program.median / slower_.median,
+                    (program.median - slower_.median) * 1000.0);
+      }
+      std::printf("\n");
     }
-    std::printf("\n");
+    if (program.alone.mean > 0 && program.alone.median > 0) {
+      std::printf(
+          "%s against WebKit alone loading between the typed addresses: ratio %.3f, added %.2f ms "
+          "(means); ratio %.3f, added %.2f ms (medians)\n",
+          what, program.mean / program.alone.mean, (program.mean - program.alone.mean) * 1000.0,
+          program.median / program.alone.median, (program.median - program.alone.median) * 1000.0);
+    }
   }
 
   Figures slower_;
