@@ -230,10 +230,16 @@ TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportR
   ASSERT_TRUE(setWidth("200"));
   for (const auto& pane : panes) {
     SCOPED_TRACE(pane.left);
-    EXPECT_TRUE(
-        qv_test::eventually([&] { return band_count(pane.left + 210, 240, pane.colour) == 0; }, 60000ms))
-        << "nothing of the page past its width";
-    EXPECT_GT(band_count(pane.left, 170, pane.colour), 170 * 300) << "the page up to its width";
+    // Both at once: while the pane redraws, nothing of the page shows at all.
+    EXPECT_TRUE(qv_test::eventually(
+        [&] {
+          return band_count(pane.left + 210, 240, pane.colour) == 0 &&
+                 band_count(pane.left, 170, pane.colour) > 170 * 300;
+        },
+        60000ms))
+        << "the page up to its width and nothing of it past its width: "
+        << band_count(pane.left, 170, pane.colour) << " pixels up to it, "
+        << band_count(pane.left + 210, 240, pane.colour) << " past it";
   }
   ASSERT_TRUE(setWidth("1280"));
   for (const auto& pane : panes)
