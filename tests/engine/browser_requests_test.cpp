@@ -48,6 +48,7 @@ class BrowserRequestsTest : public ::testing::Test {
     install_folder::set_entries({entry});
     qvengine::plugin_manager_environment environment = install_folder::environment();
     environment.content = timing_;
+    environment.watch.is_being_debugged = [this](pid_t) { return watchdog_held_.load(); };
     manager_ = std::make_unique<IpPluginManager>(environment);
     unsigned invalid = 0;
     manager_->LoadPlugins(none(), &invalid, 1);
@@ -61,6 +62,9 @@ class BrowserRequestsTest : public ::testing::Test {
   install_folder install;
   // The periods and waits of the browser contents start() makes.
   qvengine::content_timing timing_;
+  // While set, the host's watchdog leaves it alone, as it does a host in a
+  // debugger: no pings, and it opens or closes nothing of its channel.
+  std::atomic<bool> watchdog_held_{false};
   std::unique_ptr<IpPluginManager> manager_;
   PluginProvider* provider_ = nullptr;
 };
@@ -481,12 +485,18 @@ TEST_F(BrowserContentTest, ALoadThatCannotBeSentYetGoesOutOnceTheHostTakesReques
   const auto injections = [&] { return journal(*provider_, "Inject").size(); };
   ASSERT_EQ(injections(), 1u);
 
+  // The side is closed and opened here as the watchdog does it; the
+  // watchdog itself is held meanwhile, so that its own ping (which opens a
+  // closed side for one try and closes it again) cannot close it again
+  // after this case opened it.
+  watchdog_held_ = true;
   tools::ipc::binary_message_queue& queue = provider_->ipc_channel().queue();
   queue.set_closed_flags(tools::ipc::binary_message_queue::send_side_closed);
   browser_.LoadUri(u"http://b.test/");
   EXPECT_TRUE(listener_->starting_with("navigate http://b.test/").empty()) << "reported before it was sent";
   EXPECT_FALSE(listener_->wait_for("complete", 2, std::chrono::milliseconds(300)));
   queue.set_closed_flags(0);
+  watchdog_held_ = false;
 
   ASSERT_TRUE(listener_->wait_for("complete", 2));
   EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);

@@ -175,16 +175,23 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   // F5 typed inside WebKit's left page reloads that page once. A press that
   // came before the click had moved the keyboard out of the right box
   // reloads the right page (once, as it must); the click is made again.
+  // Only the two pages count: the engine may ask for other things of the
+  // server on its own (seen once under load: one request more).
+  const auto page_requests = [&] { return pages.count("/Site/Left.html") + pages.count("/Site/Right.html"); };
+  const std::size_t pagesBefore = page_requests();
   std::size_t presses = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
     ASSERT_TRUE(click(kLeftX + 200, kPagesTop + 150));
     ASSERT_TRUE(xdo({"key", "F5"}));
     ++presses;
-    ASSERT_TRUE(qv_test::eventually([&] { return pages.requests().size() >= before + presses; }, 60000ms));
-    if (pages.requests().back() == "/Site/Left.html") break;
+    ASSERT_TRUE(qv_test::eventually([&] { return page_requests() >= pagesBefore + presses; }, 60000ms));
+    if (pages.count("/Site/Left.html") == 2u) break;
   }
-  EXPECT_EQ(pages.requests().size(), before + presses) << "one request per press";
-  EXPECT_EQ(pages.requests().back(), "/Site/Left.html");
+  const std::vector<std::string> all = pages.requests();
+  std::string since;
+  for (std::size_t i = before; i < all.size(); ++i) since += " " + all[i];
+  EXPECT_EQ(page_requests(), pagesBefore + presses) << "one request per press; the server saw:" << since;
+  EXPECT_EQ(pages.count("/Site/Left.html"), 2u) << "the left page, then its reload; the server saw:" << since;
 
   // Back on the test engine each pane loads its own address there.
   const std::size_t mark = journal().size();
