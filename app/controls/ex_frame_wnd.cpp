@@ -85,6 +85,8 @@ void CExFrameWnd::WriteWindowPlacement(const WindowPlacement* placement) {
 namespace {
 // How long a place must hold before it counts as where the window was put.
 constexpr std::chrono::milliseconds kSettled(500);
+// How long after coming back from maximised the window's size is looked at.
+constexpr int kRestoreCheckMs = 300;
 
 // Sizes that differ by no more than a window manager's frame does.
 bool NearSize(const wxSize& a, const wxSize& b) {
@@ -127,7 +129,11 @@ void CExFrameWnd::Track() {
     if (!there && now < placingUntil_) return;
     placing_ = pendingMaximize_ = false;
   }
-  if (maximized_ && hasNormal_) KeepRestoredSize(normal_.GetSize());
+  if (maximized_ && hasNormal_) {
+    // Back from maximised: see OnRestoreTimer.
+    restoreSize_ = normal_.GetSize();
+    restoreTimer_.StartOnce(kRestoreCheckMs);
+  }
   maximized_ = false;
   wxRect outer = frame.outer;
   // A window about to be put back to its normal size has that size.
@@ -144,18 +150,13 @@ void CExFrameWnd::Track() {
   hasNormal_ = true;
 }
 
-void CExFrameWnd::KeepRestoredSize(wxSize normal) {
+void CExFrameWnd::OnRestoreTimer() {
   // Back from maximised, the window manager gives the window the size it
   // had before; but a window placed maximised was sized by the toolkit's
   // guess of the frame around it, taken before the window had one (or from
   // a maximised frame, thinner than a normal one), and comes back larger
   // by the difference. A window still a few pixels off its normal size a
   // moment later is put back to it; a size the user chose differs more.
-  restoreSize_ = normal;
-  restoreTimer_.StartOnce(300);
-}
-
-void CExFrameWnd::OnRestoreTimer() {
   const wxSize normal = restoreSize_;
   if (IsMaximized() || IsIconized() || !IsShown()) return;
   const ServerFrame frame = ReadServerFrame();

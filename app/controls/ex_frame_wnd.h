@@ -125,8 +125,7 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   // the task bar nor closed: a minimised window restores to this state.
   bool maximized_ = false;
   // Puts a window just back from maximised at its normal size once the
-  // window manager and the toolkit have settled it (see Track).
-  void KeepRestoredSize(wxSize normal);
+  // window manager and the toolkit have settled it.
   void OnRestoreTimer();
   wxTimer restoreTimer_;
   wxSize restoreSize_;

@@ -63,17 +63,13 @@ void CExFrameWnd::WatchConfigures() {
   // a configure read late), the configure that settles the frame brings
   // no wx event, so every configure of the window is looked at too, after
   // wx has taken it in.
-  auto configured = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+  auto track = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
     static_cast<CExFrameWnd*>(self)->Track();
     return FALSE;
   };
-  g_signal_connect_after(GetHandle(), "configure-event", G_CALLBACK(configured), this);
+  g_signal_connect_after(GetHandle(), "configure-event", G_CALLBACK(track), this);
   // The window manager's last word on a change may be a property (its
   // state, or the frame's extents around the window) that no configure
   // follows: those are looked at too.
-  auto changed = +[](GtkWidget*, GdkEventProperty*, gpointer self) -> gboolean {
-    static_cast<CExFrameWnd*>(self)->Track();
-    return FALSE;
-  };
-  g_signal_connect_after(GetHandle(), "property-notify-event", G_CALLBACK(changed), this);
+  g_signal_connect_after(GetHandle(), "property-notify-event", G_CALLBACK(track), this);
 }
