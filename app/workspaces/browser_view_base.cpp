@@ -427,8 +427,17 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
     case WM_QV_ENGINE_BROWSERDESTROYED:
       break;
     case WM_QV_ENGINE_PAGESIZE:
-      if (const auto* size = message.LParamAs<CQVPageSize>())
+      if (const auto* size = message.LParamAs<CQVPageSize>()) {
         pageSize_ = std::make_unique<wxSize>(size->width, size->height);
+        // Engines answer only the main window's request. An answer that
+        // comes once its timer stopped waiting (an engine slow under load)
+        // was left out of the size applied: the next tick applies the
+        // sizes again with it.
+        CQVContextData& settings = GetContextData(GetWorkspaceKey())->settings;
+        if (settings->automaticSize == 1 && settings->pageSizeRequested != 0 &&
+            settings->pageSizeApplied != 0)
+          settings->pageSizeApplied = 0;
+      }
       break;
     case WM_QV_ENGINE_LAYOUTINFO:
       if (const auto* layout = message.LParamAs<qvengine::box_model>()) {

@@ -554,6 +554,38 @@ TEST_F(BrowserViewTest, ARightClickInTheEngineOpensTheMenuAtThePointerAndAPressI
 
 // ---- Records and bad input ----
 
+// An answer to the page-size request that arrives after the main window's
+// timer applied the sizes without it has the timer apply them again; an
+// answer while the timer still waits, or with automatic size off, leaves
+// the flags alone.
+TEST_F(BrowserViewTest, APageSizeAnswerAfterTheSizesWereAppliedHasThemAppliedAgain) {
+  const struct {
+    const char* name;
+    int automaticSize, requested, applied;
+    int appliedAfter;
+  } cases[] = {
+      {"late: applied without it", 1, 1, 1, 0},
+      {"the timer still waits for it", 1, 1, 0, 0},
+      {"nothing asked since the last navigation", 1, 0, 0, 0},
+      {"automatic size off", 0, 1, 1, 1},
+  };
+  CQVContextData& settings = GetContextData(kKey)->settings;
+  int height = 3000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings->automaticSize = c.automaticSize;
+    settings->pageSizeRequested = c.requested;
+    settings->pageSizeApplied = c.applied;
+    Listener(Alpha())->OnPageSize(1024, ++height);
+    ASSERT_TRUE(Until([&] {
+      return Alpha()->GetPageSizeRecord() != nullptr && Alpha()->GetPageSizeRecord()->y == height;
+    }));
+    EXPECT_EQ(settings->pageSizeApplied, c.appliedAfter);
+    EXPECT_EQ(settings->pageSizeRequested, c.requested) << "asked once only";
+  }
+  settings->automaticSize = 1;
+}
+
 TEST_F(BrowserViewTest, PageSizeAndLayoutRecordsAreReplacedAndAMissingNodeAsksNothing) {
   Listener(Alpha())->OnPageSize(800, 5000);
   ASSERT_TRUE(Until([&] { return Alpha()->GetPageSizeRecord() != nullptr; }));
