@@ -287,6 +287,10 @@ TEST_F(InstanceCheckerProcessTest, MinimisedWindowIsRestoredAndActivated) {
   instance_process first;
   const unsigned long window = first.published();
   ASSERT_NE(window, 0u);
+  // A window the window manager does not manage yet ignores the request
+  // to minimise it (seen under load: published, then never minimised); the
+  // manager has it once it made it the active window.
+  ASSERT_TRUE(eventually([&] { return qv_test::is_viewable(window) && qv_test::active_window() == window; }));
   run_xdotool({"windowminimize", std::to_string(window)});
   ASSERT_TRUE(
       eventually([&] { return qv_test::is_minimised(window) && qv_test::active_window() != window; }));
