@@ -75,12 +75,8 @@ void CRibbonAddressBarEditCtrl::OnKillFocus(wxFocusEvent& event) {
   event.Skip();
   if (element_ != nullptr) element_->Refresh();
   SetSelection(0, 0);
-  // Repainted at the toolkit's next frame, which comes before any other
-  // waiting work. An update forced here first waits for the X server to
-  // finish everything queued and then paints the whole top-level window;
-  // after Enter the focus leaves the field right as the engines start the
-  // page just typed, and that wait and paint slowed their load.
   Refresh();
+  Update();
 }
 
 void CRibbonAddressBarEditCtrl::OnSelectAll(utl::PrivateMessageEvent& message) {
