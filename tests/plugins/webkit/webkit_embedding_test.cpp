@@ -2,7 +2,9 @@
 // (socket_owner.cpp) holds a GtkSocket in its toplevel, this process makes
 // the GtkPlug from the socket's id as the host does and gives it to the
 // plugin as its embedder; the page shows inside the owner's window without
-// the browser's size reaching the owner.
+// the browser's size reaching the owner. Built twice: with compositing
+// switched off as every other test runs WebKit, and in the environment a
+// user starts the program in, where the plugin chooses how WebKit paints.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with its names
@@ -84,7 +86,11 @@ Fn entry(void* library, const char* name) {
 }
 
 TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndFocusMovesOnRequest) {
+#ifdef QV_WEBKIT_USERS_ENVIRONMENT
+  unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+#else
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+#endif
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   void* library = dlopen(QV_OUTPUT_DIR "/plugins/webkit.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
