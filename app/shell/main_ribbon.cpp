@@ -1,6 +1,7 @@
 #include "app/shell/main_ribbon.h"
 #include "app/shell/ribbon_windows.h"
 
+#include <wx/arrstr.h>
 #include <wx/artprov.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -28,7 +29,10 @@
 
 namespace {
 
-// The icon-theme names of the Home and Options pages' image strip, by index.
+// The icon-theme names of the Home and Options pages' image strip, by index;
+// where a theme may lack the first name, others follow after "|", tried in
+// order (Debian's default theme has neither utilities-system-monitor nor
+// document-import).
 const char* const kWriteImages[] = {
     "go-previous",
     "go-next",
@@ -36,13 +40,13 @@ const char* const kWriteImages[] = {
     "process-stop",
     "go-home",
     "image-x-generic",
-    "utilities-system-monitor",
+    "utilities-system-monitor|applications-engineering",
     "list-add",
     "edit-find",
     "view-reveal-symbolic",
     "edit-clear-all",
     "text-x-generic",
-    "document-import",
+    "document-import|insert-object",
     "document-properties",
     "accessories-text-editor",
     "folder",
@@ -56,9 +60,14 @@ const char* const kWriteImages[] = {
 const char* const kFileImages[] = {"tab-new", "document-open",   "", "", "", "", "", "", "",
                                    "",        "application-exit"};
 
-wxBitmap ThemeImage(const char* name, int size) {
-  if (name == nullptr || *name == 0) return wxNullBitmap;
-  return wxArtProvider::GetBitmap(wxString::FromAscii(name), wxART_OTHER, wxSize(size, size));
+wxBitmap ThemeImage(const char* names, int size) {
+  if (names == nullptr) return wxNullBitmap;
+  for (const wxString& name : wxSplit(wxString::FromAscii(names), '|', 0)) {
+    if (name.empty()) continue;
+    const wxBitmap picture = wxArtProvider::GetBitmap(name, wxART_OTHER, wxSize(size, size));
+    if (picture.IsOk()) return picture;
+  }
+  return wxNullBitmap;
 }
 
 // A picture that shows nothing: the ribbon's buttons draw only with one.

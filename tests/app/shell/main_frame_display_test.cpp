@@ -309,6 +309,23 @@ TEST_F(MainFrameDisplayTest, TheWorkspaceChangeFillsThePanelsPerMode) {
   }
 }
 
+TEST_F(MainFrameDisplayTest, EveryPictureOfTheStripsComesFromTheInstalledIconTheme) {
+  // The Home and Options pages' strip has 21 pictures (WebTool's is at 6,
+  // Import's at 12); the application menu's has New Tab, Open and Exit.
+  for (int size : {16, 32}) {
+    for (int index = 0; index < 21; ++index) {
+      const wxBitmap picture = RibbonImage(index, size);
+      EXPECT_TRUE(picture.IsOk() && picture.GetHeight() == size)
+          << "strip picture " << index << " at " << size;
+    }
+    for (int index : {0, 1, 10}) {
+      EXPECT_TRUE(ApplicationMenuImage(index, size).IsOk()) << "menu picture " << index << " at " << size;
+    }
+  }
+  EXPECT_FALSE(RibbonImage(21, 32).IsOk());
+  EXPECT_FALSE(ApplicationMenuImage(2, 32).IsOk()) << "the menu's strip has no picture there";
+}
+
 TEST_F(MainFrameDisplayTest, TypedAddressTextSurvivesASwitchToCompareAndBack) {
   Open();
   SetMode(kWorkspaceModeView);
