@@ -22,6 +22,7 @@
 #include "app/controls/menu_resources.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/shell/app_command_ids.h"
+#include "app/shell/browser_command_list.h"
 #include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/shell_ids.h"
@@ -81,6 +82,18 @@ wxBitmap Blank(int size) {
 
 wxBitmap OrBlank(const wxBitmap& bitmap, int size) {
   return bitmap.IsOk() ? bitmap : Blank(size);
+}
+
+// The buttons whose command the main frame checks (an engine's or the design
+// image's pane shown, the web tool shown, the guides shown) draw pressed
+// while checked; the ribbon draws the check of no other kind of button.
+wxRibbonButtonKind KindOf(int commandId, bool hybrid = false) {
+  if (hybrid) return wxRIBBON_BUTTON_HYBRID;
+  const bool engine =
+      commandId >= static_cast<int>(ID_BROWSER_FIRST) && commandId <= static_cast<int>(ID_BROWSER_FIRST) + 9;
+  const bool checked =
+      engine || commandId == ID_IMAGE_PANE || commandId == ID_WEB_TOOL || commandId == ID_GUIDES_SHOW;
+  return checked ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL;
 }
 
 void PostCommand(wxWindow* frame, int commandId, int value = 0) {
@@ -218,8 +231,8 @@ void CMainRibbon::AddButton(wxRibbonButtonBar* bar, int commandId, unsigned int 
   const wxString caption = captionId == 0 ? wxString("Page") : utl::LoadString(captionId);
   const wxBitmap large = OrBlank(RibbonImage(image, 32), 32);
   const wxBitmap small = OrBlank(RibbonImage(image, 16), 16);
-  bar->AddButton(commandId, caption, large, small, wxNullBitmap, wxNullBitmap,
-                 hybrid ? wxRIBBON_BUTTON_HYBRID : wxRIBBON_BUTTON_NORMAL, ToolTipOf(commandId));
+  bar->AddButton(commandId, caption, large, small, wxNullBitmap, wxNullBitmap, KindOf(commandId, hybrid),
+                 ToolTipOf(commandId));
   buttonBars_[commandId] = bar;
   Note(hybrid ? Kind::kHybridButton : Kind::kButton, commandId, caption, place);
 }
@@ -475,7 +488,7 @@ void CMainRibbon::FillPanel(wxRibbonPanel* panel, const std::vector<std::vector<
     wxRibbonButtonBar* bar = AddButtonBar(panel, wxString());
     for (const Engine& button : group) {
       bar->AddButton(button.commandId, button.name, OrBlank(button.large, 32), OrBlank(button.small, 16),
-                     wxNullBitmap, wxNullBitmap, wxRIBBON_BUTTON_NORMAL, ToolTipOf(button.commandId));
+                     wxNullBitmap, wxNullBitmap, KindOf(button.commandId), ToolTipOf(button.commandId));
       // Shown large, with the 32-pixel picture, whatever room the panel has.
       bar->SetButtonMinSizeClass(button.commandId, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
       buttonBars_[button.commandId] = bar;

@@ -326,6 +326,48 @@ TEST_F(MainFrameDisplayTest, EveryPictureOfTheStripsComesFromTheInstalledIconThe
   EXPECT_FALSE(ApplicationMenuImage(2, 32).IsOk()) << "the menu's strip has no picture there";
 }
 
+TEST_F(MainFrameDisplayTest, AButtonDrawsPressedWhileItsCommandIsChecked) {
+  Open();
+  SetMode(kWorkspaceModeDesign);
+  Xdo({"mousemove", "0", "0"});  // no button drawn hovered
+  std::int32_t& guidesShown =
+      CQVContext::Instance().GetCurrentTab()->GetData(kWorkspaceModeDesign)->settings->guidesShown;
+  wxRibbonButtonBar* bar = Ribbon().FindButtonBar(ID_GUIDES_SHOW);
+  ASSERT_NE(bar, nullptr);
+  // The place of the button once the ribbon is laid out for the workspace.
+  wxRect rect;
+  wxPoint origin;
+  ASSERT_TRUE(Pump([&] {
+    const wxRect before = rect;
+    const wxPoint beforeOrigin = origin;
+    qv_test::wx_pump_pending();
+    rect = bar->GetItemRect(ID_GUIDES_SHOW);
+    origin = bar->ClientToScreen(rect.GetTopLeft());
+    return !rect.IsEmpty() && rect == before && origin == beforeOrigin;
+  }));
+  // The button as it is on the screen with the guides shown or hidden: the
+  // bar painted now, and the X server done with the painting.
+  const auto shot = [&](bool shown) {
+    guidesShown = shown ? 1 : 0;
+    frame->UpdateCommandStates();
+    bar->Update();
+    gdk_display_sync(gdk_display_get_default());
+    return qv_test::capture_screen(origin.x, origin.y, rect.width, rect.height);
+  };
+  const auto differing = [](const qv_test::screen_image& a, const qv_test::screen_image& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+      count += a.pixels[i] != b.pixels[i];
+    return count;
+  };
+  const qv_test::screen_image flat = shot(false);
+  ASSERT_FALSE(flat.empty());
+  // Checked: the button's background changes over much of its face.
+  const qv_test::screen_image pressed = shot(true);
+  EXPECT_GT(differing(flat, pressed), rect.width * rect.height / 4) << "of " << rect.width * rect.height;
+  EXPECT_EQ(differing(flat, shot(false)), 0) << "drawn flat again";
+}
+
 TEST_F(MainFrameDisplayTest, TypedAddressTextSurvivesASwitchToCompareAndBack) {
   Open();
   SetMode(kWorkspaceModeView);
