@@ -33,6 +33,11 @@
 // in its four cells: until WebKit's load event reached the server and both
 // test engines' journals name the load and the zoom after it.
 //
+// BM_EngineAloneBusyNeighbour: WebKit alone as in BM_EngineAlone/1, every
+// other load with another process busy on one processor as the load starts
+// (see kNeighbourWork): how much work elsewhere on the machine moves the
+// engine's own load, which the typed addresses' ratios carry.
+//
 // Printed at the end: the ratio and the added milliseconds of
 // BM_TypedAddress and of BM_TypedAddressDesign against the slower engine
 // alone of the same run, of the means and of the medians (median_ms), and
@@ -42,10 +47,13 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -293,7 +301,7 @@ class EngineAlone {
   // program's mark); -1 when it did not load. completeSeconds gains the
   // time until OnDocumentComplete (WebKit's completion also waits for the
   // page script); the next load starts after it.
-  double Load(double& completeSeconds) {
+  double Load(double& completeSeconds, const std::function<void()>& withLoad = {}) {
     const tools::module_wstring url = tools::windows::utf8_to_utf16(Server().url("/page"));
     const Clock::time_point idled = Clock::now() + kIdleBeforeLoad;
     while (Clock::now() < idled) Pause();
@@ -302,6 +310,7 @@ class EngineAlone {
     const Clock::time_point start = Clock::now();
     Clock::time_point complete{}, reported{};
     browser_.LoadUri(url);
+    if (withLoad) withLoad();
     // The server's log is polled; the main context is run in between.
     const bool done = Wait(
         [&] {
@@ -488,6 +497,95 @@ void BM_EngineAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineAlone)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A process of its own that, asked to, keeps one processor busy for a while:
+// the work of a neighbour beside an engine's load. The child only reads,
+// spins and ends, which a fork of a process with threads allows.
+class BusyNeighbour {
+ public:
+  BusyNeighbour() {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(ends[1]);
+      std::int32_t milliseconds = 0;
+      while (::read(ends[0], &milliseconds, sizeof milliseconds) ==
+             static_cast<ssize_t>(sizeof milliseconds)) {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+        volatile unsigned spins = 0;
+        while (Clock::now() < until) spins = spins + 1;
+      }
+      ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (child < 0) {
+      ::close(ends[1]);
+      return;
+    }
+    pid_ = child;
+    pipe_ = ends[1];
+  }
+  ~BusyNeighbour() {
+    if (pipe_ >= 0) ::close(pipe_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  BusyNeighbour(const BusyNeighbour&) = delete;
+  BusyNeighbour& operator=(const BusyNeighbour&) = delete;
+
+  bool ok() const { return pipe_ >= 0; }
+  // Busy from now on for the milliseconds given, while the caller goes on.
+  bool Work(std::int32_t milliseconds) {
+    return ::write(pipe_, &milliseconds, sizeof milliseconds) == static_cast<ssize_t>(sizeof milliseconds);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int pipe_ = -1;
+};
+
+// How much WebKit alone's load depends on work elsewhere on the machine:
+// the page as in BM_EngineAlone/1, every other load with a neighbour process
+// busy for kNeighbourWork as the load starts, the other loads quiet (the
+// same run, so the same moments of the machine on both sides). On a typed
+// address the program's own work after Enter (its user-interface thread's
+// focus change and repaints, the display server's drawing of them, the test
+// engine's host) takes about as much processor time beside WebKit's load.
+// Counters: quiet_ms, busy_ms and their medians; printed at the end as a
+// ratio. Against a machine whose cores do not slow each other, near 1.
+constexpr std::int32_t kNeighbourWork = 12;
+
+void BM_EngineAloneBusyNeighbour(benchmark::State& state) {
+  BusyNeighbour neighbour;
+  if (!neighbour.ok()) return state.SkipWithError("no neighbour process");
+  if (!DisplayReady(state)) return;
+  EngineAlone engine(true);
+  double completeSeconds = 0;
+  bool ok = engine.ok() && engine.Load(completeSeconds) > 0;  // warms the caches
+  std::vector<double> quiet, busy;
+  for (auto _ : state) {
+    if (!ok) break;
+    const double quietSeconds = engine.Load(completeSeconds);
+    const double busySeconds =
+        quietSeconds < 0 ? -1.0 : engine.Load(completeSeconds, [&] { neighbour.Work(kNeighbourWork); });
+    if (busySeconds < 0) {
+      ok = false;
+      break;
+    }
+    state.SetIterationTime(busySeconds);
+    quiet.push_back(quietSeconds);
+    busy.push_back(busySeconds);
+  }
+  if (!ok) return state.SkipWithError(engine.ok() ? "the page did not load" : engine.error());
+  double quietSum = 0, busySum = 0;
+  for (double t : quiet) quietSum += t;
+  for (double t : busy) busySum += t;
+  state.counters["quiet_ms"] = quietSum * 1000.0 / static_cast<double>(quiet.size());
+  state.counters["busy_ms"] = busySum * 1000.0 / static_cast<double>(busy.size());
+  state.counters["quiet_median_ms"] = Median(quiet) * 1000.0;
+  state.counters["busy_median_ms"] = Median(busy) * 1000.0;
+}
+BENCHMARK(BM_EngineAloneBusyNeighbour)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // Adds the ratio and the added milliseconds of the program against the
 // slower engine alone, of the means and of the medians.
 class RelativeReporter : public benchmark::ConsoleReporter {
@@ -505,7 +603,18 @@ class RelativeReporter : public benchmark::ConsoleReporter {
         figures.alone.median = aloneMedian->second.value / 1000.0;
       }
       const std::string name = run.benchmark_name();
-      if (name.rfind("BM_EngineAlone", 0) == 0) {
+      const auto quiet = run.counters.find("quiet_ms");
+      const auto busy = run.counters.find("busy_ms");
+      const auto quietMedian = run.counters.find("quiet_median_ms");
+      const auto busyMedian = run.counters.find("busy_median_ms");
+      if (name.rfind("BM_EngineAloneBusyNeighbour", 0) == 0) {
+        if (quiet != run.counters.end() && busy != run.counters.end() && quietMedian != run.counters.end() &&
+            busyMedian != run.counters.end()) {
+          neighbour_.alone = {quiet->second.value, quietMedian->second.value};
+          neighbour_.mean = busy->second.value;
+          neighbour_.median = busyMedian->second.value;
+        }
+      } else if (name.rfind("BM_EngineAlone", 0) == 0) {
         slower_.mean = std::max(slower_.mean, figures.mean);
         slower_.median = std::max(slower_.median, figures.median);
       } else if (name.rfind("BM_TypedAddressDesign", 0) == 0) {
@@ -520,6 +629,14 @@ class RelativeReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     Print("typed address", program_);
     Print("typed address in Design", design_);
+    if (neighbour_.alone.mean > 0 && neighbour_.alone.median > 0) {
+      std::printf(
+          "WebKit alone with a neighbour process busy for %d ms as it loads, against WebKit alone "
+          "quiet: ratio %.3f, added %.2f ms (means); ratio %.3f, added %.2f ms (medians)\n",
+          static_cast<int>(kNeighbourWork), neighbour_.mean / neighbour_.alone.mean,
+          neighbour_.mean - neighbour_.alone.mean, neighbour_.median / neighbour_.alone.median,
+          neighbour_.median - neighbour_.alone.median);
+    }
   }
 
  private:
@@ -556,6 +673,9 @@ class RelativeReporter : public benchmark::ConsoleReporter {
   Figures slower_;
   Figures program_;
   Figures design_;
+  // BM_EngineAloneBusyNeighbour, in milliseconds: busy (mean, median), and
+  // quiet as alone.
+  Figures neighbour_;
 };
 
 }  // namespace
