@@ -2,9 +2,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <glob.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -41,29 +38,6 @@ struct webkit_browser::parts {
 };
 
 namespace {
-
-// Whether this machine has a graphics device whose render node we may use.
-// Without one WebKit composites in software and hands each frame over in
-// shared memory, and in that road a view taller than its window shows
-// nothing of its first rows: the top of the picture is lost by the height
-// the view exceeds its window, and a browser sized to its page (1280 x 3000
-// in a pane of 400 rows) shows nothing at all. Our browsers are that tall by
-// design, so without a device they paint without compositing, as WebKit
-// does when told WEBKIT_DISABLE_COMPOSITING_MODE.
-bool has_render_node() {
-  static const bool found = [] {
-    glob_t nodes{};
-    bool usable = false;
-    if (glob("/dev/dri/renderD*", 0, nullptr, &nodes) == 0) {
-      for (std::size_t i = 0; i < nodes.gl_pathc && !usable; ++i) {
-        usable = access(nodes.gl_pathv[i], R_OK | W_OK) == 0;
-      }
-    }
-    globfree(&nodes);
-    return usable;
-  }();
-  return found;
-}
 
 using parts = webkit_browser::parts;
 
@@ -250,9 +224,15 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  if (!has_render_node()) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  // Our browsers are as large as their pages, far taller than the pane that
+  // shows them. WebKit's compositing hands its frames to this process in
+  // memory buffers and draws them shifted by the height the view exceeds its
+  // window: the first rows are lost, and a browser sized to its page (1280 x
+  // 3000 in a pane of 400 rows) shows nothing at all (seen with software
+  // rendering, where every frame comes that way). Painting without
+  // compositing, as WEBKIT_DISABLE_COMPOSITING_MODE makes WebKit do, shows
+  // every part of the view.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   p.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         p.content, "settings", settings, nullptr));
   g_object_unref(settings);

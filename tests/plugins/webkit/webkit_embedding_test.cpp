@@ -4,7 +4,8 @@
 // plugin as its embedder; the page shows inside the owner's window without
 // the browser's size reaching the owner. Built twice: with compositing
 // switched off as every other test runs WebKit, and in the environment a
-// user starts the program in, where the plugin chooses how WebKit paints.
+// user starts the program in, where the plugin alone decides how WebKit
+// paints.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with its names
