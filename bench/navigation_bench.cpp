@@ -225,6 +225,12 @@ double Median(std::vector<double> seconds) {
   return seconds.size() % 2 != 0 ? seconds[half] : (seconds[half - 1] + seconds[half]) / 2.0;
 }
 
+double Mean(const std::vector<double>& seconds) {
+  double sum = 0;
+  for (double t : seconds) sum += t;
+  return seconds.empty() ? 0.0 : sum / static_cast<double>(seconds.size());
+}
+
 void ReportMedian(benchmark::State& state, const std::vector<double>& seconds) {
   if (!seconds.empty()) state.counters["median_ms"] = Median(seconds) * 1000.0;
 }
@@ -449,9 +455,7 @@ void TypedAddress(benchmark::State& state, bool design) {
   }
   ReportMedian(state, times);
   if (!aloneTimes.empty()) {
-    double sum = 0;
-    for (double t : aloneTimes) sum += t;
-    state.counters["alone_ms"] = sum * 1000.0 / static_cast<double>(aloneTimes.size());
+    state.counters["alone_ms"] = Mean(aloneTimes) * 1000.0;
     state.counters["alone_median_ms"] = Median(aloneTimes) * 1000.0;
   }
   if (!ok)
@@ -576,11 +580,8 @@ void BM_EngineAloneBusyNeighbour(benchmark::State& state) {
     busy.push_back(busySeconds);
   }
   if (!ok) return state.SkipWithError(engine.ok() ? "the page did not load" : engine.error());
-  double quietSum = 0, busySum = 0;
-  for (double t : quiet) quietSum += t;
-  for (double t : busy) busySum += t;
-  state.counters["quiet_ms"] = quietSum * 1000.0 / static_cast<double>(quiet.size());
-  state.counters["busy_ms"] = busySum * 1000.0 / static_cast<double>(busy.size());
+  state.counters["quiet_ms"] = Mean(quiet) * 1000.0;
+  state.counters["busy_ms"] = Mean(busy) * 1000.0;
   state.counters["quiet_median_ms"] = Median(quiet) * 1000.0;
   state.counters["busy_median_ms"] = Median(busy) * 1000.0;
 }
