@@ -37,7 +37,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "app/shell/address_bar_history.h"
+#include "app/controls/address_bar_history.h"
 #include "app/shell/per_user_file.h"
 
 class CQVMainAddressBarHistory : public CQVAddressBarHistory {

@@ -11,16 +11,17 @@
 
 #include <cmath>
 
+#include "app/controls/chrome_colors.h"
 #include "app/controls/control_ids.h"
+#include "app/controls/message_boxes.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/editor/editor_frame_holder.h"
 #include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
-#include "app/shell/chrome_colors.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/language_data.h"
-#include "app/shell/message_boxes.h"
+#include "app/shell/main_frame_host.h"
 #include "app/shell/plugin_manager_holder.h"
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_doc_manager.h"
@@ -104,6 +105,10 @@ CMainFrame::~CMainFrame() {
   // destroy the children only after this destructor.
   SetStatusBar(nullptr);
   DestroyChildren();
+  if (workspaceHost_ != nullptr) {
+    SetWorkspaceHost(nullptr);
+    SetMessageBoxMainWindow(nullptr);
+  }
   Shutdown();
 }
 
@@ -155,6 +160,11 @@ bool CMainFrame::Create() {
                                 wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)) {
     return false;
   }
+  // The workspaces and the shared chrome reach this frame by what it hands
+  // them, never by the application's top window.
+  workspaceHost_ = std::make_unique<CQVMainFrameHost>(this);
+  SetWorkspaceHost(workspaceHost_.get());
+  SetMessageBoxMainWindow(this);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(WXSIZEOF(kAccelerators)), kAccelerators));
   Bind(wxEVT_MENU, &CMainFrame::OnEditCommand, this, ID_EDIT_COPY);
   Bind(wxEVT_MENU, &CMainFrame::OnEditCommand, this, ID_EDIT_CUT);

@@ -72,6 +72,7 @@ class InstanceChecker;
 }
 
 class CQuenvarDocManager;
+class CQVMainFrameHost;
 class CQVWebToolController;
 class CQVWorkspace;
 class CQuenvarTabbedView;
@@ -384,4 +385,6 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   // Set while a shortcut runs a command's handler: the gate lets it pass.
   bool bypassCommandState_ = false;
   std::unique_ptr<wxEventFilter> keyUpFilter_;
+  // The workspaces' host, installed while the frame's window exists.
+  std::unique_ptr<CQVMainFrameHost> workspaceHost_;
 };

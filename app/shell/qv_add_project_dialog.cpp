@@ -7,8 +7,8 @@
 #include <wx/textctrl.h>
 
 #include "app/controls/gui_helpers.h"
+#include "app/controls/message_boxes.h"
 #include "app/shell/dialog_buttons.h"
-#include "app/shell/message_boxes.h"
 
 namespace {
 

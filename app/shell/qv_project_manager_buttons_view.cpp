@@ -2,10 +2,10 @@
 
 #include <wx/app.h>
 
+#include "app/controls/chrome_colors.h"
 #include "app/controls/frame_wnd.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/screen_dpi.h"
-#include "app/shell/chrome_colors.h"
 #include "app/shell/project_list.h"
 #include "app/shell/qv_project_manager_layout.h"
 #include "app/shell/qv_project_manager_view.h"

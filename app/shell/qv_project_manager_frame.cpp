@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/controls/tool_bar_resources.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/project_list.h"
@@ -11,7 +12,6 @@
 #include "app/shell/qv_project_manager_buttons_view.h"
 #include "app/shell/qv_project_manager_split_view.h"
 #include "app/shell/qv_project_manager_view.h"
-#include "app/shell/qv_tool_bar.h"
 #include "app/utl/string_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/shell/qv_project_manager_view.h"
 
 #include "app/controls/gui_helpers.h"
-#include "app/shell/message_boxes.h"
+#include "app/controls/message_boxes.h"
 #include "app/shell/project_list.h"
 #include "app/shell/qv_add_project_dialog.h"
 #include "app/shell/qv_project_manager_layout.h"

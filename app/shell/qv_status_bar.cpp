@@ -2,7 +2,7 @@
 
 #include <wx/dc.h>
 
-#include "app/shell/chrome_colors.h"
+#include "app/controls/chrome_colors.h"
 
 CQVStatusBar::CQVStatusBar(wxWindow* parent, wxWindowID id, long style) : CExStatusBar(parent, id, style) {
   SetBackgroundStyle(wxBG_STYLE_ERASE);

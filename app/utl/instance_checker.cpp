@@ -292,11 +292,6 @@ bool InstanceChecker::TerminateRunningInstance() {
   return true;
 }
 
-void InstanceChecker::PublishMainWindow() {
-  PublishMainWindow(wxTheApp != nullptr ? wxDynamicCast(wxTheApp->GetTopWindow(), wxTopLevelWindow)
-                                        : nullptr);
-}
-
 void InstanceChecker::PublishMainWindow(wxTopLevelWindow* frame) {
   if (!IsFolderUsable()) return;
   frame_ = frame;

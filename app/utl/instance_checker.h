@@ -133,9 +133,8 @@ class InstanceChecker {
 
   // Publishes this process: starts serving the socket, then writes the
   // record (window id, ready 1, empty field), replacing a record that fails
-  // its checks. The first overload publishes the application's top window.
-  // A null frame publishes window 0 (activation then does nothing).
-  void PublishMainWindow();
+  // its checks. The caller names its main window; a null frame publishes
+  // window 0 (activation then does nothing).
   void PublishMainWindow(wxTopLevelWindow* frame);
 
   // Writes the hand-over field: zeros, then the text's UTF-16 units when

@@ -3,6 +3,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/sizer.h>
 
+#include "app/webtools/web_tool_console_frame_standin.h"
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "engine/statistics/statistics_value.h"
@@ -66,4 +67,41 @@ bool CQVWebTool::IsPaneShown() const {
     if (pane.IsOk()) return pane.IsShown();
   }
   return IsShown();
+}
+
+void CQVWebTool::SetReopen(std::int32_t reopen) {
+  if (controller_) controller_->reopen = reopen;
+}
+
+void CQVWebTool::Navigate(const wxString& url) {
+  if (controller_) controller_->Navigate(url);
+}
+
+void CQVWebTool::AttachDocumentToBrowser(qvengine::Browser& browser) {
+  if (controller_) controller_->AttachDocumentToBrowser(browser);
+}
+
+bool CQVWebTool::IsDocumentLoaded() const {
+  return controller_ && controller_->IsDocumentLoaded();
+}
+
+void CQVWebTool::RefreshLayoutView(bool flag) {
+  if (controller_) controller_->GetHtmlLayoutView().Refresh(flag);
+}
+
+const html::HtmlNode* CQVWebTool::GetInspectedNode() const {
+  return controller_ ? controller_->GetHtmlInspector().GetInspectedNode() : nullptr;
+}
+
+bool CQVWebTool::IsInspecting() const {
+  return controller_ && controller_->GetHtmlInspector().inspectMode != 0;
+}
+
+void CQVWebTool::OnElementSelected(const html::HtmlNode* node, int source) {
+  if (controller_) controller_->GetHtmlInspector().OnElementSelected(node, source);
+}
+
+void CQVWebTool::AppendOutput(const wxString& browserName, const wxString& text) {
+  CQVWebToolConsoleFrame* console = tabbedView_ != nullptr ? tabbedView_->GetConsoleFrame() : nullptr;
+  if (console != nullptr) console->AppendOutput(browserName, text);
 }

@@ -1,5 +1,7 @@
 #include "app/workspaces/browser_engines.h"
 
+#include "app/workspaces/workspace_host.h"
+
 namespace {
 
 std::vector<qvengine::PluginProvider*>& Engines() {
@@ -21,4 +23,15 @@ qvengine::PluginProvider* GetBrowserEngine(int engineIndex) {
 
 std::size_t GetBrowserEngineCount() {
   return Engines().size();
+}
+
+int GetEngineCommandId(int engineIndex) {
+  CQVWorkspaceHost* host = GetWorkspaceHost();
+  if (engineIndex < 0 || host == nullptr) return 0;
+  return host->GetEngineCommandId(engineIndex);
+}
+
+void PostEngineCommand(int engineIndex) {
+  const int id = GetEngineCommandId(engineIndex);
+  if (id != 0) GetWorkspaceHost()->PostCommand(id, 0);
 }

@@ -1,6 +1,5 @@
 #include "app/workspaces/browser_view_base.h"
 
-#include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/nativewin.h>
@@ -13,11 +12,8 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
-#include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/utl/url_helpers.h"
-#include "app/webtools/web_tool_controller_standin.h"
-#include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/guide_lines.h"
@@ -25,7 +21,9 @@
 #include "app/workspaces/key_message_handler.h"
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/run_javascript_sync.h"
+#include "app/workspaces/web_tool_pane.h"
 #include "app/workspaces/workspace_actions.h"
+#include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/css_package.h"
 #include "engine/plugin_provider.h"
@@ -57,10 +55,6 @@ void OnContainerAllocated(GtkWidget*, GdkRectangle* allocation, gpointer view) {
 bool SameLoadAddress(const wxString& asked, const wxString& reported) {
   return asked.empty() || utl::StripUrlScheme(utl::LowerSchemeAndHost(asked)) ==
                               utl::StripUrlScheme(utl::LowerSchemeAndHost(reported));
-}
-
-wxWindow* TopMainWindow() {
-  return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 // The answer of a synchronous script started by a browser view.
@@ -442,10 +436,8 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
     case WM_QV_ENGINE_LAYOUTINFO:
       if (const auto* layout = message.LParamAs<qvengine::box_model>()) {
         layout_ = std::make_unique<qvengine::box_model>(*layout);
-        auto* pane =
-            dynamic_cast<CQVWebTool*>(CQVContext::Instance().GetTab(GetWorkspaceKey().tab)->webToolPane);
-        if (pane != nullptr && pane->GetController() != nullptr)
-          pane->GetController()->GetHtmlLayoutView().Refresh(false);
+        if (IQVWebToolPane* pane = CQVContext::Instance().GetTab(GetWorkspaceKey().tab)->webToolPane)
+          pane->RefreshLayoutView(false);
       }
       break;
     case WM_QV_ENGINE_MOUSEWHEEL:
@@ -495,9 +487,7 @@ void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {
   CQVContext& context = CQVContext::Instance();
   if (key.tab == context.GetCurrentTabKey() && key.mode == context.GetTab(key.tab)->mode)
     NotifyAddressBarUrl(record->url);
-  if (wxWindow* main = TopMainWindow())
-    utl::SendPrivateMessage(main, utl::WM_QV_SETTABCAPTION, static_cast<utl::WParam>(key.tab),
-                            utl::CopyOf(record->url));
+  if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->SetTabCaption(key.tab, record->url);
   CQVContextData& settings = GetContextData(key)->settings;
   if (settings->automaticSize != 0) {
     settings->pageSizeApplied = 0;
@@ -563,7 +553,7 @@ void CQVBrowserViewBase::OnEngineKey(int virtualKey, int flags) {
   unsigned int message = 0;
   if (!EngineKeyMessage(flags, message)) return;
   if (message == WM_QV_ENGINE_SYSKEYDOWN && virtualKey == kVkF4 && (flags & kFlagAlt) != 0) {
-    if (wxWindow* main = TopMainWindow()) main->CallAfter([main] { main->Close(); });
+    if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->CloseMainWindow();
     return;
   }
   // The engine's thread waits for this handler: the key is offered later,

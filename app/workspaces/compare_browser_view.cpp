@@ -1,16 +1,15 @@
 #include "app/workspaces/compare_browser_view.h"
 
-#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 
 #include "app/controls/menu_resources.h"
-#include "app/utl/main_frame_messages.h"
 #include "app/utl/shell_folders.h"
 #include "app/utl/url_helpers.h"
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceCompareBrowserView, CQVBrowserViewBase);
@@ -191,8 +190,7 @@ void CQVWorkspaceCompareBrowserView::OnCommand(wxCommandEvent& event) {
       break;
     case ID_VIEW_IN_DESIGN:
       if (CQVWorkspaceCompareBrowserFrame* frame = GetPaneFrame()) {
-        if (wxWindow* main = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr)
-          utl::SendPrivateMessage(main, utl::WM_QV_IMPORTTODESIGN, 0, utl::CopyOf(frame->GetCurrentUrl()));
+        if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->ImportToDesign(frame->GetCurrentUrl());
       }
       break;
     default: {

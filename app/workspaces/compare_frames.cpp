@@ -3,10 +3,10 @@
 #include <wx/combobox.h>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/qv_title_bar.h"
 #include "app/controls/static_splitter_wnd.h"
+#include "app/controls/tb_combo_box.h"
 #include "app/controls/tool_bar_resources.h"
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/tb_combo_box.h"
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
 #include "app/utl/url_helpers.h"
@@ -14,6 +14,7 @@
 #include "app/workspaces/compare_browser_view.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/rulers.h"
+#include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/plugin_provider.h"
 
@@ -210,6 +211,7 @@ bool CQVWorkspaceCompareFrame::Create(wxWindow* parent, wxWindowID id, const wxP
                                       long style, const wxString& name) {
   if (!CQVFrame::Create(parent, id, pos, size, style, name)) return false;
   titleBar_ = new CQVTitleBar(this, kTitleBarId);
+  titleBar_->SetMainWindow(GetWorkspaceMainWindow());
   SetTitleBarPane(titleBar_);
   Bind(wxEVT_SIZE, &CQVWorkspaceCompareFrame::OnSize, this);
   Layout();

@@ -33,8 +33,8 @@
 
 #include <wx/string.h>
 
-#include "app/shell/address_bar_history.h"
-#include "app/shell/qv_tool_bar.h"
+#include "app/controls/address_bar_history.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/workspaces/qv_frame.h"
 #include "app/workspaces/url_history.h"
 

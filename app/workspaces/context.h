@@ -47,6 +47,7 @@
 #include "app/workspaces/workspace_key.h"
 #include "engine/css_package.h"
 
+class IQVWebToolPane;
 class wxWindow;
 
 namespace utl {
@@ -92,8 +93,9 @@ class CQVContext {
 
     // The workspace mode the tab shows, -1 until it shows one.
     std::int32_t mode = kWorkspaceModeNone;
-    // The tab's web tool pane, stored once by the tab's frame.
-    wxWindow* webToolPane = nullptr;
+    // The tab's web tool pane, stored once by the tab's frame
+    // (app/workspaces/web_tool_pane.h).
+    IQVWebToolPane* webToolPane = nullptr;
 
    private:
     wxString trackedProject_;

@@ -1,11 +1,8 @@
 #include "app/workspaces/design_browser_frame.h"
 
-#include <wx/app.h>
-
+#include "app/controls/qv_title_bar.h"
+#include "app/controls/tb_combo_box.h"
 #include "app/controls/tool_bar_resources.h"
-#include "app/shell/browser_command_list.h"
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/tb_combo_box.h"
 #include "app/utl/module_text.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
@@ -118,13 +115,7 @@ void CQVWorkspaceDesignBrowserFrame::Attach(const CQVWorkspaceKey& key, CQVDesig
 }
 
 void CQVWorkspaceDesignBrowserFrame::ClosePane() {
-  const unsigned int command = BrowserCommandList::CommandOfIndex(static_cast<std::size_t>(GetEngineIndex()));
-  wxWindow* main = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-  if (main == nullptr || GetEngineIndex() < 0 || command == BrowserCommandList::kNoCommand) return;
-  auto* event = new wxCommandEvent(wxEVT_MENU, static_cast<int>(command));
-  event->SetEventObject(main);
-  event->SetExtraLong(0);
-  wxQueueEvent(main, event);
+  PostEngineCommand(GetEngineIndex());
 }
 
 void CQVWorkspaceDesignBrowserFrame::FillBrowserBox() {

@@ -1,15 +1,11 @@
 #include "app/workspaces/design_browser_view.h"
 
 #include "app/controls/menu_resources.h"
-#include "app/webtools/html_inspector_standin.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
-#include "app/webtools/web_tool_controller_standin.h"
-#include "app/webtools/web_tool_standin.h"
-#include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/workspaces/browser_listener.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_layout.h"
 #include "app/workspaces/qv_frame.h"
+#include "app/workspaces/web_tool_pane.h"
 #include "app/workspaces/workspace_messages.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDesignBrowserView, CQVBrowserViewBase);
@@ -56,35 +52,29 @@ void CQVWorkspaceDesignBrowserView::RecreateBrowser(int engineIndex) {
   CQVBrowserViewBase::RecreateBrowser(engineIndex);
 }
 
-CQVWebTool* CQVWorkspaceDesignBrowserView::GetWebToolPane() const {
+IQVWebToolPane* CQVWorkspaceDesignBrowserView::GetWebToolPane() const {
   const CQVWorkspaceKey key = GetWorkspaceKey();
   if (key.tab < 0 || !CQVContext::Instance().HasTab(key.tab)) return nullptr;
-  return dynamic_cast<CQVWebTool*>(CQVContext::Instance().GetTab(key.tab)->webToolPane);
+  return CQVContext::Instance().GetTab(key.tab)->webToolPane;
 }
 
-CQVHtmlInspector* CQVWorkspaceDesignBrowserView::GetHtmlInspector() const {
-  CQVWebTool* pane = GetWebToolPane();
-  CQVWebToolController* controller = pane != nullptr ? pane->GetController() : nullptr;
-  return controller != nullptr ? &controller->GetHtmlInspector() : nullptr;
+namespace {
+
+bool IsPaneWindowShown(IQVWebToolPane* pane) {
+  return pane != nullptr && pane->GetPaneWindow()->GetHandle() != nullptr && pane->IsPaneShown();
 }
 
-CQVWebToolConsoleFrame* CQVWorkspaceDesignBrowserView::GetConsoleFrame() const {
-  CQVWebTool* pane = GetWebToolPane();
-  CQVWebToolTabbedView* tools = pane != nullptr ? pane->GetTabbedView() : nullptr;
-  return tools != nullptr ? tools->GetConsoleFrame() : nullptr;
-}
+}  // namespace
 
 bool CQVWorkspaceDesignBrowserView::IsWebToolShown() const {
-  CQVWebTool* pane = GetWebToolPane();
-  return pane != nullptr && pane->GetHandle() != nullptr && pane->IsPaneShown();
+  return IsPaneWindowShown(GetWebToolPane());
 }
 
 void CQVWorkspaceDesignBrowserView::OnBrowserReady(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   if (!IsCurrentListener(message)) return;
   SetBrowserCreated(true);
-  if (CQVWebTool* pane = GetWebToolPane(); pane != nullptr && pane->GetController() != nullptr)
-    pane->GetController()->AttachDocumentToBrowser(GetBrowser());
+  if (IQVWebToolPane* pane = GetWebToolPane()) pane->AttachDocumentToBrowser(GetBrowser());
   utl::PostPrivateMessage(this, WM_QV_LOADURL);
   if (layout_ == nullptr) return;
   const auto found = layout_->offsets.find(GetEngineIndex());
@@ -104,8 +94,7 @@ void CQVWorkspaceDesignBrowserView::OnDocumentComplete(utl::PrivateMessageEvent&
   message.Skip();
   CallAfter([this] {
     CQVContext& context = CQVContext::Instance();
-    auto* pane = dynamic_cast<CQVWebTool*>(context.GetCurrentTab()->webToolPane);
-    if (pane == nullptr || pane->GetHandle() == nullptr || !pane->IsPaneShown()) return;
+    if (!IsPaneWindowShown(context.GetCurrentTab()->webToolPane)) return;
     CQVViewLists* lists = context.GetCurrentViewLists();
     if (lists == nullptr) return;
     std::int32_t marked = 0;
@@ -113,7 +102,7 @@ void CQVWorkspaceDesignBrowserView::OnDocumentComplete(utl::PrivateMessageEvent&
       std::lock_guard<std::recursive_mutex> lock(lists->browserViews.GetLock());
       marked = lists->browserViews.IsElementMarked();
     }
-    const CQVHtmlInspector* inspector = GetHtmlInspector();
+    const IQVWebToolPane* inspector = GetWebToolPane();
     if (marked != 0 && inspector != nullptr && inspector->GetInspectedNode() != nullptr)
       MarkHtmlElement(inspector->GetInspectedNode());
   });
@@ -122,7 +111,7 @@ void CQVWorkspaceDesignBrowserView::OnDocumentComplete(utl::PrivateMessageEvent&
 void CQVWorkspaceDesignBrowserView::OnLoadStarted(utl::PrivateMessageEvent& message) {
   // The base sets the load-started flag.
   message.Skip();
-  const CQVHtmlInspector* inspector = GetHtmlInspector();
+  const IQVWebToolPane* inspector = GetWebToolPane();
   if (IsWebToolShown() && inspector != nullptr && inspector->GetInspectedNode() != nullptr)
     RequestLayoutInfo(inspector->GetInspectedNode());
 }
@@ -130,7 +119,7 @@ void CQVWorkspaceDesignBrowserView::OnLoadStarted(utl::PrivateMessageEvent& mess
 void CQVWorkspaceDesignBrowserView::OnElementSelected(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   const auto* selection = message.LParamAs<CQVElementSelection>();
-  CQVHtmlInspector* inspector = GetHtmlInspector();
+  IQVWebToolPane* inspector = GetWebToolPane();
   if (selection != nullptr && inspector != nullptr)
     inspector->OnElementSelected(selection->node, selection->source);
 }
@@ -138,7 +127,7 @@ void CQVWorkspaceDesignBrowserView::OnElementSelected(utl::PrivateMessageEvent& 
 void CQVWorkspaceDesignBrowserView::OnConsoleMessage(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   const auto* line = message.LParamAs<CQVConsoleText>();
-  CQVWebToolConsoleFrame* console = GetConsoleFrame();
+  IQVWebToolPane* console = GetWebToolPane();
   if (line != nullptr && console != nullptr) console->AppendOutput(GetBrowserName(), line->text);
 }
 
@@ -153,8 +142,8 @@ void CQVWorkspaceDesignBrowserView::OnLeftDown(wxMouseEvent& event) {
 }
 
 void CQVWorkspaceDesignBrowserView::UnmarkUnlessInspecting() {
-  const CQVHtmlInspector* inspector = GetHtmlInspector();
-  if (inspector != nullptr && inspector->inspectMode != 0) return;
+  const IQVWebToolPane* inspector = GetWebToolPane();
+  if (inspector != nullptr && inspector->IsInspecting()) return;
   GetViewLists(GetWorkspaceKey())->browserViews.MarkHtmlElement(nullptr);
 }
 
@@ -168,9 +157,8 @@ void CQVWorkspaceDesignBrowserView::OnClose(wxCommandEvent&) {
 
 bool CQVWorkspaceDesignBrowserView::CanInspectElement() const {
   if (!IsPageLoaded()) return false;
-  CQVWebTool* pane = GetWebToolPane();
-  CQVWebToolController* controller = pane != nullptr ? pane->GetController() : nullptr;
-  return controller != nullptr && controller->IsDocumentLoaded();
+  const IQVWebToolPane* pane = GetWebToolPane();
+  return pane != nullptr && pane->IsDocumentLoaded();
 }
 
 void CQVWorkspaceDesignBrowserView::InspectElement() {

@@ -26,9 +26,7 @@
 #include "app/workspaces/browser_view_base.h"
 
 class CQVDesignLayout;
-class CQVHtmlInspector;
-class CQVWebTool;
-class CQVWebToolConsoleFrame;
+class IQVWebToolPane;
 
 class CQVWorkspaceDesignBrowserView : public CQVBrowserViewBase {
   wxDECLARE_DYNAMIC_CLASS(CQVWorkspaceDesignBrowserView);
@@ -59,11 +57,9 @@ class CQVWorkspaceDesignBrowserView : public CQVBrowserViewBase {
   // and valid browser only).
   void InspectElement();
 
-  // The tab's web tool pane, its HTML inspector and console; null when the
-  // tab has none (yet).
-  CQVWebTool* GetWebToolPane() const;
-  CQVHtmlInspector* GetHtmlInspector() const;
-  CQVWebToolConsoleFrame* GetConsoleFrame() const;
+  // The tab's web tool pane (with its inspector and console); null when
+  // the tab has none (yet).
+  IQVWebToolPane* GetWebToolPane() const;
 
  private:
   void OnBrowserReady(utl::PrivateMessageEvent& message);

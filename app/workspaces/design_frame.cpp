@@ -1,23 +1,22 @@
 #include "app/workspaces/design_frame.h"
 
-#include <wx/app.h>
-
 #include <chrono>
 #include <climits>
 
+#include "app/controls/chrome_colors.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/ex_tool_tip_ctrl.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
-#include "app/shell/chrome_colors.h"
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/tb_edit.h"
+#include "app/controls/qv_title_bar.h"
+#include "app/controls/tb_edit.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/qv_view.h"
 #include "app/workspaces/rulers.h"
+#include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 
 namespace {
@@ -145,8 +144,7 @@ void CQVWorkspaceDesignToolBar::RepeatTick() {
 void CQVWorkspaceDesignToolBar::OnContextMenu(wxContextMenuEvent& event) {
   wxPoint at = event.GetPosition();
   if (at == wxDefaultPosition) at = ClientToScreen(wxPoint(0, 0));
-  wxWindow* main = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-  TrackMenuResource(IDR_TOOL_BAR, main, at.x, at.y);
+  TrackMenuResource(IDR_TOOL_BAR, GetWorkspaceMainWindow(), at.x, at.y);
 }
 
 void CQVWorkspaceDesignToolBar::OnNotify(ControlNotifyEvent& event) {
@@ -197,6 +195,7 @@ bool CQVWorkspaceDesignFrame::OnCreateClient() {
 
 bool CQVWorkspaceDesignFrame::CreateTitleBar(const wxString& caption) {
   auto* bar = new CQVTitleBar(this, kTitleBarId);
+  bar->SetMainWindow(GetWorkspaceMainWindow());
   bar->SetCaption(caption);
   SetTitleBarPane(bar);
   // Siblings made later lie above the earlier ones: the button is made

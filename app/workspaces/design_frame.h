@@ -31,7 +31,7 @@
 #include <memory>
 
 #include "app/controls/close_button.h"
-#include "app/shell/qv_tool_bar.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/workspaces/qv_frame.h"
 
 class CExToolTipCtrl;

@@ -1,17 +1,17 @@
 #include "app/workspaces/design_image_frame.h"
 
-#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
+#include "app/controls/qv_title_bar.h"
 #include "app/controls/tool_bar_resources.h"
-#include "app/shell/qv_title_bar.h"
 #include "app/utl/string_table.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_image_filter.h"
 #include "app/workspaces/design_image_view.h"
 #include "app/workspaces/design_layout.h"
 #include "app/workspaces/rulers.h"
+#include "app/workspaces/workspace_host.h"
 #include "engine/statistics/statistics_value.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDesignImageFrame, CQVWorkspaceDesignFrame);
@@ -64,11 +64,7 @@ void CQVWorkspaceDesignImageFrame::AttachToWorkspace(const CQVWorkspaceKey& key,
 }
 
 void CQVWorkspaceDesignImageFrame::ClosePane() {
-  wxWindow* main = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-  if (main == nullptr) return;
-  auto* command = new wxCommandEvent(wxEVT_MENU, ID_IMAGE_PANE);
-  command->SetInt(0);
-  wxQueueEvent(main, command);
+  if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->PostCommand(ID_IMAGE_PANE, 0);
 }
 
 CQVWorkspaceDesignImageView* CQVWorkspaceDesignImageFrame::GetImageView() const {

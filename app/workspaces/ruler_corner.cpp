@@ -1,12 +1,12 @@
 #include "app/workspaces/ruler_corner.h"
 
-#include <wx/app.h>
 #include <wx/dcclient.h>
 
 #include "app/controls/focus_return.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/workspaces/ruler_view.h"
+#include "app/workspaces/workspace_host.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVRulerCorner, CView);
 
@@ -36,7 +36,7 @@ void CQVRulerCorner::OnContextMenu(wxContextMenuEvent& event) {
   // A request from the keyboard carries no point: the menu opens at the
   // pointer.
   const wxPoint at = event.GetPosition() == wxDefaultPosition ? wxGetMousePosition() : event.GetPosition();
-  TrackMenuResource(IDR_RULERS, wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr, at.x, at.y);
+  TrackMenuResource(IDR_RULERS, GetWorkspaceMainWindow(), at.x, at.y);
 }
 
 void CQVRulerCorner::OnSetFocus(wxFocusEvent& event) {

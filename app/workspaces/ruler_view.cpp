@@ -10,6 +10,7 @@
 #include "app/controls/menu_resources.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/ruler_scale.h"
+#include "app/workspaces/workspace_host.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVRulerView, CView);
 
@@ -32,10 +33,6 @@ RulerDistanceShower& DistanceShower() {
   return shower;
 }
 
-wxWindow* MainWindow() {
-  return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-}
-
 CQVGuidesContainer::Impl& ListOf(CQVContext::Impl::Data& data, bool horizontal) {
   return horizontal ? data.guides.GetXList() : data.guides.GetYList();
 }
@@ -53,7 +50,7 @@ void ShowRulerDistance(int distance) {
   }
   wxMessageBox(wxString::Format("distance: %dpx", distance),
                wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString(), wxOK | wxICON_INFORMATION,
-               MainWindow());
+               GetWorkspaceMainWindow());
 }
 
 CQVRulerView::CQVRulerView() = default;
@@ -136,11 +133,7 @@ void CQVRulerView::OnLeftDown(wxMouseEvent& event) {
   if (!HasCapture()) CaptureMouse();
   CQVContext::Impl::Data& data = *CQVContext::Instance().GetCurrentData();
   if (data.settings->guidesShown == 0) {
-    if (wxWindow* main = MainWindow()) {
-      wxCommandEvent show(wxEVT_MENU, kGuidesShowCommand);
-      show.SetEventObject(main);
-      main->ProcessWindowEvent(show);
-    }
+    if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->RunCommand(kGuidesShowCommand);
     return;
   }
   const int p = PagePosition(event.GetPosition());
@@ -212,7 +205,7 @@ void CQVRulerView::OnRightUp(wxMouseEvent& event) {
   event.Skip();
   if (!rightClickRemoved_) {
     const wxPoint screen = ClientToScreen(event.GetPosition());
-    TrackMenuResource(IDR_RULERS, MainWindow(), screen.x, screen.y);
+    TrackMenuResource(IDR_RULERS, GetWorkspaceMainWindow(), screen.x, screen.y);
   }
   rightClickRemoved_ = false;
 }

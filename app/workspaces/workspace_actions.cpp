@@ -1,15 +1,9 @@
 #include "app/workspaces/workspace_actions.h"
 
-#include <wx/app.h>
-#include <wx/window.h>
-
-#include "app/utl/main_frame_messages.h"
-#include "app/utl/private_message.h"
 #include "app/utl/url_helpers.h"
-#include "app/webtools/page_validation_standin.h"
-#include "app/webtools/web_tool_controller_standin.h"
-#include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/web_tool_pane.h"
+#include "app/workspaces/workspace_host.h"
 
 namespace {
 
@@ -19,17 +13,11 @@ CQVWorkspaceKey CurrentKey() {
   return {context.GetCurrentTabKey(), context.GetCurrentTab()->mode};
 }
 
-// The controller of the tab's web tool pane; null while the tab has none.
-CQVWebToolController* WebToolControllerOf(std::int32_t tabKey) {
-  auto* pane = dynamic_cast<CQVWebTool*>(CQVContext::Instance().GetTab(tabKey)->webToolPane);
-  return pane != nullptr ? pane->GetController() : nullptr;
-}
-
 // The web tools follow the Design workspace's page: validation and the
 // background document.
 void ValidateAndLoadBackground(const CQVWorkspaceKey& key, const wxString& url) {
-  StartPageValidation(key, url);
-  if (CQVWebToolController* controller = WebToolControllerOf(key.tab)) controller->Navigate(url);
+  if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->StartPageValidation(key, url);
+  if (IQVWebToolPane* pane = CQVContext::Instance().GetTab(key.tab)->webToolPane) pane->Navigate(url);
 }
 
 }  // namespace
@@ -73,10 +61,7 @@ void SetWorkspaceZoom(float zoom) {
 }
 
 void NotifyAddressBarUrl(const wxString& url) {
-  auto* app = dynamic_cast<wxApp*>(wxAppConsole::GetInstance());
-  wxWindow* mainWindow = app != nullptr ? app->GetTopWindow() : nullptr;
-  if (mainWindow == nullptr) return;
-  utl::SendPrivateMessage(mainWindow, utl::WM_QV_SETADDRESSTEXT, 0, utl::CopyOf(url));
+  if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->ShowAddressText(url);
 }
 
 void RelayoutCurrentWorkspace() {

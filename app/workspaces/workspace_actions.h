@@ -13,9 +13,10 @@
 // The current workspace is the registry's current tab in that tab's current
 // mode. In the Design workspace a navigation or refresh also moves the web
 // tools along: the element marks go, the page is validated in the background
-// (StartPageValidation) and the tab's web tool pane (found through the
-// window the tab record keeps) loads the address into its background
-// document; a tab without a web tool pane skips that last step.
+// (the workspace host's StartPageValidation; nothing without a host) and
+// the tab's web tool pane (the one the tab record keeps) loads the address
+// into its background document; a tab without a web tool pane skips that
+// last step.
 //
 // Threads: the user-interface thread.
 

@@ -6,15 +6,13 @@
 
 #include "app/controls/control_ids.h"
 #include "app/controls/gui_helpers.h"
-#include "app/shell/app_singletons.h"
-#include "app/shell/qv_profile.h"
 #include "app/utl/main_frame_messages.h"
-#include "app/webtools/web_tool_controller_standin.h"
-#include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/web_tool_pane.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare.h"
 #include "app/workspaces/workspace_design.h"
+#include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_view.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDummyFrame, CChildFrameWnd);
@@ -123,19 +121,18 @@ void CQVWorkspaceDummyFrame::SetContext(std::int32_t tabKey) {
   tabKey_ = tabKey;
   std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetTab(tabKey);
   CQVContext::Impl::Data* design = tab->GetData(kWorkspaceModeDesign);
-  if (webTool_ != nullptr) return;
-  auto* pane = new CQVWebTool;
-  if (!pane->Create(this, design, &design->lists.browserViews)) {
-    delete pane;
-    return;
-  }
+  CQVWorkspaceHost* host = GetWorkspaceHost();
+  if (webTool_ != nullptr || host == nullptr) return;
+  IQVWebToolPane* pane = host->CreateWebToolPane(this, design, &design->lists.browserViews);
+  if (pane == nullptr) return;
   webTool_ = pane;
   manager_.AddPane(
-      pane, wxAuiPaneInfo().Name(kWebToolPaneName).Caption(kWebToolPaneName).Bottom().BestSize(800, 200));
+      pane->GetPaneWindow(),
+      wxAuiPaneInfo().Name(kWebToolPaneName).Caption(kWebToolPaneName).Bottom().BestSize(800, 200));
   LoadWebToolState();
   manager_.Update();
   pane->HidePane();
-  pane->GetController()->reopen = 0;
+  pane->SetReopen(0);
   if (tab->webToolPane == nullptr) tab->webToolPane = pane;
 }
 
@@ -160,16 +157,18 @@ bool CQVWorkspaceDummyFrame::IsDockingStateWellFormed(const wxString& paneInfo, 
 }
 
 void CQVWorkspaceDummyFrame::LoadWebToolState() {
-  CQVProfile& profile = GetAppProfile();
-  const wxString paneInfo = profile.GetProfileString(kDockingSection, kPaneEntry);
-  const wxString perspective = profile.GetProfileString(kDockingSection, kDockingEntry);
+  CQVWorkspaceHost* host = GetWorkspaceHost();
+  if (host == nullptr) return;
+  const wxString paneInfo = host->GetProfileString(kDockingSection, kPaneEntry);
+  const wxString perspective = host->GetProfileString(kDockingSection, kDockingEntry);
   if (!IsDockingStateWellFormed(paneInfo, perspective)) return;
-  wxAuiPaneInfo& pane = manager_.GetPane(webTool_);
+  wxWindow* window = webTool_->GetPaneWindow();
+  wxAuiPaneInfo& pane = manager_.GetPane(window);
   wxAuiPaneInfo loaded = pane;
   manager_.LoadPaneInfo(paneInfo, loaded);
   // The pane keeps its own name and window whatever the text named.
   loaded.Name(kWebToolPaneName);
-  loaded.window = webTool_;
+  loaded.window = window;
   loaded.frame = pane.frame;
   pane = loaded;
   // The perspective hides the panes it does not name; only the centre can
@@ -180,12 +179,12 @@ void CQVWorkspaceDummyFrame::LoadWebToolState() {
 }
 
 void CQVWorkspaceDummyFrame::SaveWebToolState() {
-  if (webTool_ == nullptr) return;
-  CQVProfile& profile = GetAppProfile();
-  wxAuiPaneInfo& pane = manager_.GetPane(webTool_);
+  CQVWorkspaceHost* host = GetWorkspaceHost();
+  if (webTool_ == nullptr || host == nullptr) return;
+  wxAuiPaneInfo& pane = manager_.GetPane(webTool_->GetPaneWindow());
   if (!pane.IsOk()) return;
-  profile.WriteProfileString(kDockingSection, kPaneEntry, manager_.SavePaneInfo(pane));
-  profile.WriteProfileString(kDockingSection, kDockingEntry, manager_.SavePerspective());
+  host->WriteProfileString(kDockingSection, kPaneEntry, manager_.SavePaneInfo(pane));
+  host->WriteProfileString(kDockingSection, kDockingEntry, manager_.SavePerspective());
 }
 
 void CQVWorkspaceDummyFrame::PlaceWindows() {

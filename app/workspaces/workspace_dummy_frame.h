@@ -15,7 +15,8 @@
 //                           reinterpret_cast<std::intptr_t>(mainFrame), kWorkspaceModeView);
 //
 // Docking state: the web tool pane's own info text and then the manager's
-// perspective text, kept in profile.ini (GetAppProfile) in the section
+// perspective text, kept in the user's profile (through the workspace
+// host, workspace_host.h) in the section
 // kDockingSection, entries kPaneEntry and kDockingEntry. SaveWebToolState
 // writes them; SetContext loads them before it hides the pane. A state that
 // is missing, cut or not well formed is not applied (the default docking
@@ -31,7 +32,7 @@
 #include "app/utl/private_message.h"
 #include "app/workspaces/workspace_key.h"
 
-class CQVWebTool;
+class IQVWebToolPane;
 class CQVWorkspace;
 
 class CQVWorkspaceDummyFrame : public CChildFrameWnd {
@@ -56,16 +57,17 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
               const wxSize& size = wxDefaultSize, long style = 0,
               const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
 
-  // Stores the tab key; makes the tab's record and its Design record; makes
-  // the web tool pane for the Design record and docks it (bottom); loads the
-  // saved docking state; hides the pane as its close button does, with the
-  // controller's reopen flag 0; stores the pane's window in the tab record
-  // unless the record holds one. When the pane cannot be made (or this
-  // frame made one already: a second call), nothing follows the records.
+  // Stores the tab key; makes the tab's record and its Design record; has
+  // the workspace host make the web tool pane for the Design record and
+  // docks it (bottom); loads the saved docking state; hides the pane as its
+  // close button does, with its reopen flag 0; stores the pane in the tab
+  // record unless the record holds one. When the pane cannot be made (no
+  // host, or this frame made one already: a second call), nothing follows
+  // the records.
   void SetContext(std::int32_t tabKey);
 
   // Writes the pane's info and then the manager's perspective into the
-  // profile. Nothing without a pane.
+  // profile. Nothing without a pane or a host.
   void SaveWebToolState();
 
   // Lays the frame out again: the active view becomes the docking
@@ -74,7 +76,7 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   bool Layout() override;
 
   std::int32_t GetTabKey() const { return tabKey_; }
-  CQVWebTool* GetWebTool() const { return webTool_; }
+  IQVWebToolPane* GetWebTool() const { return webTool_; }
   // The view of a mode (0-2), null until made; the view shown now.
   CQVWorkspace* GetView(std::int32_t mode) const;
   CQVWorkspace* GetCurrentView() const { return current_; }
@@ -102,5 +104,5 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   std::int32_t tabKey_ = -1;
   CQVWorkspace* views_[3] = {nullptr, nullptr, nullptr};
   CQVWorkspace* current_ = nullptr;
-  CQVWebTool* webTool_ = nullptr;
+  IQVWebToolPane* webTool_ = nullptr;
 };

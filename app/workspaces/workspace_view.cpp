@@ -1,15 +1,14 @@
 #include "app/workspaces/workspace_view.h"
 
-#include <wx/app.h>
 #include <wx/utils.h>
 
 #include "app/controls/menu_resources.h"
-#include "app/shell/browser_command_list.h"
 #include "app/utl/key_state.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_actions.h"
+#include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 
 namespace {
@@ -25,20 +24,6 @@ bool IsKeyDownMessage(unsigned int message) {
 }
 
 }  // namespace
-
-int GetEngineCommandId(int engineIndex) {
-  if (engineIndex < 0) return 0;
-  return static_cast<int>(BrowserCommandList::CommandOfIndex(static_cast<std::size_t>(engineIndex)));
-}
-
-void PostEngineCommand(int engineIndex) {
-  const int id = GetEngineCommandId(engineIndex);
-  wxWindow* main = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-  if (main == nullptr || id == 0) return;
-  auto* command = new wxCommandEvent(wxEVT_MENU, id);
-  command->SetEventObject(main);
-  wxQueueEvent(main, command);
-}
 
 // The browser view.
 
@@ -125,7 +110,9 @@ void CQVWorkspaceViewTabbedView::SetContext(const CQVWorkspaceKey& key) {
 }
 
 void CQVWorkspaceViewTabbedView::AddEngineTab(int engineIndex) {
-  const int tab = AddView(wxCLASSINFO(CQVWorkspaceViewTabView), GetPluginBrowserName(engineIndex));
+  CQVWorkspaceHost* host = GetWorkspaceHost();
+  const int tab = AddView(wxCLASSINFO(CQVWorkspaceViewTabView),
+                          host != nullptr ? host->GetEngineName(engineIndex) : wxString());
   CQVWorkspaceViewTabView* view = GetEngineTab(tab);
   if (view == nullptr) return;
   view->GetBrowserView()->Attach(key_, engineIndex, view->GetRulers());

@@ -36,14 +36,6 @@
 
 class CQVRulers;
 
-// The ribbon command of an engine (engine index 0 is the first); 0 for an
-// index without one. The main frame gives the first ten engines a command.
-int GetEngineCommandId(int engineIndex);
-// Posts the engine's ribbon command (LPARAM 0) to the application's main
-// window, as the ribbon button would send it; nothing without a main window
-// or a command.
-void PostEngineCommand(int engineIndex);
-
 // The browser view of a View workspace's tab: when its browser reports ready
 // (from the current listener) it is marked created and loads the
 // workspace's address; a right click in the engine opens the page menu

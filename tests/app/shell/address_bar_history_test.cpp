@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/address_bar_history.h"
+#include "app/controls/address_bar_history.h"
 #include "app/shell/history_file.h"
 #include "app/shell/main_address_bar_history.h"
 #include "tests/app/shell/shell_files_test_support.h"

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/chrome_colors.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/gdi_helpers.h"
+#include "app/controls/qv_title_bar.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/controls/resource_images.h"
+#include "app/controls/tb_combo_box.h"
+#include "app/controls/tb_edit.h"
+#include "app/controls/tb_static.h"
 #include "app/controls/tool_bar_resources.h"
-#include "app/shell/chrome_colors.h"
 #include "app/shell/qv_logo.h"
 #include "app/shell/qv_status_bar.h"
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/qv_tool_bar.h"
 #include "app/shell/ribbon_windows.h"
-#include "app/shell/tb_combo_box.h"
-#include "app/shell/tb_edit.h"
-#include "app/shell/tb_static.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 

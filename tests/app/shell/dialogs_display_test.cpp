@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/controls/gui_helpers.h"
+#include "app/controls/message_boxes.h"
 #include "app/shell/app_singletons.h"
-#include "app/shell/message_boxes.h"
 #include "app/shell/qv_add_guide_dialog.h"
 #include "app/shell/qv_add_project_dialog.h"
 #include "app/shell/qv_find_dialog.h"
@@ -157,12 +157,18 @@ class DialogsTest : public DisplayTest {
     if (HasFatalFailure()) return;
     main_ = NewFrame(wxSize(420, 300));
     wxTheApp->SetTopWindow(main_);
+    SetMessageBoxMainWindow(main_);
     Up(main_);
     owner_ = NewFrame(wxSize(360, 240));
     ownerText_ = new wxTextCtrl(owner_, wxID_ANY, "owner");
     ownerButton_ = new wxButton(owner_, wxID_ANY, "other", wxPoint(0, 60));
     owner_->SetPosition(wxPoint(480, 40));
     Up(owner_);
+  }
+
+  void TearDown() override {
+    SetMessageBoxMainWindow(nullptr);
+    DisplayTest::TearDown();
   }
 
   // Shown and active. Its size is of no interest here: a dialog shown

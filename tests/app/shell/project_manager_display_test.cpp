@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/controls/qv_tool_bar.h"
 #include "app/controls/resource_images.h"
 #include "app/controls/screen_dpi.h"
 #include "app/shell/app_singletons.h"
@@ -25,7 +26,6 @@
 #include "app/shell/qv_project_manager_frame.h"
 #include "app/shell/qv_project_manager_split_view.h"
 #include "app/shell/qv_project_manager_view.h"
-#include "app/shell/qv_tool_bar.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "tests/support/temp_dir.h"

@@ -47,6 +47,7 @@
 #include "app/workspaces/workspace_messages.h"
 #include "app/workspaces/workspace_view.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -224,6 +225,7 @@ class BrowserViewBadInputTest : public ::testing::Test {
     ASSERT_EQ(engines_.load({qv_test::engine_entry("Alpha", dir_.file("alpha.txt")) + options}), 1u);
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     main_->Show();
     ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
     ASSERT_NO_FATAL_FAILURE(MakeView(waitUntilLoaded));
@@ -275,6 +277,8 @@ class BrowserViewBadInputTest : public ::testing::Test {
   qv_test::temp_dir dir_;
   qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVRulers* rulers_ = nullptr;
   CQVBrowserViewBase* view_ = nullptr;
 };

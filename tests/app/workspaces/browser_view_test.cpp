@@ -38,6 +38,7 @@
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -126,6 +127,7 @@ class BrowserViewTest : public ::testing::Test {
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     workspace_ = new CQVWorkspaceView;
     workspace_->Create(main_, wxID_ANY);
     main_->Show();
@@ -197,6 +199,8 @@ class BrowserViewTest : public ::testing::Test {
   qv_test::temp_dir dir_;
   qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceView* workspace_ = nullptr;
   std::string alpha_, beta_;
   pid_t host_ = -1;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/tb_combo_box.h"
+#include "app/controls/qv_title_bar.h"
+#include "app/controls/tb_combo_box.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_engines.h"
@@ -33,6 +33,7 @@
 #include "app/workspaces/workspace_messages.h"
 #include "engine/css_package.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 
@@ -83,6 +84,7 @@ class CompareWorkspaceTest : public ::testing::Test {
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     workspace_ = new CQVWorkspaceCompare;
     ASSERT_TRUE(workspace_->Create(main_, wxID_ANY));
     main_->Show();
@@ -165,6 +167,8 @@ class CompareWorkspaceTest : public ::testing::Test {
   qv_test::temp_dir dir_;
   qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceCompare* workspace_ = nullptr;
   std::string handles_[2];
 };

@@ -16,12 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/controls/qv_title_bar.h"
 #include "app/controls/resource_images.h"
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/tb_edit.h"
+#include "app/controls/tb_edit.h"
 #include "app/utl/shell_folders.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_image_filter.h"
@@ -33,6 +34,7 @@
 #include "app/workspaces/workspace_design.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
@@ -155,6 +157,7 @@ class DesignImageTest : public DisplayTest {
     data_ = GetContextData(key_);
     top_ = NewFrame(wxSize(640, 440));
     wxTheApp->SetTopWindow(top_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(top_);
     MakePane();
     ShowActive(top_);
     EnsureImageHandlers();
@@ -259,6 +262,8 @@ class DesignImageTest : public DisplayTest {
   CQVContext::Impl::Data* data_ = nullptr;
   CQVDesignLayout layout_;
   qv_test::TestFrame* top_ = nullptr;
+  // the top the frame stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDesignImageFrame* frame_ = nullptr;
   CQVWorkspaceDesignImageView* view_ = nullptr;
   std::string picture_;

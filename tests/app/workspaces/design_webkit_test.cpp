@@ -51,6 +51,7 @@
 #include "halcyne/html/html_node.h"
 #include "halcyne/html/html_utils.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/text.h"
@@ -144,6 +145,7 @@ class DesignWebKitTest : public ::testing::Test {
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     design_ = new CQVWorkspaceDesign;
     ASSERT_TRUE(design_->Create(main_, wxID_ANY));
     design_->SetContext(kKey);
@@ -292,6 +294,8 @@ class DesignWebKitTest : public ::testing::Test {
   qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}}, 120s};
   static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDesign* design_ = nullptr;
   CQVWebTool* tool_ = nullptr;
   int alpha_ = -1, beta_ = -1, webkit_ = -1;

@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_messages.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -90,6 +92,7 @@ class QVViewTest : public DisplayTest {
     data_ = GetContextData(key_);
     frame_ = NewFrame(wxSize(640, 480));
     wxTheApp->SetTopWindow(frame_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(frame_);
   }
 
   void TearDown() override {
@@ -114,6 +117,8 @@ class QVViewTest : public DisplayTest {
   CQVWorkspaceKey key_;
   CQVContext::Impl::Data* data_ = nullptr;
   qv_test::TestFrame* frame_ = nullptr;
+  // the frame stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVRulers* rulers_ = nullptr;
   RecordingView* view_ = nullptr;
 };

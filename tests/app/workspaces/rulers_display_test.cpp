@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <wx/menu.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/workspaces/ruler_scale.h"
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -75,6 +77,7 @@ class RulersTest : public DisplayTest {
 
     frame_ = NewFrame(wxSize(420, 320));
     wxTheApp->SetTopWindow(frame_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(frame_);
     rulers_ = new CQVRulers;
     view_ = rulers_->Create(frame_, wxCLASSINFO(CEmptyView));
     ASSERT_NE(nullptr, view_);
@@ -124,6 +127,8 @@ class RulersTest : public DisplayTest {
 
   CQVContext::Impl::Data* data_ = nullptr;
   qv_test::TestFrame* frame_ = nullptr;
+  // the frame stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVRulers* rulers_ = nullptr;
   CView* view_ = nullptr;
   std::vector<int> distances_;

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/utl/main_frame_messages.h"
@@ -20,6 +21,7 @@
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "tests/app/workspaces/engine_library_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/wx_app.h"
 
 namespace qv_test {
@@ -52,6 +54,9 @@ class tab_container_test : public ::testing::Test {
     CQVContext::Teardown();
     PrepareRecords();
     host = new wxFrame(nullptr, wxID_ANY, "tab", wxDefaultPosition, wxSize(900, 700));
+    // The host frame stands for the main frame: the tab frame's web tool
+    // pane and docking state come through the workspaces' host.
+    workspaceHost = std::make_unique<scoped_workspace_host>(host);
     container = new CQVWorkspaceContainer(host);
     container->tabKey = 3;
     container->GetFrame()->SetContext(3);
@@ -61,6 +66,7 @@ class tab_container_test : public ::testing::Test {
   void TearDown() override {
     if (host != nullptr) host->Destroy();
     wx_pump_pending();
+    workspaceHost.reset();
     CQVContext::Teardown();
   }
 
@@ -74,6 +80,7 @@ class tab_container_test : public ::testing::Test {
   }
 
   wxFrame* host = nullptr;
+  std::unique_ptr<scoped_workspace_host> workspaceHost;
   CQVWorkspaceContainer* container = nullptr;
   change_recorder mainFrame;
 };

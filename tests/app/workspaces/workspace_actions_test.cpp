@@ -25,6 +25,7 @@
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
 #include "tests/app/workspaces/engine_library_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/wx_app.h"
 
@@ -70,15 +71,19 @@ class WorkspaceActionsTest : public ::testing::Test {
     CQVContext::Teardown();
     PageValidationCalls().Clear();
     host = new wxFrame(nullptr, wxID_ANY, "workspace actions");
+    // The frame stands for the main frame: the tab frame gets its web tool
+    // pane, and the actions their page validation, through the host.
+    workspaceHost = std::make_unique<qv_test::scoped_workspace_host>(host);
     tabFrame = new CQVWorkspaceDummyFrame(host);
     tabFrame->SetContext(0);
-    ASSERT_NE(tabFrame->GetWebTool(), nullptr);
-    controller = tabFrame->GetWebTool()->GetController();
+    ASSERT_NE(qv_test::web_tool_of(tabFrame), nullptr);
+    controller = qv_test::web_tool_of(tabFrame)->GetController();
     CQVContext::Instance().SetCurrentTabKey(0);
   }
   void TearDown() override {
     host->Destroy();
     qv_test::wx_pump_pending();
+    workspaceHost.reset();
     CQVContext::Teardown();
   }
 
@@ -91,6 +96,7 @@ class WorkspaceActionsTest : public ::testing::Test {
 
   qv_test::call_log log;
   wxFrame* host = nullptr;
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost;
   CQVWorkspaceDummyFrame* tabFrame = nullptr;
   CQVWebToolController* controller = nullptr;
 };
@@ -214,7 +220,7 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
     SCOPED_TRACE(c.name);
     CQVContext::Teardown();
     tabFrame->SetContext(0);
-    CQVContext::Instance().GetTab(0)->webToolPane = tabFrame->GetWebTool();
+    CQVContext::Instance().GetTab(0)->webToolPane = qv_test::web_tool_of(tabFrame);
     Show(c.mode);
     const CQVWorkspaceKey key{0, c.mode};
     qv_test::fake_browser_view browser("browser", log, key);
@@ -336,14 +342,20 @@ TEST_F(WorkspaceActionsTest, TheAddressBarGetsTheAddressThroughTheMainWindow) {
     }
     std::vector<wxString> texts;
   };
-  wxTheApp->SetTopWindow(nullptr);
-  // Without a main window nothing happens.
-  NotifyAddressBarUrl("http://none.test/");
   auto* main = new address_bar;
+  // Without a host (no main frame) nothing happens, whatever the
+  // application's top window is.
+  SetWorkspaceHost(nullptr);
   wxTheApp->SetTopWindow(main);
-  NotifyAddressBarUrl("http://a.test/x");
-  EXPECT_EQ(main->texts, std::vector<wxString>{"http://a.test/x"}) << "sent: handled before the call returns";
+  NotifyAddressBarUrl("http://none.test/");
+  EXPECT_TRUE(main->texts.empty());
   wxTheApp->SetTopWindow(nullptr);
+  {
+    qv_test::scoped_workspace_host mainHost(main);
+    NotifyAddressBarUrl("http://a.test/x");
+    EXPECT_EQ(main->texts, std::vector<wxString>{"http://a.test/x"})
+        << "sent: handled before the call returns";
+  }
   main->Destroy();
 }
 

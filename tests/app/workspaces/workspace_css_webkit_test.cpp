@@ -35,6 +35,7 @@
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/text.h"
@@ -115,6 +116,7 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
     settings->browserHeight = 2000;
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     frame_ = new CQVWorkspaceDummyFrame(main_);
     frame_->SetContext(kTab);
     main_->Show();
@@ -211,6 +213,8 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
   qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
   static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDummyFrame* frame_ = nullptr;
   CQVWorkspaceView* view_ = nullptr;
   CQVBrowserViewBase* alpha_ = nullptr;

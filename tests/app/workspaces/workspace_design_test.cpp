@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/qv_title_bar.h"
+#include "app/controls/tb_combo_box.h"
+#include "app/controls/tb_edit.h"
 #include "app/shell/browser_command_list.h"
-#include "app/shell/qv_title_bar.h"
-#include "app/shell/tb_combo_box.h"
-#include "app/shell/tb_edit.h"
 #include "app/webtools/html_inspector_standin.h"
 #include "app/webtools/web_tool_console_frame_standin.h"
 #include "app/webtools/web_tool_controller_standin.h"
@@ -35,6 +35,7 @@
 #include "app/workspaces/workspace_design.h"
 #include "engine/page_script.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -77,6 +78,7 @@ class WorkspaceDesignTest : public ::testing::Test {
 
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     design_ = new CQVWorkspaceDesign;
     ASSERT_TRUE(design_->Create(main_, wxID_ANY));
     design_->SetContext(kKey);
@@ -133,6 +135,8 @@ class WorkspaceDesignTest : public ::testing::Test {
   qv_test::temp_dir dir_;
   qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDesign* design_ = nullptr;
 };
 
@@ -439,6 +443,18 @@ TEST_F(WorkspaceDesignTest, TheCloseButtonAndTheCloseCommandAskTheMainWindowToTu
   ASSERT_TRUE(Until([&] { return main_->commands.size() == 2; }));
   EXPECT_EQ(main_->commands[1], static_cast<int>(ID_BROWSER_FIRST) + 2);
   EXPECT_EQ(design_->GetPaneCount(false), 2) << "the main frame turns the engine off, not the pane";
+}
+
+TEST_F(WorkspaceDesignTest, WithoutAHostTheCloseCommandAsksNobody) {
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(2);
+  ASSERT_TRUE(Loaded(1));
+  SetWorkspaceHost(nullptr);
+  wxCommandEvent menu(wxEVT_MENU, CQVWorkspaceDesignBrowserView::ID_CLOSE_PANE);
+  View(1)->ProcessWindowEvent(menu);
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(main_->commands.empty()) << "no main frame: nothing to ask, whatever the top window is";
+  EXPECT_EQ(design_->GetPaneCount(false), 2);
 }
 
 TEST_F(WorkspaceDesignTest, TheCloseButtonTakesTheTitleBarsColours) {

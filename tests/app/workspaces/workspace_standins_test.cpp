@@ -41,7 +41,7 @@ class WorkspaceStandinsTest : public qv_test::tab_container_test {
 };
 
 TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
-  CQVWebTool* pane = container->GetFrame()->GetWebTool();
+  CQVWebTool* pane = qv_test::web_tool_of(container->GetFrame());
   ASSERT_NE(pane, nullptr);
   EXPECT_FALSE(pane->IsPaneShown());
 

@@ -129,7 +129,7 @@ TEST_F(WorkspaceTabFrameTest, TheShownViewFillsTheFrameAndTheContainerPassesTheS
 
 TEST_F(WorkspaceTabFrameTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFirstPane) {
   CQVWorkspaceDummyFrame* frame = container->GetFrame();
-  CQVWebTool* pane = frame->GetWebTool();
+  CQVWebTool* pane = qv_test::web_tool_of(frame);
   ASSERT_NE(pane, nullptr);
   std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetTab(3);
   EXPECT_EQ(frame->GetTabKey(), 3);
@@ -144,18 +144,18 @@ TEST_F(WorkspaceTabFrameTest, SetContextDocksTheWebToolHiddenAndTheTabKeepsTheFi
 
   // A second call, and another frame for the same tab: the first pane stays.
   frame->SetContext(3);
-  EXPECT_EQ(frame->GetWebTool(), pane);
+  EXPECT_EQ(qv_test::web_tool_of(frame), pane);
   auto* other = new CQVWorkspaceDummyFrame(host);
   other->SetContext(3);
-  ASSERT_NE(other->GetWebTool(), nullptr);
-  EXPECT_NE(other->GetWebTool(), pane);
+  ASSERT_NE(qv_test::web_tool_of(other), nullptr);
+  EXPECT_NE(qv_test::web_tool_of(other), pane);
   EXPECT_EQ(tab->webToolPane, pane);
-  EXPECT_FALSE(other->GetWebTool()->IsPaneShown());
+  EXPECT_FALSE(qv_test::web_tool_of(other)->IsPaneShown());
 }
 
 TEST_F(WorkspaceTabFrameTest, TheSavedDockingStateIsWhatTheNextTabLoadsBeforeItHidesThePane) {
   CQVWorkspaceDummyFrame* frame = container->GetFrame();
-  CQVWebTool* pane = frame->GetWebTool();
+  CQVWebTool* pane = qv_test::web_tool_of(frame);
   ASSERT_NE(pane, nullptr);
   // The user shows the pane, docks it on the right and widens it.
   pane->TurnOn();
@@ -177,26 +177,26 @@ TEST_F(WorkspaceTabFrameTest, TheSavedDockingStateIsWhatTheNextTabLoadsBeforeItH
   EXPECT_EQ(reread.GetProfileString("Settings\\WorkspaceWt", "DockingState"), docking);
 
   CQVWorkspaceDummyFrame* next = NewTabFrame();
-  ASSERT_NE(next->GetWebTool(), nullptr);
-  wxAuiPaneInfo& loaded = next->GetDockingManager().GetPane(next->GetWebTool());
+  ASSERT_NE(qv_test::web_tool_of(next), nullptr);
+  wxAuiPaneInfo& loaded = next->GetDockingManager().GetPane(qv_test::web_tool_of(next));
   ASSERT_TRUE(loaded.IsOk());
   EXPECT_EQ(loaded.dock_direction, wxAUI_DOCK_RIGHT);
   EXPECT_EQ(loaded.best_size, wxSize(333, 444));
-  EXPECT_FALSE(next->GetWebTool()->IsPaneShown()) << "a new tab starts with the pane hidden";
-  EXPECT_EQ(next->GetWebTool()->GetController()->reopen, 0);
+  EXPECT_FALSE(qv_test::web_tool_of(next)->IsPaneShown()) << "a new tab starts with the pane hidden";
+  EXPECT_EQ(qv_test::web_tool_of(next)->GetController()->reopen, 0);
   // Shown again, it comes where the user left it.
-  next->GetWebTool()->TurnOn();
-  EXPECT_TRUE(next->GetWebTool()->IsPaneShown());
-  EXPECT_EQ(next->GetDockingManager().GetPane(next->GetWebTool()).dock_direction, wxAUI_DOCK_RIGHT);
+  qv_test::web_tool_of(next)->TurnOn();
+  EXPECT_TRUE(qv_test::web_tool_of(next)->IsPaneShown());
+  EXPECT_EQ(next->GetDockingManager().GetPane(qv_test::web_tool_of(next)).dock_direction, wxAUI_DOCK_RIGHT);
 }
 
 TEST_F(WorkspaceTabFrameTest, ADockingStateThatIsCutOrGarbageLeavesTheDefaultDocking) {
   // A well-formed state to cut from.
   CQVWorkspaceDummyFrame* frame = container->GetFrame();
   wxAuiManager& manager = frame->GetDockingManager();
-  manager.GetPane(frame->GetWebTool()).Left().BestSize(250, 250);
+  manager.GetPane(qv_test::web_tool_of(frame)).Left().BestSize(250, 250);
   manager.Update();
-  const wxString paneText = manager.SavePaneInfo(manager.GetPane(frame->GetWebTool()));
+  const wxString paneText = manager.SavePaneInfo(manager.GetPane(qv_test::web_tool_of(frame)));
   const wxString docking = manager.SavePerspective();
   ASSERT_TRUE(CQVWorkspaceDummyFrame::IsDockingStateWellFormed(paneText, docking));
 
@@ -229,13 +229,40 @@ TEST_F(WorkspaceTabFrameTest, ADockingStateThatIsCutOrGarbageLeavesTheDefaultDoc
     EXPECT_FALSE(CQVWorkspaceDummyFrame::IsDockingStateWellFormed(pane, dock));
     SetState(pane, dock);
     CQVWorkspaceDummyFrame* next = NewTabFrame();
-    ASSERT_NE(next->GetWebTool(), nullptr);
-    const wxAuiPaneInfo& info = next->GetDockingManager().GetPane(next->GetWebTool());
+    ASSERT_NE(qv_test::web_tool_of(next), nullptr);
+    const wxAuiPaneInfo& info = next->GetDockingManager().GetPane(qv_test::web_tool_of(next));
     EXPECT_EQ(info.dock_direction, wxAUI_DOCK_BOTTOM);
     EXPECT_EQ(info.best_size, wxSize(800, 200));
-    EXPECT_FALSE(next->GetWebTool()->IsPaneShown());
+    EXPECT_FALSE(qv_test::web_tool_of(next)->IsPaneShown());
     next->Destroy();
   }
+}
+
+// With no host installed (no main frame above the workspaces) a tab frame
+// has nobody to make its pane or keep its docking state, and still switches
+// its views.
+TEST_F(WorkspaceTabFrameTest, WithoutAHostAFrameGetsNoPaneAndKeepsNoDockingState) {
+  ASSERT_NE(container->GetFrame()->GetWebTool(), nullptr);
+  workspaceHost.reset();
+  ASSERT_EQ(GetWorkspaceHost(), nullptr);
+
+  auto* bare = new CQVWorkspaceDummyFrame(host);
+  bare->SetContext(4);
+  EXPECT_EQ(bare->GetWebTool(), nullptr);
+  EXPECT_EQ(CQVContext::Instance().GetTab(4)->webToolPane, nullptr);
+  utl::SendPrivateMessage(bare, utl::WM_QV_SETWORKSPACEMODE, 0, kWorkspaceModeView);
+  ASSERT_NE(bare->GetCurrentView(), nullptr);
+  EXPECT_EQ(bare->GetCurrentView(), bare->GetView(kWorkspaceModeView));
+
+  // The frame made with a host keeps its pane but writes nothing now.
+  container->GetFrame()->SaveWebToolState();
+  CQVProfile& profile = GetAppProfile();
+  EXPECT_EQ(
+      profile.GetProfileString(CQVWorkspaceDummyFrame::kDockingSection, CQVWorkspaceDummyFrame::kPaneEntry),
+      "");
+  EXPECT_EQ(profile.GetProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                     CQVWorkspaceDummyFrame::kDockingEntry),
+            "");
 }
 
 TEST_F(WorkspaceTabFrameTest, ClosingTheContainerDestroysItWithItsFrameAndViews) {

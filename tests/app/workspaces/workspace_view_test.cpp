@@ -28,6 +28,7 @@
 #include "app/workspaces/workspace_view.h"
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
@@ -109,6 +110,7 @@ class WorkspaceViewTest : public ::testing::Test {
     }
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
     frame_ = new CQVWorkspaceDummyFrame(main_);
     frame_->SetContext(kTab);
     main_->Show();
@@ -172,6 +174,8 @@ class WorkspaceViewTest : public ::testing::Test {
 
   static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
+  // the main window stands for the main frame: the workspaces reach it through their host.
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDummyFrame* frame_ = nullptr;
   CQVWorkspaceView* view_ = nullptr;
   std::size_t marks_[3] = {0, 0, 0};

@@ -1,4 +1,4 @@
-#include "app/shell/tb_edit.h"
+#include "app/controls/tb_edit.h"
 
 #include "app/controls/control_notify.h"
 #include "app/controls/focus_return.h"

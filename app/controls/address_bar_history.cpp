@@ -1,4 +1,4 @@
-#include "app/shell/address_bar_history.h"
+#include "app/controls/address_bar_history.h"
 
 #include <iterator>
 

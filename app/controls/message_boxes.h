@@ -9,8 +9,9 @@
 //
 // Every box is a modal wxMessageDialog captioned with the program's title
 // (string 57344, "Quenvar"). An "owner box" is modal for the window the
-// caller gives; a "framework box" for the program's main window (the
-// application's top window). Texts come from the string table; "%1" in a
+// caller gives; a "framework box" for the program's main window, the one
+// the shell names with SetMessageBoxMainWindow (none named: the toolkit
+// picks the active window). Texts come from the string table; "%1" in a
 // text is replaced by the caller's text (every occurrence, once: a "%1" in
 // the caller's text stays as it is); an id missing from the table gives an
 // empty text. Answers are the standard dialog results below. A box with Yes
@@ -49,6 +50,10 @@ int AskContinueFromBeginning(const wxString& searchText);
 // "distance: %dpx" with the distance (a negative one keeps its sign): OK,
 // information icon, framework box.
 void ShowDistanceMessage(int distance);
+
+// The window framework boxes (and owner boxes given no owner) are modal
+// for: the main frame names itself when it is made and null when it goes.
+void SetMessageBoxMainWindow(wxWindow* main);
 
 // The text of string id with "%1" replaced by argument.
 wxString FormatString1(unsigned int id, const wxString& argument);

@@ -1,4 +1,4 @@
-#include "app/shell/tb_combo_box.h"
+#include "app/controls/tb_combo_box.h"
 
 #include "app/controls/gdi_helpers.h"
 

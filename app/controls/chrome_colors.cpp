@@ -1,4 +1,4 @@
-#include "app/shell/chrome_colors.h"
+#include "app/controls/chrome_colors.h"
 
 #include <wx/ribbon/art.h>
 #include <wx/settings.h>

@@ -1,7 +1,7 @@
-#include "app/shell/tb_static.h"
+#include "app/controls/tb_static.h"
 
+#include "app/controls/chrome_colors.h"
 #include "app/controls/gui_helpers.h"
-#include "app/shell/chrome_colors.h"
 
 CTBStatic::CTBStatic(wxWindow* parent, wxWindowID id, const wxString& text, long style)
     : wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, style) {

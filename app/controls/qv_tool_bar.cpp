@@ -1,16 +1,16 @@
-#include "app/shell/qv_tool_bar.h"
+#include "app/controls/qv_tool_bar.h"
 
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "app/controls/chrome_colors.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/screen_dpi.h"
-#include "app/shell/chrome_colors.h"
-#include "app/shell/tb_combo_box.h"
-#include "app/shell/tb_edit.h"
-#include "app/shell/tb_static.h"
+#include "app/controls/tb_combo_box.h"
+#include "app/controls/tb_edit.h"
+#include "app/controls/tb_static.h"
 
 namespace {
 

@@ -15,8 +15,8 @@ class CQVTitleBar : public CTitleBar {
 
   void GetColors(std::uint32_t* text, std::uint32_t* back) const override;
 
-  // The window that gets the menu's command; the application's top window
-  // when none is set.
+  // The window that gets the menu's command (the main window, handed down
+  // by whoever makes the bar); no menu opens while none is set.
   void SetMainWindow(wxWindow* main) { main_ = main; }
 
  private:

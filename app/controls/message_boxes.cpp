@@ -1,6 +1,5 @@
-#include "app/shell/message_boxes.h"
+#include "app/controls/message_boxes.h"
 
-#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include "app/utl/string_table.h"
@@ -9,11 +8,16 @@ namespace {
 
 constexpr unsigned int IDS_APP_TITLE = 57344;
 
-wxWindow* MainWindow() {
-  return wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+wxWindow*& MainWindow() {
+  static wxWindow* main = nullptr;
+  return main;
 }
 
 }  // namespace
+
+void SetMessageBoxMainWindow(wxWindow* main) {
+  MainWindow() = main;
+}
 
 wxString FormatString1(unsigned int id, const wxString& argument) {
   const wxString format = utl::LoadString(id);

@@ -1,11 +1,9 @@
-#include "app/shell/qv_title_bar.h"
+#include "app/controls/qv_title_bar.h"
 
-#include <wx/app.h>
-
+#include "app/controls/chrome_colors.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
-#include "app/shell/chrome_colors.h"
 
 CQVTitleBar::CQVTitleBar(wxWindow* parent, wxWindowID id) : CTitleBar(parent, id) {
   Bind(wxEVT_CONTEXT_MENU, &CQVTitleBar::OnContextMenu, this);
@@ -20,6 +18,5 @@ void CQVTitleBar::GetColors(std::uint32_t* text, std::uint32_t* back) const {
 void CQVTitleBar::OnContextMenu(wxContextMenuEvent& event) {
   wxPoint at = event.GetPosition();
   if (at == wxDefaultPosition) at = ClientToScreen(wxPoint(0, 0));
-  wxWindow* owner = main_ != nullptr ? main_ : (wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
-  TrackMenuResource(IDR_TITLE_BAR, owner, at.x, at.y);
+  TrackMenuResource(IDR_TITLE_BAR, main_, at.x, at.y);
 }

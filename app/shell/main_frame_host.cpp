@@ -1,0 +1,74 @@
+#include "app/shell/main_frame_host.h"
+
+#include <wx/window.h>
+
+#include "app/shell/app_singletons.h"
+#include "app/shell/browser_command_list.h"
+#include "app/shell/qv_profile.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/private_message.h"
+#include "app/webtools/page_validation_standin.h"
+#include "app/webtools/web_tool_standin.h"
+
+void CQVMainFrameHost::PostCommand(int id, int value) {
+  auto* command = new wxCommandEvent(wxEVT_MENU, id);
+  command->SetEventObject(main_);
+  command->SetInt(value);
+  wxQueueEvent(main_, command);
+}
+
+void CQVMainFrameHost::RunCommand(int id) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  command.SetEventObject(main_);
+  main_->ProcessWindowEvent(command);
+}
+
+void CQVMainFrameHost::CloseMainWindow() {
+  wxWindow* main = main_;
+  main->CallAfter([main] { main->Close(); });
+}
+
+void CQVMainFrameHost::ShowAddressText(const wxString& url) {
+  utl::SendPrivateMessage(main_, utl::WM_QV_SETADDRESSTEXT, 0, utl::CopyOf(url));
+}
+
+void CQVMainFrameHost::SetTabCaption(std::int32_t tabKey, const wxString& url) {
+  utl::SendPrivateMessage(main_, utl::WM_QV_SETTABCAPTION, static_cast<utl::WParam>(tabKey),
+                          utl::CopyOf(url));
+}
+
+void CQVMainFrameHost::ImportToDesign(const wxString& url) {
+  utl::SendPrivateMessage(main_, utl::WM_QV_IMPORTTODESIGN, 0, utl::CopyOf(url));
+}
+
+int CQVMainFrameHost::GetEngineCommandId(int engineIndex) {
+  if (engineIndex < 0) return 0;
+  return static_cast<int>(BrowserCommandList::CommandOfIndex(static_cast<std::size_t>(engineIndex)));
+}
+
+wxString CQVMainFrameHost::GetEngineName(int engineIndex) {
+  return GetPluginBrowserName(engineIndex);
+}
+
+wxString CQVMainFrameHost::GetProfileString(const wxString& section, const wxString& entry) {
+  return GetAppProfile().GetProfileString(section, entry);
+}
+
+void CQVMainFrameHost::WriteProfileString(const wxString& section, const wxString& entry,
+                                          const wxString& value) {
+  GetAppProfile().WriteProfileString(section, entry, value);
+}
+
+IQVWebToolPane* CQVMainFrameHost::CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
+                                                    CQVBrowserViewList* list) {
+  auto* pane = new CQVWebTool;
+  if (!pane->Create(parent, designRecord, list)) {
+    delete pane;
+    return nullptr;
+  }
+  return pane;
+}
+
+void CQVMainFrameHost::StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) {
+  ::StartPageValidation(key, url);
+}

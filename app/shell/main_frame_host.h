@@ -1,0 +1,49 @@
+#pragma once
+
+// The workspaces' host as the shell provides it (app/workspaces/
+// workspace_host.h): the main frame's messages and commands on its window,
+// the engine names and commands of the browser command list, the user's
+// profile, and the web tool pane and page validation of the web tools.
+//
+//   CQVMainFrameHost host(mainFrame);
+//   SetWorkspaceHost(&host);            // the main frame, as it is created
+//   ...
+//   SetWorkspaceHost(nullptr);          // after its windows are gone
+//
+// The main window must outlive the host's installation. Tests that build
+// workspaces without the program install one over a window of their own,
+// which then receives what the main frame would.
+//
+// Threads: the user-interface thread.
+
+#include "app/workspaces/workspace_host.h"
+
+class CQVMainFrameHost : public CQVWorkspaceHost {
+ public:
+  explicit CQVMainFrameHost(wxWindow* main) : main_(main) {}
+
+  wxWindow* GetMainWindow() override { return main_; }
+  // A wxEVT_MENU command with the main window as its object.
+  void PostCommand(int id, int value) override;
+  void RunCommand(int id) override;
+  void CloseMainWindow() override;
+  // The main frame's private messages, sent: WM_QV_SETADDRESSTEXT,
+  // WM_QV_SETTABCAPTION (wParam: the tab key) and WM_QV_IMPORTTODESIGN,
+  // each with a copy of the address.
+  void ShowAddressText(const wxString& url) override;
+  void SetTabCaption(std::int32_t tabKey, const wxString& url) override;
+  void ImportToDesign(const wxString& url) override;
+  // From the program's browser command list (GetBrowserCommandList).
+  int GetEngineCommandId(int engineIndex) override;
+  wxString GetEngineName(int engineIndex) override;
+  // The program's profile (GetAppProfile).
+  wxString GetProfileString(const wxString& section, const wxString& entry) override;
+  void WriteProfileString(const wxString& section, const wxString& entry, const wxString& value) override;
+  // A CQVWebTool.
+  IQVWebToolPane* CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
+                                    CQVBrowserViewList* list) override;
+  void StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) override;
+
+ private:
+  wxWindow* main_;
+};
