@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run lint test test-build bench bench-build sanitize clean
+.PHONY: all deps configure build run lint layers test test-build bench bench-build sanitize clean
 
 all: build
 
@@ -25,12 +25,17 @@ run: build
 lint: deps
 	@bash scripts/lint.sh
 
-# `make test` checks the format first, then builds what the tests run (the
-# target qv_tests) and runs every test.
+# The layer gate: each library of app/ links and includes only those before
+# it in the order app/CMakeLists.txt names.
+layers:
+	@bash scripts/check-layers.sh
+
+# `make test` checks the format and the layers first, then builds what the
+# tests run (the target qv_tests) and runs every test.
 test-build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target qv_tests
 
-test: lint test-build
+test: lint layers test-build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
 
 bench-build: configure
