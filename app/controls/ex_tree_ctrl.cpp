@@ -503,64 +503,45 @@ void CExTreeCtrl::StoreRecord(HTREEITEM item, const TREEITEMDATA& record) {
 }
 
 void CExTreeCtrl::SetItemTextColor(HTREEITEM item, std::uint32_t color) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.textColor = color;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) { record.textColor = color; });
 }
 
 void CExTreeCtrl::SetItemHighlight(HTREEITEM item) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.bgColor = kHighlightColor;
-  record.defaultBg = false;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) {
+    record.bgColor = kHighlightColor;
+    record.defaultBg = false;
+  });
 }
 
 void CExTreeCtrl::SetItemSuffix(HTREEITEM item, const wxString* text, int x) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.suffix = text != nullptr ? *text : wxString();
-  record.suffixColor = kSuffixColor;
-  record.suffixX = x;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) {
+    record.suffix = text != nullptr ? *text : wxString();
+    record.suffixColor = kSuffixColor;
+    record.suffixX = x;
+  });
 }
 
 void CExTreeCtrl::SetItemLink(HTREEITEM item, const wxString* text) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.link = text != nullptr ? *text : wxString();
-  record.linkColor = kLinkColor;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) {
+    record.link = text != nullptr ? *text : wxString();
+    record.linkColor = kLinkColor;
+  });
 }
 
 void CExTreeCtrl::ClearItemFlag(HTREEITEM item) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.flag = false;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) { record.flag = false; });
 }
 
 void CExTreeCtrl::SetItemNoSelection(HTREEITEM item) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.selectable = false;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) { record.selectable = false; });
 }
 
 void CExTreeCtrl::SetItemKind(HTREEITEM item, int kind) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.kind = kind;
-  StoreRecord(item, record);
+  ChangeRecord(item, [&](TREEITEMDATA& record) { record.kind = kind; });
 }
 
 void CExTreeCtrl::SetItemStrikeOut(HTREEITEM item, bool strike) {
-  if (!items_.IsItem(item)) return;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.strikeOut = strike;
-  StoreRecord(item, record);
-  Refresh(false);
+  if (ChangeRecord(item, [&](TREEITEMDATA& record) { record.strikeOut = strike; })) Refresh(false);
 }
 
 HTREEITEM CExTreeCtrl::InsertSegmentedItem(const std::vector<std::pair<wxString, std::uint32_t>>& segments,

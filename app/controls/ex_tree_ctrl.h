@@ -306,6 +306,17 @@ class CExTreeCtrl : public wxVScrolledWindow {
   const TREEITEMDATA* RecordOf(HTREEITEM item) const;
   TREEITEMDATA RecordOrDefault(HTREEITEM item) const;
   void StoreRecord(HTREEITEM item, const TREEITEMDATA& record);
+  // The setters' one road: change(record) on the item's record (made from
+  // the defaults when it has none), then stored; false, and nothing
+  // changed, for a handle that is no item.
+  template <class Change>
+  bool ChangeRecord(HTREEITEM item, Change change) {
+    if (!items_.IsItem(item)) return false;
+    TREEITEMDATA record = RecordOrDefault(item);
+    change(record);
+    StoreRecord(item, record);
+    return true;
+  }
 
   // Layout.
   void UpdateMetrics();

@@ -28,32 +28,18 @@ bool C32BitImageProcessor::IsTransparent(const std::uint8_t* pixel) const {
 
 bool CImageGrayer::ProcessPixels(const std::uint8_t* source, int sourceCx, int sourceCy, std::uint8_t* dest,
                                  int /*destCx*/, int /*destCy*/) {
-  const std::size_t count = static_cast<std::size_t>(sourceCx) * static_cast<std::size_t>(sourceCy);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* from = source + i * 4;
-    std::uint8_t* to = dest + i * 4;
-    if (IsTransparent(from)) {
-      std::memcpy(to, from, 4);
-      continue;
-    }
+  RecolourOpaquePixels(source, sourceCx, sourceCy, dest, [](const std::uint8_t* from, std::uint8_t* to) {
     const auto grey = static_cast<std::uint8_t>((3 * from[2] + 6 * from[1] + from[0]) / 10);
     to[0] = to[1] = to[2] = grey;
     to[3] = 0;
-  }
+  });
   return true;
 }
 
 bool CImageHigh::ProcessPixels(const std::uint8_t* source, int sourceCx, int sourceCy, std::uint8_t* dest,
                                int /*destCx*/, int /*destCy*/) {
-  const std::size_t count = static_cast<std::size_t>(sourceCx) * static_cast<std::size_t>(sourceCy);
   HlsColor colour;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* from = source + i * 4;
-    std::uint8_t* to = dest + i * 4;
-    if (IsTransparent(from)) {
-      std::memcpy(to, from, 4);
-      continue;
-    }
+  RecolourOpaquePixels(source, sourceCx, sourceCy, dest, [&](const std::uint8_t* from, std::uint8_t* to) {
     colour.SetRgb(from[2], from[1], from[0]);
     const float lightness = colour.GetLightness();
     if (m_amount > 0.0f && lightness < 1.0f) {
@@ -64,6 +50,6 @@ bool CImageHigh::ProcessPixels(const std::uint8_t* source, int sourceCx, int sou
     to[0] = colour.GetBlue();
     to[1] = colour.GetGreen();
     to[2] = colour.GetRed();
-  }
+  });
   return true;
 }

@@ -15,6 +15,7 @@
 //
 // Pure arithmetic: any thread, no shared state.
 
+#include <cstddef>
 #include <cstdint>
 
 struct PixelSize {
@@ -39,6 +40,23 @@ class C32BitImageProcessor {
 
  protected:
   bool IsTransparent(const std::uint8_t* pixel) const;
+  // The pixel loop of the colour processors: the cx x cy pixels of source
+  // (4 bytes each, blue first) go to the same place in dest, transparent
+  // ones copied whole, every other one through recolour(from, to).
+  template <class Recolour>
+  void RecolourOpaquePixels(const std::uint8_t* source, int cx, int cy, std::uint8_t* dest,
+                            Recolour recolour) const {
+    const std::size_t count = static_cast<std::size_t>(cx) * static_cast<std::size_t>(cy);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint8_t* from = source + i * 4;
+      std::uint8_t* to = dest + i * 4;
+      if (IsTransparent(from)) {
+        for (int b = 0; b < 4; ++b) to[b] = from[b];
+        continue;
+      }
+      recolour(from, to);
+    }
+  }
 
   bool m_transparent = false;
   std::int32_t m_transparentRed = 0;

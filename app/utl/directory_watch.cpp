@@ -62,29 +62,24 @@ DirectoryWatch::State DirectoryWatch::state() {
 }
 
 bool DirectoryWatch::Start(DirectoryMonitorThread& worker) {
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    state_ = kStartRequested;
-    signalled_ = false;
-  }
-  worker.Post(this);
-  std::unique_lock<std::mutex> lock(lock_);
-  handshake_.wait(lock, [this] { return signalled_; });
-  signalled_ = false;
-  return state_ == kRunning;
+  return Handshake(worker, kStartRequested, kRunning);
 }
 
 bool DirectoryWatch::Stop(DirectoryMonitorThread& worker) {
+  return Handshake(worker, kStopRequested, kStopped);
+}
+
+bool DirectoryWatch::Handshake(DirectoryMonitorThread& worker, State requested, State answer) {
   {
     std::lock_guard<std::mutex> lock(lock_);
-    state_ = kStopRequested;
+    state_ = requested;
     signalled_ = false;
   }
   worker.Post(this);
   std::unique_lock<std::mutex> lock(lock_);
   handshake_.wait(lock, [this] { return signalled_; });
   signalled_ = false;
-  return state_ == kStopped;
+  return state_ == answer;
 }
 
 void DirectoryWatch::Signal() {

@@ -71,6 +71,9 @@ class DirectoryWatch {
   bool AddTree(const std::string& relative);
   void RemoveTree(const std::string& relative);
   void Signal();
+  // The handshake of Start and Stop: sets requested, posts the watch to the
+  // worker and waits for its signal; true when the worker left answer.
+  bool Handshake(DirectoryMonitorThread& worker, State requested, State answer);
 
   int inotify_;
   const wxString folder_;

@@ -24,7 +24,7 @@ void UpdateWorkspaceCss(css::CssEntity* entity) {
 }
 
 void UpdateWorkspaceCssEntity(css::CssEntity* entity) {
-  Propagate(css::prepare_update_css(entity));
+  UpdateWorkspaceCss(entity);
 }
 
 void UpdateWorkspaceStyleSheet(const css::CssStyleSheetAddress& sheet, const wchar_t* text) {
