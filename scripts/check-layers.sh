@@ -73,7 +73,7 @@ if [ -n "$report" ]; then
 fi
 
 if [ "$failures" -gt 0 ]; then
-  echo "check-layers: $failures upward dependencies (order: ${layers[*]})" >&2
+  echo "check-layers: $failures include(s) or link(s) go up the order (${layers[*]})" >&2
   exit 1
 fi
 echo "check-layers: every library of app/ uses only those before it (${layers[*]})"

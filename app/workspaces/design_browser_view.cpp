@@ -10,6 +10,15 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDesignBrowserView, CQVBrowserViewBase);
 
+namespace {
+
+// The pane exists as a window and is shown.
+bool IsPaneWindowShown(IQVWebToolPane* pane) {
+  return pane != nullptr && pane->GetPaneWindow()->GetHandle() != nullptr && pane->IsPaneShown();
+}
+
+}  // namespace
+
 CQVWorkspaceDesignBrowserView::CQVWorkspaceDesignBrowserView() = default;
 
 bool CQVWorkspaceDesignBrowserView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
@@ -58,14 +67,6 @@ IQVWebToolPane* CQVWorkspaceDesignBrowserView::GetWebToolPane() const {
   return CQVContext::Instance().GetTab(key.tab)->webToolPane;
 }
 
-namespace {
-
-bool IsPaneWindowShown(IQVWebToolPane* pane) {
-  return pane != nullptr && pane->GetPaneWindow()->GetHandle() != nullptr && pane->IsPaneShown();
-}
-
-}  // namespace
-
 bool CQVWorkspaceDesignBrowserView::IsWebToolShown() const {
   return IsPaneWindowShown(GetWebToolPane());
 }
@@ -102,33 +103,32 @@ void CQVWorkspaceDesignBrowserView::OnDocumentComplete(utl::PrivateMessageEvent&
       std::lock_guard<std::recursive_mutex> lock(lists->browserViews.GetLock());
       marked = lists->browserViews.IsElementMarked();
     }
-    const IQVWebToolPane* inspector = GetWebToolPane();
-    if (marked != 0 && inspector != nullptr && inspector->GetInspectedNode() != nullptr)
-      MarkHtmlElement(inspector->GetInspectedNode());
+    const IQVWebToolPane* pane = GetWebToolPane();
+    if (marked != 0 && pane != nullptr && pane->GetInspectedNode() != nullptr)
+      MarkHtmlElement(pane->GetInspectedNode());
   });
 }
 
 void CQVWorkspaceDesignBrowserView::OnLoadStarted(utl::PrivateMessageEvent& message) {
   // The base sets the load-started flag.
   message.Skip();
-  const IQVWebToolPane* inspector = GetWebToolPane();
-  if (IsWebToolShown() && inspector != nullptr && inspector->GetInspectedNode() != nullptr)
-    RequestLayoutInfo(inspector->GetInspectedNode());
+  const IQVWebToolPane* pane = GetWebToolPane();
+  if (IsWebToolShown() && pane != nullptr && pane->GetInspectedNode() != nullptr)
+    RequestLayoutInfo(pane->GetInspectedNode());
 }
 
 void CQVWorkspaceDesignBrowserView::OnElementSelected(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   const auto* selection = message.LParamAs<CQVElementSelection>();
-  IQVWebToolPane* inspector = GetWebToolPane();
-  if (selection != nullptr && inspector != nullptr)
-    inspector->OnElementSelected(selection->node, selection->source);
+  IQVWebToolPane* pane = GetWebToolPane();
+  if (selection != nullptr && pane != nullptr) pane->OnElementSelected(selection->node, selection->source);
 }
 
 void CQVWorkspaceDesignBrowserView::OnConsoleMessage(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
   const auto* line = message.LParamAs<CQVConsoleText>();
-  IQVWebToolPane* console = GetWebToolPane();
-  if (line != nullptr && console != nullptr) console->AppendOutput(GetBrowserName(), line->text);
+  IQVWebToolPane* pane = GetWebToolPane();
+  if (line != nullptr && pane != nullptr) pane->AppendOutput(GetBrowserName(), line->text);
 }
 
 void CQVWorkspaceDesignBrowserView::OnLeftClick(utl::PrivateMessageEvent& message) {
@@ -142,8 +142,8 @@ void CQVWorkspaceDesignBrowserView::OnLeftDown(wxMouseEvent& event) {
 }
 
 void CQVWorkspaceDesignBrowserView::UnmarkUnlessInspecting() {
-  const IQVWebToolPane* inspector = GetWebToolPane();
-  if (inspector != nullptr && inspector->IsInspecting()) return;
+  const IQVWebToolPane* pane = GetWebToolPane();
+  if (pane != nullptr && pane->IsInspecting()) return;
   GetViewLists(GetWorkspaceKey())->browserViews.MarkHtmlElement(nullptr);
 }
 
