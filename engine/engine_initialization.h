@@ -7,7 +7,7 @@
 //   folders.user_folder = u"/home/me/.config/Quenvar";
 //   folders.temp_folder = temp_folder;
 //   qvengine::StatisticsInformation information;
-//   information.application_version = u"1.3.1";
+//   information.application_version = QV_VERSION_U16;   // the program's qv_version.h
 //   if (!qvengine::uniform_engine_initialization(folders, information)) fail();
 //   ...
 //   qvengine::uniform_engine_shutdown();   // also after a failed start
@@ -57,7 +57,7 @@ struct QVENGINE_API EngineInitializationSettings {
 };
 
 struct QVENGINE_API StatisticsInformation {
-  // The application's version text ("1.3.1").
+  // The application's version text (the program gives its QV_VERSION_U16).
   tools::module_wstring application_version;
 };
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "qv_version.h"
+
 namespace halcyne {
 namespace detail {
 
@@ -156,7 +158,7 @@ FetchResult fetch_http(const std::string& uri, const FetchLimits& limits, FetchC
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_ms));
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quenvar/1.3.1");
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quenvar/" QV_VERSION);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_transfer_info);

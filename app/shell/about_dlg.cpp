@@ -9,6 +9,7 @@
 
 #include "app/controls/static_link.h"
 #include "app/shell/qv_logo.h"
+#include "qv_version.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const char* const kComponents[][2] = {
 }  // namespace
 
 wxString CAboutDlg::NameAndVersion() {
-  return wxString("Quenvar") + " " + "1.3.1";
+  return wxString("Quenvar") + " " + QV_VERSION;
 }
 
 wxString CAboutDlg::Notice() {

@@ -53,7 +53,7 @@ class CAboutDlg : public wxDialog {
             const UpdateFetchLimits& limits = ProgramUpdateFetchLimits(), Opener open = nullptr);
   ~CAboutDlg() override;
 
-  // "Quenvar 1.3.1".
+  // "Quenvar " and the program's version (QV_VERSION).
   static wxString NameAndVersion();
   // The maker's notice, with the program's years.
   static wxString Notice();

@@ -51,6 +51,7 @@
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
+#include "qv_version.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ const wxAcceleratorEntry kAccelerators[] = {
     {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE}, {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
 };
 
-const char16_t kApplicationVersion[] = u"1.3.1";
+const char16_t kApplicationVersion[] = QV_VERSION_U16;
 
 // The profile's name of the maker's site for Feedback (section "Settings");
 // empty by default, and Feedback then opens nothing.

@@ -7,7 +7,7 @@
 // from the program's start or shown here; the window manager maps it and
 // its own thread paints it while the next steps run); the engine library's
 // start (uniform_engine_initialization with the per-user and temporary
-// folders and the version "1.3.1"); the country and charset database
+// folders and the program's version, QV_VERSION_U16); the country and charset database
 // (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);
 // the splash's first paint awaited; the engine plugins with the user's
 // switched-off list (the plugin holder starts each engine host as soon as
@@ -102,7 +102,7 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   };
   static Environment& GetEnvironment();
   // The engine library's start with the per-user and temporary folders and
-  // the version "1.3.1" (what startEngine does by default).
+  // the program's version (what startEngine does by default).
   static bool StartEngineLibrary();
 
   explicit CMainFrame(CQuenvarDocManager* manager);

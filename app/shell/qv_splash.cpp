@@ -6,10 +6,10 @@
 #include "app/shell/splash_window.h"
 #include "app/utl/folders.h"
 #include "app/utl/module_text.h"
+#include "qv_version.h"
 
 namespace {
 
-const char kVersion[] = "1.3.1";
 const char kPicture[] = "311.png";
 
 std::unique_ptr<SplashWindow>& Early() {
@@ -30,7 +30,7 @@ wxString CQVSplash::Notice() {
 }
 
 wxString CQVSplash::VersionText() {
-  return wxString("ver. ") + kVersion;
+  return wxString("ver. ") + QV_VERSION;
 }
 
 void CQVSplash::StartEarly() {

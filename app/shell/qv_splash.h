@@ -1,7 +1,7 @@
 #pragma once
 
 // The splash window: a borderless picture (bitmap 311) centred on the
-// screen with the version ("ver. 1.3.1", 0xC8C8C8, at x 10 and 20 pixels
+// screen with the version ("ver. " and QV_VERSION, 0xC8C8C8, at x 10 and 20 pixels
 // above the bottom) and the maker's notice (black, centred on the same
 // line), in the desktop's sans font at 8 points.
 //
@@ -57,7 +57,7 @@ class CQVSplash {
 
   // The maker's notice line.
   static wxString Notice();
-  // "ver. 1.3.1".
+  // "ver. " and the program's version (QV_VERSION).
   static wxString VersionText();
 
  private:

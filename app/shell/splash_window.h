@@ -6,7 +6,7 @@
 // starting the engine library, and it needs none of the toolkit's theme,
 // which the first toolkit window of the process loads.
 //
-//   SplashWindow splash(picturePath, {"ver. 1.3.1", notice});  // map asked
+//   SplashWindow splash(picturePath, {"ver. " QV_VERSION, notice});  // map asked
 //   StartTheToolkit();                                        // meanwhile
 //   splash.AwaitFirstPaint(std::chrono::seconds(3));
 //   StartEngineHosts();

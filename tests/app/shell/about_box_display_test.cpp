@@ -30,6 +30,7 @@
 #include "app/shell/qv_profile.h"
 #include "app/shell/qv_update_dialog.h"
 #include "app/shell/update_checker.h"
+#include "qv_version.h"
 #include "tests/engine/statistics/test_http_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -108,7 +109,7 @@ TEST_F(AboutBoxTest, ShowsNameNoticeSiteAndCredits) {
   EXPECT_EQ(box->GetTitle(), "About Quenvar");
   auto* name = dynamic_cast<wxStaticText*>(box->FindWindow(IDC_ABOUT_NAME));
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->GetLabel(), "Quenvar 1.3.1");
+  EXPECT_EQ(name->GetLabel(), "Quenvar " QV_VERSION);
   auto* notice = dynamic_cast<wxStaticText*>(box->FindWindow(IDC_ABOUT_NOTICE));
   ASSERT_NE(notice, nullptr);
   EXPECT_NE(notice->GetLabel().Find("2009-2012 Tallowmere"), wxNOT_FOUND) << notice->GetLabel();

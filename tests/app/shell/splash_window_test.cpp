@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 
+#include "qv_version.h"
 #include "tests/support/eventually.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/screen_pixels.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const SplashWindow::Texts kTexts{"ver. 1.3.1", "\xC2\xA9 2009-2012 Tallowmere. All rights reserved."};
+const SplashWindow::Texts kTexts{"ver. " QV_VERSION, "\xC2\xA9 2009-2012 Tallowmere. All rights reserved."};
 
 TEST(SplashWindowTest, MapsAndPaintsOnItsOwnThreadAndGoesWhenClosed) {
   if (!qv_test::window_manager_running()) GTEST_SKIP() << "needs the private display's window manager";
