@@ -295,7 +295,7 @@ tools::module_wstring pending_answer::wait() const {
   std::unique_lock<std::mutex> g(slot_->lock);
   // Waited in slices: a host known gone answers nothing more.
   while (!slot_->answered) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = data_ ? data_->timing.script_now() : std::chrono::steady_clock::now();
     if (now >= deadline_) break;
     if (data_ && data_->provider != nullptr && !data_->provider->is_process_running() &&
         data_->provider->process_status() != process_status::not_responding)
@@ -317,7 +317,7 @@ pending_answer BrowserContent::start_script(const tools::module_wstring& script)
   auto slot = std::make_shared<pending_answer::answer_slot>();
   pending.slot_ = slot;
   pending.data_ = d;
-  pending.deadline_ = std::chrono::steady_clock::now() + d->timing.script_wait;
+  pending.deadline_ = d->timing.script_now() + d->timing.script_wait;
   d->provider->run_javascript(
       script, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
         tools::module_wstring text = read_answer(reply);

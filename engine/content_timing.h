@@ -6,6 +6,7 @@
 // tests shorten them to drive a content's work at their own pace.
 
 #include <chrono>
+#include <functional>
 
 namespace qvengine {
 
@@ -20,6 +21,13 @@ struct content_timing {
   std::chrono::milliseconds console_poll{300};
   std::chrono::milliseconds selection_poll{100};
   std::chrono::milliseconds load_status_poll{500};
+  // The clock a waited statement's deadline is set and checked on; empty:
+  // the steady clock. Called from any thread that waits for an answer.
+  std::function<std::chrono::steady_clock::time_point()> script_clock;
+
+  std::chrono::steady_clock::time_point script_now() const {
+    return script_clock ? script_clock() : std::chrono::steady_clock::now();
+  }
 };
 
 }  // namespace qvengine

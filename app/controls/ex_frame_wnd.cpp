@@ -106,7 +106,7 @@ void CExFrameWnd::Track() {
   // from the server, and only while the window manager holds the window
   // neither maximised nor hidden.
   const ServerFrame frame = ReadServerFrame();
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = now_();
   if (frame.maximized || IsMaximized()) {
     // The window manager reframes and resizes a window it maximises before
     // it says so: a place taken as the normal one just before was one of
@@ -205,7 +205,7 @@ void CExFrameWnd::SetWindowPlacement(const WindowPlacement& placement) {
     hasNormal_ = true;
     placing_ = true;
     pendingMaximize_ = placement.showCmd == SW_SHOWMAXIMIZED;
-    placingUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    placingUntil_ = now_() + std::chrono::seconds(2);
   }
   ShowWindowCmd(static_cast<int>(placement.showCmd));
 }

@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "app/controls/frame_wnd.h"
 #include "app/controls/window_placement.h"
@@ -42,6 +43,10 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   ~CExFrameWnd() override;
 
   void SetPlacementProfileKey(const wxString& section, const wxString& entry, PlacementProfile profile);
+  // The clock the frame times the window manager's steps on (how long a
+  // place has held, how long a placement just applied is waited for): the
+  // steady clock unless a test sets its own before Create.
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> now) { now_ = std::move(now); }
 
   // Makes the window (no parent), OnCreateFrame, then the view of viewClass
   // as the frame's main pane, its initial update, and shows the frame
@@ -103,6 +108,9 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   // Calls Track on every configure event of the window.
   void WatchConfigures();
 
+  std::function<std::chrono::steady_clock::time_point()> now_ = [] {
+    return std::chrono::steady_clock::now();
+  };
   wxString section_;
   wxString entry_;
   PlacementProfile profile_;

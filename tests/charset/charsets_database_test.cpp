@@ -239,7 +239,7 @@ TEST(ReadIntegerTest, TextStreamRules) {
                                                    {u"-", -1},          {u"2147483647", 2147483647},
                                                    {u"2147483648", -1}, {u"-2147483648", INT32_MIN}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(qv_test::utf8(c.first));
+    SCOPED_TRACE(qv_test::narrow(c.first));
     EXPECT_EQ(tools::detail::readInteger(c.first, -1), c.second);
   }
 }

@@ -16,8 +16,8 @@
 namespace {
 
 using qv_test::dumpRoot;
+using qv_test::narrow;
 using qv_test::u16;
-using qv_test::utf8;
 using tools::DataNode;
 
 class DataFileTest : public ::testing::Test {
@@ -29,7 +29,7 @@ class DataFileTest : public ::testing::Test {
   }
   std::vector<std::string> texts(const tools::DataMessages& messages) {
     std::vector<std::string> out;
-    for (const auto& m : messages) out.push_back(utf8(m));
+    for (const auto& m : messages) out.push_back(narrow(m));
     return out;
   }
   qv_test::temp_dir dir_;
@@ -156,7 +156,7 @@ TEST(DataFileNamesTest, StemAndExtension) {
                {u".hidden", u"", u".hidden"},
                {u"end.", u"end", u"."}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(utf8(c.name));
+    SCOPED_TRACE(narrow(c.name));
     EXPECT_EQ(tools::detail::fileStem(c.name), c.stem);
     EXPECT_EQ(tools::detail::fileExtension(c.name), c.extension);
   }
@@ -178,7 +178,7 @@ TEST(DataFileNamesTest, CompanionOrderKeys) {
                {u"-2147483648.dat", INT32_MIN},
                {u"99999999999999999999.dat", INT32_MIN}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(utf8(c.text));
+    SCOPED_TRACE(narrow(c.text));
     EXPECT_EQ(tools::detail::companionOrderKey(c.text), c.key);
   }
 }

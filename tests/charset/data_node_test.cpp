@@ -42,7 +42,7 @@ TEST(DataNodeTest, IndexRangeOfANameCoversExactlyItsChildren) {
   const int end = root->endIndexOf(u"lang");
   ASSERT_EQ(end - first, 3);
   std::string ids;
-  for (int i = first; i < end; ++i) ids += qv_test::utf8(root->child(i).child(u"id").value(0));
+  for (int i = first; i < end; ++i) ids += qv_test::narrow(root->child(i).child(u"id").value(0));
   EXPECT_EQ(ids, "123");
   EXPECT_EQ(root->firstIndexOf(u"area"), 0);
   EXPECT_EQ(root->endIndexOf(u"area"), 1);

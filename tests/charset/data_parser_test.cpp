@@ -11,8 +11,8 @@
 namespace {
 
 using qv_test::dumpRoot;
+using qv_test::narrow;
 using qv_test::u16;
-using qv_test::utf8;
 
 struct ParseCase {
   const char* name;
@@ -33,7 +33,7 @@ TEST_P(DataParserTest, BuildsTreeAndDiagnostics) {
   auto root = tools::DataNode::readText(u16(c.text), &messages);
   EXPECT_EQ(dumpRoot(*root), c.tree);
   std::vector<std::string> got;
-  for (const auto& m : messages) got.push_back(utf8(m));
+  for (const auto& m : messages) got.push_back(narrow(m));
   EXPECT_EQ(got, c.messages);
   EXPECT_EQ(root->name(), u"");
   EXPECT_EQ(root->parent(), nullptr);

@@ -11,20 +11,17 @@
 
 #include "charset/data_node.h"
 #include "charset/utf_text.h"
+#include "tests/support/text.h"
 
 namespace qv_test {
 
-inline std::string utf8(const tools::module_u16string& text) {
-  return tools::detail::utf16ToUtf8(text);
-}
-
 inline std::string dumpNode(const tools::DataNode& node) {
-  std::string out = utf8(node.name());
+  std::string out = narrow(node.name());
   if (node.mode() == tools::DataNode::Add) out += "(+)";
   if (node.mode() == tools::DataNode::Remove) out += "(-)";
   if (node.valueCount() > 0) {
     out += "=[";
-    for (int i = 0; i < node.valueCount(); ++i) out += (i ? "|" : "") + utf8(node.value(i));
+    for (int i = 0; i < node.valueCount(); ++i) out += (i ? "|" : "") + narrow(node.value(i));
     out += "]";
   }
   if (node.childCount() > 0) {

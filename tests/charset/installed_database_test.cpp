@@ -13,6 +13,7 @@
 #include "charset/data_node.h"
 #include "charset/facets.h"
 #include "charset/unicode_library.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST_F(InstalledDatabaseTest, EveryCountrysNamesAndAliasesComeFromItsOwnBlock) {
   for (int i = root->firstIndexOf(u"lang"); i < root->endIndexOf(u"lang"); ++i) {
     const tools::DataNode& lang = root->child(i);
     const module_u16string idText = lang.child(u"windows-id").value(0);
-    const int id = std::atoi(std::string(idText.begin(), idText.end()).c_str());
+    const int id = std::atoi(qv_test::narrow(idText).c_str());
     // A later block with an id seen before is not the one its locale shows.
     if (id == 0 || !seen.insert(id).second) continue;
     SCOPED_TRACE(id);
@@ -130,7 +131,7 @@ TEST_F(InstalledDatabaseTest, EveryCountrysNamesAndAliasesComeFromItsOwnBlock) {
     for (const auto& entry : expected) {
       const tools::module_u16string_list got = facet.xgetCharsetAliases(entry.first);
       EXPECT_EQ(std::vector<module_u16string>(got.begin(), got.end()), entry.second)
-          << std::string(entry.first.begin(), entry.first.end());
+          << qv_test::narrow(entry.first);
     }
   }
   EXPECT_GT(seen.size(), 100u);

@@ -29,7 +29,7 @@ class LangDatTest : public ::testing::Test {
   void SetUp() override {
     tools::DataMessages messages;
     root_ = DataNode::readFile(qv_test::u16(kPath), &messages);
-    for (const auto& m : messages) ADD_FAILURE() << qv_test::utf8(m);
+    for (const auto& m : messages) ADD_FAILURE() << qv_test::narrow(m);
   }
 
   // Every charset list of the file: universal, per area, per country.
@@ -38,10 +38,10 @@ class LangDatTest : public ::testing::Test {
     lists.emplace_back("universal-charsets", root_->child(u"universal-charsets").values());
     const DataNode& areas = root_->child(u"areas");
     for (int i = areas.firstIndexOf(u"area"); i < areas.endIndexOf(u"area"); ++i)
-      lists.emplace_back("area " + qv_test::utf8(areas.child(i).child(u"default-name").value(0)),
+      lists.emplace_back("area " + qv_test::narrow(areas.child(i).child(u"default-name").value(0)),
                          areas.child(i).child(u"charsets").values());
     for (int i = root_->firstIndexOf(u"lang"); i < root_->endIndexOf(u"lang"); ++i)
-      lists.emplace_back("country " + qv_test::utf8(root_->child(i).child(u"country-name").value(0)),
+      lists.emplace_back("country " + qv_test::narrow(root_->child(i).child(u"country-name").value(0)),
                          root_->child(i).child(u"charsets").values());
     return lists;
   }
@@ -61,7 +61,7 @@ TEST_F(LangDatTest, CoversTheWorld) {
   for (int i = root_->firstIndexOf(u"lang"); i < root_->endIndexOf(u"lang"); ++i) {
     const DataNode& lang = root_->child(i);
     const module_u16string iso = lang.child(u"iso-code").value(0);
-    SCOPED_TRACE(qv_test::utf8(lang.child(u"country-name").value(0)));
+    SCOPED_TRACE(qv_test::narrow(lang.child(u"country-name").value(0)));
     EXPECT_GT(tools::detail::readInteger(lang.child(u"windows-id").value(0), 0), 0);
     EXPECT_EQ(iso.size(), 2u);
     EXPECT_TRUE(isoCodes.insert(iso).second) << "duplicate ISO code";
@@ -70,7 +70,7 @@ TEST_F(LangDatTest, CoversTheWorld) {
   for (const char16_t* iso :
        {u"GB", u"DE", u"FR", u"CZ", u"PL", u"RU", u"UA", u"IS", u"MT", u"US", u"CA", u"BR", u"AR", u"MX",
         u"JM", u"CN", u"JP", u"KR", u"TW", u"IN", u"PK", u"TR", u"IL", u"SA", u"IR", u"AE", u"TH", u"VN"}) {
-    EXPECT_EQ(isoCodes.count(iso), 1u) << qv_test::utf8(iso);
+    EXPECT_EQ(isoCodes.count(iso), 1u) << qv_test::narrow(iso);
   }
 }
 
@@ -84,7 +84,7 @@ TEST_F(LangDatTest, AreaCodesAreKnownAndNeverZero) {
   }
   for (int i = root_->firstIndexOf(u"lang"); i < root_->endIndexOf(u"lang"); ++i) {
     const DataNode& lang = root_->child(i);
-    SCOPED_TRACE(qv_test::utf8(lang.child(u"country-name").value(0)));
+    SCOPED_TRACE(qv_test::narrow(lang.child(u"country-name").value(0)));
     EXPECT_EQ(codes.count(tools::detail::readInteger(lang.child(u"area-code").value(0), 0)), 1u);
   }
 }
@@ -105,7 +105,7 @@ TEST_F(LangDatTest, CharsetListsHoldConvertibleNamesWithoutUnicodeForms) {
     SCOPED_TRACE(list.first);
     EXPECT_FALSE(list.second.empty());
     for (const auto& charset : list.second) {
-      const std::string name = qv_test::utf8(charset);
+      const std::string name = qv_test::narrow(charset);
       EXPECT_EQ(name.rfind("UTF-16", 0), std::string::npos) << name;
       EXPECT_EQ(name.rfind("UTF-32", 0), std::string::npos) << name;
       EXPECT_NO_THROW(tools::UnicodeConverter{charset}) << name;
@@ -123,7 +123,7 @@ TEST_F(LangDatTest, NamedCharsetsAreConvertible) {
     const DataNode& node = root_->child(block);
     EXPECT_GT(node.childCount(), 20);
     for (int i = 0; i < node.childCount(); ++i) {
-      SCOPED_TRACE(qv_test::utf8(node.child(i).name()));
+      SCOPED_TRACE(qv_test::narrow(node.child(i).name()));
       EXPECT_NO_THROW(tools::UnicodeConverter{node.child(i).name()});
       EXPECT_GT(node.child(i).valueCount(), 0);
     }

@@ -30,6 +30,7 @@
 #include <gtk/gtkx.h>
 
 #include "tests/support/gtk_pump.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ class BrowserInputDisplayTest : public ::testing::Test {
   std::string journal() const {
     bool found = false;
     const tools::module_wstring text = provider_->q_get_string(9001, tools::module_wstring(), &found);
-    return std::string(text.begin(), text.end());
+    return qv_test::narrow(text);
   }
   void clear_journal() const {
     bool ok = false;

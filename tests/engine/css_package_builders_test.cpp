@@ -23,9 +23,6 @@ namespace {
 using css::css_package;
 using css::CssStyleSheetAddress;
 
-std::u16string text(const tools::module_wstring& t) {
-  return std::u16string(t.begin(), t.end());
-}
 using qv_test::narrow;
 
 css::CssEntity* child(css::CssEntity* parent, std::size_t i) {
@@ -58,7 +55,7 @@ TEST(CssPackageBuildersTest, EveryEntityOfASheetPacksTheWholeSheet) {
     ASSERT_EQ(package.size(), 1u);
     EXPECT_EQ(package[0].first.node, nullptr);
     EXPECT_EQ(package[0].first.sheet.stylesheet_uri(), u"http://site.test/css/a.css");
-    EXPECT_EQ(text(package[0].second), u"a { color: red;   top: 0 } @media print {   p { margin: 0 } }");
+    EXPECT_EQ(narrow(package[0].second), "a { color: red;   top: 0 } @media print {   p { margin: 0 } }");
   }
 }
 
@@ -76,23 +73,23 @@ TEST(CssPackageBuildersTest, SwitchedOffDeclarationsAreLeftOut) {
 TEST(CssPackageBuildersTest, RelativeAddressesBecomeAbsoluteAgainstTheSheetOrItsPage) {
   struct row {
     CssStyleSheetAddress sheet;
-    std::u16string want;
+    std::string want;
   };
   const row rows[] = {
       {CssStyleSheetAddress(u"http://site.test/css/a.css"),
-       u"@import \"http://site.test/base.css\"; b { background: url(http://site.test/css/img/x.png) }"},
+       "@import \"http://site.test/base.css\"; b { background: url(http://site.test/css/img/x.png) }"},
       {CssStyleSheetAddress::inline_page_style(u"http://site.test/dir/page.html", 0),
-       u"@import \"http://site.test/base.css\"; b { background: url(http://site.test/dir/img/x.png) }"},
+       "@import \"http://site.test/base.css\"; b { background: url(http://site.test/dir/img/x.png) }"},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(std::string(r.sheet.stylesheet_uri().begin(), r.sheet.stylesheet_uri().end()));
+    SCOPED_TRACE(narrow(r.sheet.stylesheet_uri()));
     auto sheet =
         css::CssStyleSheet::create(r.sheet, u"@import \"/base.css\";\nb { background: url(img/x.png) }");
     // From the @import, a leaf of the sheet.
     const css_package package = css::prepare_update_css(child(sheet.get(), 0));
     ASSERT_EQ(package.size(), 1u);
     EXPECT_EQ(package[0].first.sheet.is_inline_page_style(), r.sheet.is_inline_page_style());
-    EXPECT_EQ(text(package[0].second), r.want);
+    EXPECT_EQ(narrow(package[0].second), r.want);
   }
 }
 
@@ -120,7 +117,7 @@ TEST_F(InlineStyleTest, InlineStyleOrItsPropertyPacksTheElementsEntry) {
     const css_package package = css::prepare_update_css(entity);
     ASSERT_EQ(package.size(), 1u);
     EXPECT_EQ(package[0].first.node, first_);
-    EXPECT_EQ(text(package[0].second), u"color: red;  top: 0");
+    EXPECT_EQ(narrow(package[0].second), "color: red;  top: 0");
     EXPECT_TRUE(package.tree() == first_->meta_tree());
     EXPECT_TRUE(package == css::prepare_update_inline_style(style_.get()));
   }
@@ -132,7 +129,7 @@ TEST_F(InlineStyleTest, InlineStyleOrItsPropertyPacksTheElementsEntry) {
   both += css::prepare_update_inline_style(style_.get());
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[0].first.node, first_);
-  EXPECT_EQ(text(both[0].second), u"color: red;");
+  EXPECT_EQ(narrow(both[0].second), "color: red;");
   EXPECT_EQ(both[1].first.node, second_);
 }
 

@@ -17,7 +17,7 @@ using halcyne_test::FakeTarget;
 using halcyne_test::find_by_id;
 using halcyne_test::find_by_name;
 using halcyne_test::read_fixture;
-using halcyne_test::utf8;
+using qv_test::narrow;
 
 namespace {
 
@@ -122,9 +122,9 @@ TEST_F(ConditionTreeTest, EachTargetSeesItsOwnVariant) {
   const html::HtmlNode* seven = set->tree_for(t7_)->root();
   const html::HtmlNode* nine = set->tree_for(t9_)->root();
 
-  EXPECT_EQ(utf8(*find_by_name(universal, "html")->attribute(u"class")), "new");
-  EXPECT_EQ(utf8(*find_by_name(seven, "html")->attribute(u"class")), "old");
-  EXPECT_EQ(utf8(*find_by_name(nine, "html")->attribute(u"class")), "new");
+  EXPECT_EQ(narrow(*find_by_name(universal, "html")->attribute(u"class")), "new");
+  EXPECT_EQ(narrow(*find_by_name(seven, "html")->attribute(u"class")), "old");
+  EXPECT_EQ(narrow(*find_by_name(nine, "html")->attribute(u"class")), "new");
 
   EXPECT_EQ(child_summary(find_by_name(universal, "head")), (std::vector<std::string>{"1:title", "3:"}));
   EXPECT_EQ(child_summary(find_by_name(seven, "head")),
@@ -141,7 +141,7 @@ TEST_F(ConditionTreeTest, EachTargetSeesItsOwnVariant) {
       child_summary(find_by_name(nine, "body")),
       (std::vector<std::string>{"1:div#common", "4:![if (gt IE 6)&(lt IE 9)]", "4:![if !IE]", "1:div#last"}));
   // A hidden block keeps the markup the target does not see.
-  EXPECT_EQ(utf8(find_by_name(nine, "body")->children()[1]->text()),
+  EXPECT_EQ(narrow(find_by_name(nine, "body")->children()[1]->text()),
             "<div id=\"ie7or8\">Seven or eight</div>");
   EXPECT_TRUE(find_by_name(nine, "body")->children()[1]->children().empty());
 }
@@ -222,7 +222,7 @@ TEST_F(ConditionTreeTest, MetaTreesKeepTreesAliveAndCompareByTree) {
   EXPECT_TRUE(seven_tree == seven_again);
   EXPECT_FALSE(seven_tree == universal_tree);
   // The set is gone but the handle keeps the nodes readable.
-  EXPECT_EQ(utf8(*link->attribute(u"href")), "ie7.css");
+  EXPECT_EQ(narrow(*link->attribute(u"href")), "ie7.css");
   EXPECT_EQ(seven_tree.root(), link->parent()->parent()->parent());
   seven_tree.clear();
   EXPECT_FALSE(seven_tree.valid());
@@ -233,21 +233,21 @@ TEST_F(ConditionTreeTest, MetaTreesKeepTreesAliveAndCompareByTree) {
 
 TEST(ConditionTargetTest, DescriptionsAreNeverEmpty) {
   auto unnamed = html::ConditionTarget::make(boost::make_shared<FakeTarget>(true, 8.0f));
-  std::string before = utf8(unnamed.description());
+  std::string before = narrow(unnamed.description());
   EXPECT_EQ(before.rfind("Target ", 0), 0u) << before;
   html::detail::build_tree_set(read_fixture("conditional.html"), {unnamed}, html::detail::TreeSetOptions());
-  EXPECT_EQ(utf8(unnamed.description()), "IE 8");
+  EXPECT_EQ(narrow(unnamed.description()), "IE 8");
 
   auto plain = html::ConditionTarget::make(boost::make_shared<FakeTarget>(false, 0.0f));
   html::detail::build_tree_set("<p>", {plain}, html::detail::TreeSetOptions());
-  EXPECT_EQ(utf8(plain.description()), "No conditional comments");
+  EXPECT_EQ(narrow(plain.description()), "No conditional comments");
 
   auto named = html::ConditionTarget::make(boost::make_shared<FakeTarget>(true, 6.0f), u"Old engine");
   html::detail::build_tree_set("<p>", {named}, html::detail::TreeSetOptions());
-  EXPECT_EQ(utf8(named.description()), "Old engine");
+  EXPECT_EQ(narrow(named.description()), "Old engine");
 
-  EXPECT_FALSE(utf8(html::UniversalConditionTarget.description()).empty());
-  EXPECT_FALSE(utf8(html::ConditionTarget().description()).empty());
+  EXPECT_FALSE(narrow(html::UniversalConditionTarget.description()).empty());
+  EXPECT_FALSE(narrow(html::ConditionTarget().description()).empty());
   EXPECT_TRUE(html::UniversalConditionTarget.is_valid());
   EXPECT_FALSE(html::ConditionTarget().is_valid());
   EXPECT_FALSE(html::ConditionTarget::make(nullptr).is_valid());
@@ -275,7 +275,7 @@ TEST(ConditionTargetTest, RegistryListsUniversalFirstThenRegistrationOrder) {
     std::vector<std::pair<std::string, const html::ConditionTarget*>> out;
     auto range = settings::get_registered_css_targets();
     for (; range->has_current(); range->advance())
-      out.emplace_back(utf8(range->current().description()), &range->current());
+      out.emplace_back(narrow(range->current().description()), &range->current());
     return out;
   };
   auto listed = collect();
@@ -291,7 +291,7 @@ TEST(ConditionTargetTest, RegistryListsUniversalFirstThenRegistrationOrder) {
   ASSERT_EQ(after.size(), 2u);
   EXPECT_EQ(after[1].first, "B");
   // An address handed out earlier stays usable after the removal.
-  EXPECT_EQ(utf8(kept->description()), "A");
+  EXPECT_EQ(narrow(kept->description()), "A");
   settings::remove_html_tree_target(b);
   EXPECT_EQ(collect().size(), 1u);
 }
@@ -300,7 +300,7 @@ TEST(ConditionTargetTest, DebugSettingsOfferTheirValues) {
   auto& all = settings::get_debug_settings();
   ASSERT_FALSE(all.empty());
   for (const auto& entry : all) {
-    SCOPED_TRACE(utf8(entry.name));
+    SCOPED_TRACE(narrow(entry.name));
     EXPECT_FALSE(entry.name.empty());
     EXPECT_FALSE(entry.description.empty());
     ASSERT_GE(entry.values.size(), 2u);

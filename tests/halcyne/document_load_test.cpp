@@ -27,8 +27,8 @@ using halcyne_test::FakeTarget;
 using halcyne_test::find_by_id;
 using halcyne_test::fixture_path;
 using halcyne_test::TestHttpServer;
-using halcyne_test::utf8;
 using halcyne_test::wide;
+using qv_test::narrow;
 
 namespace {
 
@@ -36,12 +36,12 @@ constexpr auto kBound = std::chrono::seconds(20);
 
 class RecordingListener : public halcyne::HalcyneEventListener {
  public:
-  void on_load_started(const tools::module_wstring& uri) override { add("started " + utf8(uri)); }
+  void on_load_started(const tools::module_wstring& uri) override { add("started " + narrow(uri)); }
   void on_response_received() override { add("response"); }
   void on_content_loaded() override { add("content"); }
   void on_trees_ready() override { add("trees"); }
   void on_load_finished() override { add("finished"); }
-  void on_load_failed(const tools::module_wstring& reason) override { add("failed " + utf8(reason)); }
+  void on_load_failed(const tools::module_wstring& reason) override { add("failed " + narrow(reason)); }
   void on_css_changed() override { add("css"); }
 
   // Waits until count loads have ended.
@@ -92,7 +92,7 @@ std::vector<std::string> good_load(const std::string& uri) {
 
 void set_debug_number(const char* name, std::int64_t number) {
   for (auto& entry : settings::get_debug_settings())
-    if (utf8(entry.name) == name) {
+    if (narrow(entry.name) == name) {
       entry.value.number = number;
       entry.on_change(entry);
       return;
@@ -133,7 +133,7 @@ TEST_F(DocumentLoadTest, FileLoadReportsEveryStepInOrderOnTheEventThread) {
   EXPECT_EQ(listener_->events(), good_load(url));
   for (auto id : listener_->threads()) EXPECT_NE(id, std::this_thread::get_id());
   EXPECT_EQ(document_.load_progress(), 100);
-  EXPECT_EQ(utf8(document_.charset()), "UTF-8");
+  EXPECT_EQ(narrow(document_.charset()), "UTF-8");
   const html::HtmlNode* root = document_.get_html_tree(html::UniversalConditionTarget);
   ASSERT_NE(root, nullptr);
   EXPECT_NE(find_by_id(root, "first"), nullptr);
@@ -150,7 +150,7 @@ TEST_F(DocumentLoadTest, PathsAndBlankPagesLoad) {
   EXPECT_EQ(listener_->events(), good_load("about:blank"));
   const html::HtmlNode* root = document_.get_html_tree(html::UniversalConditionTarget);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(utf8(html::utils::get_text_route(halcyne_test::find_by_name(root, "body"), false)),
+  EXPECT_EQ(narrow(html::utils::get_text_route(halcyne_test::find_by_name(root, "body"), false)),
             "/html:0/body:1");
   EXPECT_TRUE(halcyne_test::find_by_name(root, "body")->children().empty());
 
@@ -158,7 +158,7 @@ TEST_F(DocumentLoadTest, PathsAndBlankPagesLoad) {
   load(path);  // an absolute path is a file address
   ASSERT_TRUE(listener_->wait_for_ends(2));
   EXPECT_EQ(listener_->events().back(), "finished");
-  EXPECT_EQ(utf8(document_.charset()), "windows-1251");
+  EXPECT_EQ(narrow(document_.charset()), "windows-1251");
   const html::HtmlNode* p = find_by_id(document_.get_html_tree(html::UniversalConditionTarget), "t");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->children()[0]->text(), u"\u041c\u0438\u0440");
@@ -207,12 +207,12 @@ TEST_F(DocumentLoadTest, HttpLoadUsesTheServersCharsetOverThePagesOwn) {
   load(server.url("/koi8"));
   ASSERT_TRUE(listener_->wait_for_ends(1));
   EXPECT_EQ(listener_->events(), good_load(server.url("/koi8")));
-  EXPECT_EQ(utf8(document_.charset()), "KOI8-R");
+  EXPECT_EQ(narrow(document_.charset()), "KOI8-R");
 
   load(server.url("/moved"));  // a redirect within http
   ASSERT_TRUE(listener_->wait_for_ends(2));
   EXPECT_EQ(listener_->events().back(), "finished");
-  EXPECT_EQ(utf8(document_.charset()), "windows-1251");
+  EXPECT_EQ(narrow(document_.charset()), "windows-1251");
   EXPECT_EQ(server.requests("/declared"), 1);
 }
 
@@ -434,7 +434,7 @@ TEST_F(DocumentLoadTest, ReadersOnOtherThreadsWhileLoadsPublish) {
       const html::HtmlNode* p = html::utils::get_node_from_path(root, u"/html:0/body:1/p:0", false);
       if (p == nullptr) continue;
       html::MetaTree keep = p->meta_tree();
-      if (utf8(p->name()) == "p" && utf8(*p->attribute(u"id")) == "first" && keep.root() == root)
+      if (narrow(p->name()) == "p" && narrow(*p->attribute(u"id")) == "first" && keep.root() == root)
         ++found;
       else
         ++wrong;
@@ -490,7 +490,7 @@ TEST_F(DocumentLoadTest, ReplacedTreesStayReadableForAWhile) {
   load(url);
   ASSERT_TRUE(listener_->wait_for_ends(2));
   EXPECT_EQ(document_.core()->retired_count_for_testing(), 1u);
-  EXPECT_EQ(utf8(*old_first->attribute(u"id")), "first");  // still alive
+  EXPECT_EQ(narrow(*old_first->attribute(u"id")), "first");  // still alive
   now += std::chrono::seconds(31);
   load(url);
   ASSERT_TRUE(listener_->wait_for_ends(3));

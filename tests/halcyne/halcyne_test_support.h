@@ -34,9 +34,6 @@ inline std::string read_fixture(const std::string& name) {
 }
 
 // The shared text helpers (tests/support/text.h) under this folder's names.
-inline std::string utf8(const tools::module_wstring& text) {
-  return qv_test::narrow(text);
-}
 using qv_test::wide;
 
 // Every node below and including root, in document order.
@@ -57,14 +54,14 @@ inline const html::HtmlNode* find_by_id(const html::HtmlNode* root, const std::s
   for (const html::HtmlNode* node : all_nodes(root)) {
     if (node->kind() != html::node_kind::element) continue;
     const tools::module_wstring* value = node->attribute(u"id");
-    if (value != nullptr && utf8(*value) == id) return node;
+    if (value != nullptr && qv_test::narrow(*value) == id) return node;
   }
   return nullptr;
 }
 
 inline const html::HtmlNode* find_by_name(const html::HtmlNode* root, const std::string& name) {
   for (const html::HtmlNode* node : all_nodes(root))
-    if (node->kind() == html::node_kind::element && utf8(node->name()) == name) return node;
+    if (node->kind() == html::node_kind::element && qv_test::narrow(node->name()) == name) return node;
   return nullptr;
 }
 
@@ -72,9 +69,9 @@ inline const html::HtmlNode* find_by_name(const html::HtmlNode* root, const std:
 inline std::vector<std::string> child_summary(const html::HtmlNode* node) {
   std::vector<std::string> out;
   for (const html::HtmlNode* child : node->children()) {
-    std::string entry = std::to_string(child->kind()) + ":" + utf8(child->name());
+    std::string entry = std::to_string(child->kind()) + ":" + qv_test::narrow(child->name());
     if (child->kind() == html::node_kind::element) {
-      if (const tools::module_wstring* id = child->attribute(u"id")) entry += "#" + utf8(*id);
+      if (const tools::module_wstring* id = child->attribute(u"id")) entry += "#" + qv_test::narrow(*id);
     }
     out.push_back(entry);
   }
@@ -89,7 +86,7 @@ class FakeTarget : public html::ConditionTargetBase {
 
   bool evaluate(const tools::module_wstring& name, float* value) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    ++asked_[utf8(name)];
+    ++asked_[qv_test::narrow(name)];
     if (before_answer_) before_answer_();
     if (name == u"supports_ie_conditional_comments") {
       *value = supports_ ? 1.0f : 0.0f;

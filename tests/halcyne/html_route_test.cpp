@@ -14,8 +14,8 @@ using halcyne_test::all_nodes;
 using halcyne_test::FakeTarget;
 using halcyne_test::find_by_id;
 using halcyne_test::read_fixture;
-using halcyne_test::utf8;
 using halcyne_test::wide;
+using qv_test::narrow;
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(HtmlRouteTest, EveryNodeOfEveryTreeRoundTrips) {
     for (const auto& tree : set->trees) {
       for (const html::HtmlNode* node : all_nodes(tree->root())) {
         tools::module_wstring route = html::utils::get_text_route(node, false);
-        SCOPED_TRACE(utf8(route));
+        SCOPED_TRACE(narrow(route));
         ASSERT_FALSE(route.empty());
         EXPECT_EQ(route[0], u'/');
         for (char16_t c : route) {
@@ -56,14 +56,14 @@ TEST(HtmlRouteTest, RoutesNameElementsByTagAndElementPosition) {
   auto set = html::detail::build_tree_set(read_fixture("all_kinds.html"), {}, html::detail::TreeSetOptions());
   const html::HtmlNode* root = set->trees.front()->root();
   const html::HtmlNode* first = find_by_id(root, "first");
-  EXPECT_EQ(utf8(html::utils::get_text_route(root, false)), "/");
-  EXPECT_EQ(utf8(html::utils::get_text_route(first, false)), "/html:0/body:1/p:0");
-  EXPECT_EQ(utf8(html::utils::get_text_route(find_by_id(root, "modern"), false)), "/html:0/body:1/p:2");
+  EXPECT_EQ(narrow(html::utils::get_text_route(root, false)), "/");
+  EXPECT_EQ(narrow(html::utils::get_text_route(first, false)), "/html:0/body:1/p:0");
+  EXPECT_EQ(narrow(html::utils::get_text_route(find_by_id(root, "modern"), false)), "/html:0/body:1/p:2");
   // The text "Hello " is the paragraph's first child; with nearest_element
   // the paragraph names it.
-  EXPECT_EQ(utf8(html::utils::get_text_route(first->children()[0], false)), "/html:0/body:1/p:0/@0");
-  EXPECT_EQ(utf8(html::utils::get_text_route(first->children()[0], true)), "/html:0/body:1/p:0");
-  EXPECT_EQ(utf8(html::utils::get_text_route(root->children()[0], true)), "/");
+  EXPECT_EQ(narrow(html::utils::get_text_route(first->children()[0], false)), "/html:0/body:1/p:0/@0");
+  EXPECT_EQ(narrow(html::utils::get_text_route(first->children()[0], true)), "/html:0/body:1/p:0");
+  EXPECT_EQ(narrow(html::utils::get_text_route(root->children()[0], true)), "/");
   EXPECT_TRUE(html::utils::get_text_route(nullptr, false).empty());
 }
 
@@ -72,11 +72,11 @@ TEST(HtmlRouteTest, UnsafeTagNamesBecomeAWildcard) {
   const html::HtmlNode* root = set->trees.front()->root();
   const html::HtmlNode* quoted = halcyne_test::find_by_name(root, "a\"b");
   ASSERT_NE(quoted, nullptr);
-  std::string route = utf8(html::utils::get_text_route(quoted, false));
+  std::string route = narrow(html::utils::get_text_route(quoted, false));
   EXPECT_NE(route.find("/*:"), std::string::npos) << route;
   const html::HtmlNode* backslash = halcyne_test::find_by_name(root, "q\\x");
   ASSERT_NE(backslash, nullptr);
-  EXPECT_EQ(utf8(html::utils::get_text_route(backslash, false)).find('\\'), std::string::npos);
+  EXPECT_EQ(narrow(html::utils::get_text_route(backslash, false)).find('\\'), std::string::npos);
 }
 
 TEST(HtmlRouteTest, LookupsOfRoutesAsAPageScriptSendsThem) {

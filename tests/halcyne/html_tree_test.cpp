@@ -16,7 +16,7 @@ using halcyne_test::child_summary;
 using halcyne_test::find_by_id;
 using halcyne_test::find_by_name;
 using halcyne_test::read_fixture;
-using halcyne_test::utf8;
+using qv_test::narrow;
 
 namespace {
 
@@ -44,21 +44,22 @@ TEST(HtmlTreeTest, EveryNodeKindOfTheUniversalTree) {
                                       "3:", "1:html"}));
   const html::HtmlNode* instruction = root->children()[0];
   ASSERT_EQ(instruction->attributes().size(), 2u);
-  EXPECT_EQ(utf8(instruction->attributes()[0].name), "version");
-  EXPECT_EQ(utf8(instruction->attributes()[0].value), "1.0");
-  EXPECT_EQ(utf8(instruction->attributes()[1].name), "encoding");
-  EXPECT_EQ(utf8(instruction->attributes()[1].value), "UTF-8");
-  EXPECT_EQ(utf8(root->children()[2]->text()), " before the root ");
+  EXPECT_EQ(narrow(instruction->attributes()[0].name), "version");
+  EXPECT_EQ(narrow(instruction->attributes()[0].value), "1.0");
+  EXPECT_EQ(narrow(instruction->attributes()[1].name), "encoding");
+  EXPECT_EQ(narrow(instruction->attributes()[1].value), "UTF-8");
+  EXPECT_EQ(narrow(root->children()[2]->text()), " before the root ");
 
   const html::HtmlNode* head = find_by_name(root, "head");
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(child_summary(head), (std::vector<std::string>{"1:meta", "1:title", "1:style", "3:"}));
   // The downlevel-hidden block is a plain comment for the universal target.
-  EXPECT_EQ(utf8(head->children()[3]->text()), "[if IE]><link rel=\"stylesheet\" href=\"ie.css\"><![endif]");
+  EXPECT_EQ(narrow(head->children()[3]->text()),
+            "[if IE]><link rel=\"stylesheet\" href=\"ie.css\"><![endif]");
   const html::HtmlNode* style = head->children()[2];
   ASSERT_EQ(style->children().size(), 1u);
   EXPECT_EQ(style->children()[0]->kind(), html::node_kind::multiline_text);
-  EXPECT_EQ(utf8(style->children()[0]->text()), "\nbody { color: red; }\np { margin: 0; }\n");
+  EXPECT_EQ(narrow(style->children()[0]->text()), "\nbody { color: red; }\np { margin: 0; }\n");
   const html::HtmlNode* title = head->children()[1];
   ASSERT_EQ(title->children().size(), 1u);
   EXPECT_EQ(title->children()[0]->kind(), html::node_kind::text);
@@ -73,17 +74,17 @@ TEST(HtmlTreeTest, EveryNodeKindOfTheUniversalTree) {
   // White space between tags is left out, but kept inside pre.
   const html::HtmlNode* pre = body->children()[8];
   ASSERT_EQ(pre->children().size(), 1u);
-  EXPECT_EQ(utf8(pre->children()[0]->text()), "  keep  ");
+  EXPECT_EQ(narrow(pre->children()[0]->text()), "  keep  ");
   const html::HtmlNode* svg = body->children()[9];
-  EXPECT_EQ(utf8(svg->children()[0]->name()), "foreignObject");
-  EXPECT_EQ(utf8(*svg->attribute(u"viewBox")), "0 0 10 10");
+  EXPECT_EQ(narrow(svg->children()[0]->name()), "foreignObject");
+  EXPECT_EQ(narrow(*svg->attribute(u"viewBox")), "0 0 10 10");
 }
 
 TEST(HtmlTreeTest, TextTestHoldsForTextNodesOnly) {
   auto set = build(read_fixture("all_kinds.html"));
   int text_nodes = 0;
   for (const html::HtmlNode* node : all_nodes(universal_root(set))) {
-    EXPECT_EQ(node->is_text(), node->kind() == html::node_kind::text) << utf8(node->name());
+    EXPECT_EQ(node->is_text(), node->kind() == html::node_kind::text) << narrow(node->name());
     text_nodes += node->is_text() ? 1 : 0;
   }
   EXPECT_GT(text_nodes, 3);
@@ -114,19 +115,19 @@ TEST(HtmlTreeTest, MalformedPagesAreRepairedAsEnginesDo) {
   EXPECT_EQ(find_by_name(root, "html")->source_offset(), -1);
   EXPECT_EQ(body->source_offset(), -1);
   // "<p>One<p>Two": two sibling paragraphs.
-  EXPECT_EQ(utf8(body->children()[0]->name()), "p");
-  EXPECT_EQ(utf8(body->children()[1]->name()), "p");
+  EXPECT_EQ(narrow(body->children()[0]->name()), "p");
+  EXPECT_EQ(narrow(body->children()[1]->name()), "p");
   // Foster parenting puts the stray div right before the table.
   const html::HtmlNode* table = find_by_name(root, "table");
   ASSERT_NE(table, nullptr);
   ASSERT_GT(table->index(), 0u);
   const html::HtmlNode* before = table->parent()->children()[table->index() - 1];
-  EXPECT_EQ(utf8(before->name()), "div");
-  EXPECT_EQ(utf8(before->children()[0]->text()), "foster");
+  EXPECT_EQ(narrow(before->name()), "div");
+  EXPECT_EQ(narrow(before->children()[0]->text()), "foster");
   // Attribute values keep their quotes and angle brackets as written.
   const html::HtmlNode* odd = find_by_id(root, "c>d");
   ASSERT_NE(odd, nullptr);
-  EXPECT_EQ(utf8(*odd->attribute(u"class")), "a\"b");
+  EXPECT_EQ(narrow(*odd->attribute(u"class")), "a\"b");
   EXPECT_NE(find_by_name(root, "a\"b"), nullptr);
   EXPECT_NE(find_by_name(root, "x-custom-element"), nullptr);
   EXPECT_NE(find_by_name(root, "rect"), nullptr);
@@ -147,7 +148,7 @@ TEST(HtmlTreeTest, IdentitiesFollowDocumentOrderAndDifferBetweenBuilds) {
 TEST(HtmlTreeTest, FirstTagIsTheFirstElementAtOrBelow) {
   auto set = build(read_fixture("all_kinds.html"));
   const html::HtmlNode* root = universal_root(set);
-  EXPECT_EQ(utf8(html::utils::get_first_tag(root)->name()), "html");
+  EXPECT_EQ(narrow(html::utils::get_first_tag(root)->name()), "html");
   const html::HtmlNode* first = find_by_id(root, "first");
   EXPECT_EQ(html::utils::get_first_tag(first), first);
   const html::HtmlNode* text = first->children()[0];
@@ -178,7 +179,7 @@ TEST(HtmlTreeTest, DeeplyNestedPageDoesNotExhaustTheStack) {
   auto nodes = all_nodes(universal_root(set));
   EXPECT_GT(nodes.size(), 4000u);
   const html::HtmlNode* deepest = nodes.back();
-  EXPECT_EQ(utf8(deepest->text()), "deep");
+  EXPECT_EQ(narrow(deepest->text()), "deep");
   EXPECT_EQ(html::utils::get_node_from_path(universal_root(set), html::utils::get_text_route(deepest, false),
                                             false),
             deepest);

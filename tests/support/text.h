@@ -15,8 +15,14 @@
 
 namespace qv_test {
 
-// UTF-8 of a module string, a std::u16string or a zero-terminated text.
+// UTF-8 of a module string, a std::u16string or a zero-terminated text (a
+// lone surrogate gives U+FFFD), the one conversion every test uses to
+// compare and print UTF-16 text.
 using tools::windows::narrow;
+// The same for the standard-string module string of the charset library.
+inline std::string narrow(const tools::module_u16string& text) {
+  return tools::windows::utf16_to_utf8(text.data(), text.size());
+}
 
 inline tools::module_wstring wide(const std::string& text) {
   return tools::windows::utf8_to_utf16(text);

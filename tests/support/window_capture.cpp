@@ -141,6 +141,31 @@ bool is_viewable(unsigned long window) {
          attributes.map_state == IsViewable;
 }
 
+std::vector<child_window> child_windows(unsigned long window) {
+  std::vector<child_window> children;
+  display_connection connection;
+  if (!connection.display) return children;
+  XSetErrorHandler(ignore_errors);
+  Window root = 0, parent = 0;
+  Window* list = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(connection.display, window, &root, &parent, &list, &count) == 0) return children;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(connection.display, list[i], &attributes) == 0) continue;
+    child_window child;
+    child.id = list[i];
+    child.x = attributes.x;
+    child.y = attributes.y;
+    child.width = attributes.width;
+    child.height = attributes.height;
+    child.viewable = attributes.map_state == IsViewable;
+    children.push_back(child);
+  }
+  if (list != nullptr) XFree(list);
+  return children;
+}
+
 bool is_minimised(unsigned long window) {
   display_connection connection;
   Display* display = connection.display;

@@ -41,6 +41,20 @@ std::vector<unsigned long> client_windows_of(int pid);
 // The window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
 std::string window_title(unsigned long window);
 
+// A child window and its rectangle inside its parent.
+struct child_window {
+  unsigned long id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool viewable = false;
+};
+
+// The window's direct children, bottom first, with their places inside
+// it (for a top-level window: client coordinates). Only windows the X
+// server has count: a toolkit's own child windows without one of their own
+// (most controls) are not among them, a window embedding another
+// process's is.
+std::vector<child_window> child_windows(unsigned long window);
+
 // Asks the window manager to close the window (_NET_CLOSE_WINDOW to the root
 // window, as a pager or a title bar's close button does); false when the
 // request could not be sent.

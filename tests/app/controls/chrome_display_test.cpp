@@ -24,6 +24,7 @@
 #include "app/controls/screen_dpi.h"
 #include "app/controls/title_bar.h"
 #include "app/controls/tool_bar_resources.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -265,8 +266,10 @@ std::string Describe(const wxRect& r) {
 
 class ExFrameWndTest : public DisplayTest {
  protected:
-  PlacedFrame* Make(const char* entry) {
+  // With clock, the frame times the window manager's steps on it.
+  PlacedFrame* Make(const char* entry, const qv_test::manual_clock* clock = nullptr) {
     auto* frame = new PlacedFrame;
+    if (clock != nullptr) frame->SetClock(clock->function());
     PlacementProfile profile;
     profile.read = [this](const wxString& section, const wxString& entry, wxString& value) {
       ++reads_;
@@ -429,12 +432,17 @@ TEST_F(ExFrameWndTest, StepsOfTheWindowManagerWhileMaximisingOrMinimisingAreNotT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     store_["Settings/State"] = "0,1,-1,-1,-1,-1,130,90,550,350";
-    PlacedFrame* frame = Make("State");
+    // The frame's time moves only here: the steps below follow each other
+    // at once in its time, however long the machine takes for them.
+    qv_test::manual_clock clock;
+    PlacedFrame* frame = Make("State", &clock);
     ASSERT_TRUE(Up(frame));
     ASSERT_TRUE(Pump([&] { return FrameOnScreen(frame) == wxRect(130, 90, 420, 260); }));
-    // Shown there long enough to be the place the window was put.
-    const auto shown = std::chrono::steady_clock::now();
-    Pump([&] { return std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(700); });
+    // What the window manager sent about that place is taken; then the
+    // place has held long enough to be the place the window was put.
+    NextFrame(frame);
+    Settle();
+    clock.advance(std::chrono::milliseconds(700));
     if (c.maximise) {
       MoveManagerFrame(frame, wxPoint(129, 89));
       ASSERT_TRUE(Pump([&] { return FrameOnScreen(frame) == wxRect(129, 89, 420, 260); }));

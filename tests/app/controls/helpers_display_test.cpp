@@ -15,6 +15,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
@@ -248,46 +249,36 @@ TEST_F(DisplayTest, BrowseForFolderWithTheDesktopsChooser) {
   auto* frame = NewFrame(wxSize(300, 200));
   ShowActive(frame);
   qv_test::temp_dir folder;
-  // Finds the chooser once it is mapped and active, then acts on it.
-  auto whenShown = [](std::function<void(GtkWidget*)> act) {
-    auto* timer = new wxTimer;
-    timer->Bind(wxEVT_TIMER, [timer, act](wxTimerEvent&) {
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* w = windows; w != nullptr; w = w->next) {
-        auto* window = GTK_WIDGET(w->data);
-        if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_mapped(window) &&
-            gtk_window_is_active(GTK_WINDOW(window))) {
-          timer->Stop();
-          act(window);
-          break;
-        }
-      }
-      g_list_free(windows);
-    });
-    timer->Start(20);
-    return timer;
-  };
+  // The chooser, once it is mapped and active, is acted on.
+  const auto isChooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER_DIALOG(window) != 0; };
 
   wxString path = "/unchanged";
-  wxTimer* timer = whenShown([](GtkWidget*) { qv_test::xdo("key Escape"); });
-  EXPECT_FALSE(BrowseForFolder(frame, path));
-  EXPECT_EQ("/unchanged", path);
-  delete timer;
+  {
+    qv_test::modal_script script(
+        {{"the folder chooser", isChooser, [](GtkWindow*) { return qv_test::xdo("key Escape"); }}});
+    EXPECT_FALSE(BrowseForFolder(frame, path));
+    EXPECT_EQ("/unchanged", path);
+    EXPECT_TRUE(script.finished());
+  }
 
   path = wxString::FromUTF8(folder.path().string());
-  timer = whenShown([](GtkWidget* dialog) {
-    GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    if (accept == nullptr) return;
-    GtkAllocation box;
-    gtk_widget_get_allocation(accept, &box);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(accept), &x, &y);
-    qv_test::xdo(qv_test::pointer_to(x + box.x + box.width / 2, y + box.y + box.height / 2) + " click 1");
-  });
-  const wxString start = path;
-  EXPECT_TRUE(BrowseForFolder(frame, path));
-  EXPECT_EQ(start, path) << "the folder the chooser opened at, accepted";
-  delete timer;
+  {
+    qv_test::modal_script script(
+        {{"the folder chooser", isChooser, [](GtkWindow* dialog) {
+            GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+            if (accept == nullptr) return false;
+            GtkAllocation box;
+            gtk_widget_get_allocation(accept, &box);
+            int x = 0, y = 0;
+            gdk_window_get_origin(gtk_widget_get_window(accept), &x, &y);
+            return qv_test::xdo(qv_test::pointer_to(x + box.x + box.width / 2, y + box.y + box.height / 2) +
+                                " click 1");
+          }}});
+    const wxString start = path;
+    EXPECT_TRUE(BrowseForFolder(frame, path));
+    EXPECT_EQ(start, path) << "the folder the chooser opened at, accepted";
+    EXPECT_TRUE(script.finished());
+  }
 }
 
 TEST_F(DisplayTest, CreateMessageFaceFontTakesTheMessageFontsFace) {

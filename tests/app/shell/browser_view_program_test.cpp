@@ -26,9 +26,9 @@ class BrowserViewProgramTest : public qv_test::ProgramSession {
       if (lines[i].rfind(prefix, 0) == 0) found.push_back(lines[i]);
     return found;
   }
-  // A point in the middle of WebKit's column.
-  static constexpr int kWebKitX = ProgramLayout::kColumn + ProgramLayout::kColumn / 2;
-  static constexpr int kPageY = (ProgramLayout::kViewsTop + ProgramLayout::kViewsBottom) / 2;
+  // A point in the middle of WebKit's column (the page area's right half).
+  int webkit_x() const { return page_area().x + page_area().width * 3 / 4; }
+  int page_y() const { return page_area().centre_y(); }
 };
 
 TEST_F(BrowserViewProgramTest, ALinkFollowedInWebKitLoadsInTheTestEngineOnceAndBackReturns) {
@@ -44,7 +44,7 @@ TEST_F(BrowserViewProgramTest, ALinkFollowedInWebKitLoadsInTheTestEngineOnceAndB
   EXPECT_TRUE(journal_has(call("LoadUri", link)));
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(kWebKitX, kPageY));
+  ASSERT_TRUE(click(webkit_x(), page_y()));
   ASSERT_TRUE(webkit_shows(kPageA));
   const std::string a = server.url("/a");
   EXPECT_TRUE(journal_has(call("LoadUri", a), mark));
@@ -77,7 +77,8 @@ TEST_F(BrowserViewProgramTest, TheWheelInWebKitsPageScrollsBothViews) {
   ASSERT_TRUE(journal_has(call("LoadUri", server.url("/a"))));
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWebKitX), std::to_string(y_ + kPageY), "click", "5"}));
+  ASSERT_TRUE(
+      xdo({"mousemove", std::to_string(x_ + webkit_x()), std::to_string(y_ + page_y()), "click", "5"}));
   // The test engine's page moves up by one wheel step.
   ASSERT_TRUE(qv_test::eventually(
       [&] { return !matching(call("SetPositionAndSize") + " 0 -30 ", mark).empty(); }, 60000ms));
@@ -91,15 +92,16 @@ TEST_F(BrowserViewProgramTest, ARightClickInThePageOpensTheMenuAtThePointerAndAP
   ASSERT_TRUE(activate());
   // The page's colour just below and right of the pointer.
   const auto page_below_pointer = [&] {
-    const qv_test::screen_image image = qv_test::capture_screen(x_ + kWebKitX + 4, y_ + kPageY + 4, 60, 40);
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + webkit_x() + 4, y_ + page_y() + 4, 60, 40);
     return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kPageA, 6);
   };
   ASSERT_TRUE(qv_test::eventually([&] { return page_below_pointer() == 60 * 40; }));
-  ASSERT_TRUE(click(kWebKitX, kPageY, "3"));
+  ASSERT_TRUE(click(webkit_x(), page_y(), "3"));
   ASSERT_TRUE(qv_test::eventually([&] { return page_below_pointer() < 60 * 40 / 4; }, 60000ms))
       << "a menu covers the page at the pointer";
   // A press in the page, away from the menu.
-  ASSERT_TRUE(click(kWebKitX - 200, kPageY - 100));
+  ASSERT_TRUE(click(webkit_x() - 200, page_y() - 100));
   EXPECT_TRUE(qv_test::eventually([&] { return page_below_pointer() == 60 * 40; }, 60000ms))
       << "the menu closed";
 }

@@ -27,11 +27,15 @@
 #include "app/shell/qv_add_project_dialog.h"
 #include "app/shell/qv_find_dialog.h"
 #include "app/shell/qv_profile.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
 namespace {
+
+using Script = qv_test::modal_script;
+using qv_test::active_window;
 
 using qv_test::DisplayTest;
 
@@ -43,60 +47,6 @@ qv_test::temp_dir& ConfigHome() {
   }();
   return *home;
 }
-
-// The active top-level GTK window, when its title is title.
-GtkWindow* ActiveWindow(const std::string& title) {
-  GtkWindow* active = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* at = windows; at != nullptr; at = at->next) {
-    GtkWindow* window = GTK_WINDOW(at->data);
-    const char* name = gtk_window_get_title(window);
-    if (name != nullptr && title == name && gtk_window_is_active(window)) active = window;
-  }
-  g_list_free(windows);
-  return active;
-}
-
-// Steps run one after another while modal loops run: each waits until a
-// window of its title is the active window and then acts on it; an action
-// that answers false has not acted yet and runs again on the next tick. The
-// steps run from a timer because the boxes and dialogs hold their own loops.
-// A step not done within its bound presses Escape, so that a failing test
-// ends instead of waiting for a person.
-class Script : public wxTimer {
- public:
-  struct Step {
-    std::string title;
-    std::function<bool(GtkWindow*)> action;
-  };
-  explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
-    since_ = std::chrono::steady_clock::now();
-    Start(30);
-  }
-  size_t done = 0;
-
-  void Notify() override {
-    if (done == steps_.size()) {
-      Stop();
-      return;
-    }
-    if (std::chrono::steady_clock::now() - since_ > std::chrono::seconds(15)) {
-      ADD_FAILURE() << "step " << done << " (" << steps_[done].title << ") did not happen";
-      since_ = std::chrono::steady_clock::now();
-      qv_test::xdo("key Escape");
-      return;
-    }
-    GtkWindow* window = ActiveWindow(steps_[done].title);
-    if (window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
-    if (!steps_[done].action(window)) return;
-    ++done;
-    since_ = std::chrono::steady_clock::now();
-  }
-
- private:
-  std::vector<Step> steps_;
-  std::chrono::steady_clock::time_point since_;
-};
 
 // What a message box showed.
 struct BoxSeen {

@@ -69,7 +69,7 @@ TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPag
   EXPECT_TRUE(StopEnabled()) << "Stop while WebKit's page is held back";
   EXPECT_TRUE(ProgressShown()) << "the progress bar while WebKit's page is held back";
   // Still so a while later: what holds them is WebKit's load alone.
-  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_TRUE(click_address());
   EXPECT_GT(stop_red(), 20);
   EXPECT_GT(ProgressFill(), 100);
 

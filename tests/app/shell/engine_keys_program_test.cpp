@@ -93,9 +93,10 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
     return qv_test::lines_of(qv_test::read_text_file(dir.file("launched.txt"))).size();
   }
 
-  // Client position of WebKit's text field: the middle of its column.
-  static constexpr int kMiddleY = (ProgramLayout::kViewsTop + ProgramLayout::kViewsBottom) / 2;
-  static constexpr int kWebKitX = ProgramLayout::kColumn + ProgramLayout::kColumn / 2;
+  // A client position in WebKit's page, below its text field: the middle
+  // of the page area's right half.
+  int webkit_x() const { return page_area().x + page_area().width * 3 / 4; }
+  int middle_y() const { return page_area().centre_y(); }
   // The band of the tab strip's labels, under the views, where the views'
   // scroll bar is while the strip is hidden.
   static constexpr int kStripLeft = 8, kStripTop = 694, kStripWidth = 250, kStripHeight = 20;
@@ -106,7 +107,7 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
   // a typed letter is reported by the page: the page has the keyboard.
   void keyboard_to_webkit() {
     ASSERT_TRUE(activate());
-    ASSERT_TRUE(click(kWebKitX, kMiddleY));
+    ASSERT_TRUE(click(webkit_x(), middle_y()));
     const std::size_t before = asked("/key/q");
     ASSERT_TRUE(qv_test::eventually(
         [&] {
@@ -137,6 +138,55 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
                                                 std::to_string(program_->pid()), "--name", "^Editor$"}));
   }
 
+  // Starts the program and waits until the test engine was asked for the
+  // home page.
+  void start_at_home() {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  }
+
+  // Runs xdotool with args (a key, a typed text) and waits until WebKit's
+  // page has made the report count times: the keys have acted in the page.
+  void xdo_until_asked(const std::vector<std::string>& args, const std::string& report,
+                       std::size_t count = 1) {
+    ASSERT_TRUE(xdo(args));
+    ASSERT_TRUE(qv_test::eventually([&] { return asked(report) == count; }, 60000ms))
+        << report << " was not reported " << count << " times";
+  }
+
+  // Gives the keyboard to WebKit's text field: the page first, then Tab
+  // into the field.
+  void keyboard_to_field() {
+    ASSERT_NO_FATAL_FAILURE(keyboard_to_webkit());
+    ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "Tab"}, "/key/Tab"));
+  }
+
+  // Copies the whole text of WebKit's field within the page (Ctrl+A,
+  // Ctrl+C) and pastes it after itself (End, Ctrl+V): the copy has then
+  // reached the host's clipboard. Each key goes after the one before it has
+  // acted: the engine takes its own keys and the copy it is asked for by
+  // different roads, in no fixed order (a copy overtaking the Ctrl+A
+  // copies nothing).
+  void copy_in_field(const std::string& text) {
+    ASSERT_NO_FATAL_FAILURE(
+        xdo_until_asked({"key", "ctrl+a"}, "/select/" + std::to_string(text.size()) + "?"))
+        << "no text selected";
+    const unsigned long owner = clipboard_owner();
+    ASSERT_TRUE(xdo({"key", "ctrl+c"}));
+    ASSERT_TRUE(
+        qv_test::eventually([&] { return clipboard_owner() != owner && clipboard_owner() != 0; }, 60000ms))
+        << "nothing was copied";
+    ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "End"}, "/key/End"));
+    ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "ctrl+v"}, "/value/" + text + text + "?"))
+        << "the page's copy did not reach its own paste";
+  }
+
+  // Gives the keyboard to the address bar with a click, as a person does.
+  void click_address_bar() {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(click_address());
+  }
+
   // An F5 typed wherever the keyboard is, which certainly acts (one
   // "Reload <handle> 1" after mark in the journal): every key typed before
   // it has acted once it has.
@@ -162,8 +212,7 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
 // request for its page), never twice. The next press waits for the one
 // before it to have acted, so a second action of a press would be seen.
 TEST_F(EngineKeysProgramTest, RefreshKeysReloadEveryEngineOnceWhateverRoadTheyTake) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
   const struct {
     const char* road;
     std::function<void()> prepare;
@@ -176,9 +225,8 @@ TEST_F(EngineKeysProgramTest, RefreshKeysReloadEveryEngineOnceWhateverRoadTheyTa
        }},
       {"keyboard in the address bar, pointer over WebKit",
        [&] {
-         ASSERT_TRUE(activate());
-         ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
-         ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWebKitX), std::to_string(y_ + kMiddleY)}));
+         click_address_bar();
+         ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + webkit_x()), std::to_string(y_ + middle_y())}));
        }},
   };
   for (const auto& road : roads) {
@@ -209,29 +257,11 @@ TEST_F(EngineKeysProgramTest, RefreshKeysReloadEveryEngineOnceWhateverRoadTheyTa
 // keyboard only when its view gives it, which the GUI fixture's test does:
 // a click alone leaves it with the program.)
 TEST_F(EngineKeysProgramTest, CtrlCInAPageCopiesInThatEngineOnly) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
-  keyboard_to_webkit();
-  ASSERT_TRUE(xdo({"key", "Tab"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
-  ASSERT_TRUE(xdo({"type", "--delay", "2", "xyz"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/xyz?") == 1u; }, 60000ms));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_field());
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"type", "--delay", "2", "xyz"}, "/value/xyz?"));
   const std::size_t mark = journal().size();
-  // Each key after the one before it has acted: the engine takes its own
-  // keys and the copy it is asked for by different roads, in no fixed
-  // order.
-  ASSERT_TRUE(xdo({"key", "ctrl+a"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/select/3?") == 1u; }, 60000ms)) << "no text selected";
-  const unsigned long owner = clipboard_owner();
-  ASSERT_TRUE(xdo({"key", "ctrl+c"}));
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return clipboard_owner() != owner && clipboard_owner() != 0; }, 60000ms))
-      << "nothing was copied";
-  ASSERT_TRUE(xdo({"key", "End"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/End") == 1u; }, 60000ms));
-  ASSERT_TRUE(xdo({"key", "ctrl+v"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/xyzxyz?") == 1u; }, 60000ms))
-      << "the page's copy did not reach its paste";
+  ASSERT_NO_FATAL_FAILURE(copy_in_field("xyz"));
   // F5 afterwards: once it has acted, whatever the Ctrl+C caused is in.
   ASSERT_TRUE(xdo({"key", "F5"}));
   ASSERT_TRUE(journal_has(call("Reload", "1"), mark));
@@ -269,8 +299,7 @@ TEST_F(EngineKeysProgramTest, AProgramShortcutTypedInAnEngineActsOnce) {
 // the strip hides; a second tab from the one Ctrl+T would keep it. The
 // page never sees the Ctrl+T.
 TEST_F(EngineKeysProgramTest, CtrlTInAPageOpensOneTabWhichCtrlWCloses) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
   keyboard_to_webkit();
   ASSERT_FALSE(strip_shown()) << "one tab shows no tab strip";
   ASSERT_TRUE(xdo({"key", "ctrl+t"}));
@@ -289,8 +318,7 @@ TEST_F(EngineKeysProgramTest, CtrlTInAPageOpensOneTabWhichCtrlWCloses) {
 // address bar with its text selected: an address typed next and Enter load
 // it, once. The page sees none of those keys.
 TEST_F(EngineKeysProgramTest, AddressBarKeysInAPageMoveTheKeyboardToTheAddressBar) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
   const struct {
     const char* press;
     const char* path;
@@ -330,18 +358,12 @@ TEST_F(EngineKeysProgramTest, AddressBarKeysInAPageMoveTheKeyboardToTheAddressBa
 // written into the field, and no program command runs (a "d" is not the
 // address bar's Alt+D: the next letter still goes into the field).
 TEST_F(EngineKeysProgramTest, ALetterTypedIntoAPageFieldIsThePagesOnly) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
-  keyboard_to_webkit();
-  ASSERT_TRUE(xdo({"key", "Tab"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_field());
   const std::size_t mark = journal().size();
   const std::size_t requests = keys.requests().size();
-  ASSERT_TRUE(xdo({"key", "d"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/d?") == 1u; }, 60000ms));
-  ASSERT_TRUE(xdo({"key", "l"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/dl?") == 1u; }, 60000ms))
-      << "the field lost the keyboard";
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "d"}, "/value/d?"));
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "l"}, "/value/dl?")) << "the field lost the keyboard";
   EXPECT_FALSE(address_selected());
   refresh_acted(mark);
   ASSERT_TRUE(qv_test::eventually([&] { return asked("/home") == 2u; }, 60000ms));
@@ -368,8 +390,7 @@ TEST_F(EngineKeysProgramTest, ALetterTypedIntoAPageFieldIsThePagesOnly) {
 // right Alt key is pressed by its keycode.)
 TEST_F(EngineKeysProgramTest, LeftAltLeftInAPageGoesBackOnceRightAltLeftDoesNothing) {
   constexpr const char* kRightAlt = "108";
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
   ASSERT_TRUE(type_address(keys.url("/second")));
   ASSERT_TRUE(webkit_shows(kPageA));
   const std::size_t home = asked("/home");
@@ -408,8 +429,7 @@ TEST_F(EngineKeysProgramTest, LeftAltLeftInAPageGoesBackOnceRightAltLeftDoesNoth
 // the editor is no main-window shortcut (its F5 reloads nothing), and F1
 // typed in the main window afterwards still opens the help.
 TEST_F(EngineKeysProgramTest, CtrlEInAPageShowsTheEditorWhoseKeysAreNoShortcuts) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
   keyboard_to_webkit();
   ASSERT_TRUE(editor_windows().empty());
   const std::size_t mark = journal().size();
@@ -434,43 +454,18 @@ TEST_F(EngineKeysProgramTest, CtrlEInAPageShowsTheEditorWhoseKeysAreNoShortcuts)
   EXPECT_EQ(asked("/key/e"), 0u) << "the page got the Ctrl+E as a key";
 }
 
-}  // namespace
-
 // Text copied inside WebKit's page (Ctrl+C in its field) pastes into the
 // program's address bar (Ctrl+V there), and Enter goes to the pasted
 // address: the copy crosses from the engine's host process to the program.
 TEST_F(EngineKeysProgramTest, TextCopiedInAPagePastesIntoTheAddressBar) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
-  keyboard_to_webkit();
-  ASSERT_TRUE(xdo({"key", "Tab"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_field());
   const std::string address = keys.url("/a");
-  ASSERT_TRUE(xdo({"type", "--delay", "2", address}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/" + address + "?") == 1u; }, 60000ms));
-  // Each key after the one before it has acted, as in the copy case above:
-  // the engine takes its own keys and the copy it is asked for by different
-  // roads, in no fixed order (a copy overtaking the Ctrl+A copies nothing).
-  ASSERT_TRUE(xdo({"key", "ctrl+a"}));
-  ASSERT_TRUE(qv_test::eventually(
-      [&] { return asked("/select/" + std::to_string(address.size()) + "?") == 1u; }, 60000ms))
-      << "no text selected";
-  const unsigned long owner = clipboard_owner();
-  ASSERT_TRUE(xdo({"key", "ctrl+c"}));
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return clipboard_owner() != owner && clipboard_owner() != 0; }, 60000ms))
-      << "nothing was copied";
-  // The copy has reached the host's clipboard once the page pastes it
-  // after itself.
-  ASSERT_TRUE(xdo({"key", "End"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/End") == 1u; }, 60000ms));
-  ASSERT_TRUE(xdo({"key", "ctrl+v"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/value/" + address + address + "?") == 1u; }, 60000ms))
-      << "the page's copy did not reach its own paste";
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"type", "--delay", "2", address}, "/value/" + address + "?"));
+  ASSERT_NO_FATAL_FAILURE(copy_in_field(address));
   ASSERT_EQ(asked("/a"), 0u);
 
-  ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_NO_FATAL_FAILURE(click_address_bar());
   ASSERT_TRUE(xdo({"key", "ctrl+a"}));
   ASSERT_TRUE(xdo({"key", "ctrl+v"}));
   ASSERT_TRUE(xdo({"key", "Return"}));
@@ -482,16 +477,13 @@ TEST_F(EngineKeysProgramTest, TextCopiedInAPagePastesIntoTheAddressBar) {
 // Text copied in the program's address bar (Ctrl+C there) pastes into a
 // field of WebKit's page (Ctrl+V in it), which reports the field's value.
 TEST_F(EngineKeysProgramTest, TextCopiedInTheAddressBarPastesIntoAPageField) {
-  ASSERT_TRUE(start());
-  ASSERT_TRUE(journal_has(call("LoadUri", keys.url("/home"))));
-  ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
+  ASSERT_NO_FATAL_FAILURE(click_address_bar());
   ASSERT_TRUE(xdo({"key", "ctrl+a"}));
   ASSERT_TRUE(xdo({"key", "ctrl+c"}));
-  keyboard_to_webkit();
-  ASSERT_TRUE(xdo({"key", "Tab"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return asked("/key/Tab") == 1u; }, 60000ms));
-  ASSERT_TRUE(xdo({"key", "ctrl+v"}));
-  EXPECT_TRUE(qv_test::eventually([&] { return asked("/value/" + keys.url("/home") + "?") == 1u; }, 60000ms))
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_field());
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "ctrl+v"}, "/value/" + keys.url("/home") + "?"))
       << "the field did not get the address bar's text";
 }
+
+}  // namespace

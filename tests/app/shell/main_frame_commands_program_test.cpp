@@ -74,7 +74,7 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
   int page_bottom() {
     int width = 0, height = 0;
     if (!qv_test::window_size(window_, width, height)) return -1;
-    const int left = ProgramLayout::kColumn + ProgramLayout::kColumn / 2 - 20;
+    const int left = page_area().x + page_area().width * 3 / 4 - 20;
     const qv_test::screen_image image = qv_test::capture_screen(x_ + left, y_, 40, height);
     if (image.empty()) return -1;
     for (int row = height - 1; row >= 0; --row) {
@@ -189,7 +189,7 @@ TEST_F(MainFrameCommandsProgramTest, TwoSavesInTheTrackedFolderReloadThePageOnce
   // A refresh from the keyboard afterwards: once it has reached both
   // engines, a second reload of the saves would have too.
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(ProgramLayout::kAddressX, ProgramLayout::kAddressY));
+  ASSERT_TRUE(click_address());
   ASSERT_TRUE(xdo({"key", "F5"}));
   ASSERT_TRUE(journal_has(call("Reload", "1"), mark));
   ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/home") == pages + 2; }, 60000ms));
@@ -257,7 +257,7 @@ TEST_F(MainFrameCommandsProgramTest, TheRibbonCheckBoxFoldsTheRibbonToItsTabsAnd
   EXPECT_TRUE(qv_test::eventually([&] { return ribbon_box_checked(); }, 60000ms));
   // Pinned: a click into the views leaves the panels where they are (a
   // dropped-down page would fold away).
-  ASSERT_TRUE(click(ProgramLayout::kColumn / 2, ProgramLayout::kViewsBottom - 20));
+  ASSERT_TRUE(click(page_area().x + page_area().width / 4, page_area().bottom() - 60));
   EXPECT_TRUE(qv_test::eventually([&] { return field_white() > 2000; }, 60000ms))
       << "the strip is back under the ribbon";
   EXPECT_EQ(page_under_tabs(), 0) << "the ribbon was not pinned again";

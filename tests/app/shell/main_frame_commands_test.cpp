@@ -17,6 +17,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -116,23 +117,14 @@ const char* const kEngines[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 class MainFrameCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-    std::vector<std::pair<wxString, qvengine::PluginProvider*>> engines;
-    for (const char* name : kEngines) engines.emplace_back(name, nullptr);
-    GetBrowserCommandList().Fill(engines);
+    qv_test::PrepareMainFrameSuite(std::vector<const char*>(std::begin(kEngines), std::end(kEngines)));
   }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::PrepareMainFrame());
     GetGeneralSettings().ExternalEditor = 0;
     GetGeneralSettings().EditorEmptyDocument = 0;
-    manager = std::make_unique<CQuenvarDocManager>();
-    std::vector<wxString> reports;
-    ASSERT_TRUE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
-    frame = manager->GetMainFrame();
-    ASSERT_NE(frame.get(), nullptr);
-    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
     frame->GetTimer().Stop();
     qv_test::wx_pump_pending();
   }
@@ -140,12 +132,7 @@ class MainFrameCommandsTest : public ::testing::Test {
   void TearDown() override {
     RemoveFakes();
     if (GetEditorFrameHolder().frame != nullptr) GetEditorFrameHolder().frame->Destroy();
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    manager.reset();
-    qv_test::wx_pump_pending();
+    qv_test::CloseMainFrame(manager, frame);
   }
 
   void SetMode(int mode) {

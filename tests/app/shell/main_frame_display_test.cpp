@@ -73,6 +73,7 @@
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/engine_initialization.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
@@ -89,48 +90,24 @@ using qv_test::Pump;
 using Kind = CMainRibbon::Kind;
 
 void Xdo(const std::vector<std::string>& args) {
-  qv_test::child_process xdotool("/usr/bin/xdotool", args);
-  EXPECT_TRUE(Pump([&] { return xdotool.wait_for_exit(0ms); }, 30000ms));
+  qv_test::XdoPumping(args);
 }
 
 class MainFrameDisplayTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    // The pictures of the installed data folder (the status bar's, the splash).
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-    // Three engines in the order the plugin holder might give them.
-    GetBrowserCommandList().Fill(std::vector<std::pair<wxString, qvengine::PluginProvider*>>{
-        {"Engine 10", nullptr}, {"engine 9", nullptr}, {"Alpha", nullptr}});
-  }
+  // Three engines in the order the plugin holder might give them.
+  static void SetUpTestSuite() { qv_test::PrepareMainFrameSuite({"Engine 10", "engine 9", "Alpha"}); }
 
   void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+    ASSERT_TRUE(qv_test::PrepareMainFrame());
     CMainFrame::GetEnvironment().stepDone = [this](const char* step) { steps.push_back(step); };
   }
 
-  void TearDown() override {
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    manager.reset();
-    qv_test::wx_pump_pending();
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
-  }
+  void TearDown() override { qv_test::CloseMainFrame(manager, frame); }
 
   void Open() {
-    manager = std::make_unique<CQuenvarDocManager>();
-    std::vector<wxString> reports;
-    ASSERT_TRUE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
-    frame = manager->GetMainFrame();
-    ASSERT_NE(frame.get(), nullptr);
-    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
-    Xdo({"windowactivate", "--sync", std::to_string(utl::NativeWindowId(frame.get()))});
-    ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
-    qv_test::wx_pump_pending();
+    ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
+    ASSERT_TRUE(qv_test::ActivateMainFrame(frame.get()));
   }
 
   CMainRibbon& Ribbon() { return frame->GetRibbon(); }

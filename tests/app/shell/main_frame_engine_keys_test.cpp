@@ -32,6 +32,7 @@
 #include "app/workspaces/context.h"
 #include "engine/application_settings.h"
 #include "engine/browser.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_host_fixture.h"
@@ -44,9 +45,7 @@ using namespace std::chrono_literals;
 using qv_test::Pump;
 
 void Xdo(const std::vector<std::string>& args) {
-  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
-  qv_test::child_process xdotool("/usr/bin/xdotool", args);
-  EXPECT_TRUE(Pump([&] { return xdotool.wait_for_exit(0ms); }, 30000ms));
+  qv_test::XdoPumping(args);
 }
 
 // The windows under root that are browser views, in window order.
@@ -57,15 +56,10 @@ void FindBrowserViews(wxWindow* root, std::vector<wxWindow*>& found) {
 
 class MainFrameEngineKeysTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-  }
+  static void SetUpTestSuite() { qv_test::PrepareMainFrameSuite({}); }
 
   void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+    ASSERT_TRUE(qv_test::PrepareMainFrame());
     // Once the engine library runs, the test engine is loaded by a holder
     // of the test's (the build tree's plugrun) and fills the engine list
     // before the frame fills it; the frame's own holder finds no plugins.
@@ -85,18 +79,11 @@ class MainFrameEngineKeysTest : public ::testing::Test {
     CMainFrame::GetEnvironment().stepDone = [this](const char* step) {
       if (std::string(step) == "plugins" && holder) holder->ReleasePlugins();
     };
-    GetGeneralSettings().DefaultWorkspace = 1;
     GetGeneralSettings().LastWorkspace = 1;
   }
 
   void TearDown() override {
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    manager.reset();
-    qv_test::wx_pump_pending();
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+    qv_test::CloseMainFrame(manager, frame);
     holder.reset();
     install.reset();
   }
@@ -126,14 +113,9 @@ class MainFrameEngineKeysTest : public ::testing::Test {
 };
 
 TEST_F(MainFrameEngineKeysTest, F5ReloadsTheEngineOnceAndCtrlCIsItsCopyAndNoFrameCommand) {
-  manager = std::make_unique<CQuenvarDocManager>();
-  ASSERT_TRUE(OpenFirstDocument(*manager, [](const wxString&) {}));
-  frame = manager->GetMainFrame();
-  ASSERT_NE(frame.get(), nullptr);
+  ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
   ASSERT_TRUE(holder && holder->GetEngines().size() == 1u) << "the test engine did not start";
-  ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
-  Xdo({"windowactivate", "--sync", std::to_string(utl::NativeWindowId(frame.get()))});
-  ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
+  ASSERT_TRUE(qv_test::ActivateMainFrame(frame.get()));
   ASSERT_EQ(CQVContext::Instance().GetCurrentTab()->mode, kWorkspaceModeView);
 
   // The View's browser view of the test engine, its page loaded.

@@ -41,6 +41,7 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/workspace_messages.h"
+#include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_workspace_windows.h"
@@ -58,50 +59,30 @@ const CQVWorkspaceKey kCompare{0, kWorkspaceModeCompare};
 
 // xdotool, waited for while the frame keeps handling its events.
 void Xdo(const std::vector<std::string>& args) {
-  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
-  qv_test::child_process xdotool("/usr/bin/xdotool", args);
-  EXPECT_TRUE(Pump([&] { return xdotool.wait_for_exit(0ms); }, 30000ms));
+  qv_test::XdoPumping(args);
   // What the keys caused is handled before the test looks.
   qv_test::wx_pump_pending();
 }
 
 class MainFrameInputTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qv_test::MainFrameFolders();
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-  }
+  static void SetUpTestSuite() { qv_test::PrepareMainFrameSuite({}); }
 
   void SetUp() override {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ASSERT_TRUE(qv_test::wx_has_display());
+    ASSERT_TRUE(qv_test::PrepareMainFrame());
     GetBrowserCommandList().Fill(
         std::vector<std::pair<wxString, qvengine::PluginProvider*>>{{"Alpha", nullptr}});
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
-    GetGeneralSettings().DefaultWorkspace = 1;
     GetGeneralSettings().LastWorkspace = 0;
   }
 
   void TearDown() override {
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    views.clear();
-    manager.reset();
-    qv_test::wx_pump_pending();
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+    // The views are the test's own and go once the frame no longer shows them.
+    qv_test::CloseMainFrame(manager, frame, [&] { views.clear(); });
   }
 
   void Open() {
-    manager = std::make_unique<CQuenvarDocManager>();
-    ASSERT_TRUE(OpenFirstDocument(*manager, [](const wxString&) {}));
-    frame = manager->GetMainFrame();
-    ASSERT_NE(frame.get(), nullptr);
-    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
-    Xdo({"windowactivate", "--sync", std::to_string(utl::NativeWindowId(frame.get()))});
-    ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
-    qv_test::wx_pump_pending();
+    ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
+    ASSERT_TRUE(qv_test::ActivateMainFrame(frame.get()));
   }
 
   void SetMode(int mode) {

@@ -60,8 +60,7 @@ using qv_test::ReadFile;
 const CQVWorkspaceKey kDesign{0, kWorkspaceModeDesign};
 
 void Xdo(const std::vector<std::string>& args) {
-  qv_test::child_process xdotool("/usr/bin/xdotool", args);
-  EXPECT_TRUE(Pump([&] { return xdotool.wait_for_exit(0ms); }, 30000ms));
+  qv_test::XdoPumping(args);
 }
 
 class MainFrameNavigationTest : public ::testing::Test {
@@ -72,25 +71,12 @@ class MainFrameNavigationTest : public ::testing::Test {
 
   void TearDown() override {
     views.clear();
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    manager.reset();
-    qv_test::wx_pump_pending();
-    CMainFrame::GetEnvironment() = CMainFrame::Environment();
+    qv_test::CloseMainFrame(manager, frame);
   }
 
   void Open() {
-    manager = std::make_unique<CQuenvarDocManager>();
-    std::vector<wxString> reports;
-    ASSERT_TRUE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
-    frame = manager->GetMainFrame();
-    ASSERT_NE(frame.get(), nullptr);
-    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
-    Xdo({"windowactivate", "--sync", std::to_string(utl::NativeWindowId(frame.get()))});
-    ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
-    qv_test::wx_pump_pending();
+    ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
+    ASSERT_TRUE(qv_test::ActivateMainFrame(frame.get()));
   }
 
   // Design becomes the current workspace with two fake browser views.
@@ -397,6 +383,9 @@ TEST_F(MainFrameNavigationTest, AValidationStateFromAWorkerEndsAtItsBoundWhileTh
 
 TEST_F(MainFrameNavigationTest, FolderChangeProjectsChangeAndImportToDesign) {
   Open();
+  // The frame's timer takes the flag back at its next tick (a reload for
+  // the change): stopped, it cannot do so between the message and the look.
+  frame->GetTimer().Stop();
   frame->SetFolderChanged(0);
   utl::PostPrivateMessage(frame.get(), utl::WM_QV_DIRECTORYCHANGED);
   ASSERT_TRUE(Pump([&] { return frame->GetFolderChanged() == 1; }));

@@ -125,11 +125,7 @@ class MainFrameTimerEnginesTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::PrepareMainFrame());
-    manager = std::make_unique<CQuenvarDocManager>();
-    ASSERT_TRUE(OpenFirstDocument(*manager, [](const wxString&) {}));
-    frame = manager->GetMainFrame();
-    ASSERT_NE(frame.get(), nullptr);
-    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
     frame->GetTimer().Stop();
     utl::SendPrivateMessage(frame->GetWorkspaceTabs(), utl::WM_QV_SETWORKSPACEMODE,
                             reinterpret_cast<std::intptr_t>(frame.get()), kWorkspaceModeDesign);
@@ -185,12 +181,7 @@ class MainFrameTimerEnginesTest : public ::testing::Test {
       GetViewLists(view->key)->views.Remove(view.get());
       view->browser.DestroyBrowser();
     }
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    manager.reset();
-    qv_test::wx_pump_pending();
+    qv_test::CloseMainFrame(manager, frame);
     views.clear();
     if (holder) holder->ReleasePlugins();
     holder.reset();

@@ -49,12 +49,7 @@ class MainFrameTimerTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::PrepareMainFrame());
-    manager = std::make_unique<CQuenvarDocManager>();
-    std::vector<wxString> reports;
-    ASSERT_TRUE(OpenFirstDocument(*manager, [&](const wxString& text) { reports.push_back(text); }));
-    frame = manager->GetMainFrame();
-    ASSERT_NE(frame.get(), nullptr);
-    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(qv_test::OpenMainFrame(manager, frame));
     // The test is the clock.
     frame->GetTimer().Stop();
     qv_test::wx_pump_pending();
@@ -62,12 +57,7 @@ class MainFrameTimerTest : public ::testing::Test {
 
   void TearDown() override {
     RemoveViews();
-    if (frame != nullptr) {
-      frame->Close(true);
-      Pump([&] { return frame == nullptr; });
-    }
-    manager.reset();
-    qv_test::wx_pump_pending();
+    qv_test::CloseMainFrame(manager, frame);
   }
 
   void SetMode(int mode) {

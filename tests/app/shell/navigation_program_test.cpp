@@ -256,8 +256,7 @@ TEST_F(NavigationProgramTest, NewTabTakesTheKeyboardBackFromAnEngine) {
       << "the test engine's white page replaced WebKit's";
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(
-      click(ProgramLayout::kColumn / 2, (ProgramLayout::kViewsTop + ProgramLayout::kViewsBottom) / 2));
+  ASSERT_TRUE(click(page_area().x + page_area().width / 4, page_area().centre_y()));
 
   // New Tab from the File menu, its first item.
   ASSERT_TRUE(click(ProgramLayout::kFileX, ProgramLayout::kFileY));

@@ -13,10 +13,15 @@
 //     ASSERT_TRUE(webkit_shows(kGreen));
 //   }
 //
-// The positions of the controls are those of the main window's layout at
-// the desktop's default font (the window's client area, from its top-left
-// corner); a check of the Stop button's red picture tells a moved layout
-// apart from a failed command.
+// Targets are found from what the window shows, so that another font or
+// theme does not move a click: the page area is the window the X server
+// has for the active engine (the one window of the layout it knows, as it
+// holds the engine's process's window), the engine tabs are the labels
+// drawn under it and the address field is the white field above it. The
+// ribbon's buttons are drawn inside one window of the toolkit: they are
+// still clicked at fixed client positions (the window's client area, from
+// its top-left corner), and a check of the Stop button's red picture tells
+// a moved ribbon apart from a failed command.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -46,21 +51,28 @@
 
 namespace qv_test {
 
-// Client positions of the main window's controls.
+// A rectangle in the main window's client coordinates.
+struct ClientRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  int right() const { return x + width; }
+  int bottom() const { return y + height; }
+  int centre_x() const { return x + width / 2; }
+  int centre_y() const { return y + height / 2; }
+};
+
+// Client positions of the main window's ribbon, and the areas some cases
+// read at the layout's own places.
 struct ProgramLayout {
   static constexpr int kBackX = 25, kNextX = 67, kRefreshX = 115, kStopX = 164, kHomeX = 207;
   static constexpr int kNavigateY = 108;
   static constexpr int kFileX = 12, kFileY = 9;
-  static constexpr int kAddressX = 392, kAddressY = 204;
   static constexpr int kGoX = 844;
-  // The View workspace's page area, where the active tab's engine is shown
-  // (the test engine's tab first, WebKit's second): kColumn wide areas at
-  // 0 and at kColumn both lie inside it.
+  // Rows and columns inside the View workspace's page area: kColumn wide
+  // areas at 0 and at kColumn both lie inside it.
   static constexpr int kViewsTop = 290, kViewsBottom = 640, kColumn = 512;
-  // The tab strip below the pages: points inside the labels of the test
-  // engine's tab ("Test Engine") and of WebKit's, clear of the active tab's
-  // close button.
-  static constexpr int kTabsY = 704, kTestEngineTabX = 50, kWebKitTabX = 165;
+  // The row of the engine tabs' labels below the pages.
+  static constexpr int kTabsY = 704;
   // The background of selected text.
   static constexpr std::uint32_t kSelection = 0x3584E4;
   // The red of the Stop button's picture.
@@ -180,7 +192,103 @@ class ProgramSession : public ::testing::Test {
             },
             milliseconds(60000)))
       return false;
-    return eventually([&] { return client_origin(x_, y_); }, milliseconds(20000));
+    if (!eventually([&] { return client_origin(x_, y_); }, milliseconds(20000))) return false;
+    // The page area, once the first engine's view shows.
+    return eventually([&] { return find_page_area(page_); }, milliseconds(60000));
+  }
+
+  // The View workspace's page area (of the active engine tab), as found
+  // when the main window came up.
+  const ClientRect& page_area() const { return page_; }
+
+  // The engine tabs' labels under the page area, left to right (the test
+  // engines' first, WebKit's last): clusters of dark text in the strip,
+  // wider than the active tab's close button. Empty until the strip is
+  // drawn.
+  std::vector<ClientRect> tab_labels() {
+    std::vector<ClientRect> labels;
+    const int band = 60;
+    const screen_image image = capture_screen(x_ + page_.x, y_ + page_.bottom(), page_.width, band);
+    if (image.empty()) return labels;
+    const auto dark = [&](int column, int row) {
+      return near_colour(image.at(image.x + column, image.y + row), 0x000000, 80);
+    };
+    // The text's rows: the run of rows with dark pixels around the row that
+    // has the most.
+    int best = -1, bestCount = 0;
+    for (int row = 0; row < band; ++row) {
+      int count = 0;
+      for (int column = 0; column < page_.width; ++column) count += dark(column, row);
+      if (count > bestCount) best = row, bestCount = count;
+    }
+    if (best < 0 || bestCount < 4) return labels;
+    const auto rowHasDark = [&](int row) {
+      for (int column = 0; column < page_.width; ++column)
+        if (dark(column, row)) return true;
+      return false;
+    };
+    int top = best, bottom = best;
+    while (top > 0 && rowHasDark(top - 1)) --top;
+    while (bottom + 1 < band && rowHasDark(bottom + 1)) ++bottom;
+    // Columns with text, split where a gap wider than a space lies.
+    constexpr int kGap = 8, kNarrowest = 20;
+    int start = -1, last = -1;
+    const auto close = [&] {
+      if (start >= 0 && last - start + 1 >= kNarrowest)
+        labels.push_back({page_.x + start, page_.bottom() + top, last - start + 1, bottom - top + 1});
+      start = -1;
+    };
+    for (int column = 0; column < page_.width; ++column) {
+      bool any = false;
+      for (int row = top; row <= bottom && !any; ++row) any = dark(column, row);
+      if (!any) continue;
+      if (start >= 0 && column - last > kGap) close();
+      if (start < 0) start = column;
+      last = column;
+    }
+    close();
+    return labels;
+  }
+
+  // The address field: above every engine's window (the workspaces lie
+  // below the address bar), the first row from the top with a run of white
+  // at least a quarter of the window wide (the field's padding above its
+  // text), down to the last row whose both ends of that run are still
+  // white. Empty when none shows.
+  ClientRect address_field() {
+    ClientRect field;
+    int width = 0, height = 0;
+    if (!window_size(window_, width, height)) return field;
+    int bottom = height;
+    for (const child_window& child : child_windows(window_))
+      if (child.viewable && child.width > 1 && child.height > 1) bottom = std::min(bottom, child.y);
+    const screen_image image = capture_screen(x_, y_, width, bottom);
+    if (image.empty()) return field;
+    const auto white = [&](int column, int row) {
+      return near_colour(image.at(image.x + column, image.y + row), 0xFFFFFF, 3);
+    };
+    for (int row = 0; row < bottom; ++row) {
+      int runStart = 0, bestStart = 0, bestLength = 0;
+      for (int column = 0; column <= width; ++column) {
+        if (column < width && white(column, row)) continue;
+        if (column - runStart > bestLength) bestStart = runStart, bestLength = column - runStart;
+        runStart = column + 1;
+      }
+      if (bestLength < width / 4) continue;
+      const int left = bestStart + 2, right = bestStart + bestLength - 3;
+      int last = row;
+      while (last + 1 < bottom && white(left, last + 1) && white(right, last + 1)) ++last;
+      field = {bestStart, row, bestLength, last - row + 1};
+      return field;
+    }
+    return field;
+  }
+
+  // A click in the address field (its left part, over its text).
+  bool click_address() {
+    ClientRect field;
+    if (!eventually([&] { return !(field = address_field()).empty(); }, milliseconds(20000))) return false;
+    return click(field.x + std::min(field.width / 4, 80), field.centre_y());
   }
 
   // Starts the program and waits until its main window shows WebKit's home
@@ -199,9 +307,25 @@ class ProgramSession : public ::testing::Test {
 
   // Activates an engine's tab with a click on its label. The page drawn
   // there is the caller's to wait for.
-  bool show_webkit() { return activate() && click(ProgramLayout::kWebKitTabX, ProgramLayout::kTabsY); }
-  bool show_test_engine() {
-    return activate() && click(ProgramLayout::kTestEngineTabX, ProgramLayout::kTabsY);
+  bool show_webkit() { return activate() && click_tab(kLastTab); }
+  bool show_test_engine() { return activate() && click_tab(0); }
+
+  // A click on the label of the engine tab at index (0 the first; the
+  // tabs come in the engines' name order, so the test engines' tabs are
+  // first and WebKit's is the last), once the strip shows that tab (for
+  // the last, at least two).
+  static constexpr std::size_t kLastTab = static_cast<std::size_t>(-1);
+  bool click_tab(std::size_t index, const char* button = "1") {
+    std::vector<ClientRect> labels;
+    if (!eventually(
+            [&] {
+              labels = tab_labels();
+              return index == kLastTab ? labels.size() >= 2 : labels.size() > index;
+            },
+            milliseconds(20000)))
+      return false;
+    const ClientRect& label = index == kLastTab ? labels.back() : labels[index];
+    return click(label.centre_x(), label.centre_y(), button);
   }
 
   // Red pixels of the Stop button's picture: many while it is enabled (a
@@ -222,7 +346,9 @@ class ProgramSession : public ::testing::Test {
   // The rightmost column of the address bar's text (dark letters in its
   // white field), in client coordinates; -1 when the field shows no text.
   int address_text_end() {
-    const int left = 320, top = 197, width = 440, height = 14;
+    const ClientRect field = address_field();
+    if (field.empty()) return -1;
+    const int left = field.x, top = field.y, width = field.width, height = field.height;
     const screen_image image = capture_screen(x_ + left, y_ + top, width, height);
     if (image.empty()) return -1;
     for (int column = width - 1; column >= 0; --column)
@@ -248,15 +374,16 @@ class ProgramSession : public ::testing::Test {
   // Types text into the address bar (a click, the old text selected and
   // deleted) and commits it with Enter.
   bool type_address(const std::string& text) {
-    if (!activate() || !click(ProgramLayout::kAddressX, ProgramLayout::kAddressY)) return false;
+    if (!activate() || !click_address()) return false;
     if (!xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"})) return false;
     if (!text.empty() && !xdo({"type", "--delay", "2", text})) return false;
     return xdo({"key", "Return"});
   }
 
-  // Pixels of a colour in the page area while WebKit's tab is active, and
-  // while the test engine's is (the caller activates the tab).
-  int webkit_count(std::uint32_t colour) { return column_count(ProgramLayout::kColumn, colour); }
+  // Pixels of a colour in the page area while WebKit's tab is active (its
+  // right half), and while the test engine's is (its left half); the
+  // caller activates the tab.
+  int webkit_count(std::uint32_t colour) { return column_count(page_.width / 2, colour); }
   int test_engine_count(std::uint32_t colour) { return column_count(0, colour); }
   bool webkit_shows(std::uint32_t colour) {
     return eventually([&] { return webkit_count(colour) > 20000; }, milliseconds(60000));
@@ -265,8 +392,10 @@ class ProgramSession : public ::testing::Test {
   // Whether the address bar shows selected text (the selection's blue
   // inside the field, its focus frame left out).
   bool address_selected() {
+    const ClientRect field = address_field();
+    if (field.empty()) return false;
     const screen_image image =
-        capture_screen(x_ + ProgramLayout::kAddressX - 90, y_ + ProgramLayout::kAddressY - 7, 400, 14);
+        capture_screen(x_ + field.x, y_ + field.centre_y() - 7, std::min(field.width, 400), 14);
     return !image.empty() &&
            image.count(image.x, image.y, image.width, image.height, ProgramLayout::kSelection, 10) > 200;
   }
@@ -338,8 +467,23 @@ class ProgramSession : public ::testing::Test {
   std::unique_ptr<child_process> program_;
   unsigned long window_ = 0;
   int x_ = 0, y_ = 0;
+  ClientRect page_;
 
  private:
+  // The largest viewable child window the X server has in the main window:
+  // the window that embeds the shown engine's host.
+  bool find_page_area(ClientRect& area) {
+    ClientRect best;
+    for (const child_window& child : child_windows(window_)) {
+      if (!child.viewable || child.width <= 1 || child.height <= 1) continue;
+      if (child.width * child.height > best.width * best.height)
+        best = {child.x, child.y, child.width, child.height};
+    }
+    if (best.empty()) return false;
+    area = best;
+    return true;
+  }
+
   // The client area's top-left corner on the screen, from the X server
   // (xwininfo's absolute corner).
   bool client_origin(int& x, int& y) {
@@ -351,10 +495,13 @@ class ProgramSession : public ::testing::Test {
            std::sscanf(text.c_str() + ay, "Absolute upper-left Y: %d", &y) == 1;
   }
 
+  // Half the page area's width from left (inside the area), its rows below
+  // the test engine's grey band.
   int column_count(int left, std::uint32_t colour) {
+    constexpr int kBelowBand = 65, kRows = 350;
+    const int top = page_.y + kBelowBand;
     const screen_image image =
-        capture_screen(x_ + left, y_ + ProgramLayout::kViewsTop, ProgramLayout::kColumn,
-                       ProgramLayout::kViewsBottom - ProgramLayout::kViewsTop);
+        capture_screen(x_ + page_.x + left, y_ + top, page_.width / 2, std::min(kRows, page_.bottom() - top));
     if (image.empty()) return 0;
     return image.count(image.x, image.y, image.width, image.height, colour, 6);
   }

@@ -28,6 +28,7 @@
 #include "app/shell/qv_project_manager_view.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
@@ -56,36 +57,15 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-// Acts once when a top-level GTK window of the title is the active window:
-// the dialogs and message boxes run their own loops, so the test's steps
-// inside them run from a timer.
-class WhenActive : public wxTimer {
- public:
+// Acts once when a top-level GTK window of the title is the active window
+// (the dialogs and message boxes run their own loops).
+struct WhenActive {
   WhenActive(const std::string& title, std::function<void()> action)
-      : title_(title), action_(std::move(action)) {
-    Start(30);
-  }
-  bool done = false;
-
-  void Notify() override {
-    if (done) return;
-    GList* windows = gtk_window_list_toplevels();
-    bool found = false;
-    for (GList* at = windows; at != nullptr; at = at->next) {
-      GtkWindow* window = GTK_WINDOW(at->data);
-      const char* title = gtk_window_get_title(window);
-      if (title != nullptr && title_ == title && gtk_window_is_active(window)) found = true;
-    }
-    g_list_free(windows);
-    if (!found) return;
-    done = true;
-    Stop();
-    action_();
-  }
-
- private:
-  std::string title_;
-  std::function<void()> action_;
+      : script({{title, [action](GtkWindow*) {
+                   action();
+                   return true;
+                 }}}) {}
+  qv_test::modal_script script;
 };
 
 // Where the window really is: its frame's rectangle on the root window as

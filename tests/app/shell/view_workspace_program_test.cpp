@@ -177,7 +177,7 @@ TEST_F(ViewWorkspaceProgramTest, ClosingTheLastTabLeavesAnEmptyTabbedViewThatATu
   ASSERT_GT(tab_label_ink(kSecondTabLeft), 50) << "the tab strip shows two labels";
   // The test engine's tab, the first, then WebKit's, which takes its place.
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(ProgramLayout::kTestEngineTabX, ProgramLayout::kTabsY, "2"));
+  ASSERT_TRUE(click_tab(0, "2"));
   ASSERT_TRUE(qv_test::eventually(
       [&] {
         return tab_label_ink(kSecondTabLeft) == 0 && tab_label_ink() > 50 &&
@@ -185,7 +185,7 @@ TEST_F(ViewWorkspaceProgramTest, ClosingTheLastTabLeavesAnEmptyTabbedViewThatATu
       },
       60000ms))
       << "WebKit's tab is left alone, first in the strip";
-  ASSERT_TRUE(click(ProgramLayout::kTestEngineTabX, ProgramLayout::kTabsY, "2"));
+  ASSERT_TRUE(click_tab(0, "2"));
   EXPECT_TRUE(qv_test::eventually(
       [&] { return tab_label_ink() == 0 && page_area_count(kHomeColour, 6) == 0; }, 60000ms))
       << "an empty tabbed view: ink " << tab_label_ink() << ", page " << page_area_count(kHomeColour, 6);

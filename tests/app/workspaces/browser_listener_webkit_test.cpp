@@ -31,8 +31,12 @@
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/bound_stepper.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/eventually.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -41,7 +45,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 // What the recording window handled of one message.
 struct Handled {
@@ -150,7 +153,9 @@ class BrowserListenerWebKitTest : public ::testing::Test {
     ASSERT_TRUE(script.good());
     const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
     qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
+    qvengine::plugin_manager_environment environment = qv_test::install_folder::environment();
+    if (steppedTime_) environment.content.script_clock = clock_.function();
+    manager_ = std::make_unique<qvengine::IpPluginManager>(environment);
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
     ASSERT_EQ(manager_->browser_plugins().size(), 1u);
     provider_ = manager_->browser_plugins().at(0).get();
@@ -206,6 +211,9 @@ class BrowserListenerWebKitTest : public ::testing::Test {
   qvengine::PluginProvider* provider_ = nullptr;
   RecordingWindow* window_ = nullptr;
   qvengine::Browser browser_;
+  // Script waits count on clock_ (set by a derived fixture's constructor).
+  bool steppedTime_ = false;
+  qv_test::manual_clock clock_;
   pid_t host_ = -1;
 };
 
@@ -271,7 +279,15 @@ TEST_F(BrowserListenerWebKitTest, ClicksTheWheelAndAnAltKeyInThePageArriveAsThei
   for (const Handled& h : window_->handled) EXPECT_TRUE(h.onUiThread) << std::hex << h.message;
 }
 
-TEST_F(BrowserListenerWebKitTest, SynchronousScriptsAnswerThePageAndNothingWhileTheHostIsStopped) {
+// The script waits count on time the case moves: an answer is waited for
+// however busy the machine is, and a wait ends only when the case steps it to
+// its bound.
+class BrowserListenerWebKitSteppedTest : public BrowserListenerWebKitTest {
+ protected:
+  BrowserListenerWebKitSteppedTest() { steppedTime_ = true; }
+};
+
+TEST_F(BrowserListenerWebKitSteppedTest, SynchronousScriptsAnswerThePageAndNothingWhileTheHostIsStopped) {
   ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_TRUE(Until([&] { return browser_.IsJsReady(); }));
   const struct {
@@ -290,17 +306,15 @@ TEST_F(BrowserListenerWebKitTest, SynchronousScriptsAnswerThePageAndNothingWhile
   host_ = provider_->host_pid();
   ASSERT_GT(host_, 0);
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  ASSERT_TRUE(qv_test::eventually([&] { return qv_test::every_thread_stopped(host_); }));
   for (int i = 0; i < 3; ++i) {
-    const Clock::time_point start = Clock::now();
+    qv_test::bound_stepper stepper(clock_, std::this_thread::get_id(), 2000ms);
     EXPECT_TRUE(RunJavaScriptSync(browser_, u"return document.title;").empty());
-    EXPECT_LT(Clock::now() - start, 2300ms) << "call " << i;
+    EXPECT_TRUE(stepper.ended_at_bound()) << "call " << i << ": " << stepper.failure();
   }
   ASSERT_EQ(::kill(host_, SIGCONT), 0);
   // The late replies do no harm; the next call answers the title again.
-  ASSERT_TRUE(Until([&] {
-    const tools::module_wstring answer = RunJavaScriptSync(browser_, u"return document.title;");
-    return std::u16string(answer.c_str(), answer.size()) == u"Fixture Title";
-  }));
+  EXPECT_EQ(qv_test::narrow(RunJavaScriptSync(browser_, u"return document.title;")), "Fixture Title");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/controls/control_ids.h"
@@ -39,7 +40,11 @@
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
+#include "tests/support/bound_stepper.h"
 #include "tests/support/child_process.h"
+#include "tests/support/eventually.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/process_state.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
@@ -49,7 +54,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using Lines = std::vector<std::string>;
 
 const CQVWorkspaceKey kKey{0, kWorkspaceModeView};
@@ -121,6 +125,7 @@ class BrowserViewTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
     qv_test::fresh_workspace_record(kKey).SetUrl(kAddress);
+    if (steppedTime_) engines_.set_script_clock(clock_.function());
     ASSERT_EQ(engines_.load({qv_test::engine_entry("Alpha", dir_.file("alpha.txt")),
                              qv_test::engine_entry("Beta", dir_.file("beta.txt"))}),
               2u);
@@ -197,6 +202,9 @@ class BrowserViewTest : public ::testing::Test {
   }
 
   qv_test::temp_dir dir_;
+  // Script waits count on clock_ (set by a derived fixture's constructor).
+  bool steppedTime_ = false;
+  qv_test::manual_clock clock_;
   qv_test::workspace_engines engines_;
   MainWindow* main_ = nullptr;
   // the main window stands for the main frame: the workspaces reach it through their host.
@@ -404,17 +412,24 @@ TEST_F(BrowserViewTest, RecreatingTheBrowserMovesTheViewToAnotherEngineWithoutBr
 
 // ---- Scripts, keys and commands ----
 
-TEST_F(BrowserViewTest, RunJavaScriptAnswersAndAStoppedHostAnswersEmptyWithinTheScriptWait) {
-  // A busy machine may let the first answer pass the script wait.
-  EXPECT_TRUE(
-      Until([&] { return Alpha()->RunJavaScript("return _QV.env.documentSizeStr();") == "1024,2048"; }));
+// The script waits count on time the case moves: an answer is waited for
+// however busy the machine is, and a wait ends only when the case steps it to
+// its bound.
+class BrowserViewSteppedTest : public BrowserViewTest {
+ protected:
+  BrowserViewSteppedTest() { steppedTime_ = true; }
+};
+
+TEST_F(BrowserViewSteppedTest, RunJavaScriptAnswersAndAStoppedHostAnswersEmptyAtTheScriptWait) {
+  EXPECT_EQ(Alpha()->RunJavaScript("return _QV.env.documentSizeStr();"), "1024,2048");
   host_ = GetBrowserEngine(0)->host_pid();
   ASSERT_GT(host_, 0);
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  ASSERT_TRUE(qv_test::eventually([&] { return qv_test::every_thread_stopped(host_); }));
   for (int i = 0; i < 2; ++i) {
-    const Clock::time_point start = Clock::now();
+    qv_test::bound_stepper stepper(clock_, std::this_thread::get_id(), 2000ms);
     EXPECT_TRUE(Alpha()->RunJavaScript("return _QV.env.documentSizeStr();").empty());
-    EXPECT_LT(Clock::now() - start, 2300ms) << "call " << i;
+    EXPECT_TRUE(stepper.ended_at_bound()) << "call " << i << ": " << stepper.failure();
     // The program goes on between calls: a timer of the user interface runs.
     wxTimer timer;
     bool fired = false;
@@ -426,8 +441,7 @@ TEST_F(BrowserViewTest, RunJavaScriptAnswersAndAStoppedHostAnswersEmptyWithinThe
       << "the other engine answers";
   ASSERT_EQ(::kill(host_, SIGCONT), 0);
   host_ = -1;
-  EXPECT_TRUE(
-      Until([&] { return Alpha()->RunJavaScript("return _QV.env.documentSizeStr();") == "1024,2048"; }));
+  EXPECT_EQ(Alpha()->RunJavaScript("return _QV.env.documentSizeStr();"), "1024,2048");
 }
 
 TEST_F(BrowserViewTest, EngineKeysAreOfferedUpTheParentChainAndAltF4ClosesTheMainWindow) {

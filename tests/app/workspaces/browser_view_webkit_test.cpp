@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/browser_view_base.h"
@@ -24,6 +25,10 @@
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/bound_stepper.h"
+#include "tests/support/eventually.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
@@ -31,7 +36,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 const CQVWorkspaceKey kKey{0, kWorkspaceModeView};
 
@@ -45,6 +49,9 @@ class BrowserViewWebKitTest : public ::testing::Test {
 
     tools::module_wstring script;
     ASSERT_TRUE(qv_test::read_built_page_script(script));
+    // The script waits count on time the cases move: an answer is waited
+    // for however busy the machine is.
+    engines_.set_script_clock(clock_.function());
     ASSERT_EQ(engines_.load({}, script, "webkit.so"), 1u);
 
     frame_ = new wxFrame(nullptr, wxID_ANY, "webkit view", wxPoint(0, 0), wxSize(700, 500));
@@ -85,6 +92,7 @@ class BrowserViewWebKitTest : public ::testing::Test {
         "<body style='margin:0'><div "
         "style='width:2000px;height:3000px;background:#2A7F3C'></div></body></html>"}}};
   qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  qv_test::manual_clock clock_;
   qv_test::workspace_engines engines_;
   wxFrame* frame_ = nullptr;
   CQVWorkspaceView* workspace_ = nullptr;
@@ -92,22 +100,22 @@ class BrowserViewWebKitTest : public ::testing::Test {
   pid_t host_ = -1;
 };
 
-TEST_F(BrowserViewWebKitTest, RunJavaScriptAnswersThePageAndNothingWithinTheWaitWhileTheHostIsStopped) {
+TEST_F(BrowserViewWebKitTest, RunJavaScriptAnswersThePageAndNothingAtTheWaitWhileTheHostIsStopped) {
   EXPECT_EQ(view_->GetBrowserName().empty(), false);
-  // A busy machine may let the first answer pass the script wait.
-  EXPECT_TRUE(Until([&] { return view_->RunJavaScript("return document.title;") == "Fixture Title"; }));
+  EXPECT_EQ(view_->RunJavaScript("return document.title;"), "Fixture Title");
   host_ = GetBrowserEngine(0)->host_pid();
   ASSERT_GT(host_, 0);
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  ASSERT_TRUE(qv_test::eventually([&] { return qv_test::every_thread_stopped(host_); }));
   for (int i = 0; i < 3; ++i) {
-    const Clock::time_point start = Clock::now();
+    qv_test::bound_stepper stepper(clock_, std::this_thread::get_id(), 2000ms);
     EXPECT_TRUE(view_->RunJavaScript("return document.title;").empty()) << "call " << i;
-    EXPECT_LT(Clock::now() - start, 2300ms) << "call " << i;
+    EXPECT_TRUE(stepper.ended_at_bound()) << "call " << i << ": " << stepper.failure();
     EXPECT_TRUE(TimerRuns()) << "between call " << i << " and the next";
   }
   ASSERT_EQ(::kill(host_, SIGCONT), 0);
   host_ = -1;
-  EXPECT_TRUE(Until([&] { return view_->RunJavaScript("return document.title;") == "Fixture Title"; }));
+  EXPECT_EQ(view_->RunJavaScript("return document.title;"), "Fixture Title");
 }
 
 TEST_F(BrowserViewWebKitTest, AKilledHostLeavesAViewThatScrollsWithItsRulersAndIsDestroyedCleanly) {
@@ -115,11 +123,13 @@ TEST_F(BrowserViewWebKitTest, AKilledHostLeavesAViewThatScrollsWithItsRulersAndI
   ASSERT_GT(host_, 0);
   ASSERT_EQ(::kill(host_, SIGKILL), 0);
   host_ = -1;
-  // Scripts answer nothing at once once the host is gone.
-  EXPECT_TRUE(Until([&] {
-    const Clock::time_point start = Clock::now();
-    return view_->RunJavaScript("return document.title;").empty() && Clock::now() - start < 500ms;
-  }));
+  // Scripts answer nothing once the host is gone, without waiting for
+  // their answer's time (which does not move here).
+  {
+    qv_test::held_time held(clock_);
+    EXPECT_TRUE(Until([&] { return view_->RunJavaScript("return document.title;").empty(); }));
+    EXPECT_TRUE(held.ended_unmoved());
+  }
   EXPECT_TRUE(TimerRuns());
   // The view and its rulers go on.
   auto* rulers = dynamic_cast<CQVRulers*>(view_->GetParent());

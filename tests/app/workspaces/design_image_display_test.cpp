@@ -35,12 +35,16 @@
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
 
 namespace {
+
+using Script = qv_test::modal_script;
+using qv_test::active_window;
 
 using qv_test::DisplayTest;
 
@@ -55,60 +59,6 @@ const wxRect kBlockRect(20, 10, 20, 20);
 // The file dialog's and the message boxes' titles.
 const char kDialogTitle[] = "Select a file";
 const char kBoxTitle[] = "Quenvar";
-
-// The active top-level GTK window, when its title is title.
-GtkWindow* ActiveWindow(const std::string& title) {
-  GtkWindow* active = nullptr;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* at = windows; at != nullptr; at = at->next) {
-    GtkWindow* window = GTK_WINDOW(at->data);
-    const char* name = gtk_window_get_title(window);
-    if (name != nullptr && title == name && gtk_window_is_active(window)) active = window;
-  }
-  g_list_free(windows);
-  return active;
-}
-
-// Steps run one after another from a timer while the dialogs' own loops
-// run: each waits until a window of its title is active and mapped, then
-// acts on it; an action that answers false runs again on the next tick. A
-// step not done within its bound presses Escape, so that a failing test
-// ends instead of waiting for a person.
-class Script : public wxTimer {
- public:
-  struct Step {
-    std::string title;
-    std::function<bool(GtkWindow*)> action;
-  };
-  explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
-    since_ = std::chrono::steady_clock::now();
-    Start(30);
-  }
-  size_t done = 0;
-  bool Finished() const { return done == steps_.size(); }
-
-  void Notify() override {
-    if (Finished()) {
-      Stop();
-      return;
-    }
-    if (std::chrono::steady_clock::now() - since_ > std::chrono::seconds(15)) {
-      ADD_FAILURE() << "step " << done << " (" << steps_[done].title << ") did not happen";
-      since_ = std::chrono::steady_clock::now();
-      qv_test::xdo("key Escape");
-      return;
-    }
-    GtkWindow* window = ActiveWindow(steps_[done].title);
-    if (window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
-    if (!steps_[done].action(window)) return;
-    ++done;
-    since_ = std::chrono::steady_clock::now();
-  }
-
- private:
-  std::vector<Step> steps_;
-  std::chrono::steady_clock::time_point since_;
-};
 
 // The step that types a path into the file chooser and confirms it.
 Script::Step ChooseFile(const std::string& path, std::vector<std::string>* filters = nullptr) {
@@ -254,7 +204,7 @@ class DesignImageTest : public DisplayTest {
   // Runs the script's steps while what starts them (keys, clicks) reaches
   // the pane.
   bool RunScript(Script& script) {
-    return Pump([&] { return script.Finished(); }, std::chrono::milliseconds(40000));
+    return Pump([&] { return script.finished(); }, std::chrono::milliseconds(40000));
   }
 
   qv_test::temp_dir folder_;

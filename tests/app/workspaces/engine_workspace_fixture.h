@@ -12,7 +12,9 @@
 #include <wx/frame.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -96,7 +98,9 @@ class workspace_engines {
                                         install_->path() / "plugins" / other);
     qvengine::get_global_application_settings().page_script = page_script;
     if (!entries.empty()) install_folder::set_entries(entries);
-    manager_ = std::make_unique<qvengine::IpPluginManager>(install_folder::environment());
+    qvengine::plugin_manager_environment environment = install_folder::environment();
+    environment.content.script_clock = script_clock_;
+    manager_ = std::make_unique<qvengine::IpPluginManager>(environment);
     manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
     engines_.clear();
     for (std::size_t i = 0; i < manager_->browser_plugins().size(); ++i)
@@ -106,6 +110,12 @@ class workspace_engines {
     });
     SetBrowserEngines(engines_);
     return engines_.size();
+  }
+
+  // The clock the engines' script waits count on, for the next load; empty
+  // (the default): the steady clock.
+  void set_script_clock(std::function<std::chrono::steady_clock::time_point()> clock) {
+    script_clock_ = std::move(clock);
   }
 
   void release() {
@@ -128,6 +138,7 @@ class workspace_engines {
   std::unique_ptr<install_folder> install_;
   std::unique_ptr<qvengine::IpPluginManager> manager_;
   std::vector<qvengine::PluginProvider*> engines_;
+  std::function<std::chrono::steady_clock::time_point()> script_clock_;
 };
 
 // Destroys the test's top frame (when there is one) and runs what its

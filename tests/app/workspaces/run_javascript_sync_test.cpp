@@ -7,15 +7,12 @@
 
 #include "app/workspaces/run_javascript_sync.h"
 
-#include <dirent.h>
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,15 +25,18 @@
 #include "engine/plugin_provider.h"
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
+#include "tests/support/bound_stepper.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/eventually.h"
 #include "tests/support/lock_probe.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/process_state.h"
 #include "tests/support/text.h"
+#include "tools/ipc/binary_message_queue.h"
 
 namespace {
 
 using qv_test::install_folder;
-using std::chrono::steady_clock;
 
 // A statement the test engine answers with its page size, page script or
 // not: "1024,2048".
@@ -55,10 +55,13 @@ class RunJavaScriptSyncTest : public ::testing::Test {
 
   // One test-engine browser with the entry's parameters, made by this
   // thread (the user-interface thread of the engine library).
-  void Open(const std::string& entry, bool quietWatchdog = false) {
+  // With steppedTime the script waits count on clock_, whose time moves
+  // only when the case moves it; otherwise on the steady clock.
+  void Open(const std::string& entry, bool quietWatchdog = false, bool steppedTime = false) {
     install_ = std::make_unique<install_folder>();
     install_folder::set_entries({entry});
     qvengine::plugin_manager_environment environment = install_folder::environment();
+    if (steppedTime) environment.content.script_clock = clock_.function();
     if (quietWatchdog) {
       // The watchdog neither closes the channel nor takes queue places.
       environment.watch.not_responding_misses = 1 << 20;
@@ -73,6 +76,7 @@ class RunJavaScriptSyncTest : public ::testing::Test {
     ASSERT_TRUE(listener_->wait_for("ready null", 1, std::chrono::seconds(20)));
   }
 
+  qv_test::manual_clock clock_;
   std::unique_ptr<install_folder> install_;
   std::unique_ptr<qvengine::IpPluginManager> manager_;
   qvengine::PluginProvider* provider_ = nullptr;
@@ -92,13 +96,21 @@ TEST_F(RunJavaScriptSyncTest, AnswersThePageAndNothingWithoutABrowser) {
 }
 
 TEST_F(RunJavaScriptSyncTest, ALateAnswerGivesNothingAtTheScriptWaitAndDoesNoHarm) {
-  ASSERT_NO_FATAL_FAILURE(Open("name=T\ndelay_ms=3000\n"));
-  const auto start = steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(Open("name=T\n", true, true));
+  // The host is stopped: its answer can come only after the call gave up.
+  host_ = provider_->host_pid();
+  ASSERT_EQ(::kill(host_, SIGSTOP), 0);
+  ASSERT_TRUE(qv_test::eventually([&] { return qv_test::every_thread_stopped(host_); }));
+
+  // A moment before the script wait the call still waits; at the script
+  // wait it gives up with nothing.
+  qv_test::bound_stepper stepper(clock_, std::this_thread::get_id(), std::chrono::milliseconds(2000));
   EXPECT_TRUE(RunJavaScriptSync(browser_, kSizeScript).empty());
-  const auto waited = steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(1900));
-  EXPECT_LT(waited, std::chrono::milliseconds(2300));
+  EXPECT_TRUE(stepper.ended_at_bound()) << stepper.failure();
+
   // The late reply lands in the abandoned call; the browser still answers.
+  ASSERT_EQ(::kill(host_, SIGCONT), 0);
+  host_ = -1;
   qv_test::sync(*provider_, browser_.browser_id());
 }
 
@@ -156,48 +168,30 @@ TEST_F(RunJavaScriptSyncTest, TheTwoStepRunHoldsTheScriptLockUntilItsAnswerIsCol
   EXPECT_TRUE(StartJavaScriptSync(none, kSizeScript).Wait().empty());
 }
 
-// Whether every thread of the process is stopped (state "T" in its stat
-// line, after the command's closing parenthesis).
-bool EveryThreadStopped(pid_t pid) {
-  const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-  DIR* tasks = ::opendir(folder.c_str());
-  if (tasks == nullptr) return false;
-  bool stopped = true, any = false;
-  while (const dirent* entry = ::readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream in(folder + "/" + entry->d_name + "/stat");
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size()) continue;
-    any = true;
-    if (line[close + 2] != 'T' && line[close + 2] != 't') stopped = false;
-  }
-  ::closedir(tasks);
-  return any && stopped;
-}
-
 TEST_F(RunJavaScriptSyncTest, AStoppedHostWithAFullQueueAnswersNothingWithinTheScriptWait) {
-  ASSERT_NO_FATAL_FAILURE(Open("name=T\n", true));
+  ASSERT_NO_FATAL_FAILURE(Open("name=T\n", true, true));
   host_ = provider_->host_pid();
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
   // The stop takes effect some time after kill returns: until every thread
   // of the host is stopped, its inbox may still take the requests below.
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return EveryThreadStopped(host_); }, std::chrono::milliseconds(20000)));
+  ASSERT_TRUE(qv_test::eventually([&] { return qv_test::every_thread_stopped(host_); },
+                                  std::chrono::milliseconds(20000)));
   tools::ipc::channel_manager& channel = provider_->ipc_channel();
   const tools::ipc::omessage ping = qvengine::make_message(qvengine::ping_request());
   while (channel.try_send_request(ping, tools::ipc::cancellable_response_handler())) {
   }
   ASSERT_EQ(channel.pending_outgoing_count(), 100u);
 
-  for (int i = 0; i < 3; ++i) {
-    const auto start = steady_clock::now();
-    EXPECT_TRUE(RunJavaScriptSync(browser_, kSizeScript).empty());
-    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2300));
+  // This thread's sends give up at the script wait, and the time of the
+  // answer waits does not move: a call that ends gave up on its send and
+  // answered at once, it did not wait out an answer.
+  EXPECT_EQ(tools::ipc::binary_message_queue::thread_send_limit(), 2000000);
+  {
+    qv_test::held_time held(clock_);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(RunJavaScriptSync(browser_, kSizeScript).empty()) << "call " << i;
+    browser_.LoadUri(u"http://a.test/");
+    EXPECT_TRUE(held.ended_unmoved()) << "a call waited for an answer from a host that cannot take it";
   }
-  const auto start = steady_clock::now();
-  browser_.LoadUri(u"http://a.test/");
-  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2300));
 
   ASSERT_EQ(::kill(host_, SIGCONT), 0);
   host_ = -1;

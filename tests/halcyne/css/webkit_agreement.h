@@ -49,6 +49,7 @@
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/gtk_pump.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text.h"
 
 #include <gtk/gtk.h>
 
@@ -92,13 +93,6 @@ struct PageResult {
   std::vector<std::string> properties;
   std::vector<ElementRow> elements;
 };
-
-inline std::string utf8(const std::u16string& text) {
-  return tools::windows::utf16_to_utf8(text.data(), text.size());
-}
-inline std::string utf8(const tools::module_wstring& text) {
-  return utf8(std::u16string(text.data(), text.size()));
-}
 
 inline std::string json_string(const std::string& text) {
   std::string out = "\"";
@@ -261,12 +255,12 @@ class WebKitAgreement {
       if (entry.user_agent || !entry.selector_list().valid()) continue;
       for (std::size_t i = 0; i < entry.selector_list().size(); ++i) {
         if (entry.selector_list().never_matches(i)) continue;
-        std::string text = utf8(entry.selector_list().text(i));
+        std::string text = qv_test::narrow(entry.selector_list().text(i));
         if (seen.insert(text).second) selector_texts.push_back(text);
       }
     }
     for (const css::detail::PropertyInfo& info : css::detail::property_table())
-      if (!info.is_shorthand()) result.properties.push_back(utf8(info.name));
+      if (!info.is_shorthand()) result.properties.push_back(qv_test::narrow(info.name));
 
     std::string script = "return (function () {\nvar sels = [";
     for (std::size_t i = 0; i < selector_texts.size(); ++i)
@@ -341,8 +335,8 @@ return String(window.__qvAgreement.length);
     const auto& table = css::detail::property_table();
     for (std::size_t e = 0; e < elements.size(); ++e) {
       ElementRow row;
-      row.route = utf8(html::utils::get_text_route(elements[e], false));
-      row.our_tag = utf8(elements[e]->name());
+      row.route = qv_test::narrow(html::utils::get_text_route(elements[e], false));
+      row.our_tag = qv_test::narrow(elements[e]->name());
       std::vector<std::string> theirs = split(lines[1 + selector_texts.size() + e], '\t');
       row.their_tag = theirs.empty() ? "" : theirs[0];
       const css::detail::ComputedStyle& computed = engine.computed(elements[e], u"screen");
@@ -350,7 +344,7 @@ return String(window.__qvAgreement.length);
       for (const css::detail::PropertyInfo& info : table) {
         if (info.is_shorthand()) continue;
         const std::u16string* value = computed.value(info.index);
-        row.ours.push_back(value ? utf8(*value) : "");
+        row.ours.push_back(value ? qv_test::narrow(*value) : "");
         row.theirs.push_back(p + 1 < theirs.size() ? theirs[p + 1] : "");
         bool compared =
             info.claim == css::detail::Claim::always ||

@@ -11,6 +11,7 @@
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/webkit_host.h"
 #include "tests/support/eventually.h"
+#include "tests/support/text.h"
 #include "tests/support/window_capture.h"
 
 namespace {
@@ -183,7 +184,7 @@ TEST_F(WebKitPlugrunTest, ScriptsAnswerTheirValueAsText) {
   };
   for (const row& r : rows) {
     const std::u16string statement = r.statement;
-    SCOPED_TRACE(std::string(statement.begin(), statement.end()));
+    SCOPED_TRACE(qv_test::narrow(statement));
     EXPECT_EQ(host_->script(statement), r.answer);
   }
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+// A test's steps inside modal loops: message boxes, dialogs and file
+// choosers run loops of their own, so what the test does inside them runs
+// from a timer. Steps run one after another: each waits until its window is
+// the active top-level window and mapped, then acts on it; an action that
+// answers false has not acted yet and runs again on the next tick. A step
+// not done within its bound (30 s) is a failure and presses Escape, so that
+// a failing test ends instead of waiting for a person.
+//
+//   qv_test::modal_script script({{"Quenvar", [](GtkWindow*) { return qv_test::xdo("key Return"); }}});
+//   frame->AskSomething();                    // returns once the box is answered
+//   EXPECT_TRUE(script.finished());
+//
+// A step names its window by title, or by a test of its own (a file chooser
+// whose title is the toolkit's).
+//
+// User-interface thread only; the script lives until its loops have ended.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/timer.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/xdo.h"
+
+namespace qv_test {
+
+// The active top-level GTK window that passes is, or null.
+inline GtkWindow* active_window(const std::function<bool(GtkWindow*)>& is) {
+  GtkWindow* active = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWindow* window = GTK_WINDOW(at->data);
+    if (gtk_window_is_active(window) && is(window)) active = window;
+  }
+  g_list_free(windows);
+  return active;
+}
+
+// The active top-level GTK window, when its title is title.
+inline GtkWindow* active_window(const std::string& title) {
+  return active_window([&](GtkWindow* window) {
+    const char* name = gtk_window_get_title(window);
+    return name != nullptr && title == name;
+  });
+}
+
+class modal_script : public wxTimer {
+ public:
+  struct Step {
+    // A step on the window of the title.
+    Step(std::string title, std::function<bool(GtkWindow*)> action)
+        : title(std::move(title)), action(std::move(action)) {}
+    // A step on the window that passes is, named for failure messages.
+    Step(std::string name, std::function<bool(GtkWindow*)> is, std::function<bool(GtkWindow*)> action)
+        : title(std::move(name)), action(std::move(action)), is(std::move(is)) {}
+
+    std::string title;
+    std::function<bool(GtkWindow*)> action;
+    std::function<bool(GtkWindow*)> is;
+  };
+
+  static constexpr std::chrono::seconds kStepBound{30};
+  static constexpr int kTickMs = 30;
+
+  explicit modal_script(std::vector<Step> steps) : steps_(std::move(steps)) {
+    since_ = std::chrono::steady_clock::now();
+    Start(kTickMs);
+  }
+
+  // Steps done so far.
+  std::size_t done = 0;
+  bool finished() const { return done == steps_.size(); }
+
+  void Notify() override {
+    if (finished()) {
+      Stop();
+      return;
+    }
+    const Step& step = steps_[done];
+    if (std::chrono::steady_clock::now() - since_ > kStepBound) {
+      ADD_FAILURE() << "step " << done << " (" << step.title << ") did not happen";
+      since_ = std::chrono::steady_clock::now();
+      xdo("key Escape");
+      return;
+    }
+    GtkWindow* window = step.is ? active_window(step.is) : active_window(step.title);
+    if (window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(window))) return;
+    if (!step.action(window)) return;
+    ++done;
+    since_ = std::chrono::steady_clock::now();
+  }
+
+ private:
+  std::vector<Step> steps_;
+  std::chrono::steady_clock::time_point since_;
+};
+
+}  // namespace qv_test
