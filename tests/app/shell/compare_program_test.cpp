@@ -320,7 +320,8 @@ TEST_F(CompareProgramTest, AnAddressNothingAnswersShowsTheErrorPageAndStopEndsAH
   ASSERT_TRUE(type_into(kLeftBoxX, closed));
   EXPECT_TRUE(qv_test::eventually([&] { return pane_count(kLeftX, kLeftColour) == 0; }, 60000ms))
       << "WebKit's error page";
-  EXPECT_GT(pane_count(kRightX, kRightColour), 20000);
+  // The right pane may be drawing again after the left one changed.
+  EXPECT_TRUE(qv_test::eventually([&] { return pane_count(kRightX, kRightColour) > 20000; }, 60000ms));
   ASSERT_TRUE(click(kPaneBackX, kBoxY));
   EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
   ASSERT_TRUE(type_into(kLeftBoxX, pages.url("/Site/Right.html")));

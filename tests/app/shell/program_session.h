@@ -193,8 +193,10 @@ class ProgramSession : public ::testing::Test {
             milliseconds(60000)))
       return false;
     if (!eventually([&] { return client_origin(x_, y_); }, milliseconds(20000))) return false;
-    // The page area, once the first engine's view shows.
-    return eventually([&] { return find_page_area(page_); }, milliseconds(60000));
+    // The page area, once the first engine's view shows, and the address
+    // field above it.
+    return eventually([&] { return find_page_area(page_); }, milliseconds(60000)) &&
+           eventually([&] { return !address_field().empty(); }, milliseconds(20000));
   }
 
   // The View workspace's page area (of the active engine tab), as found
@@ -250,12 +252,20 @@ class ProgramSession : public ::testing::Test {
     return labels;
   }
 
+  // The address field, found once while nothing covers the window (a
+  // dialog just closed can leave its pixels on the window until the
+  // window draws again) and kept: the layout does not move it.
+  ClientRect address_field() {
+    if (address_.empty()) address_ = find_address_field();
+    return address_;
+  }
+
   // The address field: above every engine's window (the workspaces lie
   // below the address bar), the first row from the top with a run of white
   // at least a quarter of the window wide (the field's padding above its
   // text), down to the last row whose both ends of that run are still
   // white. Empty when none shows.
-  ClientRect address_field() {
+  ClientRect find_address_field() {
     ClientRect field;
     int width = 0, height = 0;
     if (!window_size(window_, width, height)) return field;
@@ -468,6 +478,7 @@ class ProgramSession : public ::testing::Test {
   unsigned long window_ = 0;
   int x_ = 0, y_ = 0;
   ClientRect page_;
+  ClientRect address_;
 
  private:
   // The largest viewable child window the X server has in the main window:
