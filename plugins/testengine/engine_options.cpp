@@ -69,6 +69,8 @@ engine_options read_engine_options(std::istream& parameters) {
       options.hang_ms = to_int(value, options.hang_ms);
     } else if (key == "crash") {
       options.crash = value;
+    } else if (key == "hold_file") {
+      options.hold_file = value;
     } else if (key == "journal_file") {
       options.journal_file = value;
     } else if (key == "throw") {

@@ -13,6 +13,8 @@
 //   page_size=W,H               size of the fixed page at zoom 1; default 1024,2048
 //   ping_miss_limit=N           answer of query 1008; default 60
 //   delay_ms=N                  every report and answer comes N ms later
+//   hold_file=PATH              a report or answer that falls due while the file
+//                               PATH exists waits until it is gone (in order)
 //   never_ready=1               browsers never report that they are ready
 //   no_answer=1                 script and page-size answers are kept, never
 //                               given (the host answers empty when the browser ends)
@@ -56,6 +58,7 @@ struct engine_options {
   int page_height = 2048;
   int ping_miss_limit = 60;
   int delay_ms = 0;
+  std::string hold_file;
   bool never_ready = false;
   bool no_answer = false;
   std::u16string inject_answer = u"OK";

@@ -4,7 +4,8 @@
 
 namespace testengine {
 
-event_pump::event_pump() : last_due_(clock::now()), thread_([this] { run(); }) {}
+event_pump::event_pump(hold_test held)
+    : last_due_(clock::now()), held_(std::move(held)), thread_([this] { run(); }) {}
 
 event_pump::~event_pump() {
   stop();
@@ -56,6 +57,10 @@ void event_pump::run() {
     }
     if (clock::now() < jobs_.front().due) {
       changed_.wait_until(guard, jobs_.front().due);
+      continue;
+    }
+    if (held_ && held_()) {
+      changed_.wait_for(guard, std::chrono::milliseconds(10));
       continue;
     }
     job next = std::move(jobs_.front());

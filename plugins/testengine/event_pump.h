@@ -9,6 +9,10 @@
 // pump's thread. cancel(handle) returns only when no task of that browser
 // runs any more and none is left, so a browser's listener is never called
 // after its DestroyBrowser.
+//
+// A pump made with a hold test keeps every task that falls due while the
+// test answers true until it answers false (looked at every 10 ms), in the
+// order posted: a test holds an engine's reports as long as it needs.
 
 #include <chrono>
 #include <condition_variable>
@@ -23,7 +27,9 @@ class event_pump {
  public:
   using clock = std::chrono::steady_clock;
 
-  event_pump();
+  using hold_test = std::function<bool()>;
+
+  explicit event_pump(hold_test held = nullptr);
   ~event_pump();
   event_pump(const event_pump&) = delete;
   event_pump& operator=(const event_pump&) = delete;
@@ -50,6 +56,7 @@ class event_pump {
   std::condition_variable changed_;
   std::deque<job> jobs_;
   clock::time_point last_due_;
+  hold_test held_;
   int running_ = 0;  // handle of the running task, 0 when none
   bool stopping_ = false;
   std::thread thread_;

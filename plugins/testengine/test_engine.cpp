@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
 #include "plugins/testengine/engine_options.h"
@@ -188,7 +190,12 @@ TESTENGINE_API bool InitializePlugin(std::istream& parameters, tools::module_wst
     errorText.assign(text.begin(), text.end());
     return false;
   }
-  if (!state().pump) state().pump = std::make_unique<event_pump>();
+  if (!state().pump) {
+    event_pump::hold_test held;
+    if (!state().options.hold_file.empty())
+      held = [path = state().options.hold_file] { return ::access(path.c_str(), F_OK) == 0; };
+    state().pump = std::make_unique<event_pump>(std::move(held));
+  }
   note("InitializePlugin");
   return true;
 }

@@ -7,14 +7,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -166,6 +170,26 @@ TEST_F(TestEngineTest, BrowserReportsInFixedOrder) {
   api_.LoadUri(handle, u"http://b.test/");
   api_.DestroyBrowser(handle);
   EXPECT_EQ(recorder_.lines().size(), 8u);
+}
+
+// While the hold file exists nothing is reported, not even after the
+// delay; once it is gone the held reports come in their order.
+TEST_F(TestEngineTest, ReportsWaitWhileTheHoldFileExists) {
+  qv_test::temp_dir dir;
+  const std::string hold = dir.file("hold");
+  std::ofstream(hold).put('1');
+  ASSERT_TRUE(init("delay_ms=20\nhold_file=" + hold + "\n"));
+  listener l(recorder_);
+  int handle = create(l);
+  api_.LoadUri(handle, u"http://held.test/");
+  // Nothing to wait for here: the check is that nothing comes meanwhile.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(recorder_.lines().empty()) << "a report came while the hold file existed";
+  std::remove(hold.c_str());
+  EXPECT_EQ(recorder_.wait_for(4),
+            (std::vector<std::string>{"ready 0", "navigate http://held.test/",
+                                      "console testengine: loaded http://held.test/", "complete"}));
+  api_.DestroyBrowser(handle);
 }
 
 TEST_F(TestEngineTest, ScriptAnswersGoThroughKeptCallbacksExactlyOnce) {

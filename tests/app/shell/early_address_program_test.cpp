@@ -9,6 +9,7 @@
 // nothing.
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "tests/app/shell/program_processes.h"
@@ -24,9 +25,10 @@ using qv_test::ProgramLayout;
 constexpr int kTestAX = 258, kTestBX = 300, kButtonY = ProgramLayout::kNavigateY;
 constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
-// How late Test A is with everything: long enough for the test to type an
-// address before its browser is ready, or while its first page is on its
-// way.
+// How late Test A is with everything. Its reports are also held while the
+// test types the address (its hold file exists then), so on a machine of any
+// speed the address comes before its browser is ready, or while its first
+// page is on its way.
 constexpr int kDelayMs = 6000;
 // The typed address's path: far longer than the home page's, so the
 // address bar's text tells the two apart by where it ends.
@@ -80,10 +82,19 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
 
   std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
+  // Test A reports nothing that falls due while this file exists.
+  void HoldTestA(bool hold) {
+    if (hold)
+      std::ofstream(dir.file("hold-a")).put('1');
+    else
+      std::remove(dir.file("hold-a").c_str());
+  }
+
   qv_test::scoped_env slowAndQuick{
       "QV_TESTENGINE_PARAMETERS",
-      ("name=Test A\nshort_name=TestA\ndelay_ms=" + std::to_string(kDelayMs) + "\njournal_file=" +
-       dir.file("a.txt") + "\n---\nname=Test B\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n")
+      ("name=Test A\nshort_name=TestA\ndelay_ms=" + std::to_string(kDelayMs) +
+       "\nhold_file=" + dir.file("hold-a") + "\njournal_file=" + dir.file("a.txt") +
+       "\n---\nname=Test B\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n")
           .c_str()};
   qv_test::page_server site{{{kTypedPath, page("#1F4FB4")}}};
 };
@@ -92,6 +103,8 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   const EarlyCase& c = GetParam();
   const std::string home = server.url("/home");
   const std::string typed = site.url(kTypedPath);
+  // Before it is ready: held from the start.
+  if (!c.afterReady) HoldTestA(true);
   ASSERT_TRUE(Start(c.workspace));
   if (c.workspace == 0) {
     ASSERT_TRUE(TurnOn(kTestAX));
@@ -107,11 +120,13 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
     // Test A is ready and has asked for the home page, whose navigation
     // comes seconds later.
     ASSERT_TRUE(qv_test::eventually([&] { return !Loads("a.txt").empty(); }, 60000ms));
+    HoldTestA(true);
   } else {
     ASSERT_TRUE(Loads("a.txt").empty()) << "Test A's browser was ready before the address was typed";
   }
 
   ASSERT_TRUE(type_address(typed));
+  HoldTestA(false);
   ASSERT_TRUE(
       qv_test::eventually([&] { return !Loads("a.txt").empty() && Loads("a.txt").back() == typed; }, 60000ms))
       << "Test A never loaded the typed address";
