@@ -7,9 +7,12 @@
 //   ASSERT_TRUE(qv_test::eventually([&] { return !provider->has_browser(id); }));
 //   qv_test::eventually([&] { return done(); }, 10s, [&] { pump_once(); });
 //
-// between runs after each look that did not hold: by default a pause of a
-// few milliseconds, or the caller's own step (pumping a main loop, taking a
-// message).
+// between runs after each look that did not hold: by default a pause of
+// 20 ms, or the caller's own step (pumping a main loop, taking a message).
+// The pause is not shorter because many looks are screenshots of the
+// program under test: on a two-processor machine, looking every few
+// milliseconds took a good part of the processor time the program needed to
+// get there.
 
 #include <chrono>
 #include <functional>
@@ -29,7 +32,7 @@ inline bool eventually(const std::function<bool()>& condition,
     if (between) {
       between();
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
   return true;
