@@ -53,6 +53,21 @@ inline GtkWindow* active_window(const std::string& title) {
   });
 }
 
+// A real click on the middle of a dialog's widget (null: false).
+inline bool click_widget(GtkWidget* widget) {
+  if (widget == nullptr) return false;
+  GtkAllocation area;
+  gtk_widget_get_allocation(widget, &area);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  return xdo(pointer_to(x + area.x + area.width / 2, y + area.y + area.height / 2) + " click 1");
+}
+
+// A real click on a dialog's button of the response.
+inline bool click_response(GtkWindow* dialog, int response) {
+  return click_widget(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), response));
+}
+
 class modal_script : public wxTimer {
  public:
   struct Step {

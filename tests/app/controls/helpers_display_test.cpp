@@ -263,17 +263,9 @@ TEST_F(DisplayTest, BrowseForFolderWithTheDesktopsChooser) {
 
   path = wxString::FromUTF8(folder.path().string());
   {
-    qv_test::modal_script script(
-        {{"the folder chooser", isChooser, [](GtkWindow* dialog) {
-            GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-            if (accept == nullptr) return false;
-            GtkAllocation box;
-            gtk_widget_get_allocation(accept, &box);
-            int x = 0, y = 0;
-            gdk_window_get_origin(gtk_widget_get_window(accept), &x, &y);
-            return qv_test::xdo(qv_test::pointer_to(x + box.x + box.width / 2, y + box.y + box.height / 2) +
-                                " click 1");
-          }}});
+    qv_test::modal_script script({{"the folder chooser", isChooser, [](GtkWindow* dialog) {
+                                     return qv_test::click_response(dialog, GTK_RESPONSE_ACCEPT);
+                                   }}});
     const wxString start = path;
     EXPECT_TRUE(BrowseForFolder(frame, path));
     EXPECT_EQ(start, path) << "the folder the chooser opened at, accepted";

@@ -79,21 +79,6 @@ BoxSeen Read(GtkWindow* window) {
   return seen;
 }
 
-// A real click on the widget's middle.
-bool ClickWidget(GtkWidget* widget) {
-  if (widget == nullptr) return false;
-  GtkAllocation area;
-  gtk_widget_get_allocation(widget, &area);
-  int x = 0, y = 0;
-  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-  return qv_test::xdo(qv_test::pointer_to(x + area.x + area.width / 2, y + area.y + area.height / 2) +
-                      " click 1");
-}
-
-bool ClickResponse(GtkWindow* box, int response) {
-  return ClickWidget(gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response));
-}
-
 bool ClickWx(wxWindow* window) {
   const wxRect rect = window->GetScreenRect();
   return qv_test::xdo(qv_test::pointer_to(rect.x + 8, rect.y + rect.height / 2) + " click 1");
@@ -208,7 +193,7 @@ TEST_F(DialogsTest, EveryMessageBoxShowsItsTextButtonsAndIconAndHandsBackTheAnsw
                       seen = Read(box);
                       if (c.press == 0) {
                         qv_test::xdo("key Escape");
-                      } else if (!ClickResponse(box, c.press)) {
+                      } else if (!qv_test::click_response(box, c.press)) {
                         ADD_FAILURE() << "no button " << c.press;
                         qv_test::xdo("key Escape");
                       }
@@ -237,7 +222,7 @@ TEST_F(DialogsTest, AMessageBoxOnTheScreenShowsItsTextBesideTheOwner) {
                     shot = qv_test::capture_screen(frame.x, frame.y, frame.width, frame.height);
                     if (shot.count(shot.x, shot.y, shot.width, shot.height, 0x000000, 100) < 200)
                       return false;
-                    return ClickResponse(box, GTK_RESPONSE_OK);
+                    return qv_test::click_response(box, GTK_RESPONSE_OK);
                   }}});
   ShowDuplicateProjectNameMessage("Web", owner_);
   ASSERT_FALSE(shot.empty());
@@ -375,7 +360,7 @@ TEST_F(ProjectDialogTest, ListedNamesAndPathsAreRefusedWithTheirMessageAndTheDia
     if (!c.message.empty()) {
       steps.push_back({"Quenvar", [&](GtkWindow* box) {
                          seen = Read(box);
-                         return ClickResponse(box, GTK_RESPONSE_OK);
+                         return qv_test::click_response(box, GTK_RESPONSE_OK);
                        }});
       steps.push_back({title, [&](GtkWindow*) { return qv_test::xdo("key Escape"); }});
     }
