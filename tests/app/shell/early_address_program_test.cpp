@@ -9,6 +9,7 @@
 // nothing.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
@@ -80,6 +81,20 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
     return false;
   }
 
+  // A journal's last calls, without the page script's text and the
+  // console polls, which say nothing of where a load stands.
+  std::vector<std::string> JournalEnd(const char* name) const {
+    std::vector<std::string> calls;
+    for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file(name)))) {
+      if (line.empty() || !std::isupper(static_cast<unsigned char>(line[0])) ||
+          line.find("getConsoleLogStr") != std::string::npos)
+        continue;
+      calls.push_back(line.substr(0, 100));
+    }
+    if (calls.size() > 12) calls.erase(calls.begin(), calls.end() - 12);
+    return calls;
+  }
+
   std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
   // Test A reports nothing that falls due while this file exists.
@@ -140,7 +155,10 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
         return stop_red() <= 20;
       },
       60000ms);
-  ASSERT_TRUE(settled) << "the pages never finished loading";
+  ASSERT_TRUE(settled) << "the pages never finished loading; Test A's journal ends "
+                       << ::testing::PrintToString(JournalEnd("a.txt")) << ", Test B's "
+                       << ::testing::PrintToString(JournalEnd("b.txt")) << "; the site was asked for "
+                       << ::testing::PrintToString(site.requests());
   const int typedEnd = address_text_end();
   EXPECT_GT(typedEnd, homeEnd + 100) << "the address bar's text ends at " << typedEnd
                                      << ", the home page's at " << homeEnd;
