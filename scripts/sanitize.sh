@@ -22,8 +22,10 @@ jobs=${JOBS:-$(nproc)}
 kinds=${1:-all}
 [ "$kinds" = all ] && kinds="address thread"
 
-# The tests with the test engine, and the one with WebKit.
-engine_tests=(app_workspaces_browser_listener_test app_workspaces_run_javascript_sync_test)
+# The tests with the test engine and the background document's, and the one
+# with WebKit.
+engine_tests=(app_workspaces_browser_listener_test app_workspaces_run_javascript_sync_test
+  app_webtools_background_browser_test)
 webkit_tests=(app_workspaces_browser_listener_webkit_test)
 targets=("${engine_tests[@]}" "${webkit_tests[@]}" plugrun testengine webkit qvinputhook)
 pattern() { echo "^($(IFS='|'; echo "$*"))\$"; }

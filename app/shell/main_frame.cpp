@@ -43,7 +43,7 @@
 #include "app/utl/shell_folders.h"
 #include "app/utl/system_facts.h"
 #include "app/utl/window_activation.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/ruler_view.h"

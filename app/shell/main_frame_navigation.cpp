@@ -23,7 +23,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/shell_folders.h"
 #include "app/utl/url_helpers.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_actions.h"

@@ -19,7 +19,7 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/ribbon_ids.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_actions.h"

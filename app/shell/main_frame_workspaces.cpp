@@ -29,7 +29,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/utl/qv_directory_listener.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"

@@ -3,8 +3,11 @@
 // Stand-in for the web tool's HTML inspector, until the inspector is built:
 // its inspect-mode flag, which callers read and set, and the inspected node,
 // which OnElementSelected takes and records ("OnElementSelected <source>").
-// There is no element tree, no style, computed or layout view and no
-// picking of elements in the engines.
+// The web tool's controller drives the element tree and the inspector views
+// through it: those calls are recorded by name ("BuildTree", "SelectBody",
+// "ShowLoading", "ClearTree", "ResetTreeForText", "ClearViews",
+// "RefreshSelectedTab"). There is no element tree, no style, computed or
+// layout view and no picking of elements in the engines.
 //
 // Threads: the user-interface thread.
 
@@ -30,6 +33,18 @@ class CQVHtmlInspector {
   // The node the inspector shows; null while none is.
   const html::HtmlNode* GetInspectedNode() const { return inspectedNode_; }
   void SetInspectedNode(const html::HtmlNode* node) { inspectedNode_ = node; }
+
+  // The element tree: built from the background document, its body
+  // element selected, the loading state, emptied, reset after a failed load.
+  void BuildTree() { calls.Add("BuildTree"); }
+  void SelectBody() { calls.Add("SelectBody"); }
+  void ShowLoading() { calls.Add("ShowLoading"); }
+  void ClearTree() { calls.Add("ClearTree"); }
+  void ResetTreeForText() { calls.Add("ResetTreeForText"); }
+  // The style, computed and layout views are emptied / the selected one
+  // shows the inspected node again.
+  void ClearViews() { calls.Add("ClearViews"); }
+  void RefreshSelectedTab() { calls.Add("RefreshSelectedTab"); }
 
   utl::CallRecord calls;
 

@@ -9,3 +9,7 @@ void CQVWebToolConsoleFrame::FillBrowserCombo() {
 void CQVWebToolConsoleFrame::AppendOutput(const wxString& browserName, const wxString& text) {
   calls.Add("AppendOutput " + browserName + ": " + text);
 }
+
+void CQVWebToolConsoleFrame::ClearOutput() {
+  calls.Add("ClearOutput");
+}

@@ -19,6 +19,8 @@ class CQVWebToolConsoleFrame : public wxPanel {
   void FillBrowserCombo();
   // A console line of an engine's page, under the engine's name.
   void AppendOutput(const wxString& browserName, const wxString& text);
+  // Empties the output.
+  void ClearOutput();
 
   utl::CallRecord calls;
 };

@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 
 #include "app/webtools/web_tool_console_frame_standin.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "engine/statistics/statistics_value.h"
 
@@ -21,7 +21,6 @@ bool CQVWebTool::Create(wxWindow* parent, CQVContext::Impl::Data* designRecord, 
   SetSizer(sizer);
   controller_.reset(new CQVWebToolController(this, designRecord, list));
   tabbedView_->AttachController(controller_.get());
-  controller_->SetTabbedView(tabbedView_);
   return true;
 }
 

@@ -42,7 +42,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/webtools/page_validation_standin.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
@@ -289,12 +289,14 @@ TEST_F(MainFrameCommandsTest, OnlyTheFirstEngineToggleLoadsTheBackgroundDocument
   Command(ID_IMAGE_PANE);
   EXPECT_EQ(PageValidationCalls().Lines().size(), validations) << "the image pane is no engine";
   Command(kEngine0);
-  EXPECT_EQ(pane->GetController()->calls.Count("Navigate http://first.test/"), 1u);
+  EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
+  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ShowLoading"), 1u);
   EXPECT_EQ(PageValidationCalls().Count(expected), 1u);
   EXPECT_FALSE(pane->IsPaneShown());
   Command(kEngine0);
   Command(kEngine0 + 1);
-  EXPECT_EQ(pane->GetController()->calls.Count("Navigate http://first.test/"), 1u);
+  EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
+  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ShowLoading"), 1u);
   EXPECT_EQ(PageValidationCalls().Count(expected), 1u);
 }
 
@@ -383,7 +385,8 @@ TEST_F(MainFrameCommandsTest, AWebToolClosedWithItsCommandStaysClosedAfterASwitc
   pane->HidePane();
   Command(ID_WEB_TOOL);
   EXPECT_TRUE(pane->IsPaneShown());
-  EXPECT_EQ(pane->GetController()->calls.Count("TurnOn"), 1u);
+  // Turned on without a page: every tool is cleared, once.
+  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ClearTree"), 1u);
   Command(ID_WEB_TOOL);
   EXPECT_FALSE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetController()->reopen, 0);

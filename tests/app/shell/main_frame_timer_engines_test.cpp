@@ -39,7 +39,7 @@
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"

@@ -28,7 +28,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/utl/window_activation.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"

@@ -19,7 +19,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/page_validation_standin.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_dummy_frame.h"
@@ -122,7 +122,9 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
   EXPECT_EQ(record->lists.browserViews.IsElementMarked(), 0);
   EXPECT_EQ(record->history.GetEntries(), std::vector<wxString>{"http://a.test/page.html"});
   EXPECT_EQ(PageValidationCalls().Lines(), std::vector<wxString>{"0 0 http://a.test/page.html"});
-  EXPECT_EQ(controller->calls.Lines(), std::vector<wxString>{"Navigate http://a.test/page.html"});
+  EXPECT_EQ(controller->GetUrl(), "http://a.test/page.html");
+  EXPECT_EQ(controller->GetHtmlInspector().calls.Lines(),
+            (std::vector<wxString>{"ShowLoading", "ClearViews"}));
   EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
   EXPECT_TRUE(controller->GetBackgroundDocument().is_valid());
   EXPECT_EQ(received(designWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
@@ -134,13 +136,13 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
 
   log.clear();
   PageValidationCalls().Clear();
-  controller->calls.Clear();
+  controller->GetHtmlInspector().calls.Clear();
   NavigateWorkspace(view, "http://b.test/", true, true, nullptr);
   EXPECT_EQ(GetContextData(view)->settings.GetUrl(), "http://b.test/");
   EXPECT_TRUE(GetContextData(view)->css.empty());
   EXPECT_EQ(GetViewLists(view)->browserViews.IsElementMarked(), 1) << "the marks are the web tools'";
   EXPECT_TRUE(PageValidationCalls().Lines().empty());
-  EXPECT_TRUE(controller->calls.Lines().empty());
+  EXPECT_TRUE(controller->GetHtmlInspector().calls.Lines().empty()) << "the web tools stay on their page";
   EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
   EXPECT_EQ(received(viewWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
   EXPECT_EQ(received(viewWindows.b), std::vector<unsigned int>{WM_QV_LOADURL});
@@ -159,7 +161,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   received(windows.a);
   received(windows.b);
   PageValidationCalls().Clear();
-  controller->calls.Clear();
+  controller->GetHtmlInspector().calls.Clear();
   const std::size_t loadsA = windows.a.target.messages().size();
   const std::size_t loadsB = windows.b.target.messages().size();
 
@@ -171,7 +173,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   EXPECT_EQ(record->history.GetEntries().size(), 1u);
   EXPECT_FALSE(record->css.empty());
   EXPECT_TRUE(PageValidationCalls().Lines().empty());
-  EXPECT_TRUE(controller->calls.Lines().empty());
+  EXPECT_TRUE(controller->GetHtmlInspector().calls.Lines().empty()) << "the web tools stay on their page";
   EXPECT_EQ(received(windows.a).size(), loadsA);
 
   // Back and Next: no history entry, CSS cleared; an engine that navigated
@@ -237,7 +239,7 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
         css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
     record->lists.browserViews.MarkHtmlElement(kSomeNode);
     PageValidationCalls().Clear();
-    controller->calls.Clear();
+    controller->GetHtmlInspector().calls.Clear();
 
     RefreshCurrentWorkspace(c.useCache);
     EXPECT_TRUE(record->css.empty());
@@ -251,8 +253,8 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
     }
     EXPECT_EQ(PageValidationCalls().Lines(),
               c.validates ? std::vector<wxString>{"0 0 http://page.test/"} : std::vector<wxString>{});
-    EXPECT_EQ(controller->calls.Lines(),
-              c.validates ? std::vector<wxString>{"Navigate http://page.test/"} : std::vector<wxString>{});
+    EXPECT_EQ(controller->GetHtmlInspector().calls.Count("ShowLoading"), c.validates ? 1u : 0u);
+    if (c.validates) EXPECT_EQ(controller->GetUrl(), "http://page.test/");
     EXPECT_EQ(record->settings.GetUrl(), "http://page.test/");
     EXPECT_TRUE(record->history.GetEntries().empty());
   }

@@ -24,7 +24,7 @@
 #include "app/shell/browser_command_list.h"
 #include "app/webtools/html_inspector_standin.h"
 #include "app/webtools/web_tool_console_frame_standin.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/workspaces/browser_engines.h"
@@ -488,7 +488,6 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   design_->ToggleEngine(0);
   design_->ToggleEngine(1);
   ASSERT_TRUE(Loaded(0) && Loaded(1));
-  EXPECT_EQ(controller.calls.Count("AttachDocumentToBrowser"), 2u) << "each new engine browser";
   const std::string hide = "_QV.inspector.hideOutline();";
   auto hides = [&](int engine) {
     std::size_t n = 0;

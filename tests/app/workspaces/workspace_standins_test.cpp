@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/utl/main_frame_messages.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/webtools/web_tool_tabbed_view_standin.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
@@ -59,7 +59,8 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   pane->Refresh();
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
-  EXPECT_EQ(pane->GetController()->calls.Lines(), (std::vector<wxString>{"TurnOn", "TurnOn"}));
+  // Each turn on without a page clears the tools.
+  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ClearTree"), 2u);
 
   // The tools' tabs by index; the validator's command is recorded.
   CQVWebToolTabbedView* tools = pane->GetTabbedView();

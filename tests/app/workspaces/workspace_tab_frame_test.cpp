@@ -16,7 +16,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
 #include "app/utl/main_frame_messages.h"
-#include "app/webtools/web_tool_controller_standin.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"

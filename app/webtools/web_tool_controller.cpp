@@ -1,0 +1,103 @@
+#include "app/webtools/web_tool_controller.h"
+
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_standin.h"
+#include "app/workspaces/browser_view_list.h"
+#include "engine/browser.h"
+
+CQVWebToolController::CQVWebToolController(CQVWebTool* pane, CQVContext::Impl::Data* designRecord,
+                                           CQVBrowserViewList* list)
+    : pane_(pane),
+      background_(new CQVWebToolBackgroundBrowser(this)),
+      designRecord_(designRecord),
+      list_(list) {}
+
+CQVWebToolController::~CQVWebToolController() {
+  // The document and its handler go before the tools they reach.
+  background_.reset();
+}
+
+bool CQVWebToolController::IsPaneShown() const {
+  return pane_ != nullptr && pane_->IsPaneShown();
+}
+
+void CQVWebToolController::TurnOn() {
+  reopen = 0;
+  if (consoleFrame_ != nullptr) consoleFrame_->FillBrowserCombo();
+  if (url_.empty() || url_ == "about:blank") {
+    ClearTools();
+    return;
+  }
+  if (background_->loaded != 0) {
+    if (treeBuilt == 0) BuildTools();
+  } else if (background_->failed == 0) {
+    ShowToolsLoading();
+  } else {
+    ClearTools();
+  }
+}
+
+void CQVWebToolController::Navigate(const wxString& url) {
+  treeBuilt = 0;
+  EndInspection();
+  inspector_.ShowLoading();
+  inspector_.ClearViews();
+  if (cssFrame_ != nullptr) cssFrame_->Clear();
+  if (consoleFrame_ != nullptr) consoleFrame_->ClearOutput();
+  background_->LoadUri(url);
+  url_ = url;
+}
+
+void CQVWebToolController::AttachDocumentToBrowser(qvengine::Browser& browser) {
+  if (browser.IsValid()) browser.SetHalcyneBrowser(background_->GetDocument());
+}
+
+void CQVWebToolController::EndInspection() {
+  inspector_.SetInspectedNode(nullptr);
+  inspector_.inspectMode = 0;
+  if (list_ != nullptr) list_->SetElementMarkingListening(0);
+}
+
+void CQVWebToolController::BuildTools() {
+  inspector_.BuildTree();
+  inspector_.SelectBody();
+  if (cssFrame_ != nullptr) cssFrame_->FillStyleSheetList(false);
+  treeBuilt = 1;
+}
+
+void CQVWebToolController::ShowToolsLoading() {
+  EndInspection();
+  inspector_.ShowLoading();
+  inspector_.ClearViews();
+  if (cssFrame_ != nullptr) cssFrame_->Clear();
+  if (consoleFrame_ != nullptr) consoleFrame_->ClearOutput();
+}
+
+void CQVWebToolController::ClearTools() {
+  EndInspection();
+  inspector_.ClearTree();
+  inspector_.ClearViews();
+  if (cssFrame_ != nullptr) cssFrame_->Clear();
+}
+
+void CQVWebToolController::ShowLoadFailed() {
+  EndInspection();
+  inspector_.ResetTreeForText();
+  inspector_.ClearViews();
+  if (cssFrame_ != nullptr) cssFrame_->ResetForText();
+}
+
+void CQVWebToolController::OnDocumentCssChanged() {
+  if (cssFrame_ != nullptr) cssFrame_->FillStyleSheetList(true);
+  inspector_.RefreshSelectedTab();
+}
+
+halcyne::HalcyneBrowser& CQVWebToolController::GetBackgroundDocument() {
+  return background_->Document();
+}
+
+bool CQVWebToolController::IsDocumentLoaded() const {
+  return background_->loaded != 0;
+}

@@ -1,0 +1,19 @@
+#include "app/webtools/web_tool_css_frame_standin.h"
+
+CQVWebToolCssFrame::CQVWebToolCssFrame(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
+
+void CQVWebToolCssFrame::FillStyleSheetList(bool keepSelection) {
+  calls.Add(keepSelection ? "FillStyleSheetList keep" : "FillStyleSheetList");
+}
+
+void CQVWebToolCssFrame::Clear() {
+  calls.Add("Clear");
+}
+
+void CQVWebToolCssFrame::ResetForText() {
+  calls.Add("ResetForText");
+}
+
+void CQVWebToolCssFrame::CommitEditedSheets(int flag) {
+  calls.Add(wxString::Format("CommitEditedSheets %d", flag));
+}
