@@ -33,6 +33,18 @@ void CExMFCTabCtrl::EnableActiveTabCloseButton(bool enable) {
   SetWindowStyleFlag(style);
 }
 
+void CExMFCTabCtrl::SetTabsAtTop(bool top) {
+  const long style = GetWindowStyleFlag() & ~(wxAUI_NB_TOP | wxAUI_NB_BOTTOM);
+  SetWindowStyleFlag(style | (top ? wxAUI_NB_TOP : wxAUI_NB_BOTTOM));
+  Layout();
+  Refresh();
+}
+
+void CExMFCTabCtrl::EnableTabDragging(bool enable) {
+  const long style = GetWindowStyleFlag();
+  SetWindowStyleFlag(enable ? (style | wxAUI_NB_TAB_MOVE) : (style & ~wxAUI_NB_TAB_MOVE));
+}
+
 int CExMFCTabCtrl::TabFromScreenPoint(const wxPoint& screen) const {
   for (const auto& strip : hooked_) {
     if (!strip || !strip->IsShown()) continue;

@@ -1,16 +1,15 @@
 #pragma once
 
-// The tab control of every tabbed view: tabs at the bottom, a close button
-// on the active tab, no list of all tabs and no scroll buttons. It never
-// closes a tab itself:
+// The tab control of every tabbed view: tabs at the bottom (or at the top,
+// SetTabsAtTop), a close button on the active tab, no list of all tabs and
+// no scroll buttons. It never closes a tab itself:
 // - a release over the active tab's close button sends its parent
 //   EXTCN_CLOSETAB (ControlNotifyEvent, sender id 0, extra = the active tab's
 //   index) and nothing else happens; the parent decides;
 // - a tab dragged further than the desktop's drag threshold moves along the
-//   strip, and the parent then gets WM_EX_MOVETABCOMPLETE (a private message:
-//   wParam the control, lParam the drop point in screen coordinates, x in
-//   the low 16 bits, y in the next 16); within the threshold a press and
-//   release is a plain click on the tab;
+//   strip (unless EnableTabDragging(false)), and the parent then gets WM_EX_MOVETABCOMPLETE (a private
+//   message: wParam the control, lParam the drop point in screen coordinates, x in the low 16 bits, y in the
+//   next 16); within the threshold a press and release is a plain click on the tab;
 // - tabs never leave the control (no detaching into windows of their own).
 //
 // Removing the last tab reports the active tab as -1
@@ -38,6 +37,10 @@ class CExMFCTabCtrl : public wxAuiNotebook {
 
   // The close button on the active tab.
   void EnableActiveTabCloseButton(bool enable);
+  // The tabs above the pages (true) or below them (false, the default).
+  void SetTabsAtTop(bool top);
+  // Whether a tab can be dragged along the strip (the default).
+  void EnableTabDragging(bool enable);
 
   // The tab under a point in screen coordinates; -1 when none.
   int TabFromScreenPoint(const wxPoint& screen) const;

@@ -20,7 +20,7 @@
 #include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/ribbon_ids.h"
-#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
 

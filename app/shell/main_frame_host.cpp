@@ -8,7 +8,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/webtools/page_validation_standin.h"
-#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool.h"
 
 void CQVMainFrameHost::PostCommand(int id, int value) {
   auto* command = new wxCommandEvent(wxEVT_MENU, id);

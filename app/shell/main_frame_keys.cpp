@@ -25,7 +25,7 @@
 #include "app/shell/shortcut_keys.h"
 #include "app/utl/key_state.h"
 #include "app/utl/main_frame_messages.h"
-#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/workspace.h"

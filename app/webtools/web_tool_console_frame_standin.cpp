@@ -1,6 +1,9 @@
 #include "app/webtools/web_tool_console_frame_standin.h"
 
-CQVWebToolConsoleFrame::CQVWebToolConsoleFrame(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolConsoleFrame, CChildFrameWnd);
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolConsoleViewFrame, CViewFrameWnd);
+
+CQVWebToolConsoleFrame::CQVWebToolConsoleFrame() = default;
 
 void CQVWebToolConsoleFrame::FillBrowserCombo() {
   calls.Add("FillBrowserCombo");

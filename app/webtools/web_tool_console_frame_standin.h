@@ -1,20 +1,22 @@
 #pragma once
 
 // Stand-in for the JavaScript console's frame, until the console is built:
-// an empty page of the web tool's tabbed view. FillBrowserCombo and
-// AppendOutput record their calls ("FillBrowserCombo", "AppendOutput
-// <engine name>: <text>"); there is no "Send to" list, no input and no
-// output shown.
+// an empty frame in the web tool's Console tab (CQVWebToolConsoleViewFrame
+// hosts it). FillBrowserCombo, AppendOutput and ClearOutput record their
+// calls ("FillBrowserCombo", "AppendOutput <engine name>: <text>",
+// "ClearOutput"); there is no "Send to" list, no input and no output shown.
 //
 // Threads: the user-interface thread.
 
-#include <wx/panel.h>
-
+#include "app/controls/child_frame_wnd.h"
+#include "app/controls/view_frame_wnd.h"
 #include "app/utl/call_record.h"
 
-class CQVWebToolConsoleFrame : public wxPanel {
+class CQVWebToolConsoleFrame : public CChildFrameWnd {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolConsoleFrame);
+
  public:
-  explicit CQVWebToolConsoleFrame(wxWindow* parent);
+  CQVWebToolConsoleFrame();
 
   void FillBrowserCombo();
   // A console line of an engine's page, under the engine's name.
@@ -23,4 +25,12 @@ class CQVWebToolConsoleFrame : public wxPanel {
   void ClearOutput();
 
   utl::CallRecord calls;
+};
+
+// The Console tab's view: hosts the console frame.
+class CQVWebToolConsoleViewFrame : public CViewFrameWnd {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolConsoleViewFrame);
+
+ public:
+  CQVWebToolConsoleViewFrame() { m_pFrameClass = wxCLASSINFO(CQVWebToolConsoleFrame); }
 };

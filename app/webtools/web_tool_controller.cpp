@@ -1,9 +1,9 @@
 #include "app/webtools/web_tool_controller.h"
 
+#include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_console_frame_standin.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
-#include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_view_list.h"
 #include "engine/browser.h"
 

@@ -1,6 +1,9 @@
 #include "app/webtools/web_tool_css_frame_standin.h"
 
-CQVWebToolCssFrame::CQVWebToolCssFrame(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolCssFrame, CChildFrameWnd);
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolCssViewFrame, CViewFrameWnd);
+
+CQVWebToolCssFrame::CQVWebToolCssFrame() = default;
 
 void CQVWebToolCssFrame::FillStyleSheetList(bool keepSelection) {
   calls.Add(keepSelection ? "FillStyleSheetList keep" : "FillStyleSheetList");

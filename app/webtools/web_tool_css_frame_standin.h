@@ -1,20 +1,23 @@
 #pragma once
 
 // Stand-in for the CSS tool of the web tool pane, until the CSS tab is
-// built: an empty page of the tabbed view that records what the controller
-// asks of it ("FillStyleSheetList" or "FillStyleSheetList keep" when the
-// chosen sheet is kept, "Clear", "ResetForText", "CommitEditedSheets
-// <flag>"); it lists no style sheet and edits nothing.
+// built: an empty frame in the CSS tab (CQVWebToolCssViewFrame hosts it)
+// that records what the controller and the tabbed view ask of it
+// ("FillStyleSheetList", or "FillStyleSheetList keep" when the chosen sheet
+// is kept, "Clear", "ResetForText", "CommitEditedSheets <flag>"); it lists
+// no style sheet and edits nothing.
 //
 // Threads: the user-interface thread.
 
-#include <wx/panel.h>
-
+#include "app/controls/child_frame_wnd.h"
+#include "app/controls/view_frame_wnd.h"
 #include "app/utl/call_record.h"
 
-class CQVWebToolCssFrame : public wxPanel {
+class CQVWebToolCssFrame : public CChildFrameWnd {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolCssFrame);
+
  public:
-  explicit CQVWebToolCssFrame(wxWindow* parent);
+  CQVWebToolCssFrame();
 
   // Refills the list of the background document's style sheets; with
   // keepSelection the chosen sheet stays chosen.
@@ -28,4 +31,12 @@ class CQVWebToolCssFrame : public wxPanel {
   bool IsTextMode() const { return false; }
 
   utl::CallRecord calls;
+};
+
+// The CSS tab's view: hosts the CSS frame.
+class CQVWebToolCssViewFrame : public CViewFrameWnd {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolCssViewFrame);
+
+ public:
+  CQVWebToolCssViewFrame() { m_pFrameClass = wxCLASSINFO(CQVWebToolCssFrame); }
 };

@@ -3,3 +3,7 @@
 void CQVWebToolHtmlLayoutView::Refresh(bool flag) {
   calls.Add(flag ? "Refresh 1" : "Refresh 0");
 }
+
+void CQVWebToolHtmlLayoutView::ScrollToOrigin() {
+  calls.Add("ScrollToOrigin");
+}

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/ex_dock_art.h"
 #include "app/controls/gui_helpers.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/workspaces/context.h"
@@ -111,6 +112,8 @@ bool CQVWorkspaceDummyFrame::Create(wxWindow* parent, wxWindowID id, const wxPoi
   // sizer with its own); PlaceWindows and Layout below never use the
   // base's sizer.
   manager_.SetManagedWindow(this);
+  // The web tool pane's caption has a minimise button, drawn as one.
+  manager_.SetArtProvider(new CExDockArt);
   manager_.Update();
   Bind(utl::EVT_PRIVATE_MESSAGE, &CQVWorkspaceDummyFrame::OnSetWorkspaceMode, this,
        utl::WM_QV_SETWORKSPACEMODE);
@@ -126,9 +129,12 @@ void CQVWorkspaceDummyFrame::SetContext(std::int32_t tabKey) {
   IQVWebToolPane* pane = host->CreateWebToolPane(this, design, &design->lists.browserViews);
   if (pane == nullptr) return;
   webTool_ = pane;
-  manager_.AddPane(
-      pane->GetPaneWindow(),
-      wxAuiPaneInfo().Name(kWebToolPaneName).Caption(kWebToolPaneName).Bottom().BestSize(800, 200));
+  manager_.AddPane(pane->GetPaneWindow(), wxAuiPaneInfo()
+                                              .Name(kWebToolPaneName)
+                                              .Caption(kWebToolPaneName)
+                                              .Bottom()
+                                              .BestSize(800, 200)
+                                              .MinimizeButton(true));
   LoadWebToolState();
   manager_.Update();
   pane->HidePane();
@@ -166,8 +172,9 @@ void CQVWorkspaceDummyFrame::LoadWebToolState() {
   wxAuiPaneInfo& pane = manager_.GetPane(window);
   wxAuiPaneInfo loaded = pane;
   manager_.LoadPaneInfo(paneInfo, loaded);
-  // The pane keeps its own name and window whatever the text named.
-  loaded.Name(kWebToolPaneName);
+  // The pane keeps its own name, window and minimise button whatever the
+  // text named.
+  loaded.Name(kWebToolPaneName).MinimizeButton(true);
   loaded.window = window;
   loaded.frame = pane.frame;
   pane = loaded;

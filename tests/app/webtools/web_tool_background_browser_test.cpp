@@ -17,9 +17,9 @@
 
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
+#include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
-#include "app/webtools/web_tool_standin.h"
 #include "halcyne/core.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"

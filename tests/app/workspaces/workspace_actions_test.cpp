@@ -19,8 +19,8 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/page_validation_standin.h"
+#include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
@@ -220,9 +220,14 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
   };
   for (const refresh_case& c : cases) {
     SCOPED_TRACE(c.name);
+    // A tab frame of fresh records: its web tools hold the records of the
+    // frame's tab, which go with the old frame.
+    tabFrame->Destroy();
     CQVContext::Teardown();
+    tabFrame = new CQVWorkspaceDummyFrame(host);
     tabFrame->SetContext(0);
-    CQVContext::Instance().GetTab(0)->webToolPane = qv_test::web_tool_of(tabFrame);
+    ASSERT_NE(qv_test::web_tool_of(tabFrame), nullptr);
+    controller = qv_test::web_tool_of(tabFrame)->GetController();
     Show(c.mode);
     const CQVWorkspaceKey key{0, c.mode};
     qv_test::fake_browser_view browser("browser", log, key);

@@ -12,7 +12,7 @@
 // The window must outlive the object. User-interface thread.
 
 #include "app/shell/main_frame_host.h"
-#include "app/webtools/web_tool_standin.h"
+#include "app/webtools/web_tool.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_host.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/utl/main_frame_messages.h"
+#include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/webtools/web_tool_standin.h"
-#include "app/webtools/web_tool_tabbed_view_standin.h"
+#include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
 #include "app/workspaces/compare_browser_view.h"
 #include "app/workspaces/compare_frames.h"
@@ -66,7 +66,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   CQVWebToolTabbedView* tools = pane->GetTabbedView();
   tools->SetActiveTab(CQVWebToolTabbedView::kValidatorTab);
   EXPECT_EQ(tools->GetActiveTab(), 2);
-  EXPECT_EQ(tools->GetPageText(2), "Validator");
+  EXPECT_EQ(tools->GetTabControl()->GetPageText(2), "  Validator  ");
   tools->SetActiveTab(7);
   EXPECT_EQ(tools->GetActiveTab(), 2);
   wxCommandEvent start(wxEVT_MENU, ID_VALIDATOR_START);

@@ -1,0 +1,108 @@
+#include "app/webtools/web_tool_tabbed_view.h"
+
+#include "app/controls/empty_view.h"
+#include "app/controls/view_frame_wnd.h"
+#include "app/utl/string_table.h"
+#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "engine/statistics/statistics_value.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolTabbedView, CTabbedView);
+
+namespace {
+
+// A tab's caption: its string, two spaces either side.
+wxString Caption(int stringId) {
+  return "  " + utl::LoadString(stringId) + "  ";
+}
+
+}  // namespace
+
+CQVWebToolTabbedView::CQVWebToolTabbedView() = default;
+
+bool CQVWebToolTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                  long style, const wxString& name) {
+  if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
+  // The HTML tab holds an empty view until the element tree is built.
+  if (AddView(wxCLASSINFO(CEmptyView), Caption(634)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolCssViewFrame), Caption(635)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolValidatorViewFrame), Caption(624)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolConsoleViewFrame), Caption(636)) < 0) return false;
+  CExMFCTabCtrl* tabs = GetTabControl();
+  tabs->SetTabsAtTop(true);
+  tabs->EnableTabDragging(false);
+  tabs->EnableActiveTabCloseButton(false);
+  HideTabScrollButtons(tabs);
+  return true;
+}
+
+void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
+  controller_ = controller;
+  controller->SetTabbedView(this);
+  controller->SetCssFrame(GetCssFrame());
+  controller->SetConsoleFrame(GetConsoleFrame());
+}
+
+void CQVWebToolTabbedView::SetActiveTab(int index) {
+  if (index < kHtmlTab || index > kConsoleTab || GetTabControl() == nullptr) return;
+  GetTabControl()->SetSelection(static_cast<size_t>(index));
+}
+
+int CQVWebToolTabbedView::GetActiveTab() const {
+  return GetTabControl() != nullptr ? GetTabControl()->GetSelection() : -1;
+}
+
+template <class Frame>
+Frame* CQVWebToolTabbedView::FrameOf(int tab) const {
+  auto* host = dynamic_cast<CViewFrameWnd*>(GetTabView(tab));
+  return host != nullptr ? dynamic_cast<Frame*>(host->GetFrame()) : nullptr;
+}
+
+CQVWebToolCssFrame* CQVWebToolTabbedView::GetCssFrame() const {
+  return FrameOf<CQVWebToolCssFrame>(kCssTab);
+}
+
+CQVWebToolValidatorFrame* CQVWebToolTabbedView::GetValidatorFrame() const {
+  return FrameOf<CQVWebToolValidatorFrame>(kValidatorTab);
+}
+
+CQVWebToolConsoleFrame* CQVWebToolTabbedView::GetConsoleFrame() const {
+  return FrameOf<CQVWebToolConsoleFrame>(kConsoleTab);
+}
+
+void CQVWebToolTabbedView::OnActiveTabChanged(int tab) {
+  // The tabs are added before the controller comes: the first one's
+  // activation then is no user's.
+  if (controller_ == nullptr) return;
+  static const char16_t* const kCounters[] = {u"webtool_tab_html_n", u"webtool_tab_css_n",
+                                              u"webtool_tab_validator_n", u"webtool_tab_console_n"};
+  switch (tab) {
+    case kHtmlTab:
+      if (CView* html = GetTabView(kHtmlTab)) html->SetFocus();
+      break;
+    case kCssTab:
+      if (CQVWebToolCssFrame* css = GetCssFrame()) css->SetFocus();
+      break;
+    case kValidatorTab:
+      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->SetFocus();
+      break;
+    default:
+      break;
+  }
+  if (tab >= kHtmlTab && tab <= kConsoleTab) qvengine::get_statistics_value(kCounters[tab])++;
+}
+
+void CQVWebToolTabbedView::OnActiveTabChanging(int) {
+  if (controller_ == nullptr) return;
+  // The tab that is still active is the one being left.
+  if (GetActiveTab() != kCssTab) return;
+  CQVWebToolCssFrame* css = GetCssFrame();
+  if (css != nullptr && css->IsTextMode()) {
+    controller_->GetHtmlInspector().ClearViews();
+    css->CommitEditedSheets(1);
+  } else {
+    controller_->GetHtmlInspector().RefreshSelectedTab();
+  }
+}

@@ -1,0 +1,343 @@
+// The web tool pane in a tab frame, as the shell makes it: a frame of its
+// own with the four tools, tabs on top; what turning it on shows for the
+// page of the background document; its close and minimise buttons, the
+// fold strip, and a float that ends docked.
+
+#include "app/webtools/web_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibook.h>
+#include <wx/aui/framemanager.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/controls/empty_view.h"
+#include "app/controls/ex_dock_art.h"
+#include "app/controls/indicator_view.h"
+#include "app/utl/private_message.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_child_frame.h"
+#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_tabbed_view.h"
+#include "engine/statistics/statistics_value.h"
+#include "tests/app/workspaces/tab_container_fixture.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/temp_dir.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+Lines Narrow(const std::vector<wxString>& lines) {
+  Lines out;
+  for (const wxString& line : lines) out.push_back(line.ToStdString());
+  return out;
+}
+
+int Counted(const char16_t* name) {
+  const tools::module_wstring text = qvengine::get_statistics_value(name);
+  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+}
+
+class WebToolTest : public qv_test::tab_container_test {
+ protected:
+  void SetUp() override {
+    qv_test::tab_container_test::SetUp();
+    pane = qv_test::web_tool_of(container->GetFrame());
+    ASSERT_NE(pane, nullptr);
+    controller = pane->GetController();
+    std::ofstream(dir.file("page.html")) << "<html><body><p>one</p></body></html>";
+    // The pane's dock takes its size when the pane is first shown: the tab
+    // frame has its own by then.
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return container->GetFrame()->GetSize().y > 400; }));
+  }
+
+  wxAuiManager& Manager() const { return container->GetFrame()->GetDockingManager(); }
+  wxAuiPaneInfo& Info(wxWindow* window) const { return Manager().GetPane(window); }
+  Lines Tree() const { return Narrow(controller->GetHtmlInspector().calls.Lines()); }
+  Lines Css() const { return Narrow(controller->GetCssFrame()->calls.Lines()); }
+  Lines Console() const { return Narrow(controller->GetConsoleFrame()->calls.Lines()); }
+  void Forget() const {
+    controller->GetHtmlInspector().calls.Clear();
+    controller->GetCssFrame()->calls.Clear();
+    controller->GetConsoleFrame()->calls.Clear();
+  }
+  // A press on one of the pane's caption buttons, as the docking manager
+  // reports it to its window.
+  void PressButton(int button) {
+    wxAuiManagerEvent press(wxEVT_AUI_PANE_BUTTON);
+    press.SetManager(&Manager());
+    press.SetPane(&Info(pane));
+    press.SetButton(button);
+    Manager().ProcessEvent(press);
+  }
+  std::string FileUrl(const std::string& name) const { return "file://" + dir.file(name); }
+
+  qv_test::temp_dir dir;
+  CQVWebTool* pane = nullptr;
+  CQVWebToolController* controller = nullptr;
+};
+
+TEST_F(WebToolTest, ThePaneIsAFrameOfItsOwnWithTheFourToolsTabsOnTop) {
+  pane->TurnOn();
+  ASSERT_TRUE(pane->IsPaneShown());
+  EXPECT_EQ(Info(pane).dock_direction, wxAUI_DOCK_BOTTOM);
+  CQVWebToolTabbedView* tools = pane->GetTabbedView();
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->GetController(), controller);
+  EXPECT_EQ(tools->GetParentFrame(), static_cast<CFrameWnd*>(pane));
+
+  CExMFCTabCtrl* tabs = tools->GetTabControl();
+  const std::vector<std::string> captions = {"  HTML  ", "  CSS  ", "  Validator  ", "  Console  "};
+  ASSERT_EQ(tabs->GetPageCount(), captions.size());
+  for (size_t i = 0; i < captions.size(); ++i) EXPECT_EQ(tabs->GetPageText(i).ToStdString(), captions[i]);
+  const long style = tabs->GetWindowStyleFlag();
+  EXPECT_TRUE(style & wxAUI_NB_TOP);
+  EXPECT_FALSE(style & (wxAUI_NB_BOTTOM | wxAUI_NB_TAB_MOVE | wxAUI_NB_CLOSE_ON_ACTIVE_TAB));
+  EXPECT_NE(tools->GetCssFrame(), nullptr);
+  EXPECT_EQ(controller->GetCssFrame(), tools->GetCssFrame());
+  EXPECT_EQ(controller->GetConsoleFrame(), tools->GetConsoleFrame());
+  EXPECT_NE(tools->GetValidatorFrame(), nullptr);
+
+  // The strip sits above the pages.
+  wxWindow* strip = nullptr;
+  for (wxWindow* child : tabs->GetChildren())
+    if (wxDynamicCast(child, wxAuiTabCtrl) != nullptr && child->IsShown()) strip = child;
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return tabs->GetPage(0)->GetSize().GetHeight() > 0; }, 3s))
+      << pane->GetSize().x << "x" << pane->GetSize().y << " " << tools->GetSize().x << "x"
+      << tools->GetSize().y << " " << tabs->GetSize().x << "x" << tabs->GetSize().y;
+  EXPECT_LT(strip->GetScreenPosition().y, tabs->GetPage(0)->GetScreenPosition().y);
+
+  // Each tab's activation makes its view the pane's active view, not the
+  // tab frame's, and counts the tab's counter once.
+  CView* workspaceView = container->GetFrame()->GetActiveView();
+  const char16_t* counters[] = {u"webtool_tab_html_n", u"webtool_tab_css_n", u"webtool_tab_validator_n",
+                                u"webtool_tab_console_n"};
+  for (int tab : {3, 1, 2, 0}) {
+    SCOPED_TRACE(tab);
+    const int before = Counted(counters[tab]);
+    tools->SetActiveTab(tab);
+    EXPECT_EQ(tools->GetActiveTab(), tab);
+    EXPECT_EQ(Counted(counters[tab]), before + 1);
+    EXPECT_EQ(pane->GetActiveView(), tools->GetTabView(tab));
+    EXPECT_EQ(container->GetFrame()->GetActiveView(), workspaceView);
+  }
+  tools->SetActiveTab(7);
+  EXPECT_EQ(tools->GetActiveTab(), 0);
+}
+
+// What turning the pane on shows, by where the background document stands.
+TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
+  qv_test::page_server server({{"/slow", "<p>slow</p>"}}, std::chrono::seconds(120));
+  struct turn_on_case {
+    const char* name;
+    std::string address;  // empty: never navigated
+    // What to wait for after the navigation: the load's end (loaded or
+    // failed), or its request at the server.
+    enum { kLoaded, kFailed, kRequested, kNothing } wait;
+    Lines tree, css, console;
+  };
+  const std::vector<turn_on_case> cases = {
+      {"no page", "", turn_on_case::kNothing, {"ClearTree", "ClearViews"}, {"Clear"}, {"FillBrowserCombo"}},
+      {"about:blank",
+       "about:blank",
+       turn_on_case::kLoaded,
+       {"ClearTree", "ClearViews"},
+       {"Clear"},
+       {"FillBrowserCombo"}},
+      {"loading",
+       server.url("/slow"),
+       turn_on_case::kRequested,
+       {"ShowLoading", "ClearViews"},
+       {"Clear"},
+       {"FillBrowserCombo", "ClearOutput"}},
+      {"loaded meanwhile",
+       FileUrl("page.html"),
+       turn_on_case::kLoaded,
+       {"BuildTree", "SelectBody"},
+       {"FillStyleSheetList"},
+       {"FillBrowserCombo"}},
+      {"failed meanwhile",
+       FileUrl("missing.html"),
+       turn_on_case::kFailed,
+       {"ClearTree", "ClearViews"},
+       {"Clear"},
+       {"FillBrowserCombo"}},
+  };
+  for (const turn_on_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pane->HidePane();
+    CQVWebToolBackgroundBrowser& background = controller->GetBackgroundBrowser();
+    if (!c.address.empty()) {
+      // Navigating while hidden shows the loading state at once.
+      Forget();
+      controller->Navigate(wxString::FromUTF8(c.address));
+      EXPECT_EQ(Tree(), (Lines{"ShowLoading", "ClearViews"}));
+      EXPECT_EQ(Console(), Lines{"ClearOutput"});
+      ASSERT_TRUE(qv_test::wx_pump_until([&] {
+        switch (c.wait) {
+          case turn_on_case::kLoaded:
+            return background.loaded != 0;
+          case turn_on_case::kFailed:
+            return background.failed != 0;
+          case turn_on_case::kRequested:
+            return server.count("/slow") >= 1;
+          default:
+            return true;
+        }
+      }));
+      qv_test::wx_pump_pending();
+    }
+    Forget();
+    const int turnOns = Counted(u"webtool_turn_on_n");
+    controller->reopen = 1;
+    pane->TurnOn();
+    EXPECT_TRUE(pane->IsPaneShown());
+    EXPECT_EQ(controller->reopen, 0);
+    EXPECT_EQ(Counted(u"webtool_turn_on_n"), turnOns + 1);
+    EXPECT_EQ(Tree(), c.tree);
+    EXPECT_EQ(Css(), c.css);
+    EXPECT_EQ(Console(), c.console);
+    // A second turn on builds nothing again.
+    Forget();
+    pane->Refresh();
+    EXPECT_EQ(Counted(u"webtool_turn_on_n"), turnOns + 1) << "Refresh counts nothing";
+    if (c.tree.front() == "BuildTree") EXPECT_TRUE(Tree().empty());
+  }
+  server.release_held();
+}
+
+TEST_F(WebToolTest, TheCloseButtonHidesThePaneAndTheMinimiseButtonFoldsIt) {
+  pane->TurnOn();
+  ASSERT_TRUE(pane->IsPaneShown());
+  EXPECT_TRUE(Info(pane).HasMinimizeButton());
+
+  // Close: hidden, not destroyed, not to be reopened.
+  controller->reopen = 1;
+  PressButton(wxAUI_BUTTON_CLOSE);
+  EXPECT_FALSE(pane->IsPaneShown());
+  EXPECT_EQ(Info(pane).window, pane) << "the pane stays in its manager";
+  EXPECT_EQ(controller->reopen, 0);
+
+  // Minimise: the pane gives way to a strip at its dock side, and counts
+  // as shown.
+  pane->TurnOn();
+  Info(pane).Left();
+  Manager().Update();
+  PressButton(wxAUI_BUTTON_MINIMIZE);
+  EXPECT_TRUE(pane->IsFolded());
+  EXPECT_TRUE(pane->IsPaneShown());
+  EXPECT_FALSE(Info(pane).IsShown());
+  wxAuiPaneInfo& strip = Manager().GetPane(CQVWebTool::kStripPaneName);
+  ASSERT_TRUE(strip.IsOk());
+  EXPECT_TRUE(strip.IsShown());
+  EXPECT_EQ(strip.dock_direction, wxAUI_DOCK_LEFT);
+  // The folded state can be saved as a well-formed docking state.
+  EXPECT_TRUE(CQVWorkspaceDummyFrame::IsDockingStateWellFormed(Manager().SavePaneInfo(Info(pane)),
+                                                               Manager().SavePerspective()));
+
+  // Hidden while folded (a workspace switch), it comes back folded.
+  pane->HidePane();
+  EXPECT_FALSE(pane->IsPaneShown());
+  EXPECT_FALSE(strip.IsShown());
+  pane->Refresh();
+  EXPECT_TRUE(pane->IsFolded());
+  EXPECT_TRUE(strip.IsShown());
+  EXPECT_FALSE(Info(pane).IsShown());
+
+  // A click on the strip opens the pane again.
+  ASSERT_NE(pane->GetStripButton(), nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, pane->GetStripButton()->GetId());
+  click.SetEventObject(pane->GetStripButton());
+  pane->GetStripButton()->ProcessWindowEvent(click);
+  EXPECT_FALSE(pane->IsFolded());
+  EXPECT_TRUE(Info(pane).IsShown());
+  EXPECT_FALSE(strip.IsShown());
+  // Hidden open, it comes back open.
+  pane->HidePane();
+  pane->Refresh();
+  EXPECT_FALSE(pane->IsFolded());
+  EXPECT_TRUE(Info(pane).IsShown());
+}
+
+TEST_F(WebToolTest, AFloatThatEndsDockedShowsThePaneAndScrollsTheLayoutViewHome) {
+  pane->TurnOn();
+  CQVWebToolHtmlLayoutView& layout = controller->GetHtmlLayoutView();
+  layout.calls.Clear();
+  Info(pane).Float();
+  Manager().Update();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return pane->GetParent() != container->GetFrame(); }));
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(pane->IsPaneShown());
+  EXPECT_TRUE(layout.calls.Lines().empty()) << "floating is no dock";
+  Info(pane).Dock().Bottom();
+  Manager().Update();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return layout.calls.Count("ScrollToOrigin") == 1; }));
+  EXPECT_TRUE(pane->IsPaneShown());
+  EXPECT_EQ(pane->GetParent(), container->GetFrame());
+}
+
+// A tool frame switches between its content and the busy indicator.
+TEST_F(WebToolTest, AToolFrameSwitchesBetweenItsContentAndTheIndicator) {
+  auto* frame = new CQVWebToolChildFrame;
+  ASSERT_TRUE(frame->Create(pane->GetTabbedView()->GetTabView(CQVWebToolTabbedView::kHtmlTab), wxID_ANY));
+  CView* content = frame->GetContentView();
+  CView* loading = frame->GetLoadingView();
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(loading, nullptr);
+  EXPECT_NE(dynamic_cast<CEmptyView*>(content), nullptr);
+  EXPECT_NE(dynamic_cast<CIndicatorView*>(loading), nullptr);
+  EXPECT_EQ(frame->GetActiveView(), content);
+  EXPECT_FALSE(loading->IsShown());
+  for (bool busy : {true, false, true}) {
+    SCOPED_TRACE(busy);
+    EXPECT_EQ(utl::SendPrivateMessage(frame, busy ? WM_QV_SHOWLOADINGVIEW : WM_QV_SHOWCONTENTVIEW), 0);
+    CView* shown = busy ? loading : content;
+    CView* other = busy ? content : loading;
+    EXPECT_EQ(frame->GetActiveView(), shown);
+    EXPECT_TRUE(shown->IsShown());
+    EXPECT_FALSE(other->IsShown());
+    EXPECT_EQ(shown->GetId(), AFX_IDW_PANE_FIRST);
+    EXPECT_NE(other->GetId(), AFX_IDW_PANE_FIRST);
+  }
+}
+
+// The minimise button is drawn as a button of its own, not as a second
+// close button.
+TEST_F(WebToolTest, TheMinimiseButtonHasAPictureOfItsOwn) {
+  CExDockArt art;
+  wxAuiPaneInfo info;
+  auto draw = [&](int button) {
+    wxBitmap bitmap(16, 16);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    art.DrawPaneButton(dc, container->GetFrame(), button, wxAUI_BUTTON_STATE_NORMAL, wxRect(0, 0, 16, 16),
+                       info);
+    dc.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+  };
+  const wxImage close = draw(wxAUI_BUTTON_CLOSE);
+  const wxImage minimise = draw(wxAUI_BUTTON_MINIMIZE);
+  int differing = 0, inked = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      differing += close.GetRed(x, y) != minimise.GetRed(x, y);
+      inked += minimise.GetRed(x, y) != 255;
+    }
+  EXPECT_GT(differing, 0);
+  EXPECT_GT(inked, 0);
+}
+
+}  // namespace
