@@ -8,6 +8,19 @@ CTBComboBox::CTBComboBox(wxWindow* parent, wxWindowID id, long style, int width)
   Bind(wxEVT_KEY_DOWN, &CTBComboBox::OnKeyDown, this);
 }
 
+int CTBComboBox::SelectString(int after, const wxString& prefix) {
+  const int count = static_cast<int>(GetCount());
+  const wxString wanted = prefix.Lower();
+  for (int step = 1; step <= count; ++step) {
+    const int index = ((after < 0 ? -1 : after) + step) % count;
+    if (GetString(static_cast<unsigned int>(index)).Lower().StartsWith(wanted)) {
+      SetSelection(index);
+      return index;
+    }
+  }
+  return wxNOT_FOUND;
+}
+
 void CTBComboBox::OnKeyDown(wxKeyEvent& event) {
   if (!event.ControlDown() || event.AltDown()) {
     event.Skip();

@@ -12,6 +12,12 @@ class CTBComboBox : public wxComboBox {
  public:
   CTBComboBox(wxWindow* parent, wxWindowID id, long style, int width);
 
+  // Selects the first item after the item at index after (-1: from the
+  // first) whose text begins with prefix, ignoring case, wrapping around to
+  // the items up to after; its index, or wxNOT_FOUND (the selection then
+  // stays as it was).
+  int SelectString(int after, const wxString& prefix);
+
  private:
   void OnKeyDown(wxKeyEvent& event);
 };

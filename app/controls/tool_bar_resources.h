@@ -31,5 +31,11 @@ constexpr unsigned int IDR_DESIGN_IMAGE_BAR = 318;
 constexpr unsigned int IDR_DESIGN_IMAGE_BAR_120 = 319;
 constexpr unsigned int IDR_DESIGN_IMAGE_BAR_LARGE = 320;
 
+// The web tool console's bar: the "Send to" label's and the target box's
+// slots, Run javascript and Clear console; 12 x 12 at 96 dpi.
+constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR = 336;
+constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR_120 = 337;
+constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR_LARGE = 338;
+
 // The buttons of the bar; null for an id without a bar.
 const std::vector<int>* FindToolBarResource(unsigned int id);

@@ -40,7 +40,7 @@
 #include "app/utl/private_message.h"
 #include "app/webtools/page_validation_standin.h"
 #include "app/webtools/web_tool.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"

@@ -2,7 +2,7 @@
 
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
 #include "app/workspaces/browser_view_list.h"
 #include "engine/browser.h"

@@ -3,7 +3,7 @@
 #include "app/controls/empty_view.h"
 #include "app/controls/view_frame_wnd.h"
 #include "app/utl/string_table.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
 #include "app/webtools/web_tool_validator_frame_standin.h"
@@ -43,6 +43,7 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
   controller->SetTabbedView(this);
   controller->SetCssFrame(GetCssFrame());
   controller->SetConsoleFrame(GetConsoleFrame());
+  if (CQVWebToolConsoleFrame* console = GetConsoleFrame()) console->AttachController(controller);
 }
 
 void CQVWebToolTabbedView::SetActiveTab(int index) {

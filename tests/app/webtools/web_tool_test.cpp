@@ -20,16 +20,23 @@
 #include "app/controls/empty_view.h"
 #include "app/controls/ex_dock_art.h"
 #include "app/controls/indicator_view.h"
+#include "app/controls/tb_combo_box.h"
+#include "app/controls/tb_static.h"
+#include "app/shell/main_frame_host.h"
 #include "app/utl/private_message.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_child_frame.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_console_frame.h"
+#include "app/webtools/web_tool_console_input_view.h"
+#include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
 #include "app/webtools/web_tool_tabbed_view.h"
+#include "app/workspaces/workspace_host.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
 #include "tools/utf_conversion.h"
 
@@ -66,11 +73,11 @@ class WebToolTest : public qv_test::tab_container_test {
   wxAuiPaneInfo& Info(wxWindow* window) const { return Manager().GetPane(window); }
   Lines Tree() const { return Narrow(controller->GetHtmlInspector().calls.Lines()); }
   Lines Css() const { return Narrow(controller->GetCssFrame()->calls.Lines()); }
-  Lines Console() const { return Narrow(controller->GetConsoleFrame()->calls.Lines()); }
+  CQVWebToolConsoleFrame* Console() const { return controller->GetConsoleFrame(); }
+  wxString Output() const { return Console()->GetOutputView()->GetText(); }
   void Forget() const {
     controller->GetHtmlInspector().calls.Clear();
     controller->GetCssFrame()->calls.Clear();
-    controller->GetConsoleFrame()->calls.Clear();
   }
   // A press on one of the pane's caption buttons, as the docking manager
   // reports it to its window.
@@ -146,35 +153,32 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
     // What to wait for after the navigation: the load's end (loaded or
     // failed), or its request at the server.
     enum { kLoaded, kFailed, kRequested, kNothing } wait;
-    Lines tree, css, console;
+    Lines tree, css;
+    bool emptiesOutput;
   };
   const std::vector<turn_on_case> cases = {
-      {"no page", "", turn_on_case::kNothing, {"ClearTree", "ClearViews"}, {"Clear"}, {"FillBrowserCombo"}},
-      {"about:blank",
-       "about:blank",
-       turn_on_case::kLoaded,
-       {"ClearTree", "ClearViews"},
-       {"Clear"},
-       {"FillBrowserCombo"}},
+      {"no page", "", turn_on_case::kNothing, {"ClearTree", "ClearViews"}, {"Clear"}, false},
+      {"about:blank", "about:blank", turn_on_case::kLoaded, {"ClearTree", "ClearViews"}, {"Clear"}, false},
       {"loading",
        server.url("/slow"),
        turn_on_case::kRequested,
        {"ShowLoading", "ClearViews"},
        {"Clear"},
-       {"FillBrowserCombo", "ClearOutput"}},
+       true},
       {"loaded meanwhile",
        FileUrl("page.html"),
        turn_on_case::kLoaded,
        {"BuildTree", "SelectBody"},
        {"FillStyleSheetList"},
-       {"FillBrowserCombo"}},
+       false},
       {"failed meanwhile",
        FileUrl("missing.html"),
        turn_on_case::kFailed,
        {"ClearTree", "ClearViews"},
        {"Clear"},
-       {"FillBrowserCombo"}},
+       false},
   };
+
   for (const turn_on_case& c : cases) {
     SCOPED_TRACE(c.name);
     pane->HidePane();
@@ -182,9 +186,10 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
     if (!c.address.empty()) {
       // Navigating while hidden shows the loading state at once.
       Forget();
+      Console()->AppendOutput("Test", "a line");
       controller->Navigate(wxString::FromUTF8(c.address));
       EXPECT_EQ(Tree(), (Lines{"ShowLoading", "ClearViews"}));
-      EXPECT_EQ(Console(), Lines{"ClearOutput"});
+      EXPECT_TRUE(Output().empty());
       ASSERT_TRUE(qv_test::wx_pump_until([&] {
         switch (c.wait) {
           case turn_on_case::kLoaded:
@@ -200,6 +205,8 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
       qv_test::wx_pump_pending();
     }
     Forget();
+    Console()->AppendOutput("Test", "a line");
+    Console()->GetTargetBox()->Clear();
     const int turnOns = Counted(u"webtool_turn_on_n");
     controller->reopen = 1;
     pane->TurnOn();
@@ -208,7 +215,11 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
     EXPECT_EQ(Counted(u"webtool_turn_on_n"), turnOns + 1);
     EXPECT_EQ(Tree(), c.tree);
     EXPECT_EQ(Css(), c.css);
-    EXPECT_EQ(Console(), c.console);
+    EXPECT_EQ(Output().empty(), c.emptiesOutput);
+    // The "Send to" list is filled, "All" chosen.
+    ASSERT_GE(Console()->GetTargetBox()->GetCount(), 1u);
+    EXPECT_EQ(Console()->GetTargetBox()->GetString(0), "All");
+    EXPECT_EQ(Console()->GetTargetBox()->GetSelection(), 0);
     // A second turn on builds nothing again.
     Forget();
     pane->Refresh();
@@ -286,6 +297,146 @@ TEST_F(WebToolTest, AFloatThatEndsDockedShowsThePaneAndScrollsTheLayoutViewHome)
   ASSERT_TRUE(qv_test::wx_pump_until([&] { return layout.calls.Count("ScrollToOrigin") == 1; }));
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetParent(), container->GetFrame());
+}
+
+// ---- The JavaScript console ----
+
+// The engines' names as the shell's engine list gives them.
+class named_engines_host : public CQVMainFrameHost {
+ public:
+  named_engines_host(wxWindow* main, std::vector<wxString> names)
+      : CQVMainFrameHost(main), names_(std::move(names)) {}
+  wxString GetEngineName(int engineIndex) override {
+    return engineIndex >= 0 && engineIndex < static_cast<int>(names_.size()) ? names_[engineIndex]
+                                                                             : wxString();
+  }
+
+ private:
+  std::vector<wxString> names_;
+};
+
+class WebToolConsoleTest : public WebToolTest {
+ protected:
+  void SetUp() override {
+    WebToolTest::SetUp();
+    previousHost_ = GetWorkspaceHost();
+    names_ =
+        std::make_unique<named_engines_host>(host, std::vector<wxString>{kNames[0], kNames[1], kNames[2]});
+    SetWorkspaceHost(names_.get());
+    // Three engines in the Design workspace, in the list's order.
+    for (int i = 0; i < 3; ++i) {
+      views_[i].created = true;
+      views_[i].engineName = kNames[i];
+      views_[i].answer = kAnswers[i];
+      Design()->lists.browserViews.Add(&views_[i]);
+      Design()->settings->engineShown[i] = 1;
+    }
+    pane->TurnOn();
+    pane->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kConsoleTab);
+  }
+  void TearDown() override {
+    for (auto& view : views_) Design()->lists.browserViews.Remove(&view);
+    SetWorkspaceHost(previousHost_);
+    WebToolTest::TearDown();
+  }
+  static CQVContext::Impl::Data* Design() { return GetContextData({3, kWorkspaceModeDesign}); }
+  void Choose(const wxString& name) {
+    CTBComboBox* box = Console()->GetTargetBox();
+    box->SetSelection(box->FindString(name, true));
+  }
+  void Type(const wxString& script) { Console()->GetInputView()->GetRichEditCtrl()->SetText(script); }
+  std::vector<wxString> Items() const {
+    std::vector<wxString> items;
+    for (unsigned int i = 0; i < Console()->GetTargetBox()->GetCount(); ++i)
+      items.push_back(Console()->GetTargetBox()->GetString(i));
+    return items;
+  }
+
+  static constexpr const char* kNames[] = {"Test", "test two", "WebKit"};
+  static constexpr const char* kAnswers[] = {"OK", "", "42"};
+  std::unique_ptr<named_engines_host> names_;
+  CQVWorkspaceHost* previousHost_ = nullptr;
+  qv_test::call_log log_;
+  qv_test::fake_browser_view views_[3] = {{"a", log_, {3, kWorkspaceModeDesign}},
+                                          {"b", log_, {3, kWorkspaceModeDesign}},
+                                          {"c", log_, {3, kWorkspaceModeDesign}}};
+};
+
+TEST_F(WebToolConsoleTest, ARunAppendsEachAnswerUnderItsEngineInTheListsOrder) {
+  EXPECT_EQ(Console()->GetSendToLabel()->GetLabel(), "Send to:");
+  EXPECT_EQ(Items(), (std::vector<wxString>{"All", "Test", "test two", "WebKit"}));
+  struct run_case {
+    const char* name;
+    const char* target;  // null: nothing chosen
+    const char* script;
+    const char* output;
+  };
+  const std::vector<run_case> cases = {
+      // An engine with nothing to say adds nothing.
+      {"all engines", "All", "6 * 7", "Test:\nOK\nWebKit:\n42"},
+      {"one engine", "WebKit", "6 * 7", "WebKit:\n42"},
+      {"an engine without an answer", "test two", "1", ""},
+      {"nothing chosen", nullptr, "6 * 7", ""},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console()->OnClearConsole();
+    log_.clear();
+    if (c.target != nullptr) {
+      Choose(c.target);
+    } else {
+      Console()->GetTargetBox()->SetSelection(wxNOT_FOUND);
+    }
+    Type(c.script);
+    const int runs = Counted(u"webtool_console_run_js_n");
+    Console()->OnRunJavaScript();
+    EXPECT_EQ(Output().ToStdString(), c.output);
+    EXPECT_EQ(Counted(u"webtool_console_run_js_n"), runs + 1) << "counted also when nothing ran";
+    EXPECT_EQ(Console()->GetInputView()->GetText(), c.script) << "the input stays";
+  }
+  // Entries go on at the end: a console line after the answers.
+  Console()->OnClearConsole();
+  Choose("All");
+  Type("6 * 7");
+  Console()->OnRunJavaScript();
+  pane->AppendOutput("WebKit", "a line");
+  EXPECT_EQ(Output(), "Test:\nOK\nWebKit:\n42\nWebKit:\na line");
+  // A navigation empties the output and keeps the input.
+  controller->Navigate(wxString::FromUTF8(FileUrl("page.html")));
+  EXPECT_TRUE(Output().empty());
+  EXPECT_EQ(Console()->GetInputView()->GetText(), "6 * 7");
+}
+
+TEST_F(WebToolConsoleTest, CtrlEnterRunsTheScript) {
+  Choose("WebKit");
+  Type("6 * 7");
+  wxStyledTextCtrl* edit = Console()->GetInputView()->GetRichEditCtrl();
+  wxKeyEvent press(wxEVT_KEY_DOWN);
+  press.m_keyCode = WXK_RETURN;
+  press.SetControlDown(true);
+  press.SetEventObject(edit);
+  edit->ProcessWindowEvent(press);
+  EXPECT_EQ(Output(), "WebKit:\n42");
+  EXPECT_EQ(Console()->GetInputView()->GetText(), "6 * 7");
+}
+
+TEST_F(WebToolConsoleTest, TheChoiceSurvivesARefillWhileANameBeginsWithIt) {
+  Choose("Test");
+  // "Test" goes: "test two" begins with it (any case).
+  Design()->settings->engineShown[0] = 0;
+  Console()->FillBrowserCombo();
+  EXPECT_EQ(Items(), (std::vector<wxString>{"All", "test two", "WebKit"}));
+  EXPECT_EQ(Console()->GetTargetBox()->GetStringSelection(), "test two");
+  // "test two" goes: nothing begins with it, "All".
+  Design()->settings->engineShown[1] = 0;
+  Console()->FillBrowserCombo();
+  EXPECT_EQ(Items(), (std::vector<wxString>{"All", "WebKit"}));
+  EXPECT_EQ(Console()->GetTargetBox()->GetStringSelection(), "All");
+  // A name still listed stays chosen.
+  Choose("WebKit");
+  Design()->settings->engineShown[0] = 1;
+  Console()->FillBrowserCombo();
+  EXPECT_EQ(Console()->GetTargetBox()->GetStringSelection(), "WebKit");
 }
 
 // A tool frame switches between its content and the busy indicator.

@@ -35,7 +35,8 @@
 #include "app/shell/browser_command_list.h"
 #include "app/webtools/html_inspector_standin.h"
 #include "app/webtools/web_tool.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_console_frame.h"
+#include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
@@ -383,16 +384,25 @@ TEST_F(DesignWebKitTest, AConsoleLineOfWebKitsPageReachesTheConsoleOnceUnderWebK
   design_->ToggleEngine(alpha_);
   design_->ToggleEngine(webkit_);
   ASSERT_TRUE(Loaded(0) && Loaded(1));
-  const std::string line = "AppendOutput " + webkitName_ + ": " + kConsoleLine;
-  ASSERT_TRUE(Until([&] { return Console().calls.Count(line) >= 1; }));
+  // An entry of the output: the engine's name, a colon, a line break, the
+  // line; how often it is there.
+  auto entries = [&](const std::string& text) {
+    const std::string output = Console().GetOutputView()->GetText().ToStdString();
+    const std::string entry = webkitName_ + ":\n" + text;
+    std::size_t n = 0;
+    for (std::size_t at = output.find(entry); at != std::string::npos; at = output.find(entry, at + 1)) ++n;
+    return n;
+  };
+  const std::string line = kConsoleLine;
+  ASSERT_TRUE(Until([&] { return entries(line) >= 1; }));
   // A later line written by a script of the page: it comes after the first
   // one, which by then has come only once.
   EXPECT_EQ(Script(View(1), u"return String(console.log('later') || 1);"), "1");
-  const std::string later = "AppendOutput " + webkitName_ + ": later";
-  ASSERT_TRUE(Until([&] { return Console().calls.Count(later) == 1; }));
+  const std::string later = "later";
+  ASSERT_TRUE(Until([&] { return entries(later) == 1; }));
   qv_test::wx_pump_pending();
-  EXPECT_EQ(Console().calls.Count(line), 1u);
-  EXPECT_EQ(Console().calls.Count(later), 1u);
+  EXPECT_EQ(entries(line), 1u);
+  EXPECT_EQ(entries(later), 1u);
 }
 
 // ---- Left clicks and the marks ----

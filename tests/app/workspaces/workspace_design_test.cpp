@@ -24,7 +24,8 @@
 #include "app/shell/browser_command_list.h"
 #include "app/webtools/html_inspector_standin.h"
 #include "app/webtools/web_tool.h"
-#include "app/webtools/web_tool_console_frame_standin.h"
+#include "app/webtools/web_tool_console_frame.h"
+#include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
@@ -516,9 +517,19 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   // A console line of A's page, under A's name.
   View(0)->GetBrowser().getListener()->OnConsoleMessage(u"hello");
   CQVWebToolConsoleFrame* console = pane->GetTabbedView()->GetConsoleFrame();
-  ASSERT_TRUE(Until([&] { return console->calls.Count("AppendOutput A: hello") == 1; }));
+  // The entries of the output that are A's "hello" (the pages write lines
+  // of their own too).
+  auto hellos = [&] {
+    const std::string output = "\n" + console->GetOutputView()->GetText().ToStdString() + "\n";
+    std::size_t n = 0;
+    for (std::size_t at = output.find("\nA:\nhello\n"); at != std::string::npos;
+         at = output.find("\nA:\nhello\n", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(Until([&] { return hellos() == 1; })) << console->GetOutputView()->GetText().ToStdString();
   qv_test::wx_pump_pending();
-  EXPECT_EQ(console->calls.Count("AppendOutput A: hello"), 1u);
+  EXPECT_EQ(hellos(), 1u);
 
   // Inspect Element waits for the background document.
   EXPECT_FALSE(View(0)->CanInspectElement());
