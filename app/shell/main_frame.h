@@ -149,12 +149,12 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   // The workspace change (WM_QV_WORKSPACECHANGED).
   void OnWorkspaceChanged(const CQVWorkspaceChange& change);
   // The keyboard for a workspace just shown: to the window that had it last
-  // there; then, when the switch left the keyboard in no shown window (the
-  // windows of the workspace left were hidden), to the workspace's view. A
-  // workspace not on the screen yet (its tab is being activated) is served
-  // once it shows (later: once, after the pending events). Nothing once
-  // key is no longer the current workspace.
-  void GiveKeyboardToWorkspace(const CQVWorkspaceKey& key, bool later);
+  // there; then, when it lies in no shown window (the windows of the
+  // workspace left were hidden with the keyboard), to the workspace's view.
+  // A workspace not on the screen yet (its tab is being activated) is
+  // looked at again once the pending events ran (first: the call of the
+  // workspace change). Nothing once key is not the current workspace.
+  void GiveKeyboardToWorkspace(const CQVWorkspaceKey& key, bool first);
   // The workspace view of a key (its tab's frame's view of the mode); null
   // when there is none.
   CQVWorkspace* FindWorkspaceView(const CQVWorkspaceKey& key) const;

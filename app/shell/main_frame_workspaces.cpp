@@ -308,25 +308,27 @@ CQVWorkspace* CMainFrame::FindWorkspaceView(const CQVWorkspaceKey& key) const {
   return nullptr;
 }
 
-void CMainFrame::GiveKeyboardToWorkspace(const CQVWorkspaceKey& key, bool later) {
+void CMainFrame::GiveKeyboardToWorkspace(const CQVWorkspaceKey& key, bool first) {
   CQVContext& context = CQVContext::Instance();
   if (!context.HasTab(key.tab) || context.GetCurrentTabKey() != key.tab ||
       context.GetTab(key.tab)->mode != key.mode)
     return;
+  // The window that had the keyboard last in the workspace, unless it is
+  // gone.
+  wxWindow* focus = GetContextData(key)->settings->focusWindow.get();
+  if (first && focus != nullptr) focus->SetFocus();
   CQVWorkspace* view = FindWorkspaceView(key);
   if (view == nullptr) return;
   if (!view->IsShownOnScreen()) {
     // A tab being activated hears of its workspace before the tab control
     // shows it.
-    if (later) CallAfter([this, key] { GiveKeyboardToWorkspace(key, false); });
+    if (first) CallAfter([this, key] { GiveKeyboardToWorkspace(key, false); });
     return;
   }
-  // The window that had the keyboard last in the workspace, unless it is
-  // gone or not shown.
-  wxWindow* focus = GetContextData(key)->settings->focusWindow.get();
-  if (focus != nullptr && focus->IsShownOnScreen() && view->IsDescendant(focus)) focus->SetFocus();
   // The windows of the workspace left were hidden with it, and the toolkit
   // let go of the keyboard they held: in no window, no key reaches a
-  // shortcut. A keyboard still in a shown window (the address bar) stays.
+  // shortcut. A keyboard in a shown window (the address bar) stays there.
+  if (KeyboardInShownWidget(this)) return;
+  if (!first && focus != nullptr && focus->IsShownOnScreen()) focus->SetFocus();
   if (!KeyboardInShownWidget(this)) view->SetFocus();
 }
