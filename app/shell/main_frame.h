@@ -151,10 +151,7 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   // The keyboard for a workspace just shown: to the window that had it last
   // there; then, when it lies in no shown window (the windows of the
   // workspace left were hidden with the keyboard), to the workspace's view.
-  // A workspace not on the screen yet (its tab is being activated) is
-  // looked at again once the pending events ran (first: the call of the
-  // workspace change). Nothing once key is not the current workspace.
-  void GiveKeyboardToWorkspace(const CQVWorkspaceKey& key, bool first);
+  void GiveKeyboardToWorkspace(const CQVWorkspaceKey& key);
   // The workspace view of a key (its tab's frame's view of the mode); null
   // when there is none.
   CQVWorkspace* FindWorkspaceView(const CQVWorkspaceKey& key) const;

@@ -293,7 +293,7 @@ void CMainFrame::OnWorkspaceChanged(const CQVWorkspaceChange& change) {
   if (change.newMode != kWorkspaceModeNone) {
     CQVContext::Impl::Data* next = GetContextData({change.newTab, change.newMode});
     if (!next->guides.IsEmpty()) next->lists.browserViews.ResumeGuidePainting();
-    GiveKeyboardToWorkspace({change.newTab, change.newMode}, true);
+    GiveKeyboardToWorkspace({change.newTab, change.newMode});
   }
 }
 
@@ -308,27 +308,17 @@ CQVWorkspace* CMainFrame::FindWorkspaceView(const CQVWorkspaceKey& key) const {
   return nullptr;
 }
 
-void CMainFrame::GiveKeyboardToWorkspace(const CQVWorkspaceKey& key, bool first) {
-  CQVContext& context = CQVContext::Instance();
-  if (!context.HasTab(key.tab) || context.GetCurrentTabKey() != key.tab ||
-      context.GetTab(key.tab)->mode != key.mode)
-    return;
+void CMainFrame::GiveKeyboardToWorkspace(const CQVWorkspaceKey& key) {
   // The window that had the keyboard last in the workspace, unless it is
   // gone.
   wxWindow* focus = GetContextData(key)->settings->focusWindow.get();
-  if (first && focus != nullptr) focus->SetFocus();
+  if (focus != nullptr) focus->SetFocus();
+  // A tab being activated hears of its workspace before the tab control
+  // shows it, and the tab control gives the shown tab the keyboard.
   CQVWorkspace* view = FindWorkspaceView(key);
-  if (view == nullptr) return;
-  if (!view->IsShownOnScreen()) {
-    // A tab being activated hears of its workspace before the tab control
-    // shows it.
-    if (first) CallAfter([this, key] { GiveKeyboardToWorkspace(key, false); });
-    return;
-  }
+  if (view == nullptr || !view->IsShownOnScreen()) return;
   // The windows of the workspace left were hidden with it, and the toolkit
   // let go of the keyboard they held: in no window, no key reaches a
   // shortcut. A keyboard in a shown window (the address bar) stays there.
-  if (KeyboardInShownWidget(this)) return;
-  if (!first && focus != nullptr && focus->IsShownOnScreen()) focus->SetFocus();
   if (!KeyboardInShownWidget(this)) view->SetFocus();
 }
