@@ -8,8 +8,8 @@
 // loaded " + url), OnDocumentComplete() (with complete_after_injections,
 // after the answer of that injection instead); answers to scripts and page sizes in
 // the order asked. With delay_ms each comes that much later. A "javascript:"
-// address is no load: the page stays and nothing is reported. Stop is only
-// journalled.
+// address is no load: the page stays and nothing is reported; a pageless
+// load reports only OnDocumentComplete. Stop is only journalled.
 //
 // Queries: 1001 (float) ie_version; 1002 (bool, float) whether ie_version is
 // above 0, as false/true or 0/1; 1003 (bool)
@@ -130,6 +130,12 @@ void complete_document(const std::shared_ptr<browser>& b) {
 void start_load(int handle, const std::u16string& url) {
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;
+  const std::string& pageless = state().options.pageless;
+  if (!pageless.empty() && narrow(url).find(pageless) != std::string::npos) {
+    // Ends before its page: the page shown stays, complete.
+    state().pump->post(handle, delay(), [b] { b->listener->OnDocumentComplete(); });
+    return;
+  }
   b->page.navigate(url);
   b->complete = false;
   if (b->view) b->view->redraw();
