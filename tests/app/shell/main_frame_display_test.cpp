@@ -701,13 +701,17 @@ TEST_F(MainFrameProjectManagerTest, WithoutARememberedPlaceItOpensCentredOnTheMa
   ASSERT_NO_FATAL_FAILURE(PlaceWindow(frame.get(), place));
   CQVProjectManagerFrame* window = ClickProjectManager();
   ASSERT_NE(window, nullptr);
-  wxRect opened;
-  ASSERT_TRUE(Pump([&] { return (opened = FrameOnScreen(window)).GetWidth() > 1; }));
-  const wxRect main = FrameOnScreen(frame.get());
-  EXPECT_LE(std::abs((main.x + main.width / 2) - (opened.x + opened.width / 2)), 20)
-      << opened.x << " for a main window at " << main.x;
-  EXPECT_LE(std::abs((main.y + main.height / 2) - (opened.y + opened.height / 2)), 30)
-      << opened.y << " for a main window at " << main.y;
+  // The window manager may show the window a moment before it stands where
+  // it was asked to.
+  wxRect opened, main;
+  EXPECT_TRUE(Pump([&] {
+    opened = FrameOnScreen(window);
+    main = FrameOnScreen(frame.get());
+    return std::abs((main.x + main.width / 2) - (opened.x + opened.width / 2)) <= 20 &&
+           std::abs((main.y + main.height / 2) - (opened.y + opened.height / 2)) <= 30;
+  })) << opened.x
+      << "," << opened.y << " " << opened.width << "x" << opened.height << " over a main window at " << main.x
+      << "," << main.y << " " << main.width << "x" << main.height;
 }
 
 TEST_F(MainFrameProjectManagerTest, TheCloseClosesItFirstAndANewMainWindowOpensItWhereItWas) {
