@@ -37,13 +37,15 @@ void CancelModalDialogs() {
     auto* dialog = wxDynamicCast(window, wxDialog);
     if (dialog != nullptr && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
   }
+  // Held while their responses run: a response may destroy its dialog.
   GList* windows = gtk_window_list_toplevels();
+  g_list_foreach(windows, reinterpret_cast<GFunc>(g_object_ref), nullptr);
   for (GList* at = windows; at != nullptr; at = at->next) {
     GtkWidget* widget = GTK_WIDGET(at->data);
     if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget) && gtk_window_get_modal(GTK_WINDOW(widget)))
       gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
   }
-  g_list_free(windows);
+  g_list_free_full(windows, g_object_unref);
 }
 
 }  // namespace
