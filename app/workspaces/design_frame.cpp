@@ -1,5 +1,6 @@
 #include "app/workspaces/design_frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -11,7 +12,9 @@
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/qv_title_bar.h"
+#include "app/controls/tb_combo_box.h"
 #include "app/controls/tb_edit.h"
+#include "app/controls/tool_bar_resources.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/qv_view.h"
@@ -216,21 +219,47 @@ void CQVWorkspaceDesignFrame::CreateCloseButton() {
 }
 
 bool CQVWorkspaceDesignFrame::CreateDesignToolBar(unsigned int id96, unsigned int id120, unsigned int idLarge,
-                                                  int labelXIndex) {
+                                                  int labelXIndex, bool withBox) {
+  const int height = GetToolBarHeight(this);
   auto* bar = new CQVWorkspaceDesignToolBar;
   SetToolBarPane(bar);
-  if (!bar->CreateForDpi(this, id96, id120, idLarge, 12, 12)) return false;
-  bar->labelX = InsertToolBarLabel(*bar, "X:", 0, labelXIndex, WindowIdOf(ID_LABEL_X));
-  bar->editX = InsertToolBarEdit(*bar, labelXIndex + 1, WindowIdOf(ID_OFFSET_X));
-  bar->labelY = InsertToolBarLabel(*bar, "Y:", 0, labelXIndex + 2, WindowIdOf(ID_LABEL_Y));
-  bar->editY = InsertToolBarEdit(*bar, labelXIndex + 3, WindowIdOf(ID_OFFSET_Y));
-  if (bar->labelX == nullptr || bar->editX == nullptr || bar->labelY == nullptr || bar->editY == nullptr)
+  if (!bar->CreateForDpi(this, id96, id120, idLarge, 12, 12) || !FillToolBar(*bar, labelXIndex, withBox))
     return false;
-  bar->editX->ChangeValue("0");
-  bar->editY->ChangeValue("0");
-  bar->Realize();
+  // A bar is at least as tall as the tallest of the panes' bars.
+  bar->SetMinSize(wxSize(-1, std::max(height, bar->GetBestSize().y)));
   RecalcLayout(true);
   return true;
+}
+
+bool CQVWorkspaceDesignFrame::FillToolBar(CQVWorkspaceDesignToolBar& bar, int labelXIndex, bool withBox) {
+  bar.labelX = InsertToolBarLabel(bar, "X:", 0, labelXIndex, WindowIdOf(ID_LABEL_X));
+  bar.editX = InsertToolBarEdit(bar, labelXIndex + 1, WindowIdOf(ID_OFFSET_X));
+  bar.labelY = InsertToolBarLabel(bar, "Y:", 0, labelXIndex + 2, WindowIdOf(ID_LABEL_Y));
+  bar.editY = InsertToolBarEdit(bar, labelXIndex + 3, WindowIdOf(ID_OFFSET_Y));
+  if (bar.labelX == nullptr || bar.editX == nullptr || bar.labelY == nullptr || bar.editY == nullptr)
+    return false;
+  bar.editX->ChangeValue("0");
+  bar.editY->ChangeValue("0");
+  if (withBox) {
+    bar.combo = InsertToolBarComboBox(bar, WindowIdOf(ID_SELECT_BROWSER), kBoxStyle, 0, kBoxWidth);
+    if (bar.combo == nullptr) return false;
+  }
+  bar.Realize();
+  return true;
+}
+
+int CQVWorkspaceDesignFrame::GetToolBarHeight(wxWindow* parent) {
+  static int height = 0;
+  if (height > 0 || parent == nullptr) return height;
+  // An engine frame's bar, never shown.
+  auto* probe = new CQVWorkspaceDesignToolBar;
+  if (probe->CreateForDpi(parent, IDR_DESIGN_BROWSER_BAR, IDR_DESIGN_BROWSER_BAR_120,
+                          IDR_DESIGN_BROWSER_BAR_LARGE, 12, 12)) {
+    probe->Hide();
+    if (FillToolBar(*probe, kBrowserLabelXIndex, true)) height = probe->GetBestSize().y;
+  }
+  probe->Destroy();
+  return height;
 }
 
 void CQVWorkspaceDesignFrame::AttachToWorkspace(const CQVWorkspaceKey&, CQVDesignLayout*, int) {}
