@@ -48,7 +48,8 @@ constexpr int kOpenX = 10, kOpenY = kTitleHeight + (kPageTop - 20 - kTitleHeight
 // The empty cell's grey, the rulers' background, the guides' red and the
 // crash text's ground (the test engine's header band is the session's
 // kTestBand).
-constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000;
+constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000,
+                        kGuideBlue = 0x0000FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // The block page: a block of kBlock at (40, 30), 200 x 100, and beside it
 // a link of kLink at (300, 30), 120 x 100, to the linked page, whose
@@ -515,6 +516,46 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
       },
       60000ms))
       << "a red line at 150 across the picture, WebKit's page and the test engine's";
+
+  // The guide dragged up WebKit's vertical ruler to 60: every pane's
+  // ruler shows its marker there and nothing where it was, and every
+  // pane's line is there.
+  const auto markersIn = [&](int cell, int p) {
+    const int top = CellTop(cell) + kPageTop + p - 8;
+    return CountIn(CellLeft(cell) + 6, top, 14, 17, kGuideRed, 40) +
+           CountIn(CellLeft(cell) + 6, top, 14, 17, kGuideBlue, 40);
+  };
+  for (int cell : {0, 1, 2})
+    ASSERT_TRUE(qv_test::eventually([&] { return markersIn(cell, 150) > 10; }, 60000ms))
+        << "the marker on the ruler of cell " << cell;
+  const int rulerX = x_ + kCellWidth + 10, pageY = y_ + CellTop(1) + kPageTop;
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + 150), "mousedown", "1"}));
+  for (int p = 120; p >= 60; p -= 30) {
+    ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + p)}));
+    ASSERT_TRUE(qv_test::eventually([&] { return markersIn(1, p) > 10; }, 60000ms))
+        << "the guide held at " << p;
+  }
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        for (int cell : {0, 2})
+          if (markersIn(cell, 60) <= 10 || markersIn(cell, 150) != 0 || markersIn(cell, 120) != 0)
+            return false;
+        return true;
+      },
+      60000ms))
+      << "the other panes' rulers while the guide is held at 60: at 150 " << markersIn(0, 150) << " and "
+      << markersIn(2, 150) << ", at 120 " << markersIn(0, 120) << " and " << markersIn(2, 120);
+  ASSERT_TRUE(xdo({"mouseup", "1"}));
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        for (int cell : {0, 1, 2})
+          if (!GuideAt(CellLeft(cell) + kPageLeft, CellTop(cell) + kPageTop, 60) || markersIn(cell, 150) != 0)
+            return false;
+        return true;
+      },
+      60000ms))
+      << "let go at 60";
 }
 
 }  // namespace
