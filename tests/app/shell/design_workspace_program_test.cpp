@@ -185,12 +185,13 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
   std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
   // A horizontal guide at page position p over a pane whose page starts at
-  // (left, top): one red row across the page, none just above or below.
-  bool GuideAt(int left, int top, int p) {
+  // (left, top): one row of the colour across the page (red at rest, blue
+  // while held on a ruler), none just above or below.
+  bool GuideAt(int left, int top, int p, std::uint32_t colour = kGuideRed) {
     const int y = top + p;
-    return CountIn(left + 10, y, 400, 1, kGuideRed, 8) == 400 &&
-           CountIn(left + 10, y - 4, 400, 3, kGuideRed, 8) < 6 &&
-           CountIn(left + 10, y + 2, 400, 3, kGuideRed, 8) < 6;
+    return CountIn(left + 10, y, 400, 1, colour, 8) == 400 &&
+           CountIn(left + 10, y - 4, 400, 3, colour, 8) < 6 &&
+           CountIn(left + 10, y + 2, 400, 3, colour, 8) < 6;
   }
 
   // Inserts a horizontal guide at a page position through the ribbon's
@@ -531,10 +532,21 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
   const int rulerX = x_ + kCellWidth + 10, pageY = y_ + CellTop(1) + kPageTop;
   ASSERT_TRUE(activate());
   ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + 150), "mousedown", "1"}));
+  // A motion the toolkit holds back until the pointer moves again is
+  // made again, one pixel off first.
   for (int p = 120; p >= 60; p -= 30) {
-    ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + p)}));
-    ASSERT_TRUE(qv_test::eventually([&] { return markersIn(1, p) > 10; }, 60000ms))
-        << "the guide held at " << p;
+    bool held = false;
+    for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+      if (attempt > 0) ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + p + 1)}));
+      ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + p)}));
+      held = qv_test::eventually(
+          [&] {
+            return markersIn(1, p) > 10 &&
+                   GuideAt(CellLeft(1) + kPageLeft, CellTop(1) + kPageTop, p, kGuideBlue);
+          },
+          10000ms);
+    }
+    ASSERT_TRUE(held) << "the guide held at " << p;
   }
   EXPECT_TRUE(qv_test::eventually(
       [&] {
