@@ -181,7 +181,22 @@ bool CQVWorkspaceDesignFrame::Create(wxWindow* parent, wxWindowID id, const wxPo
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnClose, this, ID_CLOSE_PANE);
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnCommand, this, ID_MOVE_LEFT, ID_RESTORE_ORIGIN);
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnCommand, this, ID_2D_SCROLLING);
+  // The bars and rulers items of the menus the pane opens for itself
+  // (their owner is this frame) are the view's: it shows their state and
+  // carries them out.
+  for (int command : {CQVView::ID_SHOW_TITLEBARS, CQVView::ID_SHOW_TOOLBARS, CQVView::ID_SHOW_RULERS}) {
+    Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnViewCommand, this, command);
+    Bind(wxEVT_UPDATE_UI, &CQVWorkspaceDesignFrame::OnViewCommand, this, command);
+  }
   return view_ != nullptr;
+}
+
+void CQVWorkspaceDesignFrame::OnViewCommand(wxCommandEvent& event) {
+  // Offered to the view alone (it does not send it on up to this frame
+  // again); what the view leaves goes on up from here.
+  if (view_ == nullptr || event.GetEventObject() == view_ ||
+      !view_->GetEventHandler()->ProcessEventLocally(event))
+    event.Skip();
 }
 
 bool CQVWorkspaceDesignFrame::OnCreateClient() {

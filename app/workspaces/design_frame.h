@@ -218,6 +218,8 @@ class CQVWorkspaceDesignFrame : public CQVFrame {
   void OnSize(wxSizeEvent& event);
   void OnCommand(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
+  // A command (or its state) of the view's, given to the view.
+  void OnViewCommand(wxCommandEvent& event);
 
   CQVView* view_ = nullptr;
   CQVRulers* rulers_ = nullptr;

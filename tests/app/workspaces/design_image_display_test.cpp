@@ -29,6 +29,7 @@
 #include "app/workspaces/design_image_frame.h"
 #include "app/workspaces/design_image_view.h"
 #include "app/workspaces/design_layout.h"
+#include "app/workspaces/qv_view.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_design.h"
@@ -545,6 +546,48 @@ TEST_F(DesignImageTest, APaneMadeAnewContinuesAndAPaneTurnedOnAnewStartsEmpty) {
   MakePane();
   if (HasFatalFailure()) return;
   EXPECT_FALSE(view_->HasImage());
+}
+
+// The pane's menu belongs to its frame: the items "Title Bars", "Toolbars"
+// and "Rulers" show whether the workspace shows its bars and rulers (the
+// menu asks the frame for each item's state) and switch them.
+TEST_F(DesignImageTest, TheMenusBarsAndRulersItemsShowAndSwitchTheWorkspacesBarsAndRulers) {
+  struct Case {
+    const char* name;
+    int id;
+    std::function<int()> shown;
+  } cases[] = {
+      {"Title Bars", CQVView::ID_SHOW_TITLEBARS, [&] { return data_->lists.frames.AreTitleBarsShown(); }},
+      {"Toolbars", CQVView::ID_SHOW_TOOLBARS, [&] { return data_->lists.frames.AreToolBarsShown(); }},
+      {"Rulers", CQVView::ID_SHOW_RULERS, [&] { return data_->lists.views.AreRulersShown(); }},
+  };
+  auto checked = [&](int id) {
+    wxUpdateUIEvent state(id);
+    state.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(state);
+    return state.GetSetChecked() && state.GetChecked();
+  };
+  auto choose = [&](int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(command);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, c.shown());
+    EXPECT_TRUE(checked(c.id));
+    choose(c.id);
+    EXPECT_EQ(0, c.shown());
+    EXPECT_FALSE(checked(c.id));
+    choose(c.id);
+    EXPECT_EQ(1, c.shown());
+  }
+  // The pane follows: its tool bar goes and comes back with "Toolbars".
+  choose(CQVView::ID_SHOW_TOOLBARS);
+  EXPECT_FALSE(frame_->GetDesignToolBar()->IsShown());
+  choose(CQVView::ID_SHOW_TOOLBARS);
+  EXPECT_TRUE(frame_->GetDesignToolBar()->IsShown());
+  EXPECT_EQ(0, top_->CountOf(CQVView::ID_SHOW_TOOLBARS)) << "the main window is not asked";
 }
 
 TEST_F(DesignImageTest, TheCloseControlsAskTheMainWindowToTurnThePaneOff) {
