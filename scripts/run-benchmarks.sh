@@ -20,7 +20,8 @@ failed=()
 while read -r name needs; do
   [ -n "$name" ] || continue
   program="$build_dir/bench/$name"
-  echo "== $name"
+  # On a line of its own: some reporters end their output without one.
+  printf '\n== %s\n' "$name"
   if [ ! -x "$program" ]; then
     echo "run-benchmarks: $program is not built" >&2
     failed+=("$name (not built)")
