@@ -8,6 +8,10 @@
 //
 //   auto* go = new CExMFCRibbonButton(strip, ID_GO, "Go", goIcon);
 //   go->SetDrawn(false);        // keeps its room, draws nothing, takes no clicks
+//   design->SetChecked(true);   // drawn pressed while its command is checked
+//
+// A disabled button draws its pictures faded to grey, its text in the art
+// provider's disabled colour, and takes no clicks.
 //
 // User-interface thread only.
 
@@ -32,6 +36,11 @@ class CExMFCRibbonButton : public wxControl {
   // Sets the drawn flag and repaints; the button's room never changes.
   void SetDrawn(bool drawn);
 
+  bool IsChecked() const { return checked_; }
+  // Checked, the button is drawn as the ribbon draws a checked button
+  // (pressed); repaints when the state changes.
+  void SetChecked(bool checked);
+
  protected:
   wxSize DoGetBestSize() const override;
 
@@ -49,9 +58,18 @@ class CExMFCRibbonButton : public wxControl {
   wxBitmap largeImage_;
   bool large_ = false;
   bool drawn_ = true;
+  bool checked_ = false;
   bool hovered_ = false;
   bool pressed_ = false;
   // Outside any ribbon: the default art provider every such button shares
   // (making one decodes the ribbon's pictures), kept while one of them lives.
   mutable std::shared_ptr<wxRibbonArtProvider> ownArt_;
+  // The pictures' disabled looks, made when first drawn.
+  wxBitmap smallDisabled_;
+  wxBitmap largeDisabled_;
 };
+
+// The disabled look of a ribbon picture: grey, and faded so that it stands
+// apart from the enabled one even when the picture is grey already (as many
+// themes' navigation pictures are). An invalid bitmap gives an invalid one.
+wxBitmap MakeDisabledRibbonImage(const wxBitmap& picture);

@@ -148,6 +148,13 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
 
   // The workspace change (WM_QV_WORKSPACECHANGED).
   void OnWorkspaceChanged(const CQVWorkspaceChange& change);
+  // The keyboard for a workspace just shown: to the window that had it last
+  // there; then, when it lies in no shown window (the windows of the
+  // workspace left were hidden with the keyboard), to the workspace's view.
+  void GiveKeyboardToWorkspace(const CQVWorkspaceKey& key);
+  // The workspace view of a key (its tab's frame's view of the mode); null
+  // when there is none.
+  CQVWorkspace* FindWorkspaceView(const CQVWorkspaceKey& key) const;
 
   // The navigation commands (main_frame_navigation.cpp). They act on the
   // current workspace and load in every browser view of it; a tab that
@@ -357,6 +364,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   void RunShortcut(ShortcutAction action);
   void RunShortcutCommand(int commandId);
   void TakeBrowserSizeEdit(int commandId);
+  // The main window took a new size (a drag of its border, maximised,
+  // restored): the current workspace's pages are sized to their views again.
+  void FollowFrameSize(const wxSize& size);
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
@@ -381,6 +391,8 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   bool engineStarted_ = false;
   bool shutDown_ = false;
   int wheelRemainder_ = 0;
+  // The main window's size at its last size event.
+  wxSize frameSize_;
   ShortcutAction lastShortcut_ = ShortcutAction::kNotAShortcut;
   // Set while a shortcut runs a command's handler: the gate lets it pass.
   bool bypassCommandState_ = false;

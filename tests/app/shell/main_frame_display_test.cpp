@@ -40,6 +40,7 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/resource_images.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/editor/editor_frame_holder.h"
@@ -69,6 +70,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
@@ -112,6 +114,12 @@ class MainFrameDisplayTest : public ::testing::Test {
 
   CMainRibbon& Ribbon() { return frame->GetRibbon(); }
   CQuenvarTabbedView* Tabs() { return frame->GetWorkspaceTabs(); }
+  // The workspace view the active tab shows.
+  CQVWorkspace* CurrentWorkspace() {
+    CQVWorkspaceContainer* container = Tabs()->GetContainer(Tabs()->GetTabControl()->GetSelection());
+    return container != nullptr && container->GetFrame() != nullptr ? container->GetFrame()->GetCurrentView()
+                                                                    : nullptr;
+  }
   void SetMode(int mode) {
     utl::SendPrivateMessage(Tabs(), utl::WM_QV_SETWORKSPACEMODE, reinterpret_cast<std::intptr_t>(frame.get()),
                             mode);
@@ -424,18 +432,44 @@ TEST_F(MainFrameDisplayTest, TheWebToolPaneIsHiddenOnASwitchAwayAndBackInDesign)
 
 TEST_F(MainFrameDisplayTest, TheFocusGoesBackToTheWidgetThatHadItUnlessItIsGone) {
   Open();
-  SetMode(kWorkspaceModeDesign);
-  auto* width = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_BROWSER_WIDTH));
-  GetContextData({0, kWorkspaceModeView})->settings->focusWindow = width;
   SetMode(kWorkspaceModeView);
-  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == width; }));
+  auto* inside = new wxTextCtrl(CurrentWorkspace(), wxID_ANY);
+  SetMode(kWorkspaceModeDesign);
+  GetContextData({0, kWorkspaceModeView})->settings->focusWindow = inside;
+  SetMode(kWorkspaceModeView);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == inside; }));
 
   auto* gone = new wxTextCtrl(frame.get(), wxID_ANY);
   GetContextData({0, kWorkspaceModeDesign})->settings->focusWindow = gone;
   gone->Destroy();
-  SetMode(kWorkspaceModeDesign);  // nothing to focus: no crash, focus stays
-  qv_test::wx_pump_pending();
   EXPECT_EQ(GetContextData({0, kWorkspaceModeDesign})->settings->focusWindow.get(), nullptr);
+  // Nothing to give the keyboard back to: no crash, and the keyboard, gone
+  // with the View workspace, is in the Design workspace.
+  SetMode(kWorkspaceModeDesign);
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(KeyboardInShownWidget(frame.get()));
+  EXPECT_TRUE(CurrentWorkspace()->IsDescendant(wxWindow::FindFocus()));
+}
+
+// The keyboard held in a workspace goes with it when it is hidden (the
+// toolkit lets go of it): the workspace shown takes it, so that keys still
+// reach the main window, and a workspace shown again gives it back to its
+// window that had it last.
+TEST_F(MainFrameDisplayTest, AWorkspaceShownAgainTakesTheKeyboardWhereItLastHadIt) {
+  Open();
+  SetMode(kWorkspaceModeView);
+  auto* inside = new wxTextCtrl(CurrentWorkspace(), wxID_ANY);
+  ASSERT_TRUE(Pump([&] {
+    if (wxWindow::FindFocus() != inside) inside->SetFocus();
+    return GetContextData({0, kWorkspaceModeView})->settings->focusWindow.get() == inside;
+  })) << "the View workspace notes the window that took the keyboard";
+
+  SetMode(kWorkspaceModeDesign);
+  EXPECT_TRUE(KeyboardInShownWidget(frame.get())) << "the Design workspace took the keyboard";
+  EXPECT_TRUE(CurrentWorkspace()->IsDescendant(wxWindow::FindFocus()));
+  SetMode(kWorkspaceModeView);
+  EXPECT_TRUE(Pump([&] { return wxWindow::FindFocus() == inside; }));
+  EXPECT_TRUE(KeyboardInShownWidget(frame.get()));
 }
 
 TEST_F(MainFrameDisplayTest, AnEditorThatRefusesToCloseKeepsTheProgramOpen) {
@@ -492,7 +526,7 @@ class MainFrameProjectManagerTest : public MainFrameDisplayTest {
     ProjectList& list = GetProjectList();
     list.projects = {{"Site", "/home/me/site"}, {"Blog", "/home/me/blog"}, {"Shop", "/srv/shop"}};
     ASSERT_TRUE(list.Save());
-    // No remembered place: the window opens where the window manager puts it.
+    // No remembered place: the window opens centred on the main window.
     GetAppProfile().WriteProfileString("Settings", "ProjectManagerWindowState", wxString());
   }
 
@@ -691,6 +725,27 @@ TEST_F(MainFrameProjectManagerTest, TheButtonOpensOneWindowWhoseOkReachesTheProj
   ASSERT_NE(selector, nullptr);
   ASSERT_TRUE(Pump([&] { return selector->FindString("Docs", true) != wxNOT_FOUND; }));
   EXPECT_EQ(selector->GetCount(), 5u) << "the empty entry and the four projects";
+}
+
+// Without a remembered place the window opens centred on the main window,
+// wherever that stands.
+TEST_F(MainFrameProjectManagerTest, WithoutARememberedPlaceItOpensCentredOnTheMainWindow) {
+  Open();
+  const wxRect place(150, 100, 1000, 740);
+  ASSERT_NO_FATAL_FAILURE(PlaceWindow(frame.get(), place));
+  CQVProjectManagerFrame* window = ClickProjectManager();
+  ASSERT_NE(window, nullptr);
+  // The window manager may show the window a moment before it stands where
+  // it was asked to.
+  wxRect opened, main;
+  EXPECT_TRUE(Pump([&] {
+    opened = FrameOnScreen(window);
+    main = FrameOnScreen(frame.get());
+    return std::abs((main.x + main.width / 2) - (opened.x + opened.width / 2)) <= 20 &&
+           std::abs((main.y + main.height / 2) - (opened.y + opened.height / 2)) <= 30;
+  })) << opened.x
+      << "," << opened.y << " " << opened.width << "x" << opened.height << " over a main window at " << main.x
+      << "," << main.y << " " << main.width << "x" << main.height;
 }
 
 TEST_F(MainFrameProjectManagerTest, TheCloseClosesItFirstAndANewMainWindowOpensItWhereItWas) {
