@@ -59,10 +59,26 @@ void Browser::SetHalcyneBrowser(halcyne::HalcyneBrowser document) {
   d->document = std::make_shared<halcyne::HalcyneBrowser>(std::move(document));
 }
 
+bool Browser::RunsInShownPage(const tools::module_wstring& url) {
+  // Spaces and control characters before the scheme are no part of it.
+  std::size_t start = 0;
+  while (start < url.size() && url[start] <= u' ') ++start;
+  static constexpr char16_t kScheme[] = u"javascript:";
+  const std::size_t length = sizeof kScheme / sizeof kScheme[0] - 1;
+  if (url.size() - start < length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    char16_t c = url[start + i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != kScheme[i]) return false;
+  }
+  return true;
+}
+
 void Browser::LoadUri(const tools::module_wstring& url) {
   QV_DATA_OR();
   guard g(d->lock);
-  d->set_load_state(nullptr);
+  // A script address leaves the page and its load as they are.
+  if (!RunsInShownPage(url)) d->service_listener->OnLoadAsked();
   d->provider->load_uri(url.c_str(), d->browser_id);
 }
 
@@ -87,7 +103,7 @@ void Browser::SetBaseBrowserOffset(int x, int y) {
 void Browser::Reload(bool flag) {
   QV_DATA_OR();
   guard g(d->lock);
-  d->set_load_state(nullptr);
+  d->service_listener->OnLoadAsked();
   d->provider->refresh(flag, d->browser_id);
 }
 
@@ -95,7 +111,13 @@ void Browser::Stop() {
   QV_DATA_OR();
   guard g(d->lock);
   d->provider->stop(d->browser_id);
-  if (auto state = d->current_load_state()) state->progress.set_value(100.0f);
+  if (auto state = d->current_load_state()) {
+    state->progress.set_finished(true);
+    state->progress.set_value(100.0f);
+  } else {
+    // Asked for and not yet under way: the engine keeps its page.
+    d->service_listener->OnLoadStopped();
+  }
 }
 
 void Browser::SetZoomLevel(float zoom) {

@@ -45,6 +45,11 @@ class QVENGINE_API Browser {
   explicit Browser(std::shared_ptr<detail2::BrowserContent> content);
 
   bool IsValid() const;
+  // Whether loading url runs it in the page shown instead of going to a new
+  // page (a "javascript:" address): no engine reports a navigation or a
+  // completion for it, and LoadUri leaves the page's load state, loading or
+  // complete, as it was.
+  static bool RunsInShownPage(const tools::module_wstring& url);
   void SetHalcyneBrowser(halcyne::HalcyneBrowser document);
   void LoadUri(const tools::module_wstring& url);
   void SetPositionAndSize(const plugin_api::browser_rect& rect, bool repaint);

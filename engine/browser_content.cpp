@@ -122,6 +122,8 @@ void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
       state->script_ready = data->engine_page_has_script.load();
     }
     data->set_load_state(state);
+    data->load_pending = false;
+    data->replaced_completions = 0;
     if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loading, data->browser_id);
     if (data->current_url == address) {
       same = true;
@@ -134,12 +136,65 @@ void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
   data->worker_wakeup->wake();
 }
 
+void ServicePluginListener::OnLoadAsked() {
+  std::lock_guard<std::mutex> g(guard_);
+  std::shared_ptr<BrowserContentData> data = content_data_.lock();
+  if (!data) return;
+  std::shared_ptr<BrowserLoadState> state = data->current_load_state();
+  // The load under way, asked for or with its page still loading, ends
+  // with a completion of its own once the engine takes the new one.
+  if (data->load_pending || (state && !state->document_complete)) ++data->replaced_completions;
+  data->load_pending = true;
+  data->set_load_state(nullptr);
+}
+
+void ServicePluginListener::OnLoadStopped() {
+  std::lock_guard<std::mutex> g(guard_);
+  std::shared_ptr<BrowserContentData> data = content_data_.lock();
+  if (!data || !data->load_pending) return;
+  end_pending_load(*data, false);
+}
+
+void ServicePluginListener::end_pending_load(BrowserContentData& data, bool report) {
+  // The engine keeps the page it had, with the script that page was given;
+  // no navigation and no load start are reported for it.
+  data.load_pending = false;
+  data.replaced_completions = 0;
+  auto state = std::make_shared<BrowserLoadState>(data.current_url);
+  state->injection_pending = false;
+  state->script_ready = data.engine_page_has_script.load();
+  state->navigation_reported = true;
+  state->load_start_reported = true;
+  state->document_complete = true;
+  state->completion_reported = !report;
+  state->injection_step_due = false;
+  // Finished as well: a step of the progress's fiber that read the value
+  // before it was set rises to 100 again.
+  state->progress.set_finished(true);
+  state->progress.set_value(100.0f);
+  state->progress_percent = 100;
+  data.set_load_state(state);
+  if (report) data.worker_wakeup->wake();
+}
+
 void ServicePluginListener::OnDocumentComplete() {
   std::lock_guard<std::mutex> g(guard_);
   std::shared_ptr<BrowserContentData> data = content_data_.lock();
   if (!data) return;
   std::shared_ptr<BrowserLoadState> state = data->current_load_state();
-  if (!state) return;
+  if (!state) {
+    // No page since the load asked for: the completion of a load it
+    // replaced, or the end of that load without a page (it failed before
+    // it had one, or the engine gave it up for a script address).
+    if (!data->load_pending) return;
+    if (data->replaced_completions > 0) {
+      --data->replaced_completions;
+      return;
+    }
+    if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
+    end_pending_load(*data, true);
+    return;
+  }
   if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
   state->document_complete = true;
   state->injection_step_due = true;

@@ -140,6 +140,17 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   // completion reports follow without an injection.
   void OnLoadNotSent(const char16_t* url);
 
+  // A load was asked of the engine (caller's thread): no page until its
+  // navigation comes. The engine ends a load it had under way with a
+  // completion of that load, which is not the new load's.
+  void OnLoadAsked();
+  // The browser was told to stop (caller's thread). A load asked for whose
+  // navigation has not come yet ends here: the engine keeps showing the page
+  // it had, with the script that page was given, so its progress is
+  // complete at once and nothing is reported or injected. A page whose
+  // navigation came keeps its load state; the caller ends its progress.
+  void OnLoadStopped();
+
   // Ends delivery to the content (teardown).
   void detach();
   // The oldest queued console line; false when none.
@@ -150,6 +161,9 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   // A new load state for url, reported to the target; sent: the engine got
   // the load (its page is to be injected).
   void report_navigation(const char16_t* url, bool sent);
+  // A complete load state for the page the engine shows in place of the
+  // load asked for; with report, its completion is reported (guard_ held).
+  void end_pending_load(BrowserContentData& data, bool report);
   std::mutex guard_;
   std::weak_ptr<BrowserContentData> content_data_;
 };
@@ -177,6 +191,11 @@ struct BrowserContentData {
   BrowserContent* owner = nullptr;
   tools::fiber_handle crash_repaint_fiber;
   tools::module_wstring current_url;
+  // Under the service listener's guard: a load was asked for and neither
+  // its navigation came nor did it end; and how many completions of loads
+  // it replaced are still to come.
+  bool load_pending = false;
+  int replaced_completions = 0;
   std::deque<tools::module_wstring> console_lines;
   // Held by the worker across its pause, when it holds no data reference.
   std::shared_ptr<content_worker_wakeup> worker_wakeup = std::make_shared<content_worker_wakeup>();

@@ -2,7 +2,7 @@
 # Builds and runs the engine-event and synchronous-script tests under the
 # sanitizers: AddressSanitizer with LeakSanitizer (build folder build-asan;
 # the test engine's tests and WebKit's) and ThreadSanitizer (build-tsan; the
-# test engine's), each a Debug build with QV_SANITIZE set, building only
+# same tests), each a Debug build with QV_SANITIZE set, building only
 # those tests and the plugrun, engines and hook library they start. Not part
 # of `make test`: the instrumented builds take long.
 #
@@ -85,15 +85,10 @@ for kind in $kinds; do
     # plugrun ends with _exit and runs its leak check itself when asked:
     # with the test engine. WebKit's threads cannot be stopped for it.
     run_group "$dir" "$(pattern "${engine_tests[@]}")" QV_PLUGRUN_LEAK_CHECK=1 || status=1
-    run_group "$dir" "$(pattern "${webkit_tests[@]}")" || status=1
   else
-    # WebKit's test stays out of this run: in a plugin host built with the
-    # thread sanitizer, a page load asked for right after WebKit's browser
-    # is ready mostly never starts (no navigation, no request to the
-    # server), and the test fails its wait without any report. The same
-    # happens now and then under AddressSanitizer; its cause is open.
     run_group "$dir" "$(pattern "${engine_tests[@]}")" || status=1
   fi
+  run_group "$dir" "$(pattern "${webkit_tests[@]}")" || status=1
   if compgen -G "$logs/report*" >/dev/null; then
     echo "sanitize: $kind reports:" >&2
     cat "$logs"/report* >&2

@@ -366,19 +366,11 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
   // the page-loaded flag is cleared at once, so Stop stays available.
   switch (message.GetMessage()) {
     case WM_QV_LOADURL:
-      if (CreatedAndValid()) {
-        const wxString url = GetContextData(GetWorkspaceKey())->settings.GetUrl();
-        pageLoaded_ = false;
-        askedLoads_.push_back(url);
-        browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(url));
-      }
+      if (CreatedAndValid()) LoadAddress(GetContextData(GetWorkspaceKey())->settings.GetUrl());
       break;
     case WM_QV_LOADURLSTRING:
-      if (const auto* url = message.LParamAs<wxString>(); url != nullptr && CreatedAndValid()) {
-        pageLoaded_ = false;
-        askedLoads_.push_back(*url);
-        browser_.LoadUri(utl::ToUtf16As<tools::module_wstring>(*url));
-      }
+      if (const auto* url = message.LParamAs<wxString>(); url != nullptr && CreatedAndValid())
+        LoadAddress(*url);
       break;
     case WM_QV_RELOAD:
       if (CreatedAndValid()) {
@@ -460,6 +452,17 @@ void CQVBrowserViewBase::OnMessage(utl::PrivateMessageEvent& message) {
       return;
   }
   message.SetResult(0);
+}
+
+void CQVBrowserViewBase::LoadAddress(const wxString& url) {
+  const tools::module_wstring address = utl::ToUtf16As<tools::module_wstring>(url);
+  // A script address runs in the page shown: no navigation and no
+  // completion follow it, so the page stays loaded, or loading, as it was.
+  if (!qvengine::Browser::RunsInShownPage(address)) {
+    pageLoaded_ = false;
+    askedLoads_.push_back(url);
+  }
+  browser_.LoadUri(address);
 }
 
 void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {

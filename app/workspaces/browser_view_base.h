@@ -197,6 +197,9 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void OnViewSource(wxCommandEvent& event);
   void OnMessage(utl::PrivateMessageEvent& message);
   void OnCreateBrowser();
+  // Asks the browser for a load of url: the page counts as loading, and the
+  // load as asked for, until its navigation and completion come.
+  void LoadAddress(const wxString& url);
   // What a navigation event is to the first-navigation flag: not the
   // browser's first navigation, the first one after this view asked the
   // browser for a load, or the first one without such a load.

@@ -71,6 +71,8 @@ engine_options read_engine_options(std::istream& parameters) {
       options.crash = value;
     } else if (key == "hold_file") {
       options.hold_file = value;
+    } else if (key == "pageless") {
+      options.pageless = value;
     } else if (key == "journal_file") {
       options.journal_file = value;
     } else if (key == "throw") {

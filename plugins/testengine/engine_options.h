@@ -15,6 +15,10 @@
 //   delay_ms=N                  every report and answer comes N ms later
 //   hold_file=PATH              a report or answer that falls due while the file
 //                               PATH exists waits until it is gone (in order)
+//   pageless=TEXT               a load whose address contains TEXT (not empty)
+//                               ends before it has a page, as one that failed
+//                               or was given up: only OnDocumentComplete is
+//                               reported, and the page shown stays
 //   never_ready=1               browsers never report that they are ready
 //   no_answer=1                 script and page-size answers are kept, never
 //                               given (the host answers empty when the browser ends)
@@ -59,6 +63,7 @@ struct engine_options {
   int ping_miss_limit = 60;
   int delay_ms = 0;
   std::string hold_file;
+  std::string pageless;
   bool never_ready = false;
   bool no_answer = false;
   std::u16string inject_answer = u"OK";

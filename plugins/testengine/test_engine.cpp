@@ -7,7 +7,9 @@
 // CreateBrowser; for each load OnNavigate(url), OnConsoleMessage("testengine:
 // loaded " + url), OnDocumentComplete() (with complete_after_injections,
 // after the answer of that injection instead); answers to scripts and page sizes in
-// the order asked. With delay_ms each comes that much later.
+// the order asked. With delay_ms each comes that much later. A "javascript:"
+// address is no load: the page stays and nothing is reported; a pageless
+// load reports only OnDocumentComplete. Stop is only journalled.
 //
 // Queries: 1001 (float) ie_version; 1002 (bool, float) whether ie_version is
 // above 0, as false/true or 0/1; 1003 (bool)
@@ -128,6 +130,12 @@ void complete_document(const std::shared_ptr<browser>& b) {
 void start_load(int handle, const std::u16string& url) {
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;
+  const std::string& pageless = state().options.pageless;
+  if (!pageless.empty() && narrow(url).find(pageless) != std::string::npos) {
+    // Ends before its page: the page shown stays, complete.
+    state().pump->post(handle, delay(), [b] { b->listener->OnDocumentComplete(); });
+    return;
+  }
   b->page.navigate(url);
   b->complete = false;
   if (b->view) b->view->redraw();
@@ -138,6 +146,18 @@ void start_load(int handle, const std::u16string& url) {
     b->listener->OnConsoleMessage(line.c_str());
     if (complete_now) complete_document(b);
   });
+}
+
+// A "javascript:" address (any case).
+bool is_script_address(const std::u16string& url) {
+  static const std::u16string scheme = u"javascript:";
+  if (url.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    char16_t c = url[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != scheme[i]) return false;
+  }
+  return true;
 }
 
 std::string rect_text(const browser_rect& r) {
@@ -283,6 +303,9 @@ TESTENGINE_API void LoadUri(int handle, const char16_t* url) {
   std::lock_guard<std::mutex> guard(state().lock);
   const std::u16string address = url ? url : u"";
   note("LoadUri " + std::to_string(handle) + " " + narrow(address));
+  // A script address runs in the page shown, as in a real engine: the page
+  // stays, and nothing is reported.
+  if (is_script_address(address)) return;
   start_load(handle, address);
 }
 

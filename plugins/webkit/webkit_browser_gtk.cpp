@@ -7,6 +7,7 @@
 #include <map>
 
 #include "plugins/webkit/script_protocol.h"
+#include "plugins/webkit/typed_address.h"
 #include "plugins/webkit/webkit_browser.h"
 
 namespace webkit_plugin {
@@ -298,8 +299,9 @@ void webkit_browser::report_ready_soon() {
 }
 
 void webkit_browser::load_uri(const std::u16string& url) {
-  const std::string address = to_utf8(url);
-  webkit_web_view_load_uri(parts_->view, address.empty() ? "about:blank" : address.c_str());
+  // The address as typed: WebKit is given the whole URL it stands for.
+  const std::string address = load_address(to_utf8(url));
+  webkit_web_view_load_uri(parts_->view, address.c_str());
 }
 
 void webkit_browser::reload(bool useCache) {

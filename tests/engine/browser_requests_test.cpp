@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +28,7 @@
 #include "tests/engine/browser_listener_recorder.h"
 #include "tests/engine/browser_test_support.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -504,6 +507,46 @@ TEST_F(BrowserContentTest, ALoadThatCannotBeSentYetGoesOutOnceTheHostTakesReques
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
   EXPECT_EQ(injections(), 2u);
   ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+}
+
+// Loads that end without a page of their own: a script address runs in the
+// page shown, a load the engine gives up reports only its completion, and
+// Stop ends a load whose page has not come. Each leaves the page shown
+// complete, with its script.
+TEST_F(BrowserContentTest, LoadsThatEndWithoutAPageLeaveThePageShownCompleteWithItsScript) {
+  qv_test::temp_dir dir;
+  const std::string hold = dir.file("hold");
+  start("name=T\npageless=gone\nhold_file=" + hold + "\n");
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+  ASSERT_TRUE(browser_.IsJsReady());
+
+  browser_.LoadUri(u"javascript:void(0)");
+  EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a script address";
+  EXPECT_TRUE(browser_.IsJsReady()) << "a script address";
+
+  browser_.LoadUri(u"http://gone.test/");
+  ASSERT_TRUE(listener_->wait_for("complete", 2)) << ::testing::PrintToString(listener_->calls());
+  EXPECT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; })) << "a load given up";
+  EXPECT_TRUE(browser_.IsJsReady()) << "a load given up";
+  EXPECT_TRUE(listener_->starting_with("navigate http://gone.test/").empty());
+
+  // The engine's reports wait while the hold file exists.
+  std::ofstream(hold).put('1');
+  browser_.LoadUri(u"http://b.test/");
+  EXPECT_EQ(browser_.GetLoadProgress(), 0) << "a load under way";
+  EXPECT_FALSE(browser_.IsJsReady()) << "a load under way";
+  browser_.Stop();
+  EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a load stopped";
+  EXPECT_TRUE(browser_.IsJsReady()) << "a load stopped";
+  EXPECT_TRUE(listener_->starting_with("navigate http://b.test/").empty());
+  // The test engine does not stop: its page comes after all, as a load.
+  std::remove(hold.c_str());
+  ASSERT_TRUE(listener_->wait_for("complete", 3));
+  EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);
+  EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
 }
 
 // A listener whose first "spam" console line blocks the content's worker

@@ -172,6 +172,31 @@ TEST_F(TestEngineTest, BrowserReportsInFixedOrder) {
   EXPECT_EQ(recorder_.lines().size(), 8u);
 }
 
+// A script address runs in the page shown: nothing is reported for it. A
+// pageless load reports only its completion; a later load is reported as
+// any, so nothing else came of the two.
+TEST_F(TestEngineTest, AScriptAddressReportsNothingAndAPagelessLoadOnlyItsCompletion) {
+  ASSERT_TRUE(init("pageless=gone\n"));
+  listener l(recorder_);
+  int handle = create(l);
+  api_.LoadUri(handle, u"http://a.test/");
+  ASSERT_EQ(recorder_.wait_for(4).size(), 4u);
+  api_.LoadUri(handle, u"JavaScript:void(0)");
+  api_.LoadUri(handle, u"http://gone.test/");
+  api_.LoadUri(handle, u"http://b.test/");
+  EXPECT_EQ(
+      recorder_.wait_for(8),
+      (std::vector<std::string>{
+          "ready 0", "navigate http://a.test/", "console testengine: loaded http://a.test/", "complete",
+          "complete", "navigate http://b.test/", "console testengine: loaded http://b.test/", "complete"}));
+  const std::string id = std::to_string(handle);
+  std::u16string line = u"LoadUri ";
+  line.append(id.begin(), id.end());
+  line += u" JavaScript:void(0)";
+  EXPECT_NE(journal().find(line), std::u16string::npos);
+  api_.DestroyBrowser(handle);
+}
+
 // While the hold file exists nothing is reported, not even after the
 // delay; once it is gone the held reports come in their order.
 TEST_F(TestEngineTest, ReportsWaitWhileTheHoldFileExists) {

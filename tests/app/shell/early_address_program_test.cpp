@@ -1,7 +1,7 @@
 // An address typed into the address bar while an engine's browser is still
 // starting, in the real program run from the test tree on the private
 // display. Test A answers every call and reports everything (its ready
-// included) seconds late; Test B at once. Whether the address comes before
+// included) late, and holds them while the test types; Test B at once. Whether the address comes before
 // Test A's browser is ready or while its first load of the home page is
 // still on its way, the typed address is the last thing every engine loads
 // (once), the address bar keeps showing it from Enter on, and the
@@ -9,6 +9,7 @@
 // nothing.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
@@ -28,8 +29,10 @@ constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
 // How late Test A is with everything. Its reports are also held while the
 // test types the address (its hold file exists then), so on a machine of any
 // speed the address comes before its browser is ready, or while its first
-// page is on its way.
-constexpr int kDelayMs = 6000;
+// page is on its way. Less than the engine library's wait for a script's
+// answer: the page script's injection is answered in time, where a later
+// answer makes the library try seven times before it gives the page up.
+constexpr int kDelayMs = 1000;
 // The typed address's path: far longer than the home page's, so the
 // address bar's text tells the two apart by where it ends.
 const char kTypedPath[] = "/typed/an-address-typed-while-an-engine-still-starts.html";
@@ -80,6 +83,20 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
     return false;
   }
 
+  // A journal's last calls, without the page script's text and the
+  // console polls, which say nothing of where a load stands.
+  std::vector<std::string> JournalEnd(const char* name) const {
+    std::vector<std::string> calls;
+    for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file(name)))) {
+      if (line.empty() || !std::isupper(static_cast<unsigned char>(line[0])) ||
+          line.find("getConsoleLogStr") != std::string::npos)
+        continue;
+      calls.push_back(line.substr(0, 100));
+    }
+    if (calls.size() > 12) calls.erase(calls.begin(), calls.end() - 12);
+    return calls;
+  }
+
   std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
   // Test A reports nothing that falls due while this file exists.
@@ -118,7 +135,7 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   ASSERT_TRUE(qv_test::eventually([&] { return (homeEnd = address_text_end()) > 0; }, 60000ms));
   if (c.afterReady) {
     // Test A is ready and has asked for the home page, whose navigation
-    // comes seconds later.
+    // is held until the address has been typed.
     ASSERT_TRUE(qv_test::eventually([&] { return !Loads("a.txt").empty(); }, 60000ms));
     HoldTestA(true);
   } else {
@@ -126,21 +143,33 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   }
 
   ASSERT_TRUE(type_address(typed));
+  // Test A's reports go on only once the program has sent the typed
+  // address to the engines (Test B, quick, has been asked for it): a ready
+  // report that fell due meanwhile and came before the program handled the
+  // Enter would make the load of the address asked for on ready the first.
+  ASSERT_TRUE(qv_test::eventually([&] { return Loads("b.txt").back() == typed; }, 60000ms))
+      << "the program never sent the typed address to Test B";
   HoldTestA(false);
   ASSERT_TRUE(
       qv_test::eventually([&] { return !Loads("a.txt").empty() && Loads("a.txt").back() == typed; }, 60000ms))
       << "Test A never loaded the typed address";
   // Until every page has loaded (Stop disabled), the address bar keeps the
   // typed address: the home page's late navigation does not show.
-  int shortest = 1 << 20;
+  // A text counts once two looks in a row saw it: a look taken while the
+  // field is being drawn again sees only the start of its text.
+  int shortest = 1 << 20, previous = -1;
   const bool settled = qv_test::eventually(
       [&] {
         const int end = address_text_end();
-        if (end > 0) shortest = std::min(shortest, end);
+        if (end > 0 && previous > 0) shortest = std::min(shortest, std::max(end, previous));
+        previous = end;
         return stop_red() <= 20;
       },
       60000ms);
-  ASSERT_TRUE(settled) << "the pages never finished loading";
+  ASSERT_TRUE(settled) << "the pages never finished loading; Test A's journal ends "
+                       << ::testing::PrintToString(JournalEnd("a.txt")) << ", Test B's "
+                       << ::testing::PrintToString(JournalEnd("b.txt")) << "; the site was asked for "
+                       << ::testing::PrintToString(site.requests());
   const int typedEnd = address_text_end();
   EXPECT_GT(typedEnd, homeEnd + 100) << "the address bar's text ends at " << typedEnd
                                      << ", the home page's at " << homeEnd;

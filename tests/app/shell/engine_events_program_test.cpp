@@ -1,7 +1,8 @@
 // Engine events in the real program, run from the test tree with the test
 // engine and WebKit in the first tab's View: Stop and the status bar's load
 // progress follow both engines' loads while the page server holds WebKit's
-// page back, and the test engine's events still reach the program after
+// page back, also when the load is stopped or given up for a script
+// address, and the test engine's events still reach the program after
 // WebKit's host was killed. What the user sees is read from the screen (the
 // ribbon's Stop button, the status bar, WebKit's column), what the test
 // engine was asked from its journal.
@@ -22,8 +23,10 @@ using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
 // The fill of the status bar's load progress bar (the theme's selection
-// blue).
+// blue), and the darker line of its trough, which an empty bar shows along
+// its whole length.
 constexpr std::uint32_t kProgressFill = ProgramLayout::kSelection;
+constexpr std::uint32_t kProgressTrough = 0xCDC7C2;
 // The slow page's background.
 constexpr std::uint32_t kSlowColour = 0xFF00FF;
 
@@ -37,18 +40,23 @@ class EngineEventsProgramTest : public qv_test::ProgramSession {
   }
 
   // The progress bar's fill in the status bar's last field (the bottom
-  // right corner of the client area).
-  int ProgressFill() {
+  // right corner of the client area), and the pixels of the bar, its fill
+  // and its trough: an empty bar has no fill, yet shows.
+  int ProgressPixels(bool fillOnly) {
     int width = 0, height = 0;
     if (!qv_test::window_size(window_, width, height)) return -1;
     const qv_test::screen_image image = qv_test::capture_screen(x_ + width - 220, y_ + height - 40, 220, 40);
-    return image.count(image.x, image.y, image.width, image.height, kProgressFill, 16);
+    if (image.empty()) return -1;
+    const int fill = image.count(image.x, image.y, image.width, image.height, kProgressFill, 16);
+    if (fillOnly) return fill;
+    return fill + image.count(image.x, image.y, image.width, image.height, kProgressTrough, 4);
   }
+  int ProgressFill() { return ProgressPixels(true); }
   bool ProgressShown() {
     return qv_test::eventually([&] { return ProgressFill() > 100; }, 60000ms);
   }
   bool ProgressGone() {
-    return qv_test::eventually([&] { return ProgressFill() == 0; }, 60000ms);
+    return qv_test::eventually([&] { return ProgressPixels(false) == 0; }, 60000ms);
   }
 };
 
@@ -87,6 +95,36 @@ TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPag
   // server holds it.)
   ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow2") == 1u; }, 60000ms));
   server.release_held();
+  EXPECT_TRUE(StopDisabled());
+
+  // Stop while WebKit's page is held back: its load ends at once, the
+  // server still holding the page, and nothing is left loading.
+  ASSERT_TRUE(type_address(server.url("/slow3")));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow3") == 1u; }, 60000ms));
+  ASSERT_TRUE(StopEnabled());
+  ASSERT_TRUE(ProgressShown());
+  ASSERT_TRUE(click(ProgramLayout::kStopX, ProgramLayout::kNavigateY));
+  EXPECT_TRUE(StopDisabled()) << "Stop once the held load was stopped";
+  EXPECT_TRUE(ProgressGone()) << "the progress bar once the held load was stopped";
+
+  // A script address while WebKit's page is held back: WebKit gives that
+  // load up for it, the test engine runs it in the page it shows, and
+  // nothing is left loading.
+  ASSERT_TRUE(type_address(server.url("/slow4")));
+  ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow4") == 1u; }, 60000ms));
+  ASSERT_TRUE(StopEnabled());
+  ASSERT_TRUE(ProgressShown());
+  const std::size_t scriptMark = journal().size();
+  ASSERT_TRUE(type_address("javascript:alert(1)"));
+  ASSERT_TRUE(journal_has(call("LoadUri", "javascript:alert(1)"), scriptMark));
+  EXPECT_TRUE(StopDisabled()) << "Stop after the script address";
+  EXPECT_TRUE(ProgressGone()) << "the progress bar after the script address";
+  server.release_held();
+
+  // An address typed without its scheme: WebKit loads it from the server.
+  const std::string bare = server.url("/a").substr(std::string("http://").size());
+  ASSERT_TRUE(type_address(bare));
+  EXPECT_TRUE(webkit_shows(kPageA)) << bare;
   EXPECT_TRUE(StopDisabled());
 
   int exitCode = -1;

@@ -3,7 +3,8 @@
 // wxNativeWindow, as the views do) and a CQVBrowserListener to
 // create_browser: the events of a load, a console line, the page size,
 // clicks, the wheel and an Alt key made with xdotool arrive as their messages on
-// the user-interface thread; synchronous scripts answer the page, and
+// the user-interface thread; a load asked for as the ready report is handled
+// starts and completes; synchronous scripts answer the page, and
 // answer nothing within the script wait while the host is stopped.
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -67,6 +69,9 @@ class RecordingWindow : public wxFrame {
   CQVEngineEventTargetId id() const { return target_.id(); }
 
   std::vector<Handled> handled;
+  // Called as the browser's ready report is handled, as the views load
+  // their address then.
+  std::function<void()> onReady;
   // The messages handled since index from, numbers only.
   std::vector<unsigned int> numbers(std::size_t from = 0) const {
     std::vector<unsigned int> found;
@@ -122,6 +127,7 @@ class RecordingWindow : public wxFrame {
     }
     handled.push_back(h);
     message.SetResult(0);
+    if (h.message == WM_QV_ENGINE_BROWSERREADY && onReady) onReady();
   }
 
   GtkWidget* fixed_ = nullptr;
@@ -160,6 +166,8 @@ class BrowserListenerWebKitTest : public ::testing::Test {
     ASSERT_EQ(manager_->browser_plugins().size(), 1u);
     provider_ = manager_->browser_plugins().at(0).get();
     window_ = new RecordingWindow;
+    if (loadOnReady_)
+      window_->onReady = [this] { browser_.LoadUri(tools::windows::utf8_to_utf16(server_.url("/page"))); };
     window_->Show();
     ASSERT_TRUE(qv_test::wx_pump_until([&] { return window_->IsShownOnScreen(); }));
     provider_->create_browser(window_->container(), {0, 0, 640, 480},
@@ -213,6 +221,8 @@ class BrowserListenerWebKitTest : public ::testing::Test {
   qvengine::Browser browser_;
   // Script waits count on clock_ (set by a derived fixture's constructor).
   bool steppedTime_ = false;
+  // The page is asked for while the ready report is handled.
+  bool loadOnReady_ = false;
   qv_test::manual_clock clock_;
   pid_t host_ = -1;
 };
@@ -277,6 +287,22 @@ TEST_F(BrowserListenerWebKitTest, ClicksTheWheelAndAnAltKeyInThePageArriveAsThei
   ASSERT_GT(pressed - window_->handled.begin(), 0);
   EXPECT_EQ((pressed - 1)->message, WM_QV_ENGINE_ENDMENU) << "an open menu closes first";
   for (const Handled& h : window_->handled) EXPECT_TRUE(h.onUiThread) << std::hex << h.message;
+}
+
+// The page is asked for in the very turn the browser's ready report is
+// handled, before anything else reaches the engine: it loads and completes.
+class BrowserListenerWebKitLoadOnReadyTest : public BrowserListenerWebKitTest {
+ protected:
+  BrowserListenerWebKitLoadOnReadyTest() { loadOnReady_ = true; }
+};
+
+TEST_F(BrowserListenerWebKitLoadOnReadyTest, ALoadAskedForAsTheBrowserIsReadyLoadsThePage) {
+  ASSERT_TRUE(Until([&] { return window_->count(WM_QV_ENGINE_DOCUMENTCOMPLETE) == 1; }))
+      << "handled: " << ::testing::PrintToString(window_->numbers()) << ", the server was asked for "
+      << ::testing::PrintToString(server_.requests());
+  ASSERT_NE(window_->last(WM_QV_ENGINE_NAVIGATE), nullptr);
+  EXPECT_EQ(window_->last(WM_QV_ENGINE_NAVIGATE)->text, server_.url("/page"));
+  EXPECT_EQ(server_.count("/page"), 1u);
 }
 
 // The script waits count on time the case moves: an answer is waited for

@@ -61,8 +61,11 @@ class WebKitEngineE2eTest : public ::testing::Test {
     // Saves about 90 MiB per page process; the host inherits it.
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    server_ = new qv_test::page_server(
-        {{"/layout", kLayoutPage}, {"/other", "<!DOCTYPE html><title>Other</title><p>other</p>"}});
+    // "/slow" is held until a test lets it go.
+    server_ = new qv_test::page_server({{"/layout", kLayoutPage},
+                                        {"/other", "<!DOCTYPE html><title>Other</title><p>other</p>"},
+                                        {"/slow", "<!DOCTYPE html><title>Slow</title><p>slow</p>"}},
+                                       std::chrono::minutes(10));
     install_ = new qv_test::install_folder("webkit.so");
     // The page script delivered with the engine.
     ASSERT_TRUE(qvengine::detail::read_page_script(u"" QV_OUTPUT_DIR,
@@ -293,6 +296,99 @@ TEST_F(WebKitEngineE2eTest, RightClicksOpenNoMenuOfWebKitsOwn) {
                                              nullptr, nullptr, nullptr, nullptr);
   if (status == GDK_GRAB_SUCCESS) gdk_seat_ungrab(seat);
   EXPECT_EQ(status, GDK_GRAB_SUCCESS) << "another client holds the pointer or the keyboard";
+}
+
+// An address typed without its scheme, as the address bar hands it on,
+// loads the page from the server.
+TEST_F(WebKitEngineE2eTest, AnAddressWithoutItsSchemeLoadsThePageOverHttp) {
+  load("/layout");
+  const std::string url = server_->url("/other");
+  const std::string typed = url.substr(std::string("http://").size());
+  ASSERT_EQ(typed.rfind("127.0.0.1:", 0), 0u);
+  const std::size_t asked = server_->count("/other");
+  const std::size_t completions = listener().count("complete");
+  const std::size_t navigations = listener().count("navigate " + url + " new");
+  browser_->LoadUri(qv_test::wide(typed));
+  ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; }))
+      << ::testing::PrintToString(listener().calls());
+  EXPECT_EQ(server_->count("/other"), asked + 1) << ::testing::PrintToString(server_->requests());
+  EXPECT_EQ(listener().count("navigate " + url + " new"), navigations + 1)
+      << ::testing::PrintToString(listener().calls());
+  EXPECT_EQ(script(u"return document.title;"), "Other");
+}
+
+// Stop before the page asked for has come: the load ends at once, and the
+// page shown stays with its script.
+TEST_F(WebKitEngineE2eTest, StopEndsALoadHeldBackBeforeItsNavigation) {
+  load("/other");
+  ASSERT_TRUE(pump_until([] { return browser_->GetLoadProgress() == 100; }));
+  const std::string slow = server_->url("/slow");
+  browser_->LoadUri(qv_test::wide(slow));
+  ASSERT_TRUE(pump_until([] { return server_->count("/slow") == 1u; }));
+  EXPECT_LT(browser_->GetLoadProgress(), 100) << "the held page loads";
+  browser_->Stop();
+  EXPECT_EQ(browser_->GetLoadProgress(), 100) << "the stopped load's progress";
+  EXPECT_TRUE(browser_->IsJsReady()) << "the page shown keeps its script";
+  EXPECT_EQ(script(u"return document.title;"), "Other");
+  // Nothing more comes of the stopped load, also once the server answers.
+  server_->release_held();
+  load("/layout");
+  EXPECT_EQ(listener().count("navigate " + slow + " new"), 0u)
+      << ::testing::PrintToString(listener().calls());
+}
+
+// A load asked for while another is under way: WebKit ends the first with a
+// completion of its own, which is not taken for the second's.
+TEST_F(WebKitEngineE2eTest, TheCompletionOfAReplacedLoadIsNotTheNewLoads) {
+  load("/other");
+  const std::string slow = server_->url("/slow");
+  const std::size_t asked = server_->count("/slow");
+  browser_->LoadUri(qv_test::wide(slow));
+  ASSERT_TRUE(pump_until([&] { return server_->count("/slow") == asked + 1; }));
+  const std::size_t mark = listener().calls().size();
+  load("/layout");
+  const std::vector<std::string> calls = listener().calls();
+  const std::string navigation = "navigate " + server_->url("/layout") + " new";
+  const auto first = [&](const std::string& line) {
+    return std::find(calls.begin() + mark, calls.end(), line) - calls.begin();
+  };
+  EXPECT_LT(first(navigation), first("complete")) << ::testing::PrintToString(calls);
+  EXPECT_EQ(listener().count("navigate " + slow + " new"), 0u);
+  server_->release_held();
+}
+
+// A script address asked for while a page is held back: WebKit gives up
+// that load for it, and the load ends without a page.
+TEST_F(WebKitEngineE2eTest, AScriptAddressThatEndsAHeldLoadEndsItsProgress) {
+  load("/other");
+  const std::string slow = server_->url("/slow");
+  const std::size_t asked = server_->count("/slow");
+  browser_->LoadUri(qv_test::wide(slow));
+  ASSERT_TRUE(pump_until([&] { return server_->count("/slow") == asked + 1; }));
+  const std::size_t completions = listener().count("complete");
+  browser_->LoadUri(u"javascript:void(document.title = 'held')");
+  ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; }))
+      << ::testing::PrintToString(listener().calls());
+  ASSERT_TRUE(pump_until([] { return browser_->GetLoadProgress() == 100; }));
+  EXPECT_TRUE(browser_->IsJsReady()) << "the page shown keeps its script";
+  EXPECT_EQ(script(u"return document.title;"), "held");
+  server_->release_held();
+}
+
+// A script address runs in the page shown: no navigation and no completion
+// come, and the page stays loaded with its script.
+TEST_F(WebKitEngineE2eTest, AScriptAddressRunsInThePageShownAndLeavesItsLoadComplete) {
+  load("/other");
+  ASSERT_TRUE(pump_until([] { return browser_->GetLoadProgress() == 100; }));
+  const std::size_t navigations = listener().calls().size();
+  browser_->LoadUri(u"javascript:void(document.title = 'ran')");
+  EXPECT_EQ(browser_->GetLoadProgress(), 100);
+  EXPECT_TRUE(browser_->IsJsReady());
+  ASSERT_TRUE(pump_until([] { return script(u"return document.title;") == "ran"; }));
+  EXPECT_EQ(browser_->GetLoadProgress(), 100);
+  const std::vector<std::string> calls = listener().calls();
+  for (std::size_t i = navigations; i < calls.size(); ++i)
+    EXPECT_NE(calls[i].rfind("navigate ", 0), 0u) << calls[i];
 }
 
 // Last: the host ends here.

@@ -1,6 +1,7 @@
 // The WebKit plugin's parts that need no display: the statement and answer
-// rules, the query table, and the library's description, version summary and
-// icons through its exports; the plugin library apart from its engine.
+// rules, the address WebKit loads for a typed one, the query table, and the
+// library's description, version summary and icons through its exports; the
+// plugin library apart from its engine.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
 #include "plugins/webkit/script_protocol.h"
+#include "plugins/webkit/typed_address.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -92,6 +94,48 @@ TEST(WebKitScriptProtocolTest, ThePageIsToldItsZoomInThousandthsWhateverTheLocal
     EXPECT_EQ(script.rfind("Object.defineProperty(window, \"__qvPageZoom\", ", 0), 0u) << script;
     EXPECT_NE(script.find("configurable: true"), std::string::npos) << "replaced at the next change";
   }
+}
+
+TEST(WebKitTypedAddressTest, AnAddressWithoutASchemeIsCompletedAndAnyOtherGoesUnchanged) {
+  const struct {
+    const char* typed;
+    const char* loaded;
+  } cases[] = {
+      // host[:port][/path]: the web.
+      {"127.0.0.1:8765/", "http://127.0.0.1:8765/"},
+      {"localhost:8000/a.html", "http://localhost:8000/a.html"},
+      {"localhost", "http://localhost"},
+      {"localhost:8000", "http://localhost:8000"},
+      {"www.example.test/a/b.html?q=1#top", "http://www.example.test/a/b.html?q=1#top"},
+      {"example.test?q=1", "http://example.test?q=1"},
+      {"my_host-2.test:65535/x y", "http://my_host-2.test:65535/x y"},
+      {"[::1]:8080/a", "http://[::1]:8080/a"},
+      {"[::1]", "http://[::1]"},
+      // An absolute path: a file.
+      {"/home/me/page.html", "file:///home/me/page.html"},
+      {"/", "file:///"},
+      // Whole addresses and anything else: unchanged.
+      {"http://127.0.0.1:8765/", "http://127.0.0.1:8765/"},
+      {"HTTPS://Example.test/", "HTTPS://Example.test/"},
+      {"file:///tmp/a.html", "file:///tmp/a.html"},
+      {"about:blank", "about:blank"},
+      {"javascript:alert(1)", "javascript:alert(1)"},
+      {"mailto:me@example.test", "mailto:me@example.test"},
+      {"data:text/html,<p>1</p>", "data:text/html,<p>1</p>"},
+      {"view-source:http://a.test/", "view-source:http://a.test/"},
+      {"localhost:", "localhost:"},
+      {"localhost:123456/", "localhost:123456/"},
+      {"localhost:80a/", "localhost:80a/"},
+      {"user@localhost/", "user@localhost/"},
+      {"two words", "two words"},
+      {" localhost/", " localhost/"},
+      {"[::1/", "[::1/"},
+      {"//host/share", "//host/share"},
+      {"C:\\pages\\a.html", "C:\\pages\\a.html"},
+      // Nothing: a blank page.
+      {"", "about:blank"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(load_address(c.typed), c.loaded) << "typed: " << c.typed;
 }
 
 // The library through its exports, as the engine library and plugrun use it.
