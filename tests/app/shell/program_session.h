@@ -446,10 +446,11 @@ class ProgramSession : public ::testing::Test {
   }
 
   // Red pixels of the Stop button's picture: many while it is enabled (a
-  // page of the workspace loads), none in its grey disabled look.
+  // page of the workspace loads), none in its grey disabled look; -1 while
+  // the report shows no Stop button (so that neither look is taken for it).
   int stop_red() {
     const ClientRect stop = ribbon_button(ID_STOP);
-    if (stop.empty()) return 0;
+    if (stop.empty()) return -1;
     const screen_image image = capture_screen(x_ + stop.x, y_ + stop.y, stop.width, stop.height);
     return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24);
   }
