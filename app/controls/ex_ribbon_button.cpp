@@ -1,6 +1,7 @@
 #include "app/controls/ex_ribbon_button.h"
 
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/ribbon/art.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/control.h>
@@ -29,6 +30,17 @@ std::shared_ptr<wxRibbonArtProvider> SharedDefaultArt() {
 }
 
 }  // namespace
+
+wxBitmap MakeDisabledRibbonImage(const wxBitmap& picture) {
+  if (!picture.IsOk()) return wxNullBitmap;
+  wxImage image = picture.ConvertToImage().ConvertToDisabled();
+  if (!image.HasAlpha()) image.InitAlpha();
+  unsigned char* alpha = image.GetAlpha();
+  const int pixels = image.GetWidth() * image.GetHeight();
+  // A third of the opacity is left.
+  for (int i = 0; i < pixels; ++i) alpha[i] = static_cast<unsigned char>(alpha[i] / 3);
+  return wxBitmap(image);
+}
 
 CExMFCRibbonButton::CExMFCRibbonButton(wxWindow* parent)
     : wxControl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE) {
@@ -118,8 +130,13 @@ void CExMFCRibbonButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!drawn_) return;
   dc.SetFont(GetFont());
+  const bool enabled = IsEnabled();
+  if (!enabled && !smallDisabled_.IsOk()) {
+    smallDisabled_ = MakeDisabledRibbonImage(smallImage_);
+    largeDisabled_ = MakeDisabledRibbonImage(largeImage_);
+  }
   Art()->DrawButtonBarButton(dc, this, wxRect(GetClientSize()), wxRIBBON_BUTTON_NORMAL, State(), text_,
-                             largeImage_, smallImage_);
+                             enabled ? largeImage_ : largeDisabled_, enabled ? smallImage_ : smallDisabled_);
 }
 
 void CExMFCRibbonButton::OnMouse(wxMouseEvent& event) {

@@ -9,6 +9,9 @@
 //   auto* go = new CExMFCRibbonButton(strip, ID_GO, "Go", goIcon);
 //   go->SetDrawn(false);        // keeps its room, draws nothing, takes no clicks
 //
+// A disabled button draws its pictures faded to grey, its text in the art
+// provider's disabled colour, and takes no clicks.
+//
 // User-interface thread only.
 
 #include <wx/bitmap.h>
@@ -54,4 +57,12 @@ class CExMFCRibbonButton : public wxControl {
   // Outside any ribbon: the default art provider every such button shares
   // (making one decodes the ribbon's pictures), kept while one of them lives.
   mutable std::shared_ptr<wxRibbonArtProvider> ownArt_;
+  // The pictures' disabled looks, made when first drawn.
+  wxBitmap smallDisabled_;
+  wxBitmap largeDisabled_;
 };
+
+// The disabled look of a ribbon picture: grey, and faded so that it stands
+// apart from the enabled one even when the picture is grey already (as many
+// themes' navigation pictures are). An invalid bitmap gives an invalid one.
+wxBitmap MakeDisabledRibbonImage(const wxBitmap& picture);

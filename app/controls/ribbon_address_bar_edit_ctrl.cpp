@@ -13,6 +13,11 @@ bool CRibbonAddressBarEditCtrl::Create(wxWindow* parent, wxWindowID id, long sty
                           style | wxCB_DROPDOWN | wxWANTS_CHARS)) {
     return false;
   }
+  ShortenListRows();
+  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    ShortenListRows();
+  });
   focusReturn_ = std::make_unique<FocusReturn>(this);
   Bind(wxEVT_KEY_DOWN, &CRibbonAddressBarEditCtrl::OnKeyDown, this);
   Bind(wxEVT_SET_FOCUS, &CRibbonAddressBarEditCtrl::OnSetFocus, this);

@@ -15,6 +15,9 @@
 //   had it before the field (an engine's socket too).
 // - Every key goes to the main window's key hook first, when one is set;
 //   keys the hook takes never reach the field.
+// - The list is as wide as the field (never wider than the screen): a long
+//   address shows its start and its end with "..." in the middle, and a
+//   choice still puts the whole address in the field.
 //
 // Created by CRibbonAddressBar. User-interface thread only.
 
@@ -60,6 +63,9 @@ class CRibbonAddressBarEditCtrl : public wxComboBox {
   void OnKillFocus(wxFocusEvent& event);
   void OnSelectAll(utl::PrivateMessageEvent& message);
   void OnListChoice(wxCommandEvent& event);
+  // Lets the list's rows give up their middle where they are wider than the
+  // field (or the screen), so that the list is no wider; again on each size.
+  void ShortenListRows();
 
   CRibbonAddressBar* element_;
   KeyHook keyHook_;

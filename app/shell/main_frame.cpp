@@ -16,6 +16,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/message_boxes.h"
 #include "app/controls/ribbon_address_bar.h"
+#include "app/controls/tool_tip_switch.h"
 #include "app/editor/editor_frame_holder.h"
 #include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_command_ids.h"
@@ -190,6 +191,13 @@ bool CMainFrame::Create() {
       wxEVT_MENU, [this](wxCommandEvent&) { ShowProjectManager(GetProjectList(), this); },
       ID_PROJECT_MANAGER);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseWindow, this);
+  // The main window's tips show only while it is the active window: a
+  // dialog or tool window that a button opened takes the activation, and
+  // the tip of that button, under the pointer still, never shows over it.
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    event.Skip();
+    EnableWindowToolTips(this, event.GetActive());
+  });
   Bind(wxEVT_SIZE, &CMainFrame::OnSize, this);
   Bind(utl::EVT_PRIVATE_MESSAGE, &CMainFrame::OnPrivateMessage, this);
   if (!CreateContents()) return false;
@@ -302,6 +310,7 @@ void CMainFrame::OnSize(wxSizeEvent& event) {
     bar->Refresh();
   }
   event.Skip();
+  FollowFrameSize(event.GetSize());
   if (IsMaximized()) {
     const int index = wxDisplay::GetFromWindow(this);
     if (index != wxNOT_FOUND) {

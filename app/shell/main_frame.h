@@ -357,6 +357,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   void RunShortcut(ShortcutAction action);
   void RunShortcutCommand(int commandId);
   void TakeBrowserSizeEdit(int commandId);
+  // The main window took a new size (a drag of its border, maximised,
+  // restored): the current workspace's pages are sized to their views again.
+  void FollowFrameSize(const wxSize& size);
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).
@@ -381,6 +384,8 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   bool engineStarted_ = false;
   bool shutDown_ = false;
   int wheelRemainder_ = 0;
+  // The main window's size at its last size event.
+  wxSize frameSize_;
   ShortcutAction lastShortcut_ = ShortcutAction::kNotAShortcut;
   // Set while a shortcut runs a command's handler: the gate lets it pass.
   bool bypassCommandState_ = false;

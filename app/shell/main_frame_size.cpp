@@ -97,6 +97,22 @@ void CMainFrame::OnBrowserAutoHeight(wxCommandEvent&) {
   }
 }
 
+void CMainFrame::FollowFrameSize(const wxSize& size) {
+  if (size == frameSize_) return;
+  frameSize_ = size;
+  // Before the tabs exist the frame is only being built.
+  if (tabs_ == nullptr) return;
+  CQVContext::Impl::Data* workspace = CurrentWorkspace();
+  if (workspace == nullptr) return;
+  CQVContextData::Impl& settings = *workspace->settings;
+  // With automatic size the pages were stretched to the views' old height:
+  // the timer measures them again once the views have their new size and
+  // stretches them to it. A fixed size stays as the user set it.
+  if (settings.automaticSize == 0) return;
+  settings.pageSizeRequested = 0;
+  settings.pageSizeApplied = 0;
+}
+
 int CMainFrame::TakeWheelNotches(int rotation) {
   // A wheel click is one notch of 120; a touchpad sends many small deltas,
   // which add up to notches here, the remainder kept for the next event.

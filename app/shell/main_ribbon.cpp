@@ -256,8 +256,8 @@ void CMainRibbon::AddButton(wxRibbonButtonBar* bar, int commandId, unsigned int 
   const wxString caption = captionId == 0 ? wxString("Page") : utl::LoadString(captionId);
   const wxBitmap large = OrBlank(RibbonImage(image, 32), 32);
   const wxBitmap small = OrBlank(RibbonImage(image, 16), 16);
-  bar->AddButton(commandId, caption, large, small, wxNullBitmap, wxNullBitmap, KindOf(commandId, hybrid),
-                 ToolTipOf(commandId));
+  bar->AddButton(commandId, caption, large, small, MakeDisabledRibbonImage(large),
+                 MakeDisabledRibbonImage(small), KindOf(commandId, hybrid), ToolTipOf(commandId));
   buttonBars_[commandId] = bar;
   Note(hybrid ? Kind::kHybridButton : Kind::kButton, commandId, caption, place);
 }
@@ -576,8 +576,10 @@ void CMainRibbon::FillPanel(wxRibbonPanel* panel, const std::vector<std::vector<
     first = false;
     wxRibbonButtonBar* bar = AddButtonBar(panel, wxString());
     for (const Engine& button : group) {
-      bar->AddButton(button.commandId, button.name, OrBlank(button.large, 32), OrBlank(button.small, 16),
-                     wxNullBitmap, wxNullBitmap, KindOf(button.commandId), ToolTipOf(button.commandId));
+      const wxBitmap large = OrBlank(button.large, 32);
+      const wxBitmap small = OrBlank(button.small, 16);
+      bar->AddButton(button.commandId, button.name, large, small, MakeDisabledRibbonImage(large),
+                     MakeDisabledRibbonImage(small), KindOf(button.commandId), ToolTipOf(button.commandId));
       // Shown large, with the 32-pixel picture, whatever room the panel has.
       bar->SetButtonMinSizeClass(button.commandId, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
       buttonBars_[button.commandId] = bar;

@@ -16,6 +16,7 @@
 #include "app/utl/instance_checker.h"
 #include "app/utl/teardown_list.h"
 #include "engine/plugin_description_prefetch.h"
+#include "engine/plugin_process_registry.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ int QuenvarMain(int argc, char** argv) {
       // Every change to the environment is made before the splash's thread
       // starts reading it.
       SwitchGtkGlOffForStart();
+      // Queues that programs killed or crashed left behind.
+      qvengine::remove_stale_channel_queues();
       // Mapped and painted while the toolkit starts; the main frame's
       // creation takes it over.
       CQVSplash::StartEarly();

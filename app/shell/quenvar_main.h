@@ -7,7 +7,9 @@
 // In order: GDK_BACKEND=x11; the command line is parsed; the single-instance
 // check (GetInstanceChecker, utl::HandOverToRunningInstance) runs before GTK
 // opens the display: when a running instance takes the parameter over, this
-// process makes no window and returns 0. Otherwise wx starts with the
+// process makes no window and returns 0. Otherwise the message queues that
+// killed or crashed programs of this user left in /dev/shm are removed
+// (qvengine::remove_stale_channel_queues), and wx starts with the
 // application object (CQuenvarApp) and no arguments (the parameter is data
 // for the main frame, never options for wx or GTK); wx's own log messages go
 // to standard error. At the end the program's teardown list runs, when the

@@ -76,6 +76,11 @@ CQVOptionsDialog::CQVOptionsDialog(wxWindow* mainFrame, Targets targets)
   pageArea_ = new wxBoxSizer(wxVERTICAL);
   pageArea_->SetMinSize(wxSize(470, 330));
   auto* right = new wxBoxSizer(wxVERTICAL);
+  // A sizer without a shown window counts as hidden, its least size with it:
+  // the column asks for the pages' room as well, so that the dialog is
+  // never made too small for them (the toolkit would then squeeze the
+  // tree's scroll bars below nothing).
+  right->SetMinSize(wxSize(470, caption_->GetMinSize().GetHeight() + 6 + 330));
   right->Add(caption_, 0, wxEXPAND | wxBOTTOM, 6);
   right->Add(pageArea_, 1, wxEXPAND);
   auto* body = new wxBoxSizer(wxHORIZONTAL);
@@ -122,6 +127,9 @@ CQVOptionsDialog::CQVOptionsDialog(wxWindow* mainFrame, Targets targets)
       if (!pages_.empty() && pages_.front().page->IsShown()) pages_.front().page->SetFocus();
     });
   });
+  // The dialog takes the size its first page needs before it is placed in
+  // the middle of the main window.
+  GetSizer()->SetSizeHints(this);
   CentreOnParent();
 }
 

@@ -1,6 +1,9 @@
 #include "app/shell/qv_project_manager_frame.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
 
 #include "app/controls/control_ids.h"
@@ -125,6 +128,20 @@ void ShowProjectManager(ProjectList& list, wxWindow* mainWindow) {
   if (frame->ReadWindowPlacement(&placement)) {
     frame->SetWindowPlacement(placement);
   } else {
+    // No remembered place: the first opening is centred on the main window
+    // (inside the work area of its screen).
+    if (mainWindow != nullptr) {
+      const wxRect main = mainWindow->GetScreenRect();
+      const wxSize size = frame->GetSize();
+      wxPoint at(main.x + (main.width - size.x) / 2, main.y + (main.height - size.y) / 2);
+      const int display = wxDisplay::GetFromWindow(mainWindow);
+      if (display != wxNOT_FOUND) {
+        const wxRect work = wxDisplay(static_cast<unsigned int>(display)).GetClientArea();
+        at.x = std::max(work.x, std::min(at.x, work.GetRight() + 1 - size.x));
+        at.y = std::max(work.y, std::min(at.y, work.GetBottom() + 1 - size.y));
+      }
+      frame->Move(at);
+    }
     frame->ShowWindowCmd(SW_SHOWNORMAL);
   }
 }

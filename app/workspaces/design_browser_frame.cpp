@@ -14,13 +14,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDesignBrowserFrame, CQVWorkspaceDesignFram
 
 namespace {
 
-// The box's style: visible, a vertical scroll bar, a tab stop, a drop-down
-// list of fixed items.
-constexpr long kBoxStyle = wxCB_READONLY;
-constexpr int kBoxWidth = 140;
-// The label X sits after the box and the four moves and a separator.
-constexpr int kLabelXIndex = 6;
-
 // The display name of an engine: its provider's browser name in the
 // program's engine table (the main frame's engine list); empty outside it.
 wxString EngineName(int engineIndex) {
@@ -44,14 +37,11 @@ CQVWorkspaceDesignBrowserFrame::~CQVWorkspaceDesignBrowserFrame() {
 bool CQVWorkspaceDesignBrowserFrame::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                             const wxSize& size, long style, const wxString& name) {
   if (!CQVWorkspaceDesignFrame::Create(parent, id, pos, size, style, name)) return false;
-  if (!CreateTitleBar(wxString()) || !CreateDesignToolBar(IDR_DESIGN_BROWSER_BAR, IDR_DESIGN_BROWSER_BAR_120,
-                                                          IDR_DESIGN_BROWSER_BAR_LARGE, kLabelXIndex))
+  if (!CreateTitleBar(wxString()) ||
+      !CreateDesignToolBar(IDR_DESIGN_BROWSER_BAR, IDR_DESIGN_BROWSER_BAR_120, IDR_DESIGN_BROWSER_BAR_LARGE,
+                           kBrowserLabelXIndex, true))
     return false;
   CQVWorkspaceDesignToolBar* bar = GetDesignToolBar();
-  bar->combo = InsertToolBarComboBox(*bar, WindowIdOf(ID_SELECT_BROWSER), kBoxStyle, 0, kBoxWidth);
-  if (bar->combo == nullptr) return false;
-  bar->Realize();
-  RecalcLayout(true);
   bar->combo->Bind(wxEVT_COMBOBOX_DROPDOWN, &CQVWorkspaceDesignBrowserFrame::OnDropDown, this);
   bar->combo->Bind(wxEVT_COMBOBOX, &CQVWorkspaceDesignBrowserFrame::OnSelect, this);
   Bind(wxEVT_LEFT_DOWN, &CQVWorkspaceDesignBrowserFrame::OnLeftDown, this);

@@ -1,5 +1,6 @@
 #include "app/workspaces/design_frame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -11,7 +12,9 @@
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/qv_title_bar.h"
+#include "app/controls/tb_combo_box.h"
 #include "app/controls/tb_edit.h"
+#include "app/controls/tool_bar_resources.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/qv_view.h"
@@ -178,7 +181,22 @@ bool CQVWorkspaceDesignFrame::Create(wxWindow* parent, wxWindowID id, const wxPo
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnClose, this, ID_CLOSE_PANE);
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnCommand, this, ID_MOVE_LEFT, ID_RESTORE_ORIGIN);
   Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnCommand, this, ID_2D_SCROLLING);
+  // The bars and rulers items of the menus the pane opens for itself
+  // (their owner is this frame) are the view's: it shows their state and
+  // carries them out.
+  for (int command : {CQVView::ID_SHOW_TITLEBARS, CQVView::ID_SHOW_TOOLBARS, CQVView::ID_SHOW_RULERS}) {
+    Bind(wxEVT_MENU, &CQVWorkspaceDesignFrame::OnViewCommand, this, command);
+    Bind(wxEVT_UPDATE_UI, &CQVWorkspaceDesignFrame::OnViewCommand, this, command);
+  }
   return view_ != nullptr;
+}
+
+void CQVWorkspaceDesignFrame::OnViewCommand(wxCommandEvent& event) {
+  // Offered to the view alone (it does not send it on up to this frame
+  // again); what the view leaves goes on up from here.
+  if (view_ == nullptr || event.GetEventObject() == view_ ||
+      !view_->GetEventHandler()->ProcessEventLocally(event))
+    event.Skip();
 }
 
 bool CQVWorkspaceDesignFrame::OnCreateClient() {
@@ -216,21 +234,47 @@ void CQVWorkspaceDesignFrame::CreateCloseButton() {
 }
 
 bool CQVWorkspaceDesignFrame::CreateDesignToolBar(unsigned int id96, unsigned int id120, unsigned int idLarge,
-                                                  int labelXIndex) {
+                                                  int labelXIndex, bool withBox) {
+  const int height = GetToolBarHeight(this);
   auto* bar = new CQVWorkspaceDesignToolBar;
   SetToolBarPane(bar);
-  if (!bar->CreateForDpi(this, id96, id120, idLarge, 12, 12)) return false;
-  bar->labelX = InsertToolBarLabel(*bar, "X:", 0, labelXIndex, WindowIdOf(ID_LABEL_X));
-  bar->editX = InsertToolBarEdit(*bar, labelXIndex + 1, WindowIdOf(ID_OFFSET_X));
-  bar->labelY = InsertToolBarLabel(*bar, "Y:", 0, labelXIndex + 2, WindowIdOf(ID_LABEL_Y));
-  bar->editY = InsertToolBarEdit(*bar, labelXIndex + 3, WindowIdOf(ID_OFFSET_Y));
-  if (bar->labelX == nullptr || bar->editX == nullptr || bar->labelY == nullptr || bar->editY == nullptr)
+  if (!bar->CreateForDpi(this, id96, id120, idLarge, 12, 12) || !FillToolBar(*bar, labelXIndex, withBox))
     return false;
-  bar->editX->ChangeValue("0");
-  bar->editY->ChangeValue("0");
-  bar->Realize();
+  // A bar is at least as tall as the tallest of the panes' bars.
+  bar->SetMinSize(wxSize(-1, std::max(height, bar->GetBestSize().y)));
   RecalcLayout(true);
   return true;
+}
+
+bool CQVWorkspaceDesignFrame::FillToolBar(CQVWorkspaceDesignToolBar& bar, int labelXIndex, bool withBox) {
+  bar.labelX = InsertToolBarLabel(bar, "X:", 0, labelXIndex, WindowIdOf(ID_LABEL_X));
+  bar.editX = InsertToolBarEdit(bar, labelXIndex + 1, WindowIdOf(ID_OFFSET_X));
+  bar.labelY = InsertToolBarLabel(bar, "Y:", 0, labelXIndex + 2, WindowIdOf(ID_LABEL_Y));
+  bar.editY = InsertToolBarEdit(bar, labelXIndex + 3, WindowIdOf(ID_OFFSET_Y));
+  if (bar.labelX == nullptr || bar.editX == nullptr || bar.labelY == nullptr || bar.editY == nullptr)
+    return false;
+  bar.editX->ChangeValue("0");
+  bar.editY->ChangeValue("0");
+  if (withBox) {
+    bar.combo = InsertToolBarComboBox(bar, WindowIdOf(ID_SELECT_BROWSER), kBoxStyle, 0, kBoxWidth);
+    if (bar.combo == nullptr) return false;
+  }
+  bar.Realize();
+  return true;
+}
+
+int CQVWorkspaceDesignFrame::GetToolBarHeight(wxWindow* parent) {
+  static int height = 0;
+  if (height > 0 || parent == nullptr) return height;
+  // An engine frame's bar, never shown.
+  auto* probe = new CQVWorkspaceDesignToolBar;
+  if (probe->CreateForDpi(parent, IDR_DESIGN_BROWSER_BAR, IDR_DESIGN_BROWSER_BAR_120,
+                          IDR_DESIGN_BROWSER_BAR_LARGE, 12, 12)) {
+    probe->Hide();
+    if (FillToolBar(*probe, kBrowserLabelXIndex, true)) height = probe->GetBestSize().y;
+  }
+  probe->Destroy();
+  return height;
 }
 
 void CQVWorkspaceDesignFrame::AttachToWorkspace(const CQVWorkspaceKey&, CQVDesignLayout*, int) {}

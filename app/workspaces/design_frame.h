@@ -25,6 +25,7 @@
 //
 // User-interface thread only.
 
+#include <wx/combobox.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -180,6 +181,20 @@ class CQVWorkspaceDesignFrame : public CQVFrame {
   // it.
   static int ParseOffsetText(const wxString& text);
 
+  // The "Select browser" box of the engine frames' tool bars: a drop-down
+  // list of fixed items, 140 pixels wide.
+  static constexpr long kBoxStyle = wxCB_READONLY;
+  static constexpr int kBoxWidth = 140;
+  // The engine frames' bar: the label "X:" after the box, the four moves and
+  // a separator.
+  static constexpr int kBrowserLabelXIndex = 6;
+  // The height of every design frame's tool bar: that of the engine
+  // frames' bar, whose box is the tallest control any of the bars holds
+  // (the toolkit's combo boxes go no lower). The image frame's bar, without
+  // the box, is as tall, so that the rulers and pages of panes side by side
+  // start at the same row. Measured once, on a hidden bar made in parent.
+  static int GetToolBarHeight(wxWindow* parent);
+
  protected:
   // The rulers with the view of m_pViewClass, as the frame's main pane.
   bool OnCreateClient() override;
@@ -188,16 +203,23 @@ class CQVWorkspaceDesignFrame : public CQVFrame {
   bool CreateTitleBar(const wxString& caption);
   // The tool bar from the resources (12 x 12 images), with the labels "X:"
   // and "Y:" at labelXIndex and labelXIndex + 2 and the edits after each,
-  // both reading "0".
-  bool CreateDesignToolBar(unsigned int id96, unsigned int id120, unsigned int idLarge, int labelXIndex);
+  // both reading "0", and with the "Select browser" box at position 0 when
+  // withBox is set; GetToolBarHeight high.
+  bool CreateDesignToolBar(unsigned int id96, unsigned int id120, unsigned int idLarge, int labelXIndex,
+                           bool withBox = false);
 
  private:
+  // Puts the labels, the edits and (withBox) the box into a bar made from a
+  // resource; false when a control cannot be placed.
+  static bool FillToolBar(CQVWorkspaceDesignToolBar& bar, int labelXIndex, bool withBox);
   // The close button at the top right corner with its tooltip (made anew
   // when called again).
   void CreateCloseButton();
   void OnSize(wxSizeEvent& event);
   void OnCommand(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
+  // A command (or its state) of the view's, given to the view.
+  void OnViewCommand(wxCommandEvent& event);
 
   CQVView* view_ = nullptr;
   CQVRulers* rulers_ = nullptr;

@@ -39,6 +39,10 @@ bool CQVWorkspaceDesignImageFrame::Create(wxWindow* parent, wxWindowID id, const
                            kLabelXIndex))
     return false;
   Bind(wxEVT_MENU, &CQVWorkspaceDesignImageFrame::OnOpen, this, ID_OPEN);
+  // The Open button and menu item share their id with the main window's
+  // Open, which its state rule disables while no engine shows a page: the
+  // pane answers for its own, so that question never goes up there.
+  Bind(wxEVT_UPDATE_UI, &CQVWorkspaceDesignImageFrame::OnUpdateOpen, this, ID_OPEN);
   // Key presses reach the frame on their way up from the window that has
   // the keyboard, before the main window's shortcuts see them.
   Bind(wxEVT_CHAR_HOOK, &CQVWorkspaceDesignImageFrame::OnCharHook, this);
@@ -48,6 +52,8 @@ bool CQVWorkspaceDesignImageFrame::Create(wxWindow* parent, wxWindowID id, const
 void CQVWorkspaceDesignImageFrame::Attach(const CQVWorkspaceKey& key, CQVDesignLayout* layout) {
   SetWorkspaceKey(key);
   GetImageView()->Attach(key, layout, GetRulers());
+  // A pane made anew in another cell goes on showing the picture.
+  ShowImageName();
   CQVFrameList& frames = GetContextData(key)->lists.frames;
   {
     std::lock_guard<std::recursive_mutex> lock(frames.GetLock());
@@ -85,11 +91,8 @@ void CQVWorkspaceDesignImageFrame::Open() {
   if (dialog.ShowModal() == wxID_OK) {
     const wxString path = dialog.GetPath();
     CQVWorkspaceDesignImageView* view = GetImageView();
-    const bool loaded = view != nullptr && view->GetLayout() != nullptr && view->Load(path);
-    if (CQVTitleBar* bar = GetTitleBar()) {
-      bar->SetCaption(loaded ? wxFileName(path).GetFullName() : utl::LoadString(IDS_IMAGE));
-      bar->Refresh();
-    }
+    if (view != nullptr && view->GetLayout() != nullptr) view->Load(path);
+    ShowImageName();
   }
   // The count is the statistics' business: a statistics system that is
   // not running does not stop the pane.
@@ -99,8 +102,26 @@ void CQVWorkspaceDesignImageFrame::Open() {
   }
 }
 
+void CQVWorkspaceDesignImageFrame::ShowImageName() {
+  CQVTitleBar* bar = GetTitleBar();
+  if (bar == nullptr) return;
+  const CQVWorkspaceDesignImageView* view = GetImageView();
+  const bool shown = view != nullptr && view->HasImage() && view->GetLayout() != nullptr;
+  const wxString name = shown ? wxFileName(view->GetLayout()->filePath).GetFullName() : wxString();
+  const wxString caption = name.empty() ? utl::LoadString(IDS_IMAGE) : name;
+  if (bar->GetCaption() == caption) return;
+  bar->SetCaption(caption);
+  bar->Refresh();
+  // At once: a message box may follow, before the next paint.
+  bar->Update();
+}
+
 void CQVWorkspaceDesignImageFrame::OnOpen(wxCommandEvent&) {
   Open();
+}
+
+void CQVWorkspaceDesignImageFrame::OnUpdateOpen(wxUpdateUIEvent& event) {
+  event.Enable(true);
 }
 
 void CQVWorkspaceDesignImageFrame::OnCharHook(wxKeyEvent& event) {

@@ -56,9 +56,15 @@ class CQVWorkspaceDesignImageFrame : public CQVWorkspaceDesignFrame {
 
   // The open dialog (a file that must exist, filtered by every picture
   // format and then each one); a chosen file is loaded into the view and
-  // names the title bar ("Image" when it could not be loaded). Counted as
-  // "open_image_n" whether chosen or cancelled.
+  // names the title bar ("Image" when it could not be loaded, before the
+  // message says so). Counted as "open_image_n" whether chosen or
+  // cancelled. Open is always offered, whatever the main window's own Open
+  // command allows.
   void Open();
+
+  // The title bar names the picture's file (without its folder) while the
+  // view shows a picture, and reads "Image" otherwise.
+  void ShowImageName();
 
   CQVWorkspaceDesignImageView* GetImageView() const;
 
@@ -67,6 +73,7 @@ class CQVWorkspaceDesignImageFrame : public CQVWorkspaceDesignFrame {
 
  private:
   void OnOpen(wxCommandEvent& event);
+  void OnUpdateOpen(wxUpdateUIEvent& event);
   void OnCharHook(wxKeyEvent& event);
 
   bool attached_ = false;

@@ -18,6 +18,7 @@
 #include "app/utl/string_table.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_image_filter.h"
+#include "app/workspaces/design_image_frame.h"
 #include "app/workspaces/design_layout.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_messages.h"
@@ -102,11 +103,21 @@ bool CQVWorkspaceDesignImageView::Load(const wxString& path) {
   if (loaded) {
     layout_->filePath = path;
   } else {
-    ShowFormatNotSupportedMessage();
     layout_->filePath.clear();
   }
+  // The title bar agrees with the pane before the message is shown over
+  // both.
+  NamePane();
+  if (!loaded) ShowFormatNotSupportedMessage();
   RelayoutCurrentWorkspace();
   return loaded;
+}
+
+void CQVWorkspaceDesignImageView::NamePane() {
+  CFrameWnd* frame = GetParentFrame();
+  if (auto* pane =
+          frame != nullptr ? dynamic_cast<CQVWorkspaceDesignImageFrame*>(frame->GetFrameWindow()) : nullptr)
+    pane->ShowImageName();
 }
 
 void CQVWorkspaceDesignImageView::Reload() {
@@ -122,10 +133,11 @@ void CQVWorkspaceDesignImageView::Reload() {
   }
   layout_->image = ReadImage(copy);
   // Drawn again either way: without the picture when the copy could not
-  // be decoded.
+  // be decoded, and then the title bar no longer names it.
   ApplyBrowserSize();
   Refresh(false);
   Update();
+  NamePane();
   if (HasImage()) RelayoutCurrentWorkspace();
 }
 

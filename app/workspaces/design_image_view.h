@@ -63,14 +63,16 @@ class CQVWorkspaceDesignImageView : public CQVView {
   void Attach(const CQVWorkspaceKey& key, CQVDesignLayout* layout, CQVRulers* rulers);
 
   // Loads the picture of a file into the layout record (the earlier one is
-  // dropped first). On failure the shell's message box says "This format is
-  // not supported." and the record keeps no file; either way the view is
-  // drawn again and the current workspace re-laid out. Whether it loaded.
+  // dropped first). The view is drawn again and its frame's title bar named
+  // after what it shows; on failure the record keeps no file and then the
+  // shell's message box says "This format is not supported."; either way
+  // the current workspace is re-laid out. Whether it loaded.
   bool Load(const wxString& path);
 
   // Reloads the picture from its file, through a copy in the program's
   // temporary folder. Silent: a failed copy keeps the picture, a failed
-  // load of the copy leaves the pane empty. Nothing without a picture.
+  // load of the copy leaves the pane empty (and its title bar reading
+  // "Image"). Nothing without a picture.
   void Reload();
 
   bool IsImageView() const override { return true; }
@@ -94,6 +96,8 @@ class CQVWorkspaceDesignImageView : public CQVView {
   wxRect GetImageRect() const;
 
  private:
+  // Has the image frame around the view name the pane after what it shows.
+  void NamePane();
   void OnPaint(wxPaintEvent& event);
   void OnMotion(wxMouseEvent& event);
   void OnLeftDown(wxMouseEvent& event);

@@ -163,7 +163,17 @@ void CQVRulerView::OnMotion(wxMouseEvent& event) {
   if (!event.LeftIsDown() || event.ControlDown()) return;
   CQVContext::Impl::Data& data = *CQVContext::Instance().GetCurrentData();
   const int p = PagePosition(event.GetPosition());
-  if (ListOf(data, horizontal_).DragSelectedTo(p)) RedrawAround(RulerPixel(p));
+  CQVGuidesContainer::Impl& list = ListOf(data, horizontal_);
+  const int selected = list.GetSelected();
+  const bool held = selected >= 0 && static_cast<unsigned>(selected) < list.GetGuides().size();
+  const int before = held ? RulerPixel(list.GetGuides()[static_cast<unsigned>(selected)].position) : 0;
+  if (!list.DragSelectedTo(p)) return;
+  // What the guide leaves is drawn again too: the other panes' rulers and
+  // views redraw only the areas given, and a quick drag moves the guide
+  // further than its marker's box reaches.
+  const int after = RulerPixel(p);
+  if (held && before != after) RedrawAround(before);
+  RedrawAround(after);
 }
 
 void CQVRulerView::EndDrag() {

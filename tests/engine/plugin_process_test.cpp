@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "engine/child_process.h"
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ipc/binary_message_queue.h"
@@ -579,6 +582,133 @@ TEST(ChannelNameTest, NamesCarryThePidAndPassOverExistingQueues) {
   ASSERT_TRUE(qvengine::detail::channel_queue_exists(queue_name));  // left alone
   boost::interprocess::message_queue::remove(queue_name.c_str());
   EXPECT_FALSE(qvengine::detail::channel_queue_exists(queue_name));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChannelNameTest, NamesStayInThePidsRangeAfterItsThousandAndTwentyFourValues) {
+  const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+  std::set<std::string> names;
+  for (int i = 0; i < 1100; ++i) {
+    const std::string name = qvengine::detail::next_channel_name();
+    EXPECT_EQ(static_cast<std::uint32_t>(std::stoul(name)) >> 10, pid) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 1024u) << "every value of the range is drawn before one comes again";
+}
+
+TEST(ChannelQueueMakerTest, IsReadFromTheNamesOfTheChannelsQueues) {
+  struct Case {
+    std::string file;
+    pid_t maker;
+  };
+  const std::vector<Case> cases = {
+      {"qv_tools_4195328_owner_to_user", 4097},  // (4097 << 10) | 0
+      {"qv_tools_4196351_user_to_owner", 4097},  // (4097 << 10) | 1023
+      {"qv_tools_4294967295_owner_to_user", 4194303},
+      {"qv_tools_1023_owner_to_user", 0},        // no pid
+      {"qv_tools_4294967296_owner_to_user", 0},  // beyond 32 bits
+      {"qv_tools_04195328_owner_to_user", 0},    // not as channel_name_of writes it
+      {"qv_tools_41953x8_owner_to_user", 0},
+      {"qv_tools_t4195328_1_abc_owner_to_user", 0},  // a test's own name
+      {"qv_tools__owner_to_user", 0},
+      {"qv_tools_4195328_owner_to_user.old", 0},
+      {"xqv_tools_4195328_owner_to_user", 0},
+      {"qv_tools_4195328_both_ways", 0},
+      {"sem.qv_tools_4195328_owner_to_user", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qvengine::detail::channel_queue_maker(c.file), c.maker) << c.file;
+}
+
+TEST(StaleChannelQueuesTest, OnlyThisUsersQueuesOfEndedMakersGo) {
+  qv_test::temp_dir folder;
+  const uid_t me = ::geteuid();
+  const auto channel = [](pid_t maker, unsigned n) {
+    return qvengine::detail::channel_name_of((static_cast<std::uint32_t>(maker) << 10) | n);
+  };
+  const auto make = [&](const std::string& name) {
+    std::ofstream(folder.file(name)) << "q";
+    return name;
+  };
+  const pid_t ended = 4001, running = 4002;
+  const std::string endedA = make("qv_tools_" + channel(ended, 0) + "_owner_to_user");
+  const std::string endedB = make("qv_tools_" + channel(ended, 0) + "_user_to_owner");
+  const std::string endedC = make("qv_tools_" + channel(ended, 7) + "_user_to_owner");
+  const std::string live = make("qv_tools_" + channel(running, 0) + "_owner_to_user");
+  const std::string foreign = make("qv_tools_t" + std::to_string(ended) + "_1_x_owner_to_user");
+  const std::string other = make("other_" + channel(ended, 0) + "_owner_to_user");
+  // A folder and a link of a queue's name are not queues of this user's.
+  const std::string asFolder = "qv_tools_" + channel(ended, 1) + "_owner_to_user";
+  boost::filesystem::create_directory(folder.file(asFolder));
+  const std::string asLink = "qv_tools_" + channel(ended, 2) + "_owner_to_user";
+  boost::filesystem::create_symlink(folder.file(other), folder.file(asLink));
+  // Another user's queue can only be made by root.
+  std::string anotherUsers;
+  if (me == 0) {
+    anotherUsers = make("qv_tools_" + channel(ended, 3) + "_owner_to_user");
+    ASSERT_EQ(::chown(folder.file(anotherUsers).c_str(), 65534, 65534), 0);
+  }
+
+  // Nothing of this user's is another user's to remove.
+  const uid_t someone = me == 12345 ? 12346 : 12345;
+  EXPECT_TRUE(qvengine::detail::remove_stale_channel_queues(folder.path().string(), someone, [](pid_t) {
+                return false;
+              }).empty());
+
+  std::set<pid_t> asked;
+  const std::vector<std::string> removed =
+      qvengine::detail::remove_stale_channel_queues(folder.path().string(), me, [&](pid_t pid) {
+        asked.insert(pid);
+        return pid == running;
+      });
+
+  EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+            (std::set<std::string>{endedA, endedB, endedC}));
+  for (const std::string& gone : {endedA, endedB, endedC})
+    EXPECT_FALSE(boost::filesystem::exists(folder.file(gone))) << gone;
+  for (const std::string& kept : {live, foreign, other, asFolder, asLink})
+    EXPECT_TRUE(boost::filesystem::exists(boost::filesystem::symlink_status(folder.file(kept)))) << kept;
+  if (!anotherUsers.empty()) EXPECT_TRUE(boost::filesystem::exists(folder.file(anotherUsers)));
+  EXPECT_EQ(asked.count(running), 1u);
+}
+
+TEST(StaleChannelQueuesTest, AProcessRunsUntilItIsReaped) {
+  EXPECT_TRUE(qvengine::detail::process_runs(::getpid()));
+  EXPECT_TRUE(qvengine::detail::process_runs(1));
+  EXPECT_FALSE(qvengine::detail::process_runs(0));
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  // A zombie has ended.
+  ASSERT_TRUE(qv_test::eventually([&] { return !qvengine::detail::process_runs(child); }));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_FALSE(qvengine::detail::process_runs(child));
+}
+
+TEST(StaleChannelQueuesTest, TheRealQueuesOfAnEndedMakerGoAndARunningOnesStay) {
+  using tools::ipc::binary_message_queue;
+  // Queues named as a child process would name them, and then the child
+  // killed, as a program is; and queues of this process's own.
+  qv_test::child_process child("/bin/sleep", {"600"});
+  const std::string killed = qvengine::detail::channel_name_of(static_cast<std::uint32_t>(child.pid()) << 10);
+  binary_message_queue left(killed.c_str());
+  binary_message_queue mine(qvengine::detail::next_channel_name().c_str());
+  const std::string own(mine.channel_name().data(), mine.channel_name().size());
+  const auto exists = [](const std::string& queue) { return qvengine::detail::channel_queue_exists(queue); };
+
+  qvengine::remove_stale_channel_queues();
+  EXPECT_TRUE(exists(binary_message_queue::owner_to_user_name(killed))) << "its maker still runs";
+
+  child.kill();
+  ASSERT_TRUE(child.wait_for_exit(std::chrono::seconds(60)));
+  qvengine::remove_stale_channel_queues();
+  EXPECT_FALSE(exists(binary_message_queue::owner_to_user_name(killed)));
+  EXPECT_FALSE(exists(binary_message_queue::user_to_owner_name(killed)));
+  EXPECT_TRUE(exists(binary_message_queue::owner_to_user_name(own)));
+  EXPECT_TRUE(exists(binary_message_queue::user_to_owner_name(own)));
 }
 
 }  // namespace

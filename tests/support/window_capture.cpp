@@ -225,4 +225,24 @@ bool request_close(unsigned long window) {
   return sent != 0;
 }
 
+bool request_maximise(unsigned long window) {
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return false;
+  XSetErrorHandler(ignore_errors);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // add
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = 2;  // source: a pager, as a user's own request
+  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  return sent != 0;
+}
+
 }  // namespace qv_test

@@ -60,4 +60,9 @@ std::vector<child_window> child_windows(unsigned long window);
 // request could not be sent.
 bool request_close(unsigned long window);
 
+// Asks the window manager to maximise the window (_NET_WM_STATE with both
+// maximised states added, as a title bar's maximise button does); false
+// when the request could not be sent.
+bool request_maximise(unsigned long window);
+
 }  // namespace qv_test

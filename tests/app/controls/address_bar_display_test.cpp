@@ -5,12 +5,14 @@
 // the widget that had it, the main window's key hook sees keys first, and a
 // bar that is not drawn leaves its room empty.
 #include <gtk/gtk.h>
+#include <wx/image.h>
 #include <wx/nativewin.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <string>
 #include <vector>
 
 #include "app/controls/control_ids.h"
@@ -18,10 +20,42 @@
 #include "app/controls/ribbon_address_bar.h"
 #include "app/utl/private_message.h"
 #include "tests/support/wx_display_test.h"
+#include "tests/support/xdo.h"
 
 namespace {
 
 using qv_test::DisplayTest;
+
+// The menu of a combo's list while it shows: the menu inside the mapped
+// pop-up window that holds one; null when none shows.
+GtkWidget* ShownListMenu() {
+  GtkWidget* menu = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWidget* window = GTK_WIDGET(at->data);
+    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP || !gtk_widget_get_mapped(window))
+      continue;
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    if (child != nullptr && GTK_IS_MENU(child)) menu = child;
+  }
+  g_list_free(windows);
+  return menu;
+}
+
+// A real click on the middle of the list's row at index (false when there
+// is no such row).
+bool ClickListRow(GtkWidget* menu, unsigned int index) {
+  GList* rows = gtk_container_get_children(GTK_CONTAINER(menu));
+  GtkWidget* row = static_cast<GtkWidget*>(g_list_nth_data(rows, index));
+  g_list_free(rows);
+  if (row == nullptr) return false;
+  GtkAllocation area;
+  gtk_widget_get_allocation(row, &area);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(row), &x, &y);
+  return qv_test::xdo(qv_test::pointer_to(x + area.x + area.width / 2, y + area.y + area.height / 2) +
+                      " click 1");
+}
 
 constexpr int kGoId = 32773;
 const wxColour kStripColour(0x33, 0x66, 0x99);
@@ -381,6 +415,89 @@ TEST_F(AddressBarTest, GoRunsItsCommandOnlyWhileDrawn) {
   ASSERT_TRUE(Click(go_, middle));
   ASSERT_TRUE(Pump([&] { return frame_->CountOf(kGoId) == 2; }));
   EXPECT_EQ(2, frame_->CountOf(kGoId)) << "the click on the hidden Go did nothing";
+}
+
+// An address of thousands of characters in the list: the list opens as
+// wide as the field, never wider than the screen (the toolkit refuses
+// windows wider than 32767 pixels), its row gives up the address's middle
+// for "...", and a choice of it still puts the whole address in the field.
+TEST_F(AddressBarTest, AVeryLongAddressIsShortenedInItsMiddleInAListNoWiderThanTheScreen) {
+  const wxString longAddress = "http://127.0.0.1/start" + wxString('a', 5000) + "end.html";
+  bar_->AddItem("http://127.0.0.1/a.html");
+  bar_->AddItem(longAddress);
+  FocusOther();
+  ClickIntoField();
+  ASSERT_TRUE(Keys("alt+Down"));
+  GtkWidget* menu = nullptr;
+  ASSERT_TRUE(Pump([&] { return edit_->IsListShown() && (menu = ShownListMenu()) != nullptr; }));
+  GtkWidget* popup = gtk_widget_get_toplevel(menu);
+  ASSERT_TRUE(Pump([&] { return gtk_widget_get_allocated_width(popup) > 1; }));
+  const int listWidth = gtk_widget_get_allocated_width(popup);
+  const int screenWidth = gdk_screen_get_width(gtk_widget_get_screen(popup));
+  EXPECT_LE(listWidth, screenWidth);
+  // The field's width plus the list's frame at most.
+  EXPECT_LE(listWidth, edit_->GetSize().GetWidth() + 40);
+
+  // Each row's text gives up its middle.
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(edit_->GetHandle()));
+  int textCells = 0;
+  for (GList* cell = cells; cell != nullptr; cell = cell->next) {
+    if (!GTK_IS_CELL_RENDERER_TEXT(cell->data)) continue;
+    ++textCells;
+    PangoEllipsizeMode mode = PANGO_ELLIPSIZE_NONE;
+    g_object_get(cell->data, "ellipsize", &mode, nullptr);
+    EXPECT_EQ(mode, PANGO_ELLIPSIZE_MIDDLE);
+  }
+  g_list_free(cells);
+  EXPECT_GT(textCells, 0);
+
+  ASSERT_TRUE(ClickListRow(menu, 1));
+  ASSERT_TRUE(Pump([&] { return frame_->CountOf(ID_ADDRESS_BAR) == 1; }));
+  EXPECT_TRUE(frame_->commandTexts.back() == longAddress) << "the whole address is opened";
+  EXPECT_TRUE(edit_->GetValue() == longAddress);
+  EXPECT_TRUE(Pump([&] { return !edit_->IsListShown(); }));
+}
+
+// A disabled button looks disabled even when its picture is grey already,
+// as many themes' navigation pictures are, and looks as before once enabled
+// again.
+TEST_F(AddressBarTest, ADisabledButtonWithAGreyPictureLooksDisabled) {
+  wxImage grey(16, 16);
+  grey.InitAlpha();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool mark = x >= 3 && x < 13 && y >= 3 && y < 13;
+      grey.SetRGB(x, y, 0x50, 0x50, 0x50);
+      grey.SetAlpha(x, y, mark ? 255 : 0);
+    }
+  auto* back = new CExMFCRibbonButton(strip_, kGoId + 1, wxString(), wxBitmap(grey));
+  strip_->GetSizer()->Add(back, 0, wxALIGN_CENTER_VERTICAL);
+  strip_->Layout();
+  const auto look = [&] {
+    back->Refresh();
+    back->Update();
+    Settle();
+    const wxRect r = back->GetScreenRect();
+    const qv_test::screen_image shot = Shot(frame_);
+    std::vector<std::uint32_t> pixels;
+    for (int y = r.y; y < r.GetBottom(); ++y)
+      for (int x = r.x; x < r.GetRight(); ++x) pixels.push_back(shot.at(x, y));
+    return pixels;
+  };
+  const std::vector<std::uint32_t> enabled = look();
+  ASSERT_FALSE(enabled.empty());
+  const wxRect r = back->GetScreenRect();
+  const int dark = Shot(frame_).count(r.x, r.y, r.width, r.height, 0x505050, 8);
+  EXPECT_GT(dark, 50) << "the enabled button shows its picture as it is";
+
+  back->Disable();
+  std::vector<std::uint32_t> disabled;
+  ASSERT_TRUE(Pump([&] { return (disabled = look()) != enabled; })) << "disabled, it looks as enabled";
+  EXPECT_EQ(Shot(frame_).count(r.x, r.y, r.width, r.height, 0x505050, 8), 0)
+      << "the disabled picture is faded";
+
+  back->Enable();
+  EXPECT_TRUE(Pump([&] { return look() == enabled; }));
 }
 
 }  // namespace

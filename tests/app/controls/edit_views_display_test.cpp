@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dialog.h>
 #include <wx/generic/stattextg.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -17,6 +18,7 @@
 #include "app/controls/ex_rich_edit_view.h"
 #include "app/controls/ex_tool_tip_ctrl.h"
 #include "app/controls/static_link.h"
+#include "app/controls/tool_tip_switch.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -266,6 +268,36 @@ TEST_F(DisplayTest, CloseToolTipShowsOverItsRectangleOnly) {
   ASSERT_TRUE(MoveTo(bar, wxPoint(41, 15)));
   Settle();
   EXPECT_FALSE(TipShows("Close"));
+}
+
+// A window's tips switched off: the tip that shows goes at once, none shows
+// while the pointer moves on over the window (the window setting its tip
+// again aside), a dialog's own tips are left alone, and switched on the tip
+// shows again.
+TEST_F(DisplayTest, TipsOfAWindowSwitchedOffGoAtOnceAndComeBackSwitchedOn) {
+  auto* frame = NewFrame(wxSize(360, 200));
+  auto* inner = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 120));
+  auto* button = new wxPanel(inner, wxID_ANY, wxPoint(20, 20), wxSize(120, 60));
+  button->SetToolTip("Open the dialog");
+  auto* dialog = new wxDialog(frame, wxID_ANY, "dialog", wxPoint(500, 400), wxSize(200, 100));
+  auto* dialogPanel = new wxPanel(dialog, wxID_ANY);
+  dialogPanel->SetToolTip("Inside the dialog");
+  ShowActive(frame);
+  ASSERT_TRUE(MoveTo(button, wxPoint(30, 30)));
+  ASSERT_TRUE(MoveTo(button, wxPoint(31, 30)));
+  ASSERT_TRUE(Pump([] { return TipShows("Open the dialog"); })) << "the tip shows";
+
+  EnableWindowToolTips(frame, false);
+  EXPECT_TRUE(Pump([] { return !TipShows("Open the dialog"); })) << "the tip goes at once";
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(button->GetHandle()) == FALSE);
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(dialogPanel->GetHandle()) != FALSE) << "the dialog keeps its tips";
+  EXPECT_EQ(button->GetToolTipText(), "Open the dialog") << "the text stays";
+
+  EnableWindowToolTips(frame, true);
+  ASSERT_TRUE(MoveTo(button, wxPoint(40, 30)));
+  ASSERT_TRUE(MoveTo(button, wxPoint(41, 30)));
+  EXPECT_TRUE(Pump([] { return TipShows("Open the dialog"); })) << "the tip shows again";
+  dialog->Destroy();
 }
 
 TEST_F(DisplayTest, StaticLinkOpensOnlyWebAddressesInTheBrowser) {

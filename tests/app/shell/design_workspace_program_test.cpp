@@ -5,8 +5,8 @@
 // cells in order, a typed address loads in every pane, turning a pane off
 // closes the gap with a new browser, a link followed in WebKit's page and
 // Back reach every engine, the ribbon's zoom and browser width reach every
-// pane, the design image opened through its prompt lies beside WebKit's
-// page with a guide across every pane, and a killed WebKit host leaves its
+// pane, the design image opened through its tool bar's Open lines up with
+// WebKit's page with a guide across every pane, and a killed WebKit host leaves its
 // pane with the crash text, the other panes working and the program
 // closing cleanly.
 
@@ -31,14 +31,19 @@ const char kTestA[] = "TestA", kTestB[] = "TestB", kWebKit[] = "WebKit", kImage[
 constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr int kRowHeight = (kGridBottom - kGridTop) / 2;
 // Where a pane's page (or picture) starts in its cell, inside the rulers:
-// an engine pane under its title bar, its tool bar and the horizontal
-// ruler; the image pane's tool bar, without the box, is less tall, so its
-// picture starts higher.
-constexpr int kPageLeft = 22, kEnginePageTop = 71, kImagePageTop = 55;
+// under its title bar, its tool bar and the horizontal ruler. Every pane's
+// tool bar is as tall as an engine pane's with its "Select browser" box, so
+// pages and pictures of panes side by side start at the same row.
+constexpr int kPageLeft = 22, kPageTop = 71;
+// The title bar's height, and the tool bar's Open button of the image
+// pane (its first button) from a cell's corner.
+constexpr int kTitleHeight = 13;
+constexpr int kOpenX = 10, kOpenY = kTitleHeight + (kPageTop - 20 - kTitleHeight) / 2;
 // The empty cell's grey, the rulers' background, the guides' red and the
 // crash text's ground (the test engine's header band is the session's
 // kTestBand).
-constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000;
+constexpr std::uint32_t kPlaceholder = 0xE6E6E6, kRulerColour = 0xFBFBFF, kGuideRed = 0xFF0000,
+                        kGuideBlue = 0x0000FF;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // The block page: a block of kBlock at (40, 30), 200 x 100, and beside it
 // a link of kLink at (300, 30), 120 x 100, to the linked page, whose
@@ -111,16 +116,15 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
   // Pixels of a colour in the page area of a cell's pane (inside its
   // rulers, left of its scroll bar).
   int PageCount(int cell, std::uint32_t colour, int tolerance = 6) {
-    const int top = cell == imageCell_ ? kImagePageTop : kEnginePageTop;
-    return std::max(0, CountIn(CellLeft(cell) + kPageLeft, CellTop(cell) + top, kCellWidth - kPageLeft - 20,
-                               kRowHeight - top, colour, tolerance));
+    return std::max(0, CountIn(CellLeft(cell) + kPageLeft, CellTop(cell) + kPageTop,
+                               kCellWidth - kPageLeft - 20, kRowHeight - kPageTop, colour, tolerance));
   }
   // The engine library's crash text in a cell's pane: its line at (20, 20)
   // of the view, dark letters on white, and white below it.
   bool ShowsCrashText(int cell) {
     return qv_test::eventually(
         [&] {
-          const int left = CellLeft(cell) + kPageLeft, top = CellTop(cell) + kEnginePageTop;
+          const int left = CellLeft(cell) + kPageLeft, top = CellTop(cell) + kPageTop;
           return CountIn(left + 20, top + 18, 400, 20, 0x000000, 96) > 100 &&
                  CountIn(left, top + 60, 400, 100, kWhite, 4) == 400 * 100;
         },
@@ -175,12 +179,13 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
   std::size_t SiteRequests(const std::string& path) const { return site.count(path); }
 
   // A horizontal guide at page position p over a pane whose page starts at
-  // (left, top): one red row across the page, none just above or below.
-  bool GuideAt(int left, int top, int p) {
+  // (left, top): one row of the colour across the page (red at rest, blue
+  // while held on a ruler), none just above or below.
+  bool GuideAt(int left, int top, int p, std::uint32_t colour = kGuideRed) {
     const int y = top + p;
-    return CountIn(left + 10, y, 400, 1, kGuideRed, 8) == 400 &&
-           CountIn(left + 10, y - 4, 400, 3, kGuideRed, 8) < 6 &&
-           CountIn(left + 10, y + 2, 400, 3, kGuideRed, 8) < 6;
+    return CountIn(left + 10, y, 400, 1, colour, 8) == 400 &&
+           CountIn(left + 10, y - 4, 400, 3, colour, 8) < 6 &&
+           CountIn(left + 10, y + 2, 400, 3, colour, 8) < 6;
   }
 
   // Inserts a horizontal guide at a page position through the ribbon's
@@ -213,8 +218,6 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
       ("name=Test A\nshort_name=TestA\njournal_file=" + dir.file("a.txt") +
        "\n---\nname=Test B\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n")
           .c_str()};
-  // The cell of the image pane, whose page starts higher.
-  int imageCell_ = -1;
   qv_test::page_server site{
       {{"/block", kBlockPage}, {"/linked/a-much-longer-address.html", page("#B4661F")}}};
 };
@@ -326,7 +329,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   const std::string linked = site.url(linkedPath);
   ASSERT_TRUE(CellShows(0, kHomeColour, 20000)) << "WebKit's first page";
   ASSERT_TRUE(type_address(block));
-  ASSERT_TRUE(BlockAt(0, kLink, kPageLeft + 300, CellTop(0) + kEnginePageTop + kBlockY)) << "WebKit's link";
+  ASSERT_TRUE(BlockAt(0, kLink, kPageLeft + 300, CellTop(0) + kPageTop + kBlockY)) << "WebKit's link";
   ASSERT_TRUE(JournalHasLoad("a.txt", block));
   ASSERT_TRUE(JournalHasLoad("b.txt", block));
   // What one navigation asks of the server: WebKit's page and the
@@ -336,7 +339,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
   const int blockEnd = address_text_end();
   ASSERT_GT(blockEnd, 0) << "the address bar shows the typed address";
 
-  ASSERT_TRUE(click(kPageLeft + 360, CellTop(0) + kEnginePageTop + 80));
+  ASSERT_TRUE(click(kPageLeft + 360, CellTop(0) + kPageTop + 80));
   ASSERT_TRUE(CellShows(0, kPageB, 20000)) << "WebKit followed the link";
   EXPECT_TRUE(JournalHasLoad("a.txt", linked));
   EXPECT_TRUE(JournalHasLoad("b.txt", linked));
@@ -347,7 +350,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
 
   // Back: every engine loads the block page again.
   ASSERT_TRUE(click_ribbon(ID_BACK));
-  EXPECT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX, CellTop(0) + kEnginePageTop + kBlockY))
+  EXPECT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX, CellTop(0) + kPageTop + kBlockY))
       << "WebKit is back on the block page";
   EXPECT_TRUE(JournalHasLoad("a.txt", block, 2));
   EXPECT_TRUE(JournalHasLoad("b.txt", block, 2));
@@ -375,7 +378,7 @@ TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) 
   ASSERT_TRUE(StartInDesign());
   ASSERT_TRUE(Toggle({kWebKit, kTestA, kTestB}));
   ASSERT_TRUE(type_address(site.url("/block")));
-  const int pageX = kPageLeft, pageY = CellTop(0) + kEnginePageTop;
+  const int pageX = kPageLeft, pageY = CellTop(0) + kPageTop;
   ASSERT_TRUE(BlockAt(0, kBlock, pageX + kBlockX, pageY + kBlockY));
   const Box before = CellBox(0, kBlock);
   EXPECT_EQ(before.width(), kBlockWidth);
@@ -432,65 +435,69 @@ TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) 
   EXPECT_TRUE(BlockAt(0, kBlock, pageX + 2 * kBlockX, pageY + 2 * kBlockY)) << "WebKit keeps its page";
 }
 
-// WebKit, a test engine and the design image side by side: each cell
-// holds its own colours inside its rulers, the picture opened through the
-// image pane's prompt lies where WebKit's page has its block (one pixel
-// right of and below it), and a guide inserted from the ribbon crosses all
-// three panes at the same page position.
-TEST_F(DesignWorkspaceProgramTest, WebKitATestEngineAndTheDesignImageSideBySide) {
+// The design image, then WebKit and a test engine beside it: the picture
+// opened through the image pane's Open button while it is the only pane
+// (no engine shows a page), each cell with its own colours inside its
+// rulers, the picture's block on the same rows as WebKit's block (one pixel
+// right of and below it, as the picture is drawn past the offset), the
+// rulers of the panes at the same rows, and a guide inserted from the
+// ribbon across every pane at the same page position.
+TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAndATestEngine) {
   const std::string picture = WritePicture();
   ASSERT_FALSE(picture.empty());
   ASSERT_TRUE(StartInDesign());
-  ASSERT_TRUE(Toggle({kWebKit, kTestA, kImage}));
-  imageCell_ = 2;
-  ASSERT_TRUE(type_address(site.url("/block")));
-  const int webkitPageY = CellTop(0) + kEnginePageTop;
-  ASSERT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX, webkitPageY + kBlockY));
+  ASSERT_TRUE(Toggle({kImage}));
 
-  // The image pane's prompt (its picture in the middle of the view) opens
-  // the file chooser; the path typed into its location field.
-  const int imageCellTop = CellTop(2);
-  const int promptX = kCellWidth / 2,
-            promptY = imageCellTop + kImagePageTop + (kRowHeight - kImagePageTop) / 2 - 10;
-  ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(promptX, promptY));
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return qv_test::client_windows_of(program_->pid()).size() > 1; }, 60000ms))
-      << "no file chooser";
+  // The tool bar's Open opens the file chooser; the path is typed into its
+  // location field.
+  const auto chooserShown = [&] { return qv_test::client_windows_of(program_->pid()).size() > 1; };
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(click(CellLeft(0) + kOpenX, CellTop(0) + kOpenY));
+    opened = qv_test::eventually(chooserShown, 20000ms);
+  }
+  ASSERT_TRUE(opened) << "the Open button opens no file chooser";
   ASSERT_TRUE(xdo({"key", "ctrl+l"}));
   ASSERT_TRUE(xdo({"type", "--delay", "2", picture}));
   ASSERT_TRUE(xdo({"key", "Return"}));
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return qv_test::client_windows_of(program_->pid()).size() == 1; }, 60000ms))
-      << "the file chooser stays";
-  ASSERT_TRUE(BlockAt(2, kBlock, kPageLeft + kBlockX + 1, imageCellTop + kImagePageTop + kBlockY + 1))
-      << "the picture's block, one pixel right of and below WebKit's";
-  const Box image = CellBox(2, kBlock);
+  ASSERT_TRUE(qv_test::eventually([&] { return !chooserShown(); }, 60000ms)) << "the file chooser stays";
+  ASSERT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX + 1, CellTop(0) + kPageTop + kBlockY + 1))
+      << "the picture's block";
+
+  // WebKit in cell 1 and Test A in cell 2 on the block page.
+  ASSERT_TRUE(Toggle({kWebKit, kTestA}));
+  ASSERT_TRUE(type_address(site.url("/block")));
+  // (The right column's panes start right after the left column's cells.)
+  ASSERT_TRUE(BlockAt(1, kBlock, kCellWidth + kPageLeft + kBlockX, CellTop(1) + kPageTop + kBlockY))
+      << "WebKit's block at the same rows as the picture's";
+  const Box image = CellBox(0, kBlock);
+  const Box webkit = CellBox(1, kBlock);
   EXPECT_EQ(image.width(), kBlockWidth);
   EXPECT_EQ(image.height(), kBlockHeight);
+  EXPECT_EQ(image.top, webkit.top + 1);
+  EXPECT_EQ(image.bottom, webkit.bottom + 1);
 
-  // Each cell its own: WebKit's block (and no test band), the test
-  // engine's band (and no block), the picture alone (no band), and the
-  // fourth cell empty.
-  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(1, kTestBand, 3) > 20 * 400; }, 60000ms))
+  // Each cell its own: the picture alone (no band), WebKit's block (and no
+  // test band), the test engine's band (and no block), and the fourth cell
+  // empty.
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(2, kTestBand, 3) > 20 * 400; }, 60000ms))
       << "the test engine's band";
-  EXPECT_EQ(PageCount(1, kBlock), 0);
-  // The chooser's place is drawn again in the program's and the engines'
-  // own time (WebKit's pane from its host): until then the chooser's
-  // pixels show there.
-  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(0, kTestBand, 3) == 0; }, 60000ms))
+  EXPECT_EQ(PageCount(2, kBlock), 0);
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(1, kTestBand, 3) == 0; }, 60000ms))
       << "no test band in WebKit's pane";
-  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(2, kTestBand, 3) == 0; }, 60000ms))
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(0, kTestBand, 3) == 0; }, 60000ms))
       << "no test band over the picture";
   EXPECT_TRUE(CellShows(3, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
-  // Rulers around each pane: the horizontal one above the page and the
-  // vertical one left of it.
+  // Rulers around each pane: the horizontal one just above the page, with
+  // the tool bar's face right above it, and the vertical one left of it.
   for (int cell : {0, 1, 2}) {
     SCOPED_TRACE(cell);
-    const int pageTop = CellTop(cell) + (cell == 2 ? kImagePageTop : kEnginePageTop);
+    const int pageTop = CellTop(cell) + kPageTop;
     EXPECT_TRUE(qv_test::eventually(
         [&] {
           return CountIn(CellLeft(cell) + kPageLeft, pageTop - 20, 400, 18, kRulerColour, 2) > 400 * 9 &&
+                 CountIn(CellLeft(cell) + kPageLeft, pageTop - 23, 400, 2, kRulerColour, 2) == 0 &&
                  CountIn(CellLeft(cell) + 2, pageTop + 10, 18, 120, kRulerColour, 2) > 120 * 9;
         },
         60000ms));
@@ -500,12 +507,63 @@ TEST_F(DesignWorkspaceProgramTest, WebKitATestEngineAndTheDesignImageSideBySide)
   ASSERT_TRUE(InsertGuide(150));
   EXPECT_TRUE(qv_test::eventually(
       [&] {
-        return GuideAt(CellLeft(0) + kPageLeft, webkitPageY, 150) &&
-               GuideAt(CellLeft(1) + kPageLeft, CellTop(1) + kEnginePageTop, 150) &&
-               GuideAt(CellLeft(2) + kPageLeft, imageCellTop + kImagePageTop, 150);
+        return GuideAt(CellLeft(0) + kPageLeft, CellTop(0) + kPageTop, 150) &&
+               GuideAt(CellLeft(1) + kPageLeft, CellTop(1) + kPageTop, 150) &&
+               GuideAt(CellLeft(2) + kPageLeft, CellTop(2) + kPageTop, 150);
       },
       60000ms))
-      << "a red line at 150 across WebKit's page, the test engine's and the picture";
+      << "a red line at 150 across the picture, WebKit's page and the test engine's";
+
+  // The guide dragged up WebKit's vertical ruler to 60: every pane's
+  // ruler shows its marker there and nothing where it was, and every
+  // pane's line is there.
+  const auto markersIn = [&](int cell, int p) {
+    const int top = CellTop(cell) + kPageTop + p - 8;
+    return CountIn(CellLeft(cell) + 6, top, 14, 17, kGuideRed, 40) +
+           CountIn(CellLeft(cell) + 6, top, 14, 17, kGuideBlue, 40);
+  };
+  for (int cell : {0, 1, 2})
+    ASSERT_TRUE(qv_test::eventually([&] { return markersIn(cell, 150) > 10; }, 60000ms))
+        << "the marker on the ruler of cell " << cell;
+  const int rulerX = x_ + kCellWidth + 10, pageY = y_ + CellTop(1) + kPageTop;
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + 150), "mousedown", "1"}));
+  // A motion the toolkit holds back until the pointer moves again is
+  // made again, one pixel off first.
+  for (int p = 120; p >= 60; p -= 30) {
+    bool held = false;
+    for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+      if (attempt > 0) ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + p + 1)}));
+      ASSERT_TRUE(xdo({"mousemove", std::to_string(rulerX), std::to_string(pageY + p)}));
+      held = qv_test::eventually(
+          [&] {
+            return markersIn(1, p) > 10 &&
+                   GuideAt(CellLeft(1) + kPageLeft, CellTop(1) + kPageTop, p, kGuideBlue);
+          },
+          10000ms);
+    }
+    ASSERT_TRUE(held) << "the guide held at " << p;
+  }
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        for (int cell : {0, 2})
+          if (markersIn(cell, 60) <= 10 || markersIn(cell, 150) != 0 || markersIn(cell, 120) != 0)
+            return false;
+        return true;
+      },
+      60000ms))
+      << "the other panes' rulers while the guide is held at 60: at 150 " << markersIn(0, 150) << " and "
+      << markersIn(2, 150) << ", at 120 " << markersIn(0, 120) << " and " << markersIn(2, 120);
+  ASSERT_TRUE(xdo({"mouseup", "1"}));
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        for (int cell : {0, 1, 2})
+          if (!GuideAt(CellLeft(cell) + kPageLeft, CellTop(cell) + kPageTop, 60) || markersIn(cell, 150) != 0)
+            return false;
+        return true;
+      },
+      60000ms))
+      << "let go at 60";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -249,6 +250,44 @@ TEST_F(DialogsTest, TheGuidePositionIsReadFromTheTypedText) {
     ASSERT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(dialog.GetPosition(), c.position);
     EXPECT_EQ(static_cast<wxTextCtrl*>(dialog.FindWindow(1200))->GetValue(), typed);
+  }
+}
+
+// The X server's rectangle of a top-level window's frame.
+wxRect FrameOnScreen(GtkWindow* window) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk == nullptr) return wxRect();
+  GdkRectangle extents;
+  gdk_window_get_frame_extents(gdk, &extents);
+  return wxRect(extents.x, extents.y, extents.width, extents.height);
+}
+
+// The guide dialog opens centred on its main window, wherever that stands.
+TEST_F(DialogsTest, TheGuideDialogOpensCentredOnItsMainWindow) {
+  const wxRect places[] = {wxRect(380, 260, 700, 500), wxRect(60, 90, 640, 420)};
+  for (const wxRect& place : places) {
+    SCOPED_TRACE(place.x);
+    ASSERT_TRUE(Pump([&] {
+      if (FrameOnScreen(Gtk(main_)).GetPosition() == place.GetPosition() &&
+          main_->GetSize() == place.GetSize())
+        return true;
+      main_->SetSize(place);
+      return false;
+    }));
+    wxRect dialogFrame;
+    Script script({{"Insert Guide", [&](GtkWindow* window) {
+                      dialogFrame = FrameOnScreen(window);
+                      return qv_test::xdo("key Escape");
+                    }}});
+    CQVAddGuideDialog dialog(main_);
+    ASSERT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    const wxRect mainFrame = FrameOnScreen(Gtk(main_));
+    const wxPoint mainCentre(mainFrame.x + mainFrame.width / 2, mainFrame.y + mainFrame.height / 2);
+    const wxPoint dialogCentre(dialogFrame.x + dialogFrame.width / 2, dialogFrame.y + dialogFrame.height / 2);
+    EXPECT_LE(std::abs(mainCentre.x - dialogCentre.x), 20)
+        << dialogFrame.x << " for a main window at " << mainFrame.x;
+    EXPECT_LE(std::abs(mainCentre.y - dialogCentre.y), 30)
+        << dialogFrame.y << " for a main window at " << mainFrame.y;
   }
 }
 

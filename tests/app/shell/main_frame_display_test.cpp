@@ -573,7 +573,7 @@ class MainFrameProjectManagerTest : public MainFrameDisplayTest {
     ProjectList& list = GetProjectList();
     list.projects = {{"Site", "/home/me/site"}, {"Blog", "/home/me/blog"}, {"Shop", "/srv/shop"}};
     ASSERT_TRUE(list.Save());
-    // No remembered place: the window opens where the window manager puts it.
+    // No remembered place: the window opens centred on the main window.
     GetAppProfile().WriteProfileString("Settings", "ProjectManagerWindowState", wxString());
   }
 
@@ -772,6 +772,27 @@ TEST_F(MainFrameProjectManagerTest, TheButtonOpensOneWindowWhoseOkReachesTheProj
   ASSERT_NE(selector, nullptr);
   ASSERT_TRUE(Pump([&] { return selector->FindString("Docs", true) != wxNOT_FOUND; }));
   EXPECT_EQ(selector->GetCount(), 5u) << "the empty entry and the four projects";
+}
+
+// Without a remembered place the window opens centred on the main window,
+// wherever that stands.
+TEST_F(MainFrameProjectManagerTest, WithoutARememberedPlaceItOpensCentredOnTheMainWindow) {
+  Open();
+  const wxRect place(150, 100, 1000, 740);
+  ASSERT_NO_FATAL_FAILURE(PlaceWindow(frame.get(), place));
+  CQVProjectManagerFrame* window = ClickProjectManager();
+  ASSERT_NE(window, nullptr);
+  // The window manager may show the window a moment before it stands where
+  // it was asked to.
+  wxRect opened, main;
+  EXPECT_TRUE(Pump([&] {
+    opened = FrameOnScreen(window);
+    main = FrameOnScreen(frame.get());
+    return std::abs((main.x + main.width / 2) - (opened.x + opened.width / 2)) <= 20 &&
+           std::abs((main.y + main.height / 2) - (opened.y + opened.height / 2)) <= 30;
+  })) << opened.x
+      << "," << opened.y << " " << opened.width << "x" << opened.height << " over a main window at " << main.x
+      << "," << main.y << " " << main.width << "x" << main.height;
 }
 
 TEST_F(MainFrameProjectManagerTest, TheCloseClosesItFirstAndANewMainWindowOpensItWhereItWas) {

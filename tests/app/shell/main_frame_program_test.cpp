@@ -3,12 +3,15 @@
 // of its own, the test engine and WebKit, and pages from a server on
 // 127.0.0.1: the splash, the main window with each engine's page in a tab
 // of its own, an engine host killed while the program runs, the shut-down's
-// clean-up, and starts with engines switched off or failing.
+// clean-up, the same close for a termination signal, the queues a killed
+// program left removed by the next start, and starts with engines switched
+// off or failing.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -372,6 +376,117 @@ TEST_F(MainFrameProgramTest, ClosingSavesTheSettingsEndsEveryHostAndRemovesTheTe
   for (const auto& [pid, channel] : hosts) {
     EXPECT_FALSE(fs::exists("/dev/shm/qv_tools_" + channel + "_owner_to_user"));
     EXPECT_FALSE(fs::exists("/dev/shm/qv_tools_" + channel + "_user_to_owner"));
+  }
+}
+
+// The files of /dev/shm of a channel's queues.
+std::vector<std::string> queues_of(const std::string& channel) {
+  std::vector<std::string> queues;
+  for (const char* way : {"_owner_to_user", "_user_to_owner"}) {
+    const std::string path = "/dev/shm/qv_tools_" + channel + way;
+    if (fs::exists(path)) queues.push_back(path);
+  }
+  return queues;
+}
+
+// The program with the test engine alone, its folders under root (run,
+// config, tmp made there), up with its main window and its host.
+struct EngineProgram {
+  EngineProgram(const std::string& kProgramPath, const qv_test::temp_dir& dir, const std::string& root) {
+    for (const std::string& folder :
+         {root, root + "/run", root + "/config", root + "/config/Quenvar", root + "/tmp"})
+      fs::create_directories(dir.file(folder));
+    std::ofstream(dir.file(root + "/config/Quenvar/config.ini"), std::ios::binary)
+        << "Version=1\nStartup=2\nLastWorkspace=1\nRestrictedPlugins=webkit.so\n";
+    qv_test::scoped_env runtime("XDG_RUNTIME_DIR", dir.file(root + "/run").c_str());
+    qv_test::scoped_env config("XDG_CONFIG_HOME", dir.file(root + "/config").c_str());
+    qv_test::scoped_env temporary("TMPDIR", dir.file(root + "/tmp").c_str());
+    program = std::make_unique<qv_test::child_process>(kProgramPath, std::vector<std::string>{});
+  }
+  std::unique_ptr<qv_test::child_process> program;
+  unsigned long window = 0;
+  std::map<pid_t, std::string> hosts;
+};
+
+class CloseSignalTest : public MainFrameProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseSignalTest, ClosesTheProgramAsTheUsersCloseDoes) {
+  const int number = GetParam();
+  write_config("RestrictedPlugins=webkit.so\n");
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  std::map<pid_t, std::string> hosts;
+  ASSERT_TRUE(eventually([&] { return (hosts = hosts_of(program.pid())).size() == 1; }));
+  const std::string channel = hosts.begin()->second;
+  ASSERT_FALSE(channel.empty());
+  ASSERT_TRUE(eventually([&] { return queues_of(channel).size() == 2; }));
+  std::vector<fs::path> temporary;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.file("tmp")))
+    temporary.push_back(entry.path());
+  ASSERT_EQ(temporary.size(), 1u);
+  fs::remove(dir.file("config/Quenvar/config.ini"));
+
+  ASSERT_EQ(::kill(program.pid(), number), 0);
+  ASSERT_TRUE(program.wait_for_exit(60s)) << strsignal(number);
+  EXPECT_EQ(program.exit_code(), 0) << strsignal(number);
+  EXPECT_TRUE(fs::exists(dir.file("config/Quenvar/config.ini"))) << "config.ini was written";
+  EXPECT_FALSE(fs::exists(temporary[0])) << "the temporary folder is gone";
+  for (const auto& host : hosts) {
+    const pid_t pid = host.first;
+    EXPECT_TRUE(eventually([&] { return !process_alive(pid); }, 30000ms))
+        << "plugrun " << pid << " outlived it";
+  }
+  EXPECT_TRUE(queues_of(channel).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminationSignals, CloseSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM  ? "Term"
+                                              : info.param == SIGINT ? "Int"
+                                                                     : "Hup");
+                         });
+
+TEST_F(MainFrameProgramTest, AStartRemovesTheQueuesAKilledProgramLeftAndKeepsARunningOnes) {
+  // Two programs up at once, each with its own folders (a running program
+  // takes a second start's address over).
+  EngineProgram killed(kProgram, dir, "killed"), running(kProgram, dir, "running");
+  for (EngineProgram* program : {&killed, &running}) {
+    program->window = main_window(program->program->pid());
+    ASSERT_NE(program->window, 0u);
+    ASSERT_TRUE(eventually([&] { return (program->hosts = hosts_of(program->program->pid())).size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return queues_of(program->hosts.begin()->second).size() == 2; }));
+  }
+  const std::string left = killed.hosts.begin()->second, kept = running.hosts.begin()->second;
+
+  killed.program->kill();
+  ASSERT_TRUE(killed.program->wait_for_exit(60s));
+  EXPECT_TRUE(eventually([&] { return !process_alive(killed.hosts.begin()->first); }, 30000ms));
+  ASSERT_EQ(queues_of(left).size(), 2u) << "a killed program leaves its queues";
+  // Another user's queue of the same ended program, named as its own are.
+  std::string foreign;
+  if (::geteuid() == 0) {
+    foreign = "/dev/shm/qv_tools_" +
+              std::to_string((static_cast<std::uint32_t>(killed.program->pid()) << 10) | 1023u) +
+              "_owner_to_user";
+    std::ofstream(foreign) << "q";
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  }
+
+  EngineProgram next(kProgram, dir, "next");
+  next.window = main_window(next.program->pid());
+  ASSERT_NE(next.window, 0u);
+  EXPECT_TRUE(queues_of(left).empty()) << "the killed program's queues are gone";
+  EXPECT_EQ(queues_of(kept).size(), 2u) << "the running program's queues stay";
+  if (!foreign.empty()) {
+    EXPECT_TRUE(fs::exists(foreign)) << "another user's queue stays";
+    fs::remove(foreign);
+  }
+
+  for (EngineProgram* program : {&running, &next}) {
+    ASSERT_TRUE(qv_test::request_close(program->window));
+    ASSERT_TRUE(program->program->wait_for_exit(60s));
+    EXPECT_EQ(program->program->exit_code(), 0);
   }
 }
 

@@ -17,6 +17,10 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -220,6 +224,72 @@ TEST_F(OptionsDialogTest, TheTreeListsThePagesAndEachShowsUnderItsCaption) {
   }
   // Filling the pages enabled nothing.
   EXPECT_FALSE(ApplyEnabled());
+}
+
+// What the process writes to its standard error while it lives: the
+// toolkit's warnings.
+class StandardErrorCapture {
+ public:
+  explicit StandardErrorCapture(const std::string& path) : path_(path) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+  }
+  ~StandardErrorCapture() { Stop(); }
+  // Ends the capture and answers what was written.
+  std::string Stop() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    return ReadFile(path_);
+  }
+
+ private:
+  std::string path_;
+  int saved_ = -1;
+};
+
+// The dialog opens centred on the main window, wherever that stands, and
+// the toolkit has nothing to say about its layout.
+TEST_F(OptionsDialogTest, TheDialogOpensCentredOnTheMainWindowWithoutAToolkitWarning) {
+  const wxRect places[] = {wxRect(300, 200, 800, 600), wxRect(150, 120, 900, 700)};
+  for (const wxRect& place : places) {
+    SCOPED_TRACE(place.x);
+    main_->SetSize(place);
+    ASSERT_TRUE(Pump([&] { return main_->GetScreenRect().GetSize() == place.GetSize(); }));
+    // The window manager has placed the frame when its origin holds still.
+    wxPoint origin;
+    ASSERT_TRUE(Pump([&] {
+      const wxPoint now = main_->GetScreenRect().GetPosition();
+      const bool still = now == origin;
+      origin = now;
+      return still && now != wxPoint(0, 0);
+    }));
+    StandardErrorCapture warnings(dir_.file("stderr.txt"));
+    Open();
+    ASSERT_TRUE(Pump([&] { return dialog_->IsShownOnScreen() && dialog_->GetScreenRect().GetWidth() > 1; }));
+    const std::string written = warnings.Stop();
+    EXPECT_EQ(written.find("Gtk-CRITICAL"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Gtk-WARNING"), std::string::npos) << written;
+
+    const wxRect main = main_->GetScreenRect();
+    const wxRect dialog = dialog_->GetScreenRect();
+    const wxPoint mainCentre(main.x + main.width / 2, main.y + main.height / 2);
+    const wxPoint dialogCentre(dialog.x + dialog.width / 2, dialog.y + dialog.height / 2);
+    // Within the decorations' difference of a few pixels.
+    EXPECT_LE(std::abs(mainCentre.x - dialogCentre.x), 20) << dialog.x << " for a main window at " << main.x;
+    EXPECT_LE(std::abs(mainCentre.y - dialogCentre.y), 30) << dialog.y << " for a main window at " << main.y;
+    ASSERT_TRUE(ClickButton(IDC_OPTIONS_CANCEL));
+    ASSERT_TRUE(Closed());
+    dialog_->Destroy();
+    dialog_ = nullptr;
+    Settle();
+  }
 }
 
 TEST_F(OptionsDialogTest, TheDebugPageIsThereOnlyWhenTheEngineAsksForIt) {

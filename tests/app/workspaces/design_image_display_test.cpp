@@ -29,6 +29,7 @@
 #include "app/workspaces/design_image_frame.h"
 #include "app/workspaces/design_image_view.h"
 #include "app/workspaces/design_layout.h"
+#include "app/workspaces/qv_view.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_design.h"
@@ -74,15 +75,17 @@ Script::Step ChooseFile(const std::string& path, std::vector<std::string>* filte
           }};
 }
 
-// The step that reads a message box's text and answers it with Return.
-Script::Step AnswerBox(std::string* text) {
-  return {kBoxTitle, [text](GtkWindow* window) {
+// The step that reads a message box's text and answers it with Return;
+// seen (when given) is called while the box is up.
+Script::Step AnswerBox(std::string* text, std::function<void()> seen = nullptr) {
+  return {kBoxTitle, [text, seen](GtkWindow* window) {
             if (GTK_IS_MESSAGE_DIALOG(window)) {
               gchar* shown = nullptr;
               g_object_get(window, "text", &shown, nullptr);
               *text = shown != nullptr ? shown : "";
               g_free(shown);
             }
+            if (seen) seen();
             return qv_test::xdo("key Return");
           }};
 }
@@ -350,7 +353,11 @@ TEST_F(DesignImageTest, WithoutAPictureThePromptShowsTheHandAndACancelledDialogC
     EXPECT_TRUE(Pump([&] { return ShowsHand() == (c.cursor == wxCURSOR_HAND); })) << "the view shows it";
   }
   // Ctrl+O inside the pane and the tool bar's Open open the dialog; Escape
-  // cancels it, which is counted and changes nothing.
+  // cancels it, which is counted and changes nothing. The top stands for
+  // the main window, whose own Open (the same command id) is disabled while
+  // no engine shows a page: the pane's Open does not depend on it.
+  top_->Bind(
+      wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, CQVWorkspaceDesignFrame::ID_OPEN);
   struct Opener {
     const char* name;
     std::function<bool()> open;
@@ -363,7 +370,10 @@ TEST_F(DesignImageTest, WithoutAPictureThePromptShowsTheHandAndACancelledDialogC
       {"the tool bar's Open",
        [&] {
          CQVWorkspaceDesignToolBar* bar = frame_->GetDesignToolBar();
-         return Click(bar, bar->GetItemRectByIndex(0).GetPosition() + wxPoint(6, 6));
+         // The bar has asked its frame for its buttons' state meanwhile.
+         wxTheApp->ProcessIdle();
+         return bar->GetToolEnabled(CQVWorkspaceDesignFrame::ID_OPEN) &&
+                Click(bar, bar->GetItemRectByIndex(0).GetPosition() + wxPoint(6, 6));
        }},
   };
   int counted = opened;
@@ -420,13 +430,24 @@ TEST_F(DesignImageTest, AFileThatIsNoPictureIsReportedAndThePaneStillOpensAGoodO
   std::fclose(std::fopen(empty.c_str(), "wb"));
   for (const std::string& bad : {corrupt, empty}) {
     SCOPED_TRACE(bad);
-    // A good picture first, so that the failure shows what it takes away.
-    ASSERT_TRUE(view_->Load(picture_));
+    // A good picture first, opened as the user opens it, so that the
+    // failure shows what it takes away: the picture and its name.
+    {
+      Script good({ChooseFile(picture_)});
+      ASSERT_TRUE(Keys("ctrl+o"));
+      ASSERT_TRUE(RunScript(good));
+    }
+    ASSERT_TRUE(view_->HasImage());
+    ASSERT_EQ("mockup.png", Caption());
+    // While the message is up, the pane behind it shows the prompt and its
+    // title bar no longer names the picture that went.
     std::string text;
-    Script script({ChooseFile(bad), AnswerBox(&text)});
+    wxString captionUnderBox;
+    Script script({ChooseFile(bad), AnswerBox(&text, [&] { captionUnderBox = Caption(); })});
     ASSERT_TRUE(Keys("ctrl+o"));
     ASSERT_TRUE(RunScript(script));
     EXPECT_EQ("This format is not supported.", text);
+    EXPECT_EQ("Image", captionUnderBox);
     EXPECT_FALSE(view_->HasImage());
     EXPECT_TRUE(layout_.filePath.empty());
     EXPECT_EQ("Image", Caption());
@@ -442,7 +463,7 @@ TEST_F(DesignImageTest, AFileThatIsNoPictureIsReportedAndThePaneStillOpensAGoodO
   EXPECT_EQ("mockup.png", Caption());
 }
 
-TEST_F(DesignImageTest, RefreshFollowsAChangedFileAndKeepsThePictureWhenTheFileIsGone) {
+TEST_F(DesignImageTest, RefreshFollowsTheFileKeepsThePictureWhenTheFileIsGoneAndDropsItWhenItIsNoPicture) {
   ASSERT_TRUE(view_->Load(picture_));
   EXPECT_TRUE(qv_test::near_colour(kField, ShotOfView().at(5, 5), 8));
   // The drawing program saves the picture again, in other colours.
@@ -460,6 +481,21 @@ TEST_F(DesignImageTest, RefreshFollowsAChangedFileAndKeepsThePictureWhenTheFileI
   EXPECT_TRUE(view_->HasImage());
   EXPECT_EQ(windows, wxTopLevelWindows.size()) << "no message box";
   EXPECT_TRUE(qv_test::near_colour(kNewField, ShotOfView().at(5, 5), 8));
+  EXPECT_EQ("mockup.png", Caption());
+  // The file comes back as something that is no picture: the pane is
+  // empty, says nothing, and its title bar no longer names the picture.
+  {
+    std::FILE* file = std::fopen(picture_.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    std::fputs("no picture", file);
+    std::fclose(file);
+  }
+  RefreshCurrentWorkspace(1);
+  Settle();
+  EXPECT_FALSE(view_->HasImage());
+  EXPECT_EQ(windows, wxTopLevelWindows.size()) << "no message box";
+  EXPECT_EQ("Image", Caption());
+  EXPECT_EQ(wxString(picture_), layout_.filePath) << "the record keeps the user's file";
 }
 
 TEST_F(DesignImageTest, APaneMadeAnewContinuesAndAPaneTurnedOnAnewStartsEmpty) {
@@ -472,6 +508,7 @@ TEST_F(DesignImageTest, APaneMadeAnewContinuesAndAPaneTurnedOnAnewStartsEmpty) {
   EXPECT_EQ(wxPoint(7, 4), view_->GetBaseOffset());
   EXPECT_EQ("7", frame_->GetDesignToolBar()->editX->GetValue());
   EXPECT_EQ("4", frame_->GetDesignToolBar()->editY->GetValue());
+  EXPECT_EQ("mockup.png", Caption()) << "the title bar names the picture it goes on showing";
   EXPECT_EQ(kPictureSize, view_->GetDocumentSize());
   {
     const ViewShot shot = ShotOfView();
@@ -509,6 +546,48 @@ TEST_F(DesignImageTest, APaneMadeAnewContinuesAndAPaneTurnedOnAnewStartsEmpty) {
   MakePane();
   if (HasFatalFailure()) return;
   EXPECT_FALSE(view_->HasImage());
+}
+
+// The pane's menu belongs to its frame: the items "Title Bars", "Toolbars"
+// and "Rulers" show whether the workspace shows its bars and rulers (the
+// menu asks the frame for each item's state) and switch them.
+TEST_F(DesignImageTest, TheMenusBarsAndRulersItemsShowAndSwitchTheWorkspacesBarsAndRulers) {
+  struct Case {
+    const char* name;
+    int id;
+    std::function<int()> shown;
+  } cases[] = {
+      {"Title Bars", CQVView::ID_SHOW_TITLEBARS, [&] { return data_->lists.frames.AreTitleBarsShown(); }},
+      {"Toolbars", CQVView::ID_SHOW_TOOLBARS, [&] { return data_->lists.frames.AreToolBarsShown(); }},
+      {"Rulers", CQVView::ID_SHOW_RULERS, [&] { return data_->lists.views.AreRulersShown(); }},
+  };
+  auto checked = [&](int id) {
+    wxUpdateUIEvent state(id);
+    state.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(state);
+    return state.GetSetChecked() && state.GetChecked();
+  };
+  auto choose = [&](int id) {
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(frame_);
+    frame_->ProcessWindowEvent(command);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, c.shown());
+    EXPECT_TRUE(checked(c.id));
+    choose(c.id);
+    EXPECT_EQ(0, c.shown());
+    EXPECT_FALSE(checked(c.id));
+    choose(c.id);
+    EXPECT_EQ(1, c.shown());
+  }
+  // The pane follows: its tool bar goes and comes back with "Toolbars".
+  choose(CQVView::ID_SHOW_TOOLBARS);
+  EXPECT_FALSE(frame_->GetDesignToolBar()->IsShown());
+  choose(CQVView::ID_SHOW_TOOLBARS);
+  EXPECT_TRUE(frame_->GetDesignToolBar()->IsShown());
+  EXPECT_EQ(0, top_->CountOf(CQVView::ID_SHOW_TOOLBARS)) << "the main window is not asked";
 }
 
 TEST_F(DesignImageTest, TheCloseControlsAskTheMainWindowToTurnThePaneOff) {
