@@ -23,14 +23,14 @@ if(TARGET Quenvar)
 endif()
 
 # The tool bars' three looks of a picture against decoding it.
-qv_add_benchmark(bench_tool_bar_images SOURCES tool_bar_images_bench.cpp LINKS qv_controls)
+qv_add_benchmark(bench_tool_bar_images SOURCES tool_bar_images_bench.cpp LINKS qv_controls qv_test_wx_checks)
 
 # The main window's start against the engine library's loading alone, and
 # the workspace change (on a display: run through scripts/with-display.sh).
 if(TARGET Quenvar AND TARGET testengine)
   qv_add_executable(qv_bench_main_frame_loader SOURCES main_frame_loader.cpp LINKS qvengine PkgConfig::GTK3
     OUTPUT_DIR ${CMAKE_BINARY_DIR}/bench/support)
-  qv_add_benchmark(bench_main_frame_display SOURCES main_frame_display_bench.cpp
+  qv_add_benchmark(bench_main_frame_display DISPLAY SOURCES main_frame_display_bench.cpp
     LINKS qv_shell qv_test_support qv_test_wx qv_test_window_capture)
   target_compile_definitions(bench_main_frame_display PRIVATE
     QV_BENCH_LOADER="$<TARGET_FILE:qv_bench_main_frame_loader>")
@@ -40,7 +40,7 @@ endif()
 # The program's start with an update server that never answers against the
 # start with no site set (on a display: run through scripts/with-display.sh).
 if(TARGET Quenvar AND TARGET testengine)
-  qv_add_benchmark(bench_update_check_start SOURCES update_check_start_bench.cpp
+  qv_add_benchmark(bench_update_check_start DISPLAY SOURCES update_check_start_bench.cpp
     LINKS qv_test_support qv_test_window_capture Boost::boost)
   add_dependencies(bench_update_check_start quenvar_test_tree)
 endif()
@@ -49,7 +49,7 @@ endif()
 # same page alone through the engine library (on a display).
 if(TARGET Quenvar AND TARGET testengine)
   pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
-  qv_add_benchmark(bench_navigation SOURCES navigation_bench.cpp xtest_key.cpp
+  qv_add_benchmark(bench_navigation DISPLAY SOURCES navigation_bench.cpp xtest_key.cpp
     LINKS PkgConfig::XTST PkgConfig::X11 qv_engine_host qv_engine_objects qv_catalogue qv_statistics qv_halcyne_css qv_halcyne qv_tools
       qv_test_support qv_test_window_capture PkgConfig::GTK3
     DEPENDS quenvar_test_tree plugrun webkit testengine qvinputhook)
@@ -57,18 +57,18 @@ endif()
 
 # An engine event through the browser listener to its window against a bare
 # wxQueueEvent of the same payload (on a display).
-qv_add_benchmark(bench_browser_listener SOURCES browser_listener_bench.cpp
+qv_add_benchmark(bench_browser_listener DISPLAY SOURCES browser_listener_bench.cpp
   LINKS qv_workspaces qv_utl qv_test_support qv_test_wx)
 
 # One scroll step of the guide lines over a page with ten guides against the
 # step with none (on a display: run through scripts/with-display.sh).
-qv_add_benchmark(bench_guide_overlays_display SOURCES guide_overlays_display_bench.cpp
+qv_add_benchmark(bench_guide_overlays_display DISPLAY SOURCES guide_overlays_display_bench.cpp
   LINKS qv_workspaces qv_test_support qv_test_wx)
 
 # The main frame's timer tick, idle and busy, against one locked count of a
 # browser-view list (on a display: run through scripts/with-display.sh).
 if(TARGET Quenvar)
-  qv_add_benchmark(bench_main_frame_timer_display SOURCES main_frame_timer_bench.cpp
+  qv_add_benchmark(bench_main_frame_timer_display DISPLAY SOURCES main_frame_timer_bench.cpp
     LINKS qv_shell qv_test_support qv_test_wx)
 endif()
 
@@ -78,7 +78,7 @@ if(TARGET plugrun AND TARGET testengine)
   if(NOT TARGET PkgConfig::XTST)
     pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
   endif()
-  qv_add_benchmark(bench_engine_keys SOURCES engine_keys_bench.cpp xtest_key.cpp
+  qv_add_benchmark(bench_engine_keys DISPLAY SOURCES engine_keys_bench.cpp xtest_key.cpp
     LINKS qv_shell qv_test_support qv_test_wx PkgConfig::XTST PkgConfig::X11
     DEPENDS plugrun testengine qvinputhook)
 endif()
@@ -86,7 +86,7 @@ endif()
 # A page load through a browser view against the same load on a bare facade,
 # for the test engine and WebKit (on a display).
 if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
-  qv_add_benchmark(bench_browser_view_load SOURCES browser_view_load_bench.cpp
+  qv_add_benchmark(bench_browser_view_load DISPLAY SOURCES browser_view_load_bench.cpp
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
@@ -94,16 +94,16 @@ endif()
 # A scroll step of a WebKit browser view with ten guide lines over its page
 # against the same step without guides (on a display).
 if(TARGET plugrun AND TARGET webkit)
-  qv_add_benchmark(bench_browser_view_scroll SOURCES browser_view_scroll_bench.cpp
+  qv_add_benchmark(bench_browser_view_scroll DISPLAY SOURCES browser_view_scroll_bench.cpp
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun webkit qvinputhook)
 endif()
 
 # A Compare workspace's switch to WebKit with two pages open against WebKit
 # making two browsers and loading the same pages through the engine library
-# alone (on a display: the name ends in _display).
+# alone (on a display).
 if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
-  qv_add_benchmark(bench_compare_engine_switch_display SOURCES compare_engine_switch_bench.cpp
+  qv_add_benchmark(bench_compare_engine_switch_display DISPLAY SOURCES compare_engine_switch_bench.cpp
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
@@ -112,7 +112,7 @@ endif()
 # until every engine answered a script sent after it, against the change and
 # the script on each engine alone through the engine library (on a display).
 if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
-  qv_add_benchmark(bench_workspace_css_display SOURCES workspace_css_bench.cpp
+  qv_add_benchmark(bench_workspace_css_display DISPLAY SOURCES workspace_css_bench.cpp
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()

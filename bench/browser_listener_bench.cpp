@@ -13,7 +13,9 @@
 // same navigation record, queued straight to the window.
 //
 // Printed at the end: each listener path's ratio and added microseconds
-// against the bare queue. Goal: within 1.5.
+// against the bare queue. Goal: within 1.5. On a display (the wx
+// application on GTK, as in the program): run through
+// scripts/with-display.sh.
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -117,7 +119,10 @@ bool RunUntilHandled(Receiver& receiver, EngineThread& engine, int before) {
 }
 
 void Measure(benchmark::State& state, const std::function<void(Receiver&, CQVBrowserListener&)>& call) {
-  if (!qv_test::start_wx_app()) return state.SkipWithError("no wx application");
+  // Without a display the loop below would block in GLib for ever: wx's
+  // console application wakes its own loop, not GLib's.
+  if (!qv_test::start_wx_app() || !qv_test::wx_has_display())
+    return state.SkipWithError("no display (run it through scripts/with-display.sh)");
   Receiver receiver;
   CQVEngineEventTarget target(&receiver);
   auto listener = std::make_shared<CQVBrowserListener>(target.id());

@@ -1,6 +1,6 @@
 # The control library: the owner-drawn tree against a bare wxTreeCtrl, on a
-# display (run through scripts/with-display.sh, as every bench_*_display).
+# display (DISPLAY: run through scripts/with-display.sh).
 if(TARGET qv_controls)
-  qv_add_benchmark(bench_tree_ctrl_display SOURCES tree_ctrl_display_bench.cpp
+  qv_add_benchmark(bench_tree_ctrl_display DISPLAY SOURCES tree_ctrl_display_bench.cpp
     LINKS qv_controls qv_test_wx)
 endif()

@@ -215,7 +215,6 @@ int main(int argc, char** argv) {
                 g_medians[0], g_medians[1], g_medians[1] - g_medians[0]);
   Session* s = TheSession();
   if (s != nullptr && s->frame != nullptr) {
-    wxSetAssertHandler(nullptr);
     wxWeakRef<CMainFrame> frame = s->frame;
     frame->Close(true);
     qv_test::wx_pump_until([&] { return frame == nullptr; }, 60000ms);

@@ -6,9 +6,9 @@ target_compile_definitions(bench_halcyne_cascade PRIVATE
   QV_CASCADE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/halcyne/css/fixtures")
 
 # Agreement of computed style with WebKit's on the fixture pages, every
-# property claimed or not (needs an X display: run-benchmarks.sh gives the
-# programs ending in _x11 a private one).
-qv_add_benchmark(bench_halcyne_css_agreement_x11 SOURCES halcyne_css_agreement_report.cpp
+# property claimed or not (needs an X display: run-benchmarks.sh gives each
+# benchmark declared DISPLAY a private one).
+qv_add_benchmark(bench_halcyne_css_agreement_x11 DISPLAY SOURCES halcyne_css_agreement_report.cpp
   LINKS qv_engine_host qv_engine_objects qv_catalogue qv_statistics qv_halcyne_css qv_halcyne qv_tools
     qv_test_support
   DEPENDS plugrun webkit qvinputhook)

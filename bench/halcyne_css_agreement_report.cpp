@@ -14,8 +14,8 @@
 // property; the agreement test fails on any claimed disagreement.
 //
 // Run by `make bench` on a private X display (scripts/run-benchmarks.sh runs
-// the programs whose name ends in _x11 under scripts/with-display.sh);
-// arguments are ignored; not a test.
+// the benchmarks declared DISPLAY under scripts/with-display.sh); arguments
+// are ignored; not a test.
 
 #include <cstdio>
 #include <map>

@@ -144,10 +144,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The main frame closes as the program's does, before wx goes (its
-  // engine buttons without pictures are no failure here).
+  // The main frame closes as the program's does, before wx goes.
   if (g_manager != nullptr) {
-    wxSetAssertHandler(nullptr);
     wxWeakRef<CMainFrame> frame = g_manager->GetMainFrame();
     if (frame != nullptr) frame->Close(true);
     qv_test::wx_pump_until([&] { return frame == nullptr; });

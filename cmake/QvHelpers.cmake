@@ -235,8 +235,10 @@ function(qv_add_test name)
 endfunction()
 
 # Benchmarks are built by the target bench_all (`make bench`), not by default.
+# DISPLAY: the benchmark needs an X display; scripts/run-benchmarks.sh runs
+# it on a private one (scripts/with-display.sh), as the x11 tests run.
 function(qv_add_benchmark name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS;DEFINES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "" "SOURCES;LINKS;DEFINES;DEPENDS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   qv_apply_common(${name})
   target_link_libraries(${name} PRIVATE qv_module_alloc ${A_LINKS} benchmark::benchmark)
@@ -249,4 +251,7 @@ function(qv_add_benchmark name)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${QV_OUTPUT_DIR}")
   set_property(GLOBAL APPEND PROPERTY QV_BENCHMARKS ${name})
+  if(A_DISPLAY)
+    set_property(GLOBAL APPEND PROPERTY QV_DISPLAY_BENCHMARKS ${name})
+  endif()
 endfunction()

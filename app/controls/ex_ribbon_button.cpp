@@ -88,6 +88,12 @@ void CExMFCRibbonButton::SetDrawn(bool drawn) {
   Refresh();
 }
 
+void CExMFCRibbonButton::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Refresh();
+}
+
 wxRibbonArtProvider* CExMFCRibbonButton::Art() const {
   for (wxWindow* window = GetParent(); window != nullptr; window = window->GetParent()) {
     if (auto* ribbon = wxDynamicCast(window, wxRibbonControl)) {
@@ -123,6 +129,7 @@ long CExMFCRibbonButton::State() const {
   } else if (hovered_) {
     state |= wxRIBBON_BUTTONBAR_BUTTON_NORMAL_HOVERED;
   }
+  if (checked_) state |= wxRIBBON_BUTTONBAR_BUTTON_TOGGLED;
   return state;
 }
 
@@ -135,7 +142,9 @@ void CExMFCRibbonButton::OnPaint(wxPaintEvent&) {
     smallDisabled_ = MakeDisabledRibbonImage(smallImage_);
     largeDisabled_ = MakeDisabledRibbonImage(largeImage_);
   }
-  Art()->DrawButtonBarButton(dc, this, wxRect(GetClientSize()), wxRIBBON_BUTTON_NORMAL, State(), text_,
+  // The art providers draw the check of a toggle button only.
+  Art()->DrawButtonBarButton(dc, this, wxRect(GetClientSize()),
+                             checked_ ? wxRIBBON_BUTTON_TOGGLE : wxRIBBON_BUTTON_NORMAL, State(), text_,
                              enabled ? largeImage_ : largeDisabled_, enabled ? smallImage_ : smallDisabled_);
 }
 

@@ -8,6 +8,7 @@
 //
 //   auto* go = new CExMFCRibbonButton(strip, ID_GO, "Go", goIcon);
 //   go->SetDrawn(false);        // keeps its room, draws nothing, takes no clicks
+//   design->SetChecked(true);   // drawn pressed while its command is checked
 //
 // A disabled button draws its pictures faded to grey, its text in the art
 // provider's disabled colour, and takes no clicks.
@@ -35,6 +36,11 @@ class CExMFCRibbonButton : public wxControl {
   // Sets the drawn flag and repaints; the button's room never changes.
   void SetDrawn(bool drawn);
 
+  bool IsChecked() const { return checked_; }
+  // Checked, the button is drawn as the ribbon draws a checked button
+  // (pressed); repaints when the state changes.
+  void SetChecked(bool checked);
+
  protected:
   wxSize DoGetBestSize() const override;
 
@@ -52,6 +58,7 @@ class CExMFCRibbonButton : public wxControl {
   wxBitmap largeImage_;
   bool large_ = false;
   bool drawn_ = true;
+  bool checked_ = false;
   bool hovered_ = false;
   bool pressed_ = false;
   // Outside any ribbon: the default art provider every such button shares

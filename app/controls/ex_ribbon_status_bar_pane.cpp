@@ -4,10 +4,25 @@
 #include <wx/settings.h>
 #include <wx/tokenzr.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMargin = 3;
 constexpr int kImageGap = 4;
+
+// The room the pane keeps for its picture, whichever is shown: the size of
+// the largest picture that loaded. A picture that did not load (its file
+// missing or unreadable) is no picture: it is neither drawn nor measured.
+wxSize ImageRoom(const std::vector<wxBitmap>& images) {
+  wxSize room(0, 0);
+  for (const wxBitmap& image : images) {
+    if (!image.IsOk()) continue;
+    room.x = std::max(room.x, image.GetWidth());
+    room.y = std::max(room.y, image.GetHeight());
+  }
+  return room;
+}
 
 }  // namespace
 
@@ -53,15 +68,10 @@ wxSize CExMFCRibbonStatusBarPane::DoGetBestSize() const {
     width = std::max(width, dc.GetTextExtent(tokens.GetNextToken()).GetWidth());
     ++lines;
   }
-  int imageWidth = 0, imageHeight = 0;
-  for (const wxBitmap& image : images_) {
-    if (!image.IsOk()) continue;
-    imageWidth = std::max(imageWidth, image.GetWidth());
-    imageHeight = std::max(imageHeight, image.GetHeight());
-  }
+  const wxSize room = ImageRoom(images_);
   const int textHeight = std::max(lines, 1) * dc.GetCharHeight();
-  return wxSize(kMargin + imageWidth + (imageWidth > 0 && width > 0 ? kImageGap : 0) + width + kMargin,
-                std::max(textHeight, imageHeight) + 2);
+  return wxSize(kMargin + room.x + (room.x > 0 && width > 0 ? kImageGap : 0) + width + kMargin,
+                std::max(textHeight, room.y) + 2);
 }
 
 void CExMFCRibbonStatusBarPane::OnPaint(wxPaintEvent&) {
@@ -73,8 +83,9 @@ void CExMFCRibbonStatusBarPane::OnPaint(wxPaintEvent&) {
     const wxBitmap& image = images_[imageIndex_];
     dc.DrawBitmap(image, x, (size.GetHeight() - image.GetHeight()) / 2, true);
     x += image.GetWidth() + kImageGap;
-  } else if (!images_.empty()) {
-    x += images_.front().GetWidth() + kImageGap;
+  } else if (const int room = ImageRoom(images_).x; room > 0) {
+    // No picture to show: the text keeps its place beside the pictures' room.
+    x += room + kImageGap;
   }
   dc.SetFont(GetFont());
   dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));

@@ -1,7 +1,9 @@
 #pragma once
 
 // A status-bar pane: an image from its image list beside one or two lines of
-// text ("\n" between them), drawn with no hot or pressed look. While its
+// text ("\n" between them), drawn with no hot or pressed look. Images that
+// are not loaded (wxNullBitmap, a file that did not load) are never drawn:
+// the text keeps the room of the largest loaded image, or none. While its
 // shown flag is cleared it draws nothing but keeps its place and size. A
 // click (press and release over it) sends a wxEVT_MENU event of its command,
 // offered to it and then up to the frame.

@@ -38,3 +38,10 @@ class FocusReturn {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Whether the keyboard of the top-level window that holds window lies in a
+// widget that is shown, a widget wx does not know (an engine's embedding
+// socket) included. False while it lies nowhere: the toolkit lets go of the
+// keyboard when the widget holding it is hidden, and then no key reaches
+// any window of the program.
+bool KeyboardInShownWidget(wxWindow* window);

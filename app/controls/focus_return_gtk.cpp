@@ -83,3 +83,12 @@ bool FocusReturn::GiveBack() {
   if (top != nullptr) g_object_unref(top);
   return given;
 }
+
+bool KeyboardInShownWidget(wxWindow* window) {
+  wxWindow* top = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
+  GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return false;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+  // Shown: the widget and every widget above it.
+  return focus != nullptr && gtk_widget_is_visible(focus);
+}

@@ -124,6 +124,8 @@ void CMainFrame::UpdateCommandStates() {
         if (auto* box = dynamic_cast<wxCheckBox*>(control);
             box != nullptr && box->GetValue() != state.GetChecked())
           box->SetValue(state.GetChecked());
+        // The strip's buttons (Design, View, Compare) draw the check.
+        if (auto* button = dynamic_cast<CExMFCRibbonButton*>(control)) button->SetChecked(state.GetChecked());
       }
     }
     if (wxRibbonButtonBar* bar = ribbon_.FindButtonBar(command)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/controls/ex_ribbon_button.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
@@ -33,8 +34,11 @@
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_change.h"
+#include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/plugin_provider.h"
 
 namespace {
@@ -289,8 +293,32 @@ void CMainFrame::OnWorkspaceChanged(const CQVWorkspaceChange& change) {
   if (change.newMode != kWorkspaceModeNone) {
     CQVContext::Impl::Data* next = GetContextData({change.newTab, change.newMode});
     if (!next->guides.IsEmpty()) next->lists.browserViews.ResumeGuidePainting();
-    // The window that had the keyboard last in the new workspace, unless it
-    // is gone.
-    if (wxWindow* focus = next->settings->focusWindow.get()) focus->SetFocus();
+    GiveKeyboardToWorkspace({change.newTab, change.newMode});
   }
+}
+
+CQVWorkspace* CMainFrame::FindWorkspaceView(const CQVWorkspaceKey& key) const {
+  if (tabs_ == nullptr || key.mode < kWorkspaceModeDesign || key.mode > kWorkspaceModeCompare) return nullptr;
+  const int count = static_cast<int>(tabs_->GetTabControl()->GetPageCount());
+  for (int i = 0; i < count; ++i) {
+    CQVWorkspaceContainer* container = tabs_->GetContainer(i);
+    CQVWorkspaceDummyFrame* frame = container != nullptr ? container->GetFrame() : nullptr;
+    if (frame != nullptr && frame->GetTabKey() == key.tab) return frame->GetView(key.mode);
+  }
+  return nullptr;
+}
+
+void CMainFrame::GiveKeyboardToWorkspace(const CQVWorkspaceKey& key) {
+  // The window that had the keyboard last in the workspace, unless it is
+  // gone.
+  wxWindow* focus = GetContextData(key)->settings->focusWindow.get();
+  if (focus != nullptr) focus->SetFocus();
+  // A tab being activated hears of its workspace before the tab control
+  // shows it, and the tab control gives the shown tab the keyboard.
+  CQVWorkspace* view = FindWorkspaceView(key);
+  if (view == nullptr || !view->IsShownOnScreen()) return;
+  // The windows of the workspace left were hidden with it, and the toolkit
+  // let go of the keyboard they held: in no window, no key reaches a
+  // shortcut. A keyboard in a shown window (the address bar) stays there.
+  if (!KeyboardInShownWidget(this)) view->SetFocus();
 }

@@ -5,7 +5,10 @@
 // with the frame's pane id, and calls SetContext with the tab key and the
 // view's mode; from then on the main frame talks to a workspace only
 // through these virtual operations, always on the active tab's current
-// view. The base does nothing in them and has no message handlers.
+// view. The base does nothing in them. Its one handler notes in the
+// workspace's record the window of the workspace that last took the
+// keyboard; the main frame gives it the keyboard again when the workspace
+// is shown again.
 //
 //   CView* made = CView::CreateByClass(wxCLASSINFO(CQVWorkspaceView));
 //   auto* workspace = static_cast<CQVWorkspace*>(made);
@@ -39,5 +42,7 @@ class CQVWorkspace : public CView {
   const CQVWorkspaceKey& GetWorkspaceKey() const { return key_; }
 
  protected:
+  void OnChildFocus(wxChildFocusEvent& event);
+
   CQVWorkspaceKey key_;
 };

@@ -15,7 +15,8 @@
 // still delivers queued events (wxQueueEvent, CallAfter) and idle events, so
 // tests of event crossing need no X server. The calling thread (the test's
 // main thread) becomes wx's main thread, the user-interface thread. wx is
-// cleaned up when the process exits.
+// cleaned up when the process exits. A failed wx check fails the test, or
+// ends a program that runs no test (wx_checks.h).
 
 #include <chrono>
 #include <functional>

@@ -38,18 +38,6 @@ int TestFrame::CountOf(int id) const {
   return n;
 }
 
-namespace {
-
-// A failed wx check is a test failure (printed where it happened), never a
-// dialog that waits for a person.
-void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
-                  const wxString& message) {
-  ADD_FAILURE_AT(file.utf8_str().data(), line)
-      << "wx check failed in " << function << ": " << condition << " " << message;
-}
-
-}  // namespace
-
 // Counts the key releases and mouse events the application handles, in any
 // window.
 class DisplayTest::InputCounter : public wxEventFilter {
@@ -103,7 +91,6 @@ bool DisplayTest::Release() {
 
 void DisplayTest::SetUp() {
   ASSERT_TRUE(start_wx_app());
-  wxSetAssertHandler(FailOnAssert);
   ASSERT_TRUE(wx_has_display()) << "the display tests run under scripts/with-display.sh";
   ASSERT_TRUE(wx_pump_until([] { return window_manager_running(); }, std::chrono::milliseconds(20000)))
       << "no window manager on the display";

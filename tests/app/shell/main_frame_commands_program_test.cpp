@@ -31,6 +31,8 @@ using qv_test::ProgramLayout;
 // The address bar's field, inside its frame.
 constexpr int kFieldLeft = 320, kFieldTop = 197, kFieldWidth = 440, kFieldHeight = 14;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
+// A checked button of the ribbon and of the strip.
+constexpr std::uint32_t kCheckedBlue = 0x87B5EE;
 // The View workspace's active tab with its rulers shown (every engine's tab
 // alike): the horizontal ruler at kRulerTop across the window, the vertical
 // one at kRulerLeft, the page at kPageTop and kPageLeft (page position 0).
@@ -55,8 +57,17 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
     const qv_test::screen_image image = qv_test::capture_screen(x_ + 560, y_ + 130, 440, 50);
     return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kHomeColour, 6);
   }
+  // Pixels of a strip button's checked look (the ribbon's pressed blue),
+  // around the middle of the button of the command.
+  int checked_pixels(int commandId) {
+    const qv_test::ClientRect button = control(commandId);
+    if (button.empty()) return 0;
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + button.centre_x() - 12, y_ + button.centre_y() - 6, 24, 12);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kCheckedBlue, 10);
+  }
   // Whether the Options page's Ribbon check box shows its check (the
-  // selection blue of a checked box, in the square at the box's left).
+  // selection blue of a checked box).
   bool ribbon_box_checked() { return box_checked(ID_TOGGLE_RIBBON); }
   bool box_checked(int commandId) {
     const qv_test::ClientRect box = control(commandId);
@@ -200,7 +211,10 @@ TEST_F(MainFrameCommandsProgramTest, TwoSavesInTheTrackedFolderReloadThePageOnce
 
 // The strip's Design, View and Compare buttons switch the tab's workspace:
 // Design and Compare show no engine's page here, View shows both; in
-// Compare the address bar and Go are gone.
+// Compare the address bar and Go are gone. The current mode's button is
+// drawn checked, the others not. The main window's shortcuts work at once
+// after each switch, by a click or by a key: the keyboard held in the
+// workspace left goes with it, and the new workspace takes it.
 TEST_F(MainFrameCommandsProgramTest, TheWorkspaceButtonsSwitchTheTabsMode) {
   write_config();
   ASSERT_TRUE(start());
@@ -211,21 +225,62 @@ TEST_F(MainFrameCommandsProgramTest, TheWorkspaceButtonsSwitchTheTabsMode) {
     int button;
     bool page;
     bool addressBar;
-  } modes[] = {
-      {"Design", ID_WORKSPACE_DESIGN, false, true},
-      {"Compare", ID_WORKSPACE_COMPARE, false, false},
-      {"View", ID_WORKSPACE_VIEW, true, true},
-      {"Compare again", ID_WORKSPACE_COMPARE, false, false},
-      {"Design from Compare", ID_WORKSPACE_DESIGN, false, true},
-  };
-  for (const auto& mode : modes) {
-    SCOPED_TRACE(mode.mode);
-    ASSERT_TRUE(click_control(mode.button));
-    EXPECT_TRUE(qv_test::eventually(
-        [&] { return mode.page ? webkit_count(kHomeColour) > 20000 : webkit_count(kHomeColour) == 0; },
+  } modes[] = {{"Design", ID_WORKSPACE_DESIGN, false, true},
+               {"View", ID_WORKSPACE_VIEW, true, true},
+               {"Compare", ID_WORKSPACE_COMPARE, false, false}};
+  // The tab shows a mode: its page and address bar, its button alone
+  // checked (the pointer away from the strip, so no button is drawn
+  // hovered).
+  const auto expect_mode = [&](int mode) {
+    SCOPED_TRACE(modes[mode].mode);
+    ASSERT_TRUE(qv_test::eventually(
+        [&] { return modes[mode].page ? webkit_count(kHomeColour) > 20000 : webkit_count(kHomeColour) == 0; },
         60000ms));
-    EXPECT_TRUE(qv_test::eventually([&] { return mode.addressBar == (field_white() > 2000); }, 60000ms))
+    ASSERT_TRUE(
+        qv_test::eventually([&] { return modes[mode].addressBar == (field_white() > 2000); }, 60000ms))
         << "white pixels of the address bar: " << field_white();
+    ASSERT_TRUE(qv_test::eventually(
+        [&] {
+          for (int other = 0; other < 3; ++other)
+            if ((checked_pixels(modes[other].button) > 100) != (other == mode)) return false;
+          return true;
+        },
+        60000ms))
+        << "checked pixels of Design, View, Compare: " << checked_pixels(ID_WORKSPACE_DESIGN) << ", "
+        << checked_pixels(ID_WORKSPACE_VIEW) << ", " << checked_pixels(ID_WORKSPACE_COMPARE);
+  };
+  constexpr int kDesign = 0, kView = 1, kCompare = 2;
+  const struct {
+    const char* step;
+    // The buttons clicked, in order, and the modes they show.
+    std::vector<int> clicks;
+    // Keys typed then, and the mode they lead to; Ctrl+L and F6 select the
+    // address bar's text.
+    std::vector<std::string> keys;
+    int after;
+    bool addressSelected;
+  } steps[] = {
+      {"Design clicked, F10", {kDesign}, {"F10"}, kView, false},
+      {"Compare clicked, F9", {kCompare}, {"F9"}, kDesign, false},
+      {"Compare clicked, F10", {kCompare}, {"F10"}, kView, false},
+      {"Design and View clicked, Ctrl+L", {kDesign, kView}, {"ctrl+l"}, kView, true},
+      // The keyboard in the address bar, which Compare hides.
+      {"Compare by F11 from the address bar, F10", {}, {"F11", "F10"}, kView, false},
+      {"Compare and View clicked, F6", {kCompare, kView}, {"F6"}, kView, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    for (int mode : step.clicks) {
+      ASSERT_TRUE(click_control(modes[mode].button));
+      ASSERT_TRUE(xdo({"mousemove", "0", "0"}));
+      ASSERT_NO_FATAL_FAILURE(expect_mode(mode));
+    }
+    if (step.addressSelected) ASSERT_FALSE(address_selected());
+    for (const std::string& key : step.keys) ASSERT_TRUE(xdo({"key", "--clearmodifiers", key}));
+    ASSERT_NO_FATAL_FAILURE(expect_mode(step.after));
+    if (step.addressSelected)
+      EXPECT_TRUE(qv_test::eventually([&] { return address_selected(); }, 60000ms))
+          << "the address bar's text";
   }
 }
 

@@ -41,6 +41,7 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/resource_images.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/editor/editor_frame_holder.h"
@@ -70,6 +71,7 @@
 #include "app/webtools/web_tool_controller_standin.h"
 #include "app/webtools/web_tool_standin.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
@@ -113,6 +115,12 @@ class MainFrameDisplayTest : public ::testing::Test {
 
   CMainRibbon& Ribbon() { return frame->GetRibbon(); }
   CQuenvarTabbedView* Tabs() { return frame->GetWorkspaceTabs(); }
+  // The workspace view the active tab shows.
+  CQVWorkspace* CurrentWorkspace() {
+    CQVWorkspaceContainer* container = Tabs()->GetContainer(Tabs()->GetTabControl()->GetSelection());
+    return container != nullptr && container->GetFrame() != nullptr ? container->GetFrame()->GetCurrentView()
+                                                                    : nullptr;
+  }
   void SetMode(int mode) {
     utl::SendPrivateMessage(Tabs(), utl::WM_QV_SETWORKSPACEMODE, reinterpret_cast<std::intptr_t>(frame.get()),
                             mode);
@@ -505,18 +513,44 @@ TEST_F(MainFrameDisplayTest, TheWebToolPaneIsHiddenOnASwitchAwayAndBackInDesign)
 
 TEST_F(MainFrameDisplayTest, TheFocusGoesBackToTheWidgetThatHadItUnlessItIsGone) {
   Open();
-  SetMode(kWorkspaceModeDesign);
-  auto* width = dynamic_cast<wxTextCtrl*>(Ribbon().FindControl(ID_BROWSER_WIDTH));
-  GetContextData({0, kWorkspaceModeView})->settings->focusWindow = width;
   SetMode(kWorkspaceModeView);
-  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == width; }));
+  auto* inside = new wxTextCtrl(CurrentWorkspace(), wxID_ANY);
+  SetMode(kWorkspaceModeDesign);
+  GetContextData({0, kWorkspaceModeView})->settings->focusWindow = inside;
+  SetMode(kWorkspaceModeView);
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == inside; }));
 
   auto* gone = new wxTextCtrl(frame.get(), wxID_ANY);
   GetContextData({0, kWorkspaceModeDesign})->settings->focusWindow = gone;
   gone->Destroy();
-  SetMode(kWorkspaceModeDesign);  // nothing to focus: no crash, focus stays
-  qv_test::wx_pump_pending();
   EXPECT_EQ(GetContextData({0, kWorkspaceModeDesign})->settings->focusWindow.get(), nullptr);
+  // Nothing to give the keyboard back to: no crash, and the keyboard, gone
+  // with the View workspace, is in the Design workspace.
+  SetMode(kWorkspaceModeDesign);
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(KeyboardInShownWidget(frame.get()));
+  EXPECT_TRUE(CurrentWorkspace()->IsDescendant(wxWindow::FindFocus()));
+}
+
+// The keyboard held in a workspace goes with it when it is hidden (the
+// toolkit lets go of it): the workspace shown takes it, so that keys still
+// reach the main window, and a workspace shown again gives it back to its
+// window that had it last.
+TEST_F(MainFrameDisplayTest, AWorkspaceShownAgainTakesTheKeyboardWhereItLastHadIt) {
+  Open();
+  SetMode(kWorkspaceModeView);
+  auto* inside = new wxTextCtrl(CurrentWorkspace(), wxID_ANY);
+  ASSERT_TRUE(Pump([&] {
+    if (wxWindow::FindFocus() != inside) inside->SetFocus();
+    return GetContextData({0, kWorkspaceModeView})->settings->focusWindow.get() == inside;
+  })) << "the View workspace notes the window that took the keyboard";
+
+  SetMode(kWorkspaceModeDesign);
+  EXPECT_TRUE(KeyboardInShownWidget(frame.get())) << "the Design workspace took the keyboard";
+  EXPECT_TRUE(CurrentWorkspace()->IsDescendant(wxWindow::FindFocus()));
+  SetMode(kWorkspaceModeView);
+  EXPECT_TRUE(Pump([&] { return wxWindow::FindFocus() == inside; }));
+  EXPECT_TRUE(KeyboardInShownWidget(frame.get()));
 }
 
 TEST_F(MainFrameDisplayTest, AnEditorThatRefusesToCloseKeepsTheProgramOpen) {

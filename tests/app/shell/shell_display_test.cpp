@@ -23,6 +23,7 @@
 #include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/shell_ids.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -250,6 +251,56 @@ TEST_F(StatusBarTest, AHiddenProgressBarLeavesItsRoomBlank) {
   progress->SetShown(false);
   EXPECT_TRUE(Pump([&] { return distinctColours(Shot(frame_), room) == 1; }));
   EXPECT_EQ(room, progress->GetScreenRect());
+}
+
+// The pane's pictures come from the data folder; one that did not load (its
+// file missing) is neither drawn nor measured: the text keeps the room of
+// the pictures that did load, or starts at the pane's edge when none did.
+TEST_F(DisplayTest, TheValidationPaneDrawsItsTextWithoutThePicturesThatDidNotLoad) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned int> loaded;
+  };
+  const Case cases[] = {{"no picture", {}}, {"the valid picture alone", {IDI_VALID}}};
+  const std::uint32_t text = Rgb(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qv_test::temp_dir data;
+    for (unsigned int id : c.loaded) {
+      const std::string name = std::to_string(id) + ".png";
+      boost::filesystem::copy_file(QV_OUTPUT_DIR "/data/" + name, data.file(name));
+    }
+    SetResourceFolder(data.path().string());
+    auto* frame = NewFrame(wxSize(640, 200));
+    auto* status = new CQVRibbonStatusBar(frame);
+    frame->SetStatusBar(status);
+    status->BuildElements();
+    SetResourceFolder(wxString());
+    status->ShowValidationState(1, 0, 0, 0);  // "Not validated": its picture is missing in both cases
+    ShowActive(frame);
+    CExMFCRibbonStatusBarPane* pane = status->GetValidationPane();
+    // The pictures' size, as the status bar loads them.
+    int iconSize = wxSystemSettings::GetMetric(wxSYS_SMALLICON_X, status);
+    if (iconSize <= 0) iconSize = 16;
+    const int room = c.loaded.empty() ? 0 : iconSize - 1;
+    const wxRect area = pane->GetScreenRect();
+    qv_test::screen_image shot;
+    ASSERT_TRUE(Pump([&] {
+      shot = Shot(frame);
+      return shot.count(area.x, area.y, area.width, area.height, text, 60) > 10;
+    })) << "the text";
+    if (room == 0) {
+      EXPECT_GT(shot.count(area.x, area.y, 12, area.height, text, 60), 2) << "at the pane's edge";
+    } else {
+      EXPECT_EQ(shot.count(area.x, area.y, room, area.height, text, 60), 0) << "beside the pictures' room";
+      status->ShowValidationState(0, 1, 0, 3);
+      EXPECT_TRUE(Pump([&] {
+        return Shot(frame).count(area.x, area.y, 24, area.height, kValidGreen, 8) > 40;
+      })) << "the picture that loaded";
+    }
+    frame->Hide();
+    Settle();
+  }
 }
 
 TEST(ValidationTextTest, FormatsTheCounts) {
