@@ -466,7 +466,8 @@ TEST_F(MainFrameProgramTest, AStartRemovesTheQueuesAKilledProgramLeftAndKeepsARu
   // starts meanwhile (the other tests run in parallel) removes them as the
   // next start here does, so they may be gone already.
   const std::size_t leftAfterKill = queues_of(left).size();
-  EXPECT_TRUE(leftAfterKill == 2u || leftAfterKill == 0u) << leftAfterKill << " of the killed program's queues left";
+  EXPECT_TRUE(leftAfterKill == 2u || leftAfterKill == 0u)
+      << leftAfterKill << " of the killed program's queues left";
   // Another user's queue of the same ended program, named as its own are.
   std::string foreign;
   if (::geteuid() == 0) {
