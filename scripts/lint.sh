@@ -42,12 +42,17 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 2
 fi
 
+# One clang-format per processor, each given a share of the files.
+jobs=${JOBS:-$(nproc)}
+per_run=$(((${#files[@]} + jobs - 1) / jobs))
+[ "$per_run" -gt 50 ] && per_run=50
+
 if [ "$fix" -eq 1 ]; then
-  printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$clang_format" -i --style=file
+  printf '%s\0' "${files[@]}" | xargs -0 -n "$per_run" -P "$jobs" "$clang_format" -i --style=file
   exit 0
 fi
 
-if printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$clang_format" --dry-run --Werror --style=file; then
+if printf '%s\0' "${files[@]}" | xargs -0 -n "$per_run" -P "$jobs" "$clang_format" --dry-run --Werror --style=file; then
   echo "lint: ${#files[@]} C++ files formatted as .clang-format says"
 else
   echo "lint: files above drift from .clang-format; run scripts/lint.sh --fix" >&2

@@ -1,7 +1,8 @@
 // Headers precompiled once for the test programs outside app/ when the tree
 // is built with clang (precompiled header set test_base): GoogleTest, the
-// Boost containers, threads and files of the runtime's public headers, and
-// the standard headers most tests include.
+// Boost containers, threads, files, functions and times of the runtime's
+// and the engine library's public headers, and the standard headers most
+// tests include.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <boost/container/map.hpp>
 #include <boost/container/string.hpp>
 #include <boost/container/vector.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem.hpp>
+#include <boost/function.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/controls/chrome_colors.h"
 #include "app/controls/control_ids.h"
@@ -227,6 +228,9 @@ bool CMainFrame::CreateContents() {
   ribbon_.Build(this, column, GetGeneralSettings().GetHomePage());
   // The tool windows' bars take the ribbon's face and label colours.
   GetChromeColors().SetRibbonColours(ribbon_.GetRibbonBar()->GetArtProvider());
+  // Where the ribbon's elements lie, written for the program's tests.
+  if (const char* report = std::getenv("QV_LAYOUT_REPORT"))
+    ribbon_.ReportLayoutTo(wxString::FromUTF8(report));
 
   status_ = new CQVRibbonStatusBar(this);
   if (status_->GetHandle() == nullptr) return false;

@@ -16,6 +16,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
@@ -101,6 +104,28 @@ void PostCommand(wxWindow* frame, int commandId, int value = 0) {
   command.SetInt(value);
   command.SetEventObject(frame);
   frame->GetEventHandler()->ProcessEvent(command);
+}
+
+// A point of a window's client area in the frame's client area, from the
+// positions the toolkit keeps for each window (no question to the X
+// server, so it is cheap enough for every idle time). A window inside a
+// top-level window of its own (a page the folded ribbon drops down) is
+// placed through the screen.
+wxPoint InFrame(const wxWindow* window, wxPoint point, const wxWindow* frame) {
+  const wxWindow* w = window;
+  for (; w != nullptr && w != frame && !w->IsTopLevel(); w = w->GetParent()) {
+    point += w->GetPosition();
+    if (w->GetParent() != nullptr) point += w->GetParent()->GetClientAreaOrigin();
+  }
+  if (w != nullptr && w != frame) point = frame->ScreenToClient(w->ClientToScreen(point));
+  return point;
+}
+
+void AddLine(wxString& text, const char* kind, int id, const wxPoint& at, const wxSize& size,
+             const wxString& caption) {
+  if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
+  text << kind << ' ' << id << ' ' << at.x << ' ' << at.y << ' ' << size.GetWidth() << ' ' << size.GetHeight()
+       << ' ' << caption << '\n';
 }
 
 }  // namespace
@@ -461,6 +486,70 @@ const std::vector<int>& CMainRibbon::GetPanelButtons(wxRibbonPanel* panel) const
   static const std::vector<int> none;
   const auto found = panelButtons_.find(panel);
   return found == panelButtons_.end() ? none : found->second;
+}
+
+wxString CMainRibbon::CaptionOf(int commandId) const {
+  for (const auto& panel : panelButtons_) {
+    const std::vector<wxString>& captions = GetPanelCaptions(panel.first);
+    for (size_t i = 0; i < panel.second.size() && i < captions.size(); ++i)
+      if (panel.second[i] == commandId) return captions[i];
+  }
+  for (const Element& element : elements_)
+    if (element.commandId == commandId) return element.caption;
+  return wxString();
+}
+
+wxString CMainRibbon::DescribeLayout() const {
+  wxString text;
+  if (frame_ == nullptr || ribbon_ == nullptr) return text;
+  for (size_t index = 0; index < ribbon_->GetPageCount(); ++index) {
+    const wxRect tab = ribbon_->GetPageTabRect(index);
+    if (!tab.IsEmpty() && ribbon_->IsShownOnScreen())
+      AddLine(text, "tab", static_cast<int>(index), InFrame(ribbon_, tab.GetTopLeft(), frame_), tab.GetSize(),
+              ribbon_->GetPage(index)->GetLabel());
+  }
+  for (const auto& entry : buttonBars_) {
+    wxRibbonButtonBar* bar = entry.second;
+    if (bar == nullptr || !bar->IsShownOnScreen()) continue;
+    const wxRect button = bar->GetItemRect(entry.first);
+    AddLine(text, "button", entry.first, InFrame(bar, button.GetTopLeft(), frame_), button.GetSize(),
+            CaptionOf(entry.first));
+  }
+  if (quickAccess_ != nullptr && quickAccess_->IsShownOnScreen()) {
+    for (const wxWindow* child : quickAccess_->GetChildren()) {
+      const auto* button = dynamic_cast<const CExMFCRibbonButton*>(child);
+      if (button == nullptr || !button->IsShown()) continue;
+      AddLine(text, "quick", button->GetCommandId(), InFrame(button, wxPoint(), frame_), button->GetSize(),
+              CaptionOf(button->GetCommandId()));
+    }
+  }
+  for (const auto& entry : controls_) {
+    const wxWindow* control = entry.second;
+    if (control == nullptr || control->GetParent() == quickAccess_ || !control->IsShownOnScreen()) continue;
+    AddLine(text, "control", entry.first, InFrame(control, wxPoint(), frame_), control->GetSize(),
+            CaptionOf(entry.first));
+  }
+  return text;
+}
+
+void CMainRibbon::ReportLayoutTo(const wxString& path) {
+  if (frame_ == nullptr || path.empty()) return;
+  const bool bound = !reportPath_.empty();
+  reportPath_ = path;
+  if (bound) return;
+  frame_->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    event.Skip();
+    const wxString text = DescribeLayout();
+    if (text == reported_) return;
+    const std::string target = reportPath_.utf8_string();
+    const std::string fresh = target + ".new";
+    {
+      std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+      out << text.utf8_string();
+      if (!out) return;
+    }
+    if (std::rename(fresh.c_str(), target.c_str()) == 0) reported_ = text;
+  });
 }
 
 void CMainRibbon::FillPanel(wxRibbonPanel* panel, const std::vector<std::vector<Engine>>& groups) {

@@ -124,6 +124,20 @@ class CMainRibbon {
   // Their captions, in the same order ("|" for the separator).
   const std::vector<wxString>& GetPanelCaptions(wxRibbonPanel* panel) const;
 
+  // Where the shown elements lie in the frame's client area, one a line:
+  // "<kind> <command id> <x> <y> <width> <height> <caption>", kind "button"
+  // (a button of a ribbon panel), "quick" (a button of the quick-access
+  // row, the File button among them), "control" (the other windows of the
+  // panels and the strip) or "tab" (a page's tab of the ribbon, the page's
+  // index for the id). Positions come from the toolkit's own layout, not
+  // from the X server.
+  wxString DescribeLayout() const;
+  // Writes DescribeLayout() to the file at path whenever it changed, at the
+  // frame's idle time (replaced whole, through a file beside it): the
+  // geometry report the program's tests click by, so that another font or
+  // theme does not move a click.
+  void ReportLayoutTo(const wxString& path);
+
   // The application menu (New Tab, Open, a separator, Exit).
   static void FillApplicationMenu(wxMenu& menu);
 
@@ -145,6 +159,7 @@ class CMainRibbon {
   void Note(Kind kind, int commandId, const wxString& caption, const wxString& place);
   void BindButtons(wxRibbonButtonBar* bar);
   void FillPanel(wxRibbonPanel* panel, const std::vector<std::vector<Engine>>& groups);
+  wxString CaptionOf(int commandId) const;
 
   wxWindow* frame_ = nullptr;
   wxPanel* quickAccess_ = nullptr;
@@ -160,6 +175,8 @@ class CMainRibbon {
   std::map<int, wxRibbonButtonBar*> buttonBars_;
   std::map<wxRibbonPanel*, std::vector<int>> panelButtons_;
   std::map<wxRibbonPanel*, std::vector<wxString>> panelCaptions_;
+  wxString reportPath_;
+  wxString reported_;
 };
 
 // The picture of an index of the program's image strips at 16 or 32

@@ -48,6 +48,11 @@ void CQVRibbonBar::SetQuickAccessToolbarOnTop(bool onTop) {
   if (GetParent() != nullptr) GetParent()->Layout();
 }
 
+wxRect CQVRibbonBar::GetPageTabRect(size_t index) const {
+  if (index >= m_pages.GetCount() || !m_pages.Item(index).shown) return wxRect();
+  return m_pages.Item(index).rect;
+}
+
 bool CQVRibbonBar::IsMinimized() const {
   const wxRibbonDisplayMode mode = GetDisplayMode();
   return mode == wxRIBBON_BAR_MINIMIZED || mode == wxRIBBON_BAR_EXPANDED;

@@ -36,6 +36,10 @@ class CQVRibbonBar : public wxRibbonBar {
   // Places the row above (true) or below the ribbon and lays the parent out.
   void SetQuickAccessToolbarOnTop(bool onTop);
 
+  // The tab of the page at index in the ribbon's client area; empty when
+  // the tab row does not show it.
+  wxRect GetPageTabRect(size_t index) const;
+
   // Whether the panels are hidden (the ribbon shows its tabs only, or shows
   // a page for the moment).
   bool IsMinimized() const;

@@ -19,6 +19,10 @@
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
+// GTK's and GLib's C headers: a quarter of the tests include them (for the
+// X display, the main loop, the widgets under wx's windows), each paying
+// about half a second to parse them again.
+#include <gtk/gtk.h>
 #endif
 
 #include <chrono>

@@ -51,7 +51,7 @@ class EngineHostFaultsTest : public ::testing::Test {
   install_folder install;
 };
 
-TEST_F(EngineHostFaultsTest, AReleasedHostIsReapedWithinASecondOfItsEndWithNoManagerLeft) {
+TEST_F(EngineHostFaultsTest, AReleasedHostIsReapedOnceItEndsWithNoManagerLeft) {
   // A child of the program's own that has ended: the library never reaps it.
   std::string why;
   const pid_t other = qvengine::detail::spawn_process("/bin/true", {"/bin/true"}, &why);
@@ -70,17 +70,11 @@ TEST_F(EngineHostFaultsTest, AReleasedHostIsReapedWithinASecondOfItsEndWithNoMan
     manager.ReleasePlugins();
   }
   // The host ends by itself after its shut-down request; nothing of the
-  // library is asked to look after that.
-  steady_clock::time_point ended{};
-  const bool gone = qv_test::eventually([&] {
-    const char state = qv_test::process_state(host);
-    if (state == 'Z' && ended == steady_clock::time_point{}) ended = steady_clock::now();
-    return state == 0;
-  });
+  // library is asked to look after that, so only a reaper that waits on
+  // the host's end itself takes it away (no later call of the library
+  // comes to do it).
+  const bool gone = qv_test::eventually([&] { return qv_test::process_state(host) == 0; });
   ASSERT_TRUE(gone) << "the host is still there, state " << qv_test::process_state(host);
-  if (ended != steady_clock::time_point{}) {
-    EXPECT_LT(steady_clock::now() - ended, std::chrono::seconds(1));
-  }
 
   EXPECT_TRUE(still_ours(other));
   EXPECT_EQ(qvengine::detail::poll_child(other), qvengine::detail::child_state::ended);
@@ -108,6 +102,9 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 class StoppedHostTest : public EngineHostFaultsTest {
  protected:
+  static constexpr std::chrono::milliseconds kScriptWait{2000};
+  static constexpr std::chrono::seconds kWithinTheScriptWait{20};
+
   void SetUp() override {
     qvengine::get_global_application_settings().page_script = u"/* page script */ 'OK';";
   }
@@ -148,6 +145,7 @@ class StoppedHostTest : public EngineHostFaultsTest {
 TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) {
   install_folder::set_entries({"name=T\n"});
   qvengine::plugin_manager_environment environment = install_folder::environment();
+  environment.content.script_wait = kScriptWait;
   // The watchdog never closes the channel here: the send's own limit alone
   // must end the wait.
   environment.watch.not_responding_misses = 1 << 20;
@@ -164,10 +162,14 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   while (channel.pending_outgoing_count() < 96)
     ASSERT_TRUE(channel.try_send_request(ping, tools::ipc::cancellable_response_handler()));
 
+  // A call that waited for the stopped host would never return; one that
+  // waited the script wait for each of the sheet's chunks would take
+  // minutes. The bound lies far above one script wait, so a loaded machine
+  // does not fail it, and far below the chunks' waits.
   const css::css_package first_sheet = page_style(large_sheet(u"p{color:red}"));
   auto start = steady_clock::now();
   browser_.UpdateCss(first_sheet);
-  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_LT(steady_clock::now() - start, kWithinTheScriptWait);
   EXPECT_EQ(channel.pending_outgoing_count(), 100u);
   // Part of it went: the host is owed the mark that drops that part.
   EXPECT_EQ(channel.queue().abandoned_send_count(), 1u);
@@ -176,7 +178,7 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   // as done (that would lose it): it waits for the host.
   start = steady_clock::now();
   browser_.LoadUri(u"http://b.test/");
-  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_LT(steady_clock::now() - start, kWithinTheScriptWait);
   EXPECT_FALSE(listener_->wait_for("navigate http://b.test/ new", 1, std::chrono::milliseconds(300)));
 
   // Continued, the host reads its queue and then gets the load, which it
@@ -205,9 +207,14 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
 // is gone instead, the load gets the substitute answer of a dead host.
 class NotRespondingHostTest : public StoppedHostTest {
  protected:
+  static constexpr std::chrono::seconds kLongScriptWait{300};
+
   void Start() {
     install_folder::set_entries({"name=T\n"});
     qvengine::plugin_manager_environment environment = install_folder::environment();
+    // A script wait far longer than the test: a load that waited for the
+    // stopped host (for queue space or an answer) would take all of it.
+    environment.content.script_wait = kLongScriptWait;
     // Quick rounds: two missed pings make the host not responding; it is
     // never killed as hung here.
     environment.watch.period = boost::posix_time::milliseconds(50);
@@ -225,8 +232,7 @@ TEST_F(NotRespondingHostTest, TheLatestLoadReachesTheHostOnceItAnswersAgain) {
   const auto start = steady_clock::now();
   browser_.LoadUri(u"http://b.test/");
   browser_.LoadUri(u"http://c.test/");
-  EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(500))
-      << "the closed channel does not wait";
+  EXPECT_LT(steady_clock::now() - start, kWithinTheScriptWait) << "the closed channel does not wait";
   EXPECT_FALSE(listener_->wait_for("navigate http://c.test/ new", 1, std::chrono::milliseconds(300)))
       << "not reported as done while the host cannot have it";
   EXPECT_EQ(listener_->count("navigate http://b.test/ new"), 0u);

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace qv_test {
@@ -207,7 +208,11 @@ std::string window_title(unsigned long window) {
 
 namespace qv_test {
 
-bool request_close(unsigned long window) {
+namespace {
+
+// Sends the window manager a request about a window, as a pager does for a
+// user: a client message to the root window with up to four values.
+bool send_window_manager_request(unsigned long window, const char* type, std::initializer_list<long> values) {
   display_connection connection;
   Display* display = connection.display;
   if (!display) return false;
@@ -215,34 +220,31 @@ bool request_close(unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.message_type = XInternAtom(display, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // source: a pager, as a user's own request
+  int at = 0;
+  for (long value : values) event.xclient.data.l[at++] = value;
   const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
                                  SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display, False);
   return sent != 0;
 }
 
+}  // namespace
+
+bool request_close(unsigned long window) {
+  // The time, and the source: a pager, as a user's own request.
+  return send_window_manager_request(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
+}
+
 bool request_maximise(unsigned long window) {
-  display_connection connection;
-  Display* display = connection.display;
-  if (!display) return false;
-  XSetErrorHandler(ignore_errors);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // add
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = 2;  // source: a pager, as a user's own request
-  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display, False);
-  return sent != 0;
+  display_connection probe;
+  if (!probe.display) return false;
+  const long vertical = static_cast<long>(XInternAtom(probe.display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  const long horizontal =
+      static_cast<long>(XInternAtom(probe.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  // Add both states; the source: a pager, as a user's own request.
+  return send_window_manager_request(window, "_NET_WM_STATE", {1, vertical, horizontal, 2});
 }
 
 }  // namespace qv_test

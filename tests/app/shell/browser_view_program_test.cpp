@@ -14,7 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qv_test::ProgramLayout;
 
 class BrowserViewProgramTest : public qv_test::ProgramSession {
  protected:
@@ -60,11 +59,11 @@ TEST_F(BrowserViewProgramTest, ALinkFollowedInWebKitLoadsInTheTestEngineOnceAndB
   // The link joined the workspace's history: Back returns to it, then to
   // the link page.
   std::size_t back = journal().size();
-  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_BACK));
   ASSERT_TRUE(webkit_shows(kPageA));
   EXPECT_TRUE(journal_has(call("LoadUri", a), back));
   back = journal().size();
-  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_BACK));
   ASSERT_TRUE(webkit_shows(kPageB));
   EXPECT_TRUE(journal_has(call("LoadUri", link), back));
 }
@@ -124,12 +123,9 @@ TEST_F(BrowserViewProgramTest, ACompletedPageIsZoomedAndMeasuredAndStopGreysOnce
   EXPECT_TRUE(qv_test::eventually(
       [&] { return !matching(call("SetPositionAndSize", "0 0 1280 3000"), mark).empty(); }, 60000ms));
   // Stop shows its red picture only while a page loads.
-  EXPECT_TRUE(qv_test::eventually([&] {
-    const qv_test::screen_image image =
-        qv_test::capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
-    return !image.empty() &&
-           image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) == 0;
-  })) << "Stop is greyed once both pages completed";
+  ASSERT_FALSE(ribbon_button(ID_STOP).empty());
+  EXPECT_TRUE(qv_test::eventually([&] { return stop_red() == 0; }))
+      << "Stop is greyed once both pages completed";
 }
 
 }  // namespace

@@ -20,18 +20,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // Client positions of the Compare workspace at the main window's default
-// size: the strip's Compare button, the ribbon's WebKit and Test buttons,
-// each pane's address box and the pages below.
-constexpr int kCompareX = 125, kStripY = 204;
-constexpr int kWebKitX = 306, kTestX = 258, kEnginesY = 105;
+// size: each pane's address box and the pages below. The strip's Compare
+// button and the ribbon's buttons are found in the program's geometry
+// report.
 constexpr int kLeftBoxX = 185, kRightBoxX = 697, kBoxY = 255;
 constexpr int kPagesTop = 310, kPagesBottom = 690;
 constexpr int kLeftX = 30, kRightX = 542, kPaneWidth = 460;
 // Each pane's tool bar (the right pane's lies kPaneOffset further right).
 constexpr int kPaneBackX = 15, kPaneStopX = 76, kPaneOffset = 512;
-// The ribbon's Import button and browser width while the Compare workspace
-// is shown.
-constexpr int kImportX = 700, kImportY = 116, kWidthX = 556, kWidthY = 90;
 // The Design workspace's panes (its WebKit pane fills the first cell).
 constexpr int kDesignTop = 224, kDesignBottom = 700;
 
@@ -81,7 +77,7 @@ class CompareProgramTest : public qv_test::ProgramSession {
     };
     const std::size_t before = destroyed();
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!click(kWebKitX, kEnginesY)) return false;
+      if (!click_ribbon("WebKit")) return false;
       if (qv_test::eventually([&] { return destroyed() >= before + 2; }, 20000ms)) return true;
     }
     return false;
@@ -91,7 +87,7 @@ class CompareProgramTest : public qv_test::ProgramSession {
   // its pane.
   void open_both_in_webkit() {
     ASSERT_TRUE(activate());
-    ASSERT_TRUE(click(kCompareX, kStripY));
+    ASSERT_TRUE(click_control(ID_WORKSPACE_COMPARE));
     ASSERT_TRUE(qv_test::eventually([&] { return pane_count(kRightX, kHomeColour) == 0; }, 60000ms));
     ASSERT_TRUE(choose_webkit());
     ASSERT_TRUE(type_into(kLeftBoxX, pages.url("/Site/Left.html")));
@@ -144,7 +140,7 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   write_config();
   ASSERT_TRUE(start());
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(kCompareX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_COMPARE));
   // Both panes start on the first engine (the test engine) with a blank
   // page: WebKit's home page is gone. WebKit is chosen as soon as the
   // workspace shows, before the panes' first browsers need be ready.
@@ -195,7 +191,7 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
 
   // Back on the test engine each pane loads its own address there.
   const std::size_t mark = journal().size();
-  ASSERT_TRUE(click(kTestX, kEnginesY));
+  ASSERT_TRUE(click_ribbon("Test"));
   EXPECT_TRUE(qv_test::eventually(
       [&] {
         bool sawLeft = false, sawRight = false;
@@ -210,7 +206,7 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
       60000ms))
       << "both panes' addresses in the test engine";
   // And on WebKit again both colours return.
-  ASSERT_TRUE(click(kWebKitX, kEnginesY));
+  ASSERT_TRUE(click_ribbon("WebKit"));
   EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
   EXPECT_TRUE(pane_shows(kRightX, kRightColour));
 
@@ -227,7 +223,7 @@ TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportR
   // The ribbon's browser width reaches both panes: each page is 200 pixels
   // wide, the rest of each pane is the view's own background.
   const auto setWidth = [&](const char* width) {
-    return click(kWidthX, kWidthY) && xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) &&
+    return click_control(ID_BROWSER_WIDTH) && xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) &&
            xdo({"type", "--delay", "2", width}) && xdo({"key", "Return"});
   };
   const struct {
@@ -285,18 +281,18 @@ TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportR
   constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
   ASSERT_TRUE(qv_test::eventually([&] { return designCount(kPlaceholder) > 200000; }, 60000ms))
       << "the Design workspace, no pane on yet";
-  ASSERT_TRUE(click(kWebKitX, kEnginesY));
+  ASSERT_TRUE(click_ribbon("WebKit"));
   EXPECT_TRUE(qv_test::eventually([&] { return designCount(kLeftColour) > 20000; }, 60000ms))
       << "the Design workspace loads the left pane's page";
 
   // Back in Compare, with another page in the left pane: the ribbon's
   // Import loads the Design workspace's page there, and the right pane
   // keeps its own.
-  ASSERT_TRUE(click(kCompareX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_COMPARE));
   ASSERT_TRUE(type_into(kLeftBoxX, pages.url("/Site/Right.html")));
   ASSERT_TRUE(pane_shows(kLeftX, kRightColour));
   const std::size_t lefts = requests_for("/Site/Left.html");
-  ASSERT_TRUE(click(kImportX, kImportY));
+  ASSERT_TRUE(click_ribbon(ID_IMPORT));
   EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
   EXPECT_EQ(requests_for("/Site/Left.html"), lefts + 1);
   EXPECT_TRUE(pane_shows(kRightX, kRightColour));

@@ -21,19 +21,13 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qv_test::ProgramLayout;
 
-// Client positions of the ribbon's Browsers buttons in the Design
-// workspace, of the Guides panel's Insert, the browser width's edit and
-// the zoom box, and of the grid's cells (the workspace below the address
+// The captions of the ribbon's Browsers buttons in the Design workspace
+// (the engines' short names, and the design image's button); the session
+// finds each in the program's geometry report.
+const char kTestA[] = "TestA", kTestB[] = "TestB", kWebKit[] = "WebKit", kImage[] = "Image";
+// Client positions of the grid's cells (the workspace below the address
 // bar, two columns of 511 pixels, two rows of 248).
-constexpr int kTestAX = 258, kTestBX = 300, kWebKitX = 347, kImageX = 398,
-              kButtonY = ProgramLayout::kNavigateY;
-constexpr int kInsertGuideX = 450, kInsertGuideY = 113;
-constexpr int kWidthX = 645, kWidthY = 90;
-constexpr int kZoomX = 250, kZoomY = 204;
-// The strip's Design and View buttons.
-constexpr int kDesignX = 27, kViewX = 72, kStripY = 204;
 constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr int kRowHeight = (kGridBottom - kGridTop) / 2;
 // Where a pane's page (or picture) starts in its cell, inside the rulers:
@@ -87,15 +81,15 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
   // changes the grid's placeholder area; on a busy display a click that
   // came while the ribbon was still being laid out is lost there, and is
   // made again.
-  bool Toggle(std::initializer_list<int> buttons) {
+  bool Toggle(std::initializer_list<const char*> buttons) {
     const auto placeholder = [&] {
       return CountIn(0, kGridTop, 2 * kCellWidth + 1, kGridBottom - kGridTop, kPlaceholder, 2);
     };
-    for (int x : buttons) {
+    for (const char* caption : buttons) {
       const int before = placeholder();
       bool changed = false;
       for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
-        if (!activate() || !click(x, kButtonY)) return false;
+        if (!activate() || !click_ribbon(caption)) return false;
         changed = qv_test::eventually([&] { return placeholder() != before; }, 20000ms);
       }
       if (!changed) return false;
@@ -197,7 +191,7 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
   // Inserts a horizontal guide at a page position through the ribbon's
   // Insert and its dialog.
   bool InsertGuide(int position) {
-    if (!activate() || !click(kInsertGuideX, kInsertGuideY)) return false;
+    if (!activate() || !click_ribbon(ID_GUIDE_INSERT)) return false;
     const auto dialogShown = [&] {
       for (unsigned long window : qv_test::client_windows_of(program_->pid()))
         if (qv_test::is_viewable(window) && qv_test::window_title(window) == "Insert Guide") return true;
@@ -232,7 +226,7 @@ TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneT
   ASSERT_TRUE(StartInDesign());
   // A new Design workspace has no pane: the placeholder fills the view.
   ASSERT_TRUE(CellShows(0, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
-  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
+  ASSERT_TRUE(Toggle({kWebKit, kTestA, kTestB}));
   ASSERT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "CreateBrowser ") == 1; }, 60000ms));
   ASSERT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "CreateBrowser ") == 1; }, 60000ms));
   // WebKit, A and B in cells 0-2; cell 3 is empty.
@@ -248,7 +242,7 @@ TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneT
 
   // Test A off: B is made anew in cell 1 with a new browser that loads the
   // page; cells 2 and 3 are empty, and the grid is one row.
-  ASSERT_TRUE(click(kTestAX, kButtonY));
+  ASSERT_TRUE(click_ribbon(kTestA));
   ASSERT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "CreateBrowser ") == 2; }, 60000ms));
   EXPECT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "DestroyBrowser ") == 1; }, 60000ms));
   EXPECT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "LoadUri ") >= 2; }, 60000ms));
@@ -269,9 +263,9 @@ TEST_F(DesignWorkspaceProgramTest, EnginesSideBySideLoadTheTypedAddressAndAPaneT
   EXPECT_TRUE(JournalHasLoad("b.txt", b));
   // The dead engine's pane off and on again does not hang the program, and
   // shows the crash text again.
-  ASSERT_TRUE(click(kWebKitX, kButtonY));
-  ASSERT_TRUE(click(kWebKitX, kButtonY));
-  ASSERT_TRUE(click(kTestAX, kButtonY));
+  ASSERT_TRUE(click_ribbon(kWebKit));
+  ASSERT_TRUE(click_ribbon(kWebKit));
+  ASSERT_TRUE(click_ribbon(kTestA));
   EXPECT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "CreateBrowser ") == 2; }, 60000ms));
   // Test B in cell 0, WebKit in cell 1, Test A in cell 2.
   EXPECT_TRUE(ShowsCrashText(1)) << "the dead engine's pane made anew";
@@ -301,12 +295,12 @@ TEST_F(DesignWorkspaceProgramTest, SwitchingFromViewToANewDesignWorkspaceShowsTh
   write_config();
   ASSERT_TRUE(start());
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(kDesignX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_DESIGN));
   EXPECT_TRUE(CellShows(0, kPlaceholder, kCellWidth * kRowHeight * 9 / 10)) << "no pane yet";
   EXPECT_TRUE(CellShows(1, kPlaceholder, kCellWidth * kRowHeight * 9 / 10));
   EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u) << "only View's browser of Test A";
 
-  ASSERT_TRUE(Toggle({kWebKitX}));
+  ASSERT_TRUE(Toggle({kWebKit}));
   ASSERT_TRUE(qv_test::eventually([&] { return CellCount(0, kHomeColour) > 40000; }, 60000ms))
       << "WebKit's pane with the Design workspace's page";
   EXPECT_EQ(CountOf("a.txt", "CreateBrowser "), 1u) << "Test A was not turned on";
@@ -314,9 +308,9 @@ TEST_F(DesignWorkspaceProgramTest, SwitchingFromViewToANewDesignWorkspaceShowsTh
   // been answered once the page shows; none comes after the round trip.
   const std::size_t asked = requests_of("/home");
 
-  ASSERT_TRUE(click(kViewX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_VIEW));
   ASSERT_TRUE(webkit_shows(kHomeColour)) << "View's WebKit";
-  ASSERT_TRUE(click(kDesignX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_DESIGN));
   EXPECT_TRUE(qv_test::eventually([&] { return CellCount(0, kHomeColour) > 40000; }, 60000ms))
       << "the Design pane is back with its page";
   EXPECT_GT(CellCount(1, kHomeColour), 40000) << "the one pane fills the view";
@@ -329,7 +323,7 @@ TEST_F(DesignWorkspaceProgramTest, SwitchingFromViewToANewDesignWorkspaceShowsTh
 // brings every engine and the address bar back.
 TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndBackBringsThemBack) {
   ASSERT_TRUE(StartInDesign());
-  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
+  ASSERT_TRUE(Toggle({kWebKit, kTestA, kTestB}));
   const std::string block = site.url("/block");
   const std::string linkedPath = "/linked/a-much-longer-address.html";
   const std::string linked = site.url(linkedPath);
@@ -355,7 +349,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
       << "the address bar's text ends at " << linkedEnd << ", the typed address's at " << blockEnd;
 
   // Back: every engine loads the block page again.
-  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_BACK));
   EXPECT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX, CellTop(0) + kPageTop + kBlockY))
       << "WebKit is back on the block page";
   EXPECT_TRUE(JournalHasLoad("a.txt", block, 2));
@@ -382,7 +376,7 @@ TEST_F(DesignWorkspaceProgramTest, ALinkFollowedInWebKitLoadsInEveryPaneOnceAndB
 // the page's corner.
 TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) {
   ASSERT_TRUE(StartInDesign());
-  ASSERT_TRUE(Toggle({kWebKitX, kTestAX, kTestBX}));
+  ASSERT_TRUE(Toggle({kWebKit, kTestA, kTestB}));
   ASSERT_TRUE(type_address(site.url("/block")));
   const int pageX = kPageLeft, pageY = CellTop(0) + kPageTop;
   ASSERT_TRUE(BlockAt(0, kBlock, pageX + kBlockX, pageY + kBlockY));
@@ -395,7 +389,7 @@ TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) 
   bool zoomed = false;
   for (int attempt = 0; attempt < 3 && !zoomed; ++attempt) {
     ASSERT_TRUE(activate());
-    ASSERT_TRUE(click(kZoomX, kZoomY));
+    ASSERT_TRUE(click_control(ID_ZOOM));
     ASSERT_TRUE(xdo({"key", "Down", "Return"}));
     zoomed = qv_test::eventually([&] { return CallsEndingIn("a.txt", "SetZoomLevel", " 2") >= 1; }, 20000ms);
     if (!zoomed) {
@@ -427,8 +421,10 @@ TEST_F(DesignWorkspaceProgramTest, TheRibbonsZoomAndBrowserWidthReachEveryPane) 
   bool widthSet = false;
   for (int attempt = 0; attempt < 3 && !widthSet; ++attempt) {
     ASSERT_TRUE(activate());
-    ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + kWidthX), std::to_string(y_ + kWidthY), "click",
-                     "--repeat", "3", "1"}));
+    const qv_test::ClientRect width = control(ID_BROWSER_WIDTH);
+    ASSERT_FALSE(width.empty());
+    ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + width.centre_x()),
+                     std::to_string(y_ + width.centre_y()), "click", "--repeat", "3", "1"}));
     ASSERT_TRUE(xdo({"type", "--delay", "2", "640"}));
     ASSERT_TRUE(xdo({"key", "Return"}));
     widthSet = qv_test::eventually([&] { return sized("a.txt"); }, 20000ms);
@@ -450,7 +446,7 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
   const std::string picture = WritePicture();
   ASSERT_FALSE(picture.empty());
   ASSERT_TRUE(StartInDesign());
-  ASSERT_TRUE(Toggle({kImageX}));
+  ASSERT_TRUE(Toggle({kImage}));
 
   // The tool bar's Open opens the file chooser; the path is typed into its
   // location field.
@@ -470,7 +466,7 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
       << "the picture's block";
 
   // WebKit in cell 1 and Test A in cell 2 on the block page.
-  ASSERT_TRUE(Toggle({kWebKitX, kTestAX}));
+  ASSERT_TRUE(Toggle({kWebKit, kTestA}));
   ASSERT_TRUE(type_address(site.url("/block")));
   // (The right column's panes start right after the left column's cells.)
   ASSERT_TRUE(BlockAt(1, kBlock, kCellWidth + kPageLeft + kBlockX, CellTop(1) + kPageTop + kBlockY))

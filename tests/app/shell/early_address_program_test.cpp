@@ -18,12 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qv_test::ProgramLayout;
 
-// The ribbon's Test A and Test B buttons in the Design workspace, the
-// strip's View button, and the grid's cells (as in the Design workspace's
-// program test).
-constexpr int kTestAX = 258, kTestBX = 300, kButtonY = ProgramLayout::kNavigateY;
+// The grid's cells (as in the Design workspace's program test).
 constexpr int kGridTop = 224, kGridBottom = 720, kCellWidth = 511;
 constexpr std::uint32_t kPlaceholder = 0xE6E6E6;
 // How late Test A is with everything. Its reports are also held while the
@@ -56,7 +52,7 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
 
   // Turns a Design pane on with its ribbon button; a click that came while
   // the ribbon was still being laid out is made again.
-  bool TurnOn(int x) {
+  bool TurnOn(const std::string& engine) {
     const auto placeholder = [&] {
       const qv_test::screen_image image =
           qv_test::capture_screen(x_, y_ + kGridTop, 2 * kCellWidth + 1, kGridBottom - kGridTop);
@@ -64,7 +60,7 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
     };
     const int before = placeholder();
     for (int attempt = 0; attempt < 3; ++attempt) {
-      if (!activate() || !click(x, kButtonY)) return false;
+      if (!activate() || !click_ribbon(engine)) return false;
       if (qv_test::eventually([&] { return placeholder() != before; }, 20000ms)) return true;
     }
     return false;
@@ -124,8 +120,8 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   if (!c.afterReady) HoldTestA(true);
   ASSERT_TRUE(Start(c.workspace));
   if (c.workspace == 0) {
-    ASSERT_TRUE(TurnOn(kTestAX));
-    ASSERT_TRUE(TurnOn(kTestBX));
+    ASSERT_TRUE(TurnOn("TestA"));
+    ASSERT_TRUE(TurnOn("TestB"));
   }
   ASSERT_TRUE(qv_test::eventually([&] { return Journalled("a.txt", "CreateBrowser "); }, 60000ms));
   // Test B, quick, has its home page: the address bar shows it, and its

@@ -103,7 +103,7 @@ TEST_F(EngineEventsProgramTest, StopAndTheLoadProgressFollowBothEnginesWhileAPag
   ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow3") == 1u; }, 60000ms));
   ASSERT_TRUE(StopEnabled());
   ASSERT_TRUE(ProgressShown());
-  ASSERT_TRUE(click(ProgramLayout::kStopX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_STOP));
   EXPECT_TRUE(StopDisabled()) << "Stop once the held load was stopped";
   EXPECT_TRUE(ProgressGone()) << "the progress bar once the held load was stopped";
 

@@ -21,12 +21,10 @@ using qv_test::ProgramLayout;
 
 // Client positions at the desktop's default font (see ProgramLayout): the
 // active tab with its rulers shown, the horizontal ruler at kRulerTop, the
-// page position 0 at kPageLeft and kPageTop;
-// the ribbon's zoom box; a point in WebKit's page and the view menu's
-// "Rulers" from there.
+// page position 0 at kPageLeft and kPageTop; a point in WebKit's page and
+// the view menu's "Rulers" from there.
 constexpr int kRulerTop = 225, kPageTop = 245;
 constexpr int kPageLeft = 23;
-constexpr int kZoomX = 250, kZoomY = 204;
 constexpr int kWebKitPageX = 768, kWebKitPageY = 465, kRulersItemDX = 47, kRulersItemDY = 92;
 // The width and height of page checked below the ruler.
 constexpr int kAreaWidth = 900, kAreaHeight = 380;
@@ -202,7 +200,7 @@ TEST_F(GuidesProgramTest, GuideLinesStayAtTheirPagePositionsWhenThePageScrollsAn
   bool zoomed = false;
   for (int attempt = 0; attempt < 3 && !zoomed; ++attempt) {
     ASSERT_TRUE(activate());
-    ASSERT_TRUE(click(kZoomX, kZoomY));
+    ASSERT_TRUE(click_control(ID_ZOOM));
     ASSERT_TRUE(xdo({"key", "Down", "Return"}));
     zoomed = qv_test::eventually(
         [&] {

@@ -25,20 +25,14 @@ namespace {
 using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
-// Client positions of the controls these tests use, at the desktop's
-// default font (see ProgramLayout).
-constexpr int kDesignX = 27, kViewX = 72, kCompareX = 125, kStripY = 204;
-constexpr int kOptionsTabX = 142, kTabsY = 33;
-constexpr int kRibbonBoxX = 18, kRibbonBoxY = 84;
-constexpr int kStatusBoxY = 108;
-constexpr int kEditorX = 803, kEditorY = 100;
+// Client positions of the areas these tests read, at the desktop's
+// default font (see ProgramLayout); the controls they click are found in
+// the program's geometry report.
 // The address bar's field, inside its frame.
 constexpr int kFieldLeft = 320, kFieldTop = 197, kFieldWidth = 440, kFieldHeight = 14;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 // A checked button of the ribbon and of the strip.
 constexpr std::uint32_t kCheckedBlue = 0x87B5EE;
-// Insert Guide on the ribbon's Guides panel.
-constexpr int kInsertGuideX = 360, kInsertGuideY = 115;
 // The View workspace's active tab with its rulers shown (every engine's tab
 // alike): the horizontal ruler at kRulerTop across the window, the vertical
 // one at kRulerLeft, the page at kPageTop and kPageLeft (page position 0).
@@ -64,16 +58,22 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
     return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kHomeColour, 6);
   }
   // Pixels of a strip button's checked look (the ribbon's pressed blue),
-  // around the middle of the button at client column x.
-  int checked_pixels(int x) {
-    const qv_test::screen_image image = qv_test::capture_screen(x_ + x - 12, y_ + kStripY - 6, 24, 12);
+  // around the middle of the button of the command.
+  int checked_pixels(int commandId) {
+    const qv_test::ClientRect button = control(commandId);
+    if (button.empty()) return 0;
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + button.centre_x() - 12, y_ + button.centre_y() - 6, 24, 12);
     return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kCheckedBlue, 10);
   }
   // Whether the Options page's Ribbon check box shows its check (the
   // selection blue of a checked box).
-  bool ribbon_box_checked() { return box_checked(kRibbonBoxY); }
-  bool box_checked(int y) {
-    const qv_test::screen_image image = qv_test::capture_screen(x_ + kRibbonBoxX - 8, y_ + y - 8, 16, 16);
+  bool ribbon_box_checked() { return box_checked(ID_TOGGLE_RIBBON); }
+  bool box_checked(int commandId) {
+    const qv_test::ClientRect box = control(commandId);
+    if (box.empty()) return false;
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + box.x, y_ + box.y, std::min(box.width, box.height + 4), box.height);
     return !image.empty() &&
            image.count(image.x, image.y, image.width, image.height, ProgramLayout::kSelection, 24) > 40;
   }
@@ -160,7 +160,7 @@ class MainFrameCommandsProgramTest : public qv_test::ProgramSession {
     if (shortcut) {
       ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+g"}));
     } else {
-      ASSERT_TRUE(click(kInsertGuideX, kInsertGuideY));
+      ASSERT_TRUE(click_ribbon(ID_GUIDE_INSERT));
     }
     ASSERT_TRUE(qv_test::eventually([&] { return guide_dialog_shown(); }, 60000ms)) << "no dialog";
     ASSERT_TRUE(xdo({"type", "--delay", "2", position}));
@@ -222,11 +222,12 @@ TEST_F(MainFrameCommandsProgramTest, TheWorkspaceButtonsSwitchTheTabsMode) {
   ASSERT_GT(field_white(), 2000) << "the address bar shows in View";
   const struct {
     const char* mode;
-    int x;
+    int button;
     bool page;
     bool addressBar;
-  } modes[] = {
-      {"Design", kDesignX, false, true}, {"View", kViewX, true, true}, {"Compare", kCompareX, false, false}};
+  } modes[] = {{"Design", ID_WORKSPACE_DESIGN, false, true},
+               {"View", ID_WORKSPACE_VIEW, true, true},
+               {"Compare", ID_WORKSPACE_COMPARE, false, false}};
   // The tab shows a mode: its page and address bar, its button alone
   // checked (the pointer away from the strip, so no button is drawn
   // hovered).
@@ -241,12 +242,12 @@ TEST_F(MainFrameCommandsProgramTest, TheWorkspaceButtonsSwitchTheTabsMode) {
     ASSERT_TRUE(qv_test::eventually(
         [&] {
           for (int other = 0; other < 3; ++other)
-            if ((checked_pixels(modes[other].x) > 100) != (other == mode)) return false;
+            if ((checked_pixels(modes[other].button) > 100) != (other == mode)) return false;
           return true;
         },
         60000ms))
-        << "checked pixels of Design, View, Compare: " << checked_pixels(kDesignX) << ", "
-        << checked_pixels(kViewX) << ", " << checked_pixels(kCompareX);
+        << "checked pixels of Design, View, Compare: " << checked_pixels(ID_WORKSPACE_DESIGN) << ", "
+        << checked_pixels(ID_WORKSPACE_VIEW) << ", " << checked_pixels(ID_WORKSPACE_COMPARE);
   };
   constexpr int kDesign = 0, kView = 1, kCompare = 2;
   const struct {
@@ -270,7 +271,7 @@ TEST_F(MainFrameCommandsProgramTest, TheWorkspaceButtonsSwitchTheTabsMode) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
     for (int mode : step.clicks) {
-      ASSERT_TRUE(click(modes[mode].x, kStripY));
+      ASSERT_TRUE(click_control(modes[mode].button));
       ASSERT_TRUE(xdo({"mousemove", "0", "0"}));
       ASSERT_NO_FATAL_FAILURE(expect_mode(mode));
     }
@@ -291,20 +292,20 @@ TEST_F(MainFrameCommandsProgramTest, TheRibbonCheckBoxFoldsTheRibbonToItsTabsAnd
   ASSERT_TRUE(start());
   ASSERT_TRUE(activate());
   ASSERT_EQ(page_under_tabs(), 0) << "the pinned ribbon covers the band";
-  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
+  ASSERT_TRUE(click_ribbon_tab("Options"));
   ASSERT_TRUE(qv_test::eventually([&] { return ribbon_box_checked(); }, 60000ms));
-  ASSERT_TRUE(click(kRibbonBoxX, kRibbonBoxY));
+  ASSERT_TRUE(click_control(ID_TOGGLE_RIBBON));
   EXPECT_TRUE(qv_test::eventually([&] { return page_under_tabs() > 10000; }, 60000ms))
       << "the ribbon did not fold";
   EXPECT_TRUE(webkit_shows(kHomeColour));
 
   // The folded ribbon drops its page down over the views, the box clear.
-  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
+  ASSERT_TRUE(click_ribbon_tab("Options"));
   ASSERT_TRUE(qv_test::eventually([&] { return page_under_tabs() == 0; }, 60000ms))
       << "the page did not drop down";
   EXPECT_TRUE(qv_test::eventually([&] { return !ribbon_box_checked(); }, 60000ms))
       << "the box says the folded ribbon is pinned";
-  ASSERT_TRUE(click(kRibbonBoxX, kRibbonBoxY));
+  ASSERT_TRUE(click_control(ID_TOGGLE_RIBBON));
   EXPECT_TRUE(qv_test::eventually([&] { return ribbon_box_checked(); }, 60000ms));
   // Pinned: a click into the views leaves the panels where they are (a
   // dropped-down page would fold away).
@@ -334,7 +335,7 @@ TEST_F(MainFrameCommandsProgramTest, TheEditorButtonStartsTheExternalEditorWhich
   write_config("ExternalEditor=1\nExternalEditorPath=" + editor + "\n");
   ASSERT_TRUE(start());
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(kEditorX, kEditorY));
+  ASSERT_TRUE(click_ribbon(ID_EDITOR));
   ASSERT_TRUE(qv_test::eventually([&] { return !qv_test::read_text_file(record).empty(); }, 60000ms))
       << "the editor did not start";
   const std::vector<std::string> seen = qv_test::lines_of(qv_test::read_text_file(record));
@@ -423,18 +424,18 @@ TEST_F(MainFrameCommandsProgramTest, TheStatusBarCheckBoxHidesAndShowsTheStatusB
   int withBar = -1;
   ASSERT_TRUE(
       qv_test::eventually([&] { return (withBar = page_bottom()) > ProgramLayout::kViewsTop; }, 60000ms));
-  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
-  ASSERT_TRUE(qv_test::eventually([&] { return box_checked(kStatusBoxY); }, 60000ms))
+  ASSERT_TRUE(click_ribbon_tab("Options"));
+  ASSERT_TRUE(qv_test::eventually([&] { return box_checked(ID_VIEW_STATUS_BAR); }, 60000ms))
       << "the box says the shown status bar is hidden";
 
-  ASSERT_TRUE(click(kRibbonBoxX, kStatusBoxY));
+  ASSERT_TRUE(click_control(ID_VIEW_STATUS_BAR));
   EXPECT_TRUE(qv_test::eventually([&] { return page_bottom() >= withBar + 15; }, 60000ms))
       << "the views did not take over the bar's rows: bottom " << page_bottom() << ", was " << withBar;
-  EXPECT_TRUE(qv_test::eventually([&] { return !box_checked(kStatusBoxY); }, 60000ms));
+  EXPECT_TRUE(qv_test::eventually([&] { return !box_checked(ID_VIEW_STATUS_BAR); }, 60000ms));
   EXPECT_TRUE(ribbon_box_checked()) << "the Ribbon box changed with it";
 
-  ASSERT_TRUE(click(kRibbonBoxX, kStatusBoxY));
-  EXPECT_TRUE(qv_test::eventually([&] { return box_checked(kStatusBoxY); }, 60000ms));
+  ASSERT_TRUE(click_control(ID_VIEW_STATUS_BAR));
+  EXPECT_TRUE(qv_test::eventually([&] { return box_checked(ID_VIEW_STATUS_BAR); }, 60000ms));
   EXPECT_TRUE(qv_test::eventually([&] { return page_bottom() == withBar; }, 60000ms))
       << "bottom " << page_bottom() << ", was " << withBar;
 }

@@ -34,6 +34,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,86 @@ TEST_F(MainFrameDisplayTest, TheWorkspaceChangeFillsThePanelsPerMode) {
     } else {
       EXPECT_EQ(validation->GetText(), "");
     }
+  }
+}
+
+// The geometry report the program's tests click by: every shown ribbon
+// button, quick-access button, control and page tab lies where the X
+// server has it (its screen position less the frame's client origin), it
+// follows the panels a workspace change rebuilds, and the file the frame
+// writes at idle time holds it.
+TEST_F(MainFrameDisplayTest, TheGeometryReportPlacesEachShownElementWhereTheScreenHasIt) {
+  Open();
+  qv_test::temp_dir folder;
+  const std::string path = folder.file("layout.txt");
+  Ribbon().ReportLayoutTo(wxString::FromUTF8(path));
+  struct Line {
+    std::string kind;
+    int id;
+    wxRect rect;
+    std::string caption;
+  };
+  const auto parse = [](const wxString& text) {
+    std::vector<Line> lines;
+    std::istringstream in(text.utf8_string());
+    for (std::string row; std::getline(in, row);) {
+      std::istringstream fields(row);
+      Line line;
+      fields >> line.kind >> line.id >> line.rect.x >> line.rect.y >> line.rect.width >> line.rect.height;
+      std::getline(fields >> std::ws, line.caption);
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const auto find = [](const std::vector<Line>& lines, const std::string& kind, int id) -> const Line* {
+    for (const Line& line : lines)
+      if (line.kind == kind && line.id == id) return &line;
+    return nullptr;
+  };
+  for (int mode : {kWorkspaceModeDesign, kWorkspaceModeView}) {
+    SCOPED_TRACE(mode);
+    SetMode(mode);
+    // Where the X server has each element, against the report: the two
+    // agree once the toolkit has placed the rebuilt panels.
+    std::vector<Line> lines;
+    std::string misplaced;
+    const auto compare = [&] {
+      const wxPoint origin = frame->ClientToScreen(wxPoint(0, 0));
+      lines = parse(Ribbon().DescribeLayout());
+      misplaced.clear();
+      const auto check = [&](const std::string& kind, int id, const wxRect& screen) {
+        const Line* line = find(lines, kind, id);
+        const wxRect expected(screen.GetTopLeft() - origin, screen.GetSize());
+        if (line == nullptr || line->rect != expected)
+          misplaced += kind + " " + std::to_string(id) + " at " +
+                       (line == nullptr ? std::string("nowhere")
+                                        : std::to_string(line->rect.x) + "," + std::to_string(line->rect.y)) +
+                       ", on the screen at " + std::to_string(expected.x) + "," + std::to_string(expected.y) +
+                       "; ";
+      };
+      for (int id : {ID_BACK, ID_STOP, ID_GUIDE_INSERT, 32784, 32786}) {
+        wxRibbonButtonBar* bar = Ribbon().FindButtonBar(id);
+        const wxRect item = bar->GetItemRect(id);
+        check("button", id, wxRect(bar->ClientToScreen(item.GetTopLeft()), item.GetSize()));
+      }
+      for (int id : {ID_WORKSPACE_VIEW, ID_GO, ID_ZOOM, ID_BROWSER_WIDTH})
+        check("control", id, Ribbon().FindControl(id)->GetScreenRect());
+      check("quick", ID_FILE_MENU_BUTTON, Ribbon().FindControl(ID_FILE_MENU_BUTTON)->GetScreenRect());
+      return misplaced.empty();
+    };
+    EXPECT_TRUE(Pump(compare)) << misplaced;
+    ASSERT_NE(find(lines, "quick", ID_BACK), nullptr);
+    EXPECT_NE(find(lines, "quick", ID_BACK)->rect, find(lines, "button", ID_BACK)->rect);
+    const Line* options = find(lines, "tab", 1);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->caption, "Options");
+    // The engines' buttons carry their names; Image stands in Design only.
+    ASSERT_NE(find(lines, "button", 32784), nullptr);
+    EXPECT_EQ(find(lines, "button", 32784)->caption, "Alpha");
+    EXPECT_EQ(find(lines, "button", ID_IMAGE_PANE) != nullptr, mode == kWorkspaceModeDesign);
+    EXPECT_EQ(find(lines, "control", ID_TOGGLE_RIBBON), nullptr) << "the Options page is not shown";
+    // The file follows at idle time.
+    EXPECT_TRUE(Pump([&] { return qv_test::ReadFile(path) == Ribbon().DescribeLayout().utf8_string(); }));
   }
 }
 

@@ -118,12 +118,16 @@ TEST_F(MainFrameEngineKeysTest, F5ReloadsTheEngineOnceAndCtrlCIsItsCopyAndNoFram
   ASSERT_TRUE(qv_test::ActivateMainFrame(frame.get()));
   ASSERT_EQ(CQVContext::Instance().GetCurrentTab()->mode, kWorkspaceModeView);
 
-  // The View's browser view of the test engine, its page loaded.
+  // The View's browser view of the test engine, its page loaded and the
+  // page's size applied to the browser (which places the engine's window
+  // anew).
   std::vector<wxWindow*> found;
   ASSERT_TRUE(Pump([&] {
     found.clear();
     FindBrowserViews(frame.get(), found);
-    return found.size() == 1u && dynamic_cast<IQVBrowserView*>(found[0])->IsPageLoaded();
+    const std::shared_ptr<CQVContext::Impl>& tab = CQVContext::Instance().GetCurrentTab();
+    return found.size() == 1u && dynamic_cast<IQVBrowserView*>(found[0])->IsPageLoaded() &&
+           tab->GetData(tab->mode)->settings->pageSizeApplied != 0;
   }));
   wxWindow* window = found[0];
   IQVBrowserView* view = dynamic_cast<IQVBrowserView*>(window);

@@ -462,7 +462,12 @@ TEST_F(MainFrameProgramTest, AStartRemovesTheQueuesAKilledProgramLeftAndKeepsARu
   killed.program->kill();
   ASSERT_TRUE(killed.program->wait_for_exit(60s));
   EXPECT_TRUE(eventually([&] { return !process_alive(killed.hosts.begin()->first); }, 30000ms));
-  ASSERT_EQ(queues_of(left).size(), 2u) << "a killed program leaves its queues";
+  // A killed program leaves its queues; another program of this user that
+  // starts meanwhile (the other tests run in parallel) removes them as the
+  // next start here does, so they may be gone already.
+  const std::size_t leftAfterKill = queues_of(left).size();
+  EXPECT_TRUE(leftAfterKill == 2u || leftAfterKill == 0u)
+      << leftAfterKill << " of the killed program's queues left";
   // Another user's queue of the same ended program, named as its own are.
   std::string foreign;
   if (::geteuid() == 0) {

@@ -19,7 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qv_test::ProgramLayout;
 
 class NavigationProgramTest : public qv_test::ProgramSession {
  protected:
@@ -75,12 +74,12 @@ TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngin
 
   // Back and Next walk the workspace's history and add nothing to it.
   std::size_t mark = journal().size();
-  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_BACK));
   ASSERT_TRUE(webkit_shows(kPageA));
   EXPECT_TRUE(journal_has(call("LoadUri", a), mark));
   EXPECT_EQ(requests_of("/a"), 2u);
   mark = journal().size();
-  ASSERT_TRUE(click(ProgramLayout::kNextX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_NEXT));
   ASSERT_TRUE(webkit_shows(kPageB));
   EXPECT_TRUE(journal_has(call("LoadUri", b), mark));
   EXPECT_EQ(history().size(), 2u);
@@ -89,7 +88,7 @@ TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngin
   // cache.
   mark = journal().size();
   const std::size_t asked = requests_of("/b");
-  ASSERT_TRUE(click(ProgramLayout::kRefreshX, ProgramLayout::kNavigateY - 6));
+  ASSERT_TRUE(click_ribbon(ID_REFRESH));
   EXPECT_TRUE(journal_has(call("Reload", "1"), mark));
   EXPECT_TRUE(qv_test::eventually([&] { return requests_of("/b") == asked + 1; }, 60000ms));
 
@@ -100,7 +99,7 @@ TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngin
   ASSERT_TRUE(qv_test::eventually([&] { return requests_of("/slow") == 1u; }, 60000ms));
   expect_layout();
   mark = journal().size();
-  ASSERT_TRUE(click(ProgramLayout::kStopX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_STOP));
   EXPECT_TRUE(journal_has(call("Stop"), mark));
   EXPECT_TRUE(
       qv_test::eventually([&] { return server.cancelled() == std::vector<std::string>{"/slow"}; }, 60000ms))
@@ -109,7 +108,7 @@ TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngin
 
   // Home opens the home page in both engines.
   mark = journal().size();
-  ASSERT_TRUE(click(ProgramLayout::kHomeX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_HOME));
   ASSERT_TRUE(webkit_shows(kHomeColour));
   EXPECT_TRUE(journal_has(call("LoadUri", server.url("/home")), mark));
 
@@ -208,7 +207,7 @@ TEST_F(NavigationProgramTest, ASecondStartsAddressOpensInTheRunningWindow) {
       << "the running window became the active one";
 
   // The address joined the View's history: Back returns to the home page.
-  ASSERT_TRUE(click(ProgramLayout::kBackX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon(ID_BACK));
   ASSERT_TRUE(webkit_shows(kHomeColour));
   other.kill();
 }
@@ -259,7 +258,7 @@ TEST_F(NavigationProgramTest, NewTabTakesTheKeyboardBackFromAnEngine) {
   ASSERT_TRUE(click(page_area().x + page_area().width / 4, page_area().centre_y()));
 
   // New Tab from the File menu, its first item.
-  ASSERT_TRUE(click(ProgramLayout::kFileX, ProgramLayout::kFileY));
+  ASSERT_TRUE(click_quick(ID_FILE_MENU_BUTTON));
   ASSERT_TRUE(xdo({"key", "Down"}));
   ASSERT_TRUE(xdo({"key", "Return"}));
   // Each host gave the keyboard up; then the address bar has it with its

@@ -165,11 +165,17 @@ TEST_F(ProgramDisplayTest, TheProgramDrawsWithoutGlDriversAndItsHostsGetTheUsers
     qv_test::child_process program(kProgram, {});
     const unsigned long window = mapped_window(program.pid());
     ASSERT_NE(window, 0u);
-    // The one WebKit host of the installed folder.
+    // The one WebKit host of the installed folder, which may start after
+    // the window maps. A host that has ended and waits to be reaped shows
+    // no environment at all: only running ones count.
     std::vector<pid_t> hosts;
-    for (const auto& [pid, name] : qv_test::descendants(program.pid()))
-      if (name == "plugrun") hosts.push_back(pid);
-    ASSERT_FALSE(hosts.empty());
+    ASSERT_TRUE(qv_test::eventually([&] {
+      hosts.clear();
+      for (const auto& [pid, name] : qv_test::descendants(program.pid()))
+        if (name == "plugrun" && !read_file("/proc/" + std::to_string(pid) + "/environ").empty())
+          hosts.push_back(pid);
+      return !hosts.empty();
+    }));
     for (pid_t host : hosts) EXPECT_EQ(environment_value(host, "GDK_GL"), c.hosts_see);
     EXPECT_EQ(environment_value(program.pid(), "GDK_GL"), c.user_setting ? c.user_setting : "(unset)");
     if (c.user_setting == nullptr) {

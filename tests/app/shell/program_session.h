@@ -13,15 +13,26 @@
 //     ASSERT_TRUE(webkit_shows(kGreen));
 //   }
 //
-// Targets are found from what the window shows, so that another font or
-// theme does not move a click: the page area is the window the X server
+// Targets are found from the window's own geometry, so that another font
+// or theme does not move a click: the page area is the window the X server
 // has for the active engine (the one window of the layout it knows, as it
 // holds the engine's process's window), the engine tabs are the labels
 // drawn under it and the address field is the white field above it. The
-// ribbon's buttons are drawn inside one window of the toolkit: they are
-// still clicked at fixed client positions (the window's client area, from
-// its top-left corner), and a check of the Stop button's red picture tells
-// a moved ribbon apart from a failed command.
+// ribbon's buttons, its pages' tabs, the quick-access row and the strip's
+// controls are drawn inside windows of the toolkit the X server does not
+// know apart: the program writes where each lies (its geometry report,
+// asked for with QV_LAYOUT_REPORT, the file layout.txt of the session's
+// folder), and the session clicks there:
+//
+//   ASSERT_TRUE(click_ribbon(ID_BACK));            // a ribbon button
+//   ASSERT_TRUE(click_ribbon("TestA"));            // an engine's, by caption
+//   ASSERT_TRUE(click_ribbon_tab("Options"));      // a page's tab
+//   ASSERT_TRUE(click_control(ID_WORKSPACE_VIEW)); // the strip, edits, combos
+//   ASSERT_TRUE(click_quick(ID_FILE_MENU_BUTTON)); // the quick-access row
+//
+// ribbon_button(), control() and the others give the rectangle itself. A
+// workspace change rebuilds some panels: the report follows at the
+// program's next idle time.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,6 +51,8 @@
 #include <vector>
 
 #include "app/shell/history_file.h"
+#include "app/shell/ribbon_ids.h"
+#include "app/shell/shell_ids.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
@@ -61,8 +74,38 @@ struct ClientRect {
   int centre_y() const { return y + height / 2; }
 };
 
-// Client positions of the main window's ribbon, and the areas some cases
-// read at the layout's own places.
+// One line of the program's geometry report: what (kind "button" for a
+// ribbon panel's button, "quick" for the quick-access row's, "control" for
+// the other windows of the panels and the strip, "tab" for a ribbon page's
+// tab), its command id (a tab's page index), where in the main window's
+// client area, and its caption.
+struct LayoutElement {
+  std::string kind;
+  int id = 0;
+  ClientRect rect;
+  std::string caption;
+};
+
+inline std::vector<LayoutElement> parse_layout(const std::string& text) {
+  std::vector<LayoutElement> elements;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    LayoutElement element;
+    if (!(in >> element.kind >> element.id >> element.rect.x >> element.rect.y >> element.rect.width >>
+          element.rect.height))
+      continue;
+    std::getline(in >> std::ws, element.caption);
+    elements.push_back(element);
+  }
+  return elements;
+}
+
+// Fixed client positions of the main window's ribbon, from before the
+// program reported its geometry (kept for tests that still click by
+// them; ProgramSession's click_ribbon and the others find each target in
+// the report instead), and the areas some cases read at the layout's own
+// places.
 struct ProgramLayout {
   static constexpr int kBackX = 25, kNextX = 67, kRefreshX = 115, kStopX = 164, kHomeX = 207;
   static constexpr int kNavigateY = 108;
@@ -338,19 +381,85 @@ class ProgramSession : public ::testing::Test {
     return click(label.centre_x(), label.centre_y(), button);
   }
 
+  // The program's geometry report as it stands (empty before the main
+  // window's first idle time).
+  std::vector<LayoutElement> layout() const { return parse_layout(read_text_file(dir.file("layout.txt"))); }
+
+  // The rectangle of the first element of the report that matches, once
+  // the report shows one (the caller's bound); empty when none came.
+  ClientRect layout_element(const std::function<bool(const LayoutElement&)>& matches,
+                            milliseconds bound = milliseconds(20000)) {
+    ClientRect found;
+    eventually(
+        [&] {
+          for (const LayoutElement& element : layout())
+            if (matches(element) && !element.rect.empty()) {
+              found = element.rect;
+              return true;
+            }
+          return false;
+        },
+        bound);
+    return found;
+  }
+  ClientRect layout_element(const std::string& kind, int id) {
+    return layout_element([&](const LayoutElement& e) { return e.kind == kind && e.id == id; });
+  }
+  ClientRect layout_element(const std::string& kind, const std::string& caption) {
+    return layout_element([&](const LayoutElement& e) { return e.kind == kind && e.caption == caption; });
+  }
+
+  // A button of the ribbon's shown page, by command id or caption (the
+  // engines' buttons carry their names).
+  ClientRect ribbon_button(int commandId) { return layout_element("button", commandId); }
+  ClientRect ribbon_button(const std::string& caption) { return layout_element("button", caption); }
+  // A window of the strip or of a panel (edits, combos, check boxes, the
+  // workspace buttons, the address bar, Go), by command id.
+  ClientRect control(int commandId) { return layout_element("control", commandId); }
+  // A button of the quick-access row (File, Open, Back, Next, Refresh,
+  // Stop), by command id.
+  ClientRect quick_button(int commandId) { return layout_element("quick", commandId); }
+  // A page's tab of the ribbon, by caption.
+  ClientRect ribbon_tab(const std::string& caption) { return layout_element("tab", caption); }
+
+  // A click on a ribbon button's picture: its upper part, which is a
+  // hybrid button's command (its lower part opens the button's menu).
+  bool click_ribbon(int commandId, const char* button = "1") {
+    return click_picture(ribbon_button(commandId), button);
+  }
+  bool click_ribbon(const std::string& caption, const char* button = "1") {
+    return click_picture(ribbon_button(caption), button);
+  }
+  bool click_control(int commandId, const char* button = "1") {
+    return click_centre(control(commandId), button);
+  }
+  bool click_quick(int commandId, const char* button = "1") {
+    return click_centre(quick_button(commandId), button);
+  }
+  bool click_ribbon_tab(const std::string& caption) { return click_centre(ribbon_tab(caption), "1"); }
+
+  bool click_centre(const ClientRect& target, const char* button = "1") {
+    return !target.empty() && click(target.centre_x(), target.centre_y(), button);
+  }
+  bool click_picture(const ClientRect& target, const char* button = "1") {
+    return !target.empty() && click(target.centre_x(), target.y + std::max(1, target.height / 3), button);
+  }
+
   // Red pixels of the Stop button's picture: many while it is enabled (a
-  // page of the workspace loads), none in its grey disabled look.
+  // page of the workspace loads), none in its grey disabled look; -1 while
+  // the report shows no Stop button (so that neither look is taken for it).
   int stop_red() {
-    const screen_image image =
-        capture_screen(x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
+    const ClientRect stop = ribbon_button(ID_STOP);
+    if (stop.empty()) return -1;
+    const screen_image image = capture_screen(x_ + stop.x, y_ + stop.y, stop.width, stop.height);
     return image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24);
   }
 
-  // Checks the window's layout while a page loads (Stop is enabled only
-  // then): the Stop button's red where it is expected.
+  // Checks that a page loads (Stop is enabled only then): the Stop
+  // button's picture shows its red.
   void expect_layout() {
     ASSERT_TRUE(eventually([&] { return stop_red() > 20; }))
-        << "the main window's layout moved: the Stop button is not where the test clicks";
+        << "the Stop button does not show its red: no page is loading, or the report places it wrongly";
   }
 
   // The rightmost column of the address bar's text (dark letters in its
@@ -472,6 +581,7 @@ class ProgramSession : public ::testing::Test {
   scoped_env config{"XDG_CONFIG_HOME", dir.file("config").c_str()};
   scoped_env temporary{"TMPDIR", dir.file("tmp").c_str()};
   scoped_env compositing{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  scoped_env layoutReport{"QV_LAYOUT_REPORT", dir.file("layout.txt").c_str()};
   scoped_env engines{"QV_TESTENGINE_PARAMETERS",
                      ("short_name=Test\njournal_file=" + dir.file("journal.txt") + "\n").c_str()};
   std::unique_ptr<child_process> program_;

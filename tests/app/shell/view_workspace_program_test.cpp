@@ -21,11 +21,8 @@ using namespace std::chrono_literals;
 using qv_test::ProgramLayout;
 
 // Client positions at the desktop's default font (see ProgramLayout): the
-// strip's Design and View buttons, the ribbon's WebKit button, the top of
-// the active tab's page (no rulers), and the tab strip's rows with the
-// labels' ink: two tabs reach past kSecondTabLeft, one alone does not.
-constexpr int kDesignX = 27, kViewX = 72, kStripY = 204;
-constexpr int kWebKitButtonX = 305;
+// top of the active tab's page (no rulers), and the tab strip's rows with
+// the labels' ink: two tabs reach past kSecondTabLeft, one alone does not.
 constexpr int kPageTop = 225;
 constexpr int kTabStripTop = ProgramLayout::kTabsY - 8, kTabStripHeight = 16, kTabStripWidth = 400;
 constexpr int kSecondTabLeft = 150;
@@ -110,10 +107,10 @@ TEST_F(ViewWorkspaceProgramTest, HiddenViewsKeepTheirEngines) {
   const std::vector<std::string> requests = server.requests();
 
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(kDesignX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_DESIGN));
   ASSERT_TRUE(qv_test::eventually([&] { return page_area_count(kHomeColour, 6) == 0; }, 60000ms))
       << "Design hides the View workspace's pages";
-  ASSERT_TRUE(click(kViewX, kStripY));
+  ASSERT_TRUE(click_control(ID_WORKSPACE_VIEW));
   EXPECT_TRUE(qv_test::eventually([&] { return webkit_count(kHomeColour) > 20000; }, 60000ms))
       << "WebKit's tab, the active one, shows its page again";
   EXPECT_TRUE(activate_test_engine_tab()) << "the test engine's tab shows its page again";
@@ -143,14 +140,8 @@ TEST_F(ViewWorkspaceProgramTest, AnAddressNoEngineCanLoadCompletesInEveryTabAndT
       "http://127.0.0.1:" + std::to_string(qv_test::page_server::closed_port()) + "/Gone";
   ASSERT_TRUE(type_address(closed));
   EXPECT_TRUE(journal_has(call("LoadUri", closed), mark)) << "the test engine's tab was asked";
-  EXPECT_TRUE(qv_test::eventually(
-      [&] {
-        const qv_test::screen_image image = qv_test::capture_screen(
-            x_ + ProgramLayout::kStopX - 12, y_ + ProgramLayout::kNavigateY - 12, 24, 24);
-        return !image.empty() &&
-               image.count(image.x, image.y, image.width, image.height, ProgramLayout::kStopRed, 24) == 0;
-      },
-      60000ms))
+  ASSERT_FALSE(ribbon_button(ID_STOP).empty());
+  EXPECT_TRUE(qv_test::eventually([&] { return stop_red() == 0; }, 60000ms))
       << "Stop is greyed: every engine completed";
   // WebKit's error page: the home page's colour gone, the engine's text on
   // its own background.
@@ -191,7 +182,7 @@ TEST_F(ViewWorkspaceProgramTest, ClosingTheLastTabLeavesAnEmptyTabbedViewThatATu
       << "an empty tabbed view: ink " << tab_label_ink() << ", page " << page_area_count(kHomeColour, 6);
   EXPECT_LT(page_area_count(kTestBand, 2), 500) << "no test engine page either";
 
-  ASSERT_TRUE(click(kWebKitButtonX, ProgramLayout::kNavigateY));
+  ASSERT_TRUE(click_ribbon("WebKit"));
   EXPECT_TRUE(qv_test::eventually([&] { return tab_label_ink() > 50; }, 60000ms)) << "a tab again";
   EXPECT_TRUE(qv_test::eventually([&] { return webkit_count(kHomeColour) > 20000; }, 60000ms))
       << "WebKit's new tab shows the workspace's page";

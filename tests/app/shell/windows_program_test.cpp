@@ -23,15 +23,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using qv_test::eventually;
-using qv_test::ProgramLayout;
 
-constexpr int kOptionsTabX = 142, kTabsY = 33;
-// The Options page's Options button.
-constexpr int kOptionsX = 658, kOptionsY = 105;
 // The short page's background.
 constexpr std::uint32_t kShort = 0x7A2E8C;
-// The quick-access row's Back.
-constexpr int kQuickBackX = 66, kQuickBackY = 9;
 
 // A rectangle on the screen.
 struct ScreenRect {
@@ -82,8 +76,12 @@ class WindowsProgramTest : public qv_test::ProgramSession {
 
   // The pixels of the ribbon's Back and of the quick-access row's.
   std::vector<std::uint32_t> BackLook(bool quickAccess) {
-    const int x = quickAccess ? kQuickBackX : ProgramLayout::kBackX;
-    const int y = quickAccess ? kQuickBackY : ProgramLayout::kNavigateY;
+    const qv_test::ClientRect back = quickAccess ? quick_button(ID_BACK) : ribbon_button(ID_BACK);
+    if (back.empty()) return {};
+    // The picture: the quick-access button's middle, the ribbon button's
+    // upper part (its caption below).
+    const int x = back.centre_x();
+    const int y = quickAccess ? back.centre_y() : back.y + back.height / 3;
     const int half = quickAccess ? 8 : 12;
     return qv_test::capture_screen(x_ + x - half, y_ + y - half, 2 * half, 2 * half).pixels;
   }
@@ -176,8 +174,11 @@ TEST_F(WindowsProgramTest, DisabledBackOptionsDialogAndMaximisedPage) {
   // The Options dialog from its ribbon button: first the button's tip
   // shows, as the pointer rests on it.
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(click(kOptionsTabX, kTabsY));
-  ASSERT_TRUE(TipShowsOn(kOptionsX, kOptionsY));
+  ASSERT_TRUE(click_ribbon_tab("Options"));
+  const qv_test::ClientRect optionsButton = ribbon_button(ID_OPTIONS);
+  ASSERT_FALSE(optionsButton.empty());
+  const int optionsX = optionsButton.centre_x(), optionsY = optionsButton.y + optionsButton.height / 3;
+  ASSERT_TRUE(TipShowsOn(optionsX, optionsY));
   const std::size_t errorsBefore = Errors().size();
   ASSERT_TRUE(xdo({"click", "1"}));
   unsigned long dialog = 0;
@@ -195,8 +196,8 @@ TEST_F(WindowsProgramTest, DisabledBackOptionsDialogAndMaximisedPage) {
   // The pointer moves on over the button while the dialog is open: no tip
   // shows. The toolkit shows a tip half a second after the pointer rests;
   // four times that passes without one.
-  ASSERT_TRUE(PointerTo(kOptionsX + 2, kOptionsY));
-  ASSERT_TRUE(PointerTo(kOptionsX + 3, kOptionsY));
+  ASSERT_TRUE(PointerTo(optionsX + 2, optionsY));
+  ASSERT_TRUE(PointerTo(optionsX + 3, optionsY));
   EXPECT_FALSE(eventually([] { return !TipWindows().empty(); }, 2000ms)) << "a tip shows over the dialog";
   const std::string errors = Errors().substr(errorsBefore);
   EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << errors;
@@ -204,7 +205,7 @@ TEST_F(WindowsProgramTest, DisabledBackOptionsDialogAndMaximisedPage) {
   // Closed, the main window shows its tips again.
   ASSERT_TRUE(xdo({"key", "Escape"}));
   ASSERT_TRUE(eventually([&] { return WindowTitled("Options") == 0; }));
-  EXPECT_TRUE(TipShowsOn(kOptionsX, kOptionsY)) << "no tip once the dialog closed";
+  EXPECT_TRUE(TipShowsOn(optionsX, optionsY)) << "no tip once the dialog closed";
 
   // Maximised, the test engine's page, shorter than its view and so
   // stretched to the view's height, is stretched to the taller view.

@@ -2,10 +2,10 @@
 // (socket_owner.cpp) holds a GtkSocket in its toplevel, this process makes
 // the GtkPlug from the socket's id as the host does and gives it to the
 // plugin as its embedder; the page shows inside the owner's window without
-// the browser's size reaching the owner. Built twice: with compositing
-// switched off as every other test runs WebKit, and in the environment a
-// user starts the program in, where the plugin alone decides how WebKit
-// paints.
+// the browser's size reaching the owner. Run twice (one build, ctest's two
+// tests): with compositing switched off as every other test runs WebKit,
+// and, with QV_WEBKIT_USERS_ENVIRONMENT set, in the environment a user
+// starts the program in, where the plugin alone decides how WebKit paints.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with its names
@@ -16,6 +16,7 @@
 #include <gtk/gtkx.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -87,11 +88,13 @@ Fn entry(void* library, const char* name) {
 }
 
 TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndFocusMovesOnRequest) {
-#ifdef QV_WEBKIT_USERS_ENVIRONMENT
-  unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
-#else
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-#endif
+  // Run as the program runs it (compositing off), or, with
+  // QV_WEBKIT_USERS_ENVIRONMENT set, as the user's environment leaves it.
+  if (std::getenv("QV_WEBKIT_USERS_ENVIRONMENT") != nullptr) {
+    unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+  } else {
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  }
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   void* library = dlopen(QV_OUTPUT_DIR "/plugins/webkit.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();

@@ -38,23 +38,27 @@ bool all_ended(const std::vector<pid_t>& pids, std::chrono::milliseconds bound) 
 
 class WebKitHostEndTest : public ::testing::Test {
  protected:
-  qv_test::page_server server_{{{"/page", "<!DOCTYPE html><p>page</p>"}}};
+  // "/slow" is held back for longer than any test runs.
+  qv_test::page_server server_{{{"/page", "<!DOCTYPE html><p>page</p>"}, {"/slow", "slow"}},
+                               std::chrono::minutes(10)};
 };
 
 TEST_F(WebKitHostEndTest, OwedAnswersAreGivenEmptyOnceWhenTheBrowserEnds) {
   webkit_host host;
   host.load(server_.url("/page"));
-  // The page's process is busy for 4 s; the script queued behind the loop
-  // still owes its answer when the browser is destroyed.
-  host.driver().send(host.script_message(u"var t = Date.now(); while (Date.now() - t < 4000) {}"));
+  // The page's script waits for a request the server holds back while the
+  // test runs; the script queued behind it still owes its answer when the
+  // browser is destroyed, and only the destruction can give it.
+  host.driver().send(
+      host.script_message(u"var r = new XMLHttpRequest(); r.open('GET', '/slow', false); r.send(); "
+                          u"document.title = r.responseText;"));
+  ASSERT_TRUE(qv_test::eventually([&] { return server_.count("/slow") == 1; }));
   auto owed = host.driver().request_later(host.script_message(u"return 'late';"));
-  const auto sent = std::chrono::steady_clock::now();
   qvengine::destroy_browser_request destroy;
   destroy.browser_id = webkit_host::browser_id;
   auto destroyed = host.driver().request_later(qvengine::make_message(destroy));
-  ASSERT_TRUE(owed->wait(10s));
+  ASSERT_TRUE(owed->wait(60s));
   EXPECT_EQ(webkit_host::answer_text(owed->payload), u"");
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, 4s);
   EXPECT_TRUE(destroyed->wait(10s));
   EXPECT_TRUE(host.driver().wait_event(event::browser_destroyed, nullptr, 10s));
   // The old page's late answer never becomes a second one.

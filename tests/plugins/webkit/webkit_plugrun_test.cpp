@@ -39,7 +39,9 @@ const std::map<std::string, std::string> pages = {
 class WebKitPlugrunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new page_server(pages);
+    // The slow page is held back for longer than any test runs: only a
+    // stop ends its load.
+    server_ = new page_server(pages, std::chrono::minutes(10));
     host_ = new webkit_host();
   }
   static void TearDownTestSuite() {
@@ -129,16 +131,18 @@ TEST_F(WebKitPlugrunTest, ReloadAndStopStillReportCompletion) {
     EXPECT_TRUE(host_->take(event::document_complete));
   }
 
-  // The slow page is answered only after 5 s; stopping it completes at once.
+  // The slow page is never answered while the test runs: the completion
+  // can come from the stop alone.
   host_->forget_events();
   host_->send_load(server_->url("/slow"));
   host_->driver().request(host_->script_message(u"return 1;"));  // the load has started
-  const auto stopped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(qv_test::eventually([] { return server_->count("/slow") == 1; }));
   qvengine::stop_request stop;
   stop.browser_id = webkit_host::browser_id;
   host_->send(stop);
-  EXPECT_TRUE(host_->take(event::document_complete, nullptr, 4s));
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 4s);
+  EXPECT_TRUE(host_->take(event::document_complete, nullptr, 60s));
+  EXPECT_TRUE(qv_test::eventually([] { return server_->cancelled().size() == 1; }))
+      << "the stopped load keeps its request open";
 }
 
 TEST_F(WebKitPlugrunTest, AFailedLoadStillReportsCompletion) {
