@@ -65,6 +65,12 @@ qv_add_benchmark(bench_browser_listener DISPLAY SOURCES browser_listener_bench.c
 qv_add_benchmark(bench_guide_overlays_display DISPLAY SOURCES guide_overlays_display_bench.cpp
   LINKS qv_workspaces qv_test_support qv_test_wx)
 
+# 100,000 console lines through the web tool console's output against a
+# bare read-only text control, one run (on a display: run through
+# scripts/with-display.sh).
+qv_add_benchmark(bench_web_tool_console_display DISPLAY SOURCES web_tool_console_display_bench.cpp
+  LINKS qv_webtools qv_test_support qv_test_wx)
+
 # The main frame's timer tick, idle and busy, against one locked count of a
 # browser-view list (on a display: run through scripts/with-display.sh).
 if(TARGET Quenvar)
