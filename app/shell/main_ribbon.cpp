@@ -24,12 +24,17 @@
 #include "app/controls/ex_ribbon_button.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/ribbon_address_bar.h"
+#include "app/controls/tb_combo_box.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/shell_ids.h"
 #include "app/utl/string_table.h"
+#include "app/webtools/web_tool_console_frame.h"
+#include "app/webtools/web_tool_console_input_view.h"
+#include "app/webtools/web_tool_console_output_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
 
 namespace {
 
@@ -126,6 +131,58 @@ void AddLine(wxString& text, const char* kind, int id, const wxPoint& at, const 
   if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
   text << kind << ' ' << id << ' ' << at.x << ' ' << at.y << ' ' << size.GetWidth() << ' ' << size.GetHeight()
        << ' ' << caption << '\n';
+}
+
+// A text as one caption of the report: "\\" for a backslash, "\\n" for a
+// line break.
+wxString OneLine(const wxString& text) {
+  wxString line;
+  for (const wxUniChar c : text) {
+    if (c == '\\')
+      line << "\\\\";
+    else if (c == '\n')
+      line << "\\n";
+    else
+      line << c;
+  }
+  return line;
+}
+
+// The shown web tool panes below window (docked or floating): their tabs
+// ("webtool_tab", the tab's index, its label) and the console's windows
+// ("console": 1 the input and 2 the output with their texts, the Send to box by
+// its command id with its value).
+void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
+  for (const wxWindow* child : window->GetChildren()) {
+    if (!child->IsShownOnScreen()) continue;
+    if (const auto* tabs = dynamic_cast<const CQVWebToolTabbedView*>(child)) {
+      for (const wxWindow* strip : tabs->GetTabControl()->GetChildren()) {
+        auto* tabStrip = dynamic_cast<wxAuiTabCtrl*>(const_cast<wxWindow*>(strip));
+        if (tabStrip == nullptr || !tabStrip->IsShownOnScreen()) continue;
+        const wxAuiNotebookPageArray& pages = tabStrip->GetPages();
+        for (size_t page = 0; page < pages.GetCount(); ++page) {
+          const int index = tabs->GetTabControl()->GetPageIndex(pages[page].window);
+          AddLine(text, "webtool_tab", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
+                  pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
+        }
+      }
+    }
+    if (const auto* console = dynamic_cast<const CQVWebToolConsoleFrame*>(child)) {
+      const CQVWebToolConsoleInputView* input = console->GetInputView();
+      const CQVWebToolConsoleOutputView* output = console->GetOutputView();
+      const CTBComboBox* box = console->GetTargetBox();
+      if (input != nullptr && input->IsShownOnScreen())
+        AddLine(text, "console", 1, InFrame(input, wxPoint(), frame), input->GetSize(),
+                OneLine(input->GetRichEditCtrl()->GetText()));
+      if (output != nullptr && output->IsShownOnScreen())
+        AddLine(text, "console", 2, InFrame(output, wxPoint(), frame), output->GetSize(),
+                OneLine(output->GetText()));
+      if (box != nullptr && box->IsShownOnScreen())
+        AddLine(text, "console", ID_WEBTOOL_SEND_TO, InFrame(box, wxPoint(), frame), box->GetSize(),
+                box->GetValue());
+    }
+    DescribeWebTools(text, child, frame);
+  }
 }
 
 }  // namespace
@@ -529,6 +586,7 @@ wxString CMainRibbon::DescribeLayout() const {
     AddLine(text, "control", entry.first, InFrame(control, wxPoint(), frame_), control->GetSize(),
             CaptionOf(entry.first));
   }
+  DescribeWebTools(text, frame_, frame_);
   return text;
 }
 

@@ -1,0 +1,184 @@
+// The web tool pane and its JavaScript console in the real program run from
+// the test tree, on the private display, with two test engines ("Test" and
+// "test two", each with a journal of its own) and WebKit in the Design
+// workspace: the WebTool button shows the pane below the engines with its
+// tabs on top; in the Console tab, typed with xdotool, Ctrl+Enter runs the
+// input in every engine and each answer shows under its engine's name,
+// Enter breaks the line, and a navigation empties the output and keeps
+// the input. The tabs, the console's windows and their texts are read from
+// the program's geometry report.
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/webtools/web_tool_console_frame.h"
+#include "tests/app/shell/program_processes.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The report writes a text on one line: "\n" for a line break, "\\" for a
+// backslash.
+std::string Unescape(const std::string& line) {
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) {
+      text += line[i + 1] == 'n' ? '\n' : line[i + 1];
+      ++i;
+    } else {
+      text += line[i];
+    }
+  }
+  return text;
+}
+
+class WebToolProgramTest : public qv_test::ProgramSession {
+ protected:
+  // Starts the program in the Design workspace (no pane yet).
+  bool StartInDesign() {
+    std::ofstream(dir.file("config/Quenvar/config.ini"), std::ios::binary)
+        << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=0\n";
+    program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
+    return qv_test::find_main_window(program_->pid(), window_, x_, y_);
+  }
+
+  std::size_t CountOf(const char* name, const std::string& prefix) const {
+    std::size_t n = 0;
+    for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file(name))))
+      n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  // A console window's text as the report gives it (1 the input, 2 the
+  // output); false while the report shows no such window.
+  bool ConsoleText(int id, std::string& text) {
+    for (const qv_test::LayoutElement& element : layout())
+      if (element.kind == "console" && element.id == id) {
+        text = Unescape(element.caption);
+        return true;
+      }
+    return false;
+  }
+  std::string Output() {
+    std::string text;
+    ConsoleText(2, text);
+    return text;
+  }
+  std::string Input() {
+    std::string text;
+    ConsoleText(1, text);
+    return text;
+  }
+  // Waits until the output holds text.
+  bool OutputHas(const std::string& text) {
+    return qv_test::eventually([&] { return Output().find(text) != std::string::npos; }, 60000ms);
+  }
+
+  // A click into the console's input, which then has the keyboard.
+  bool FocusInput() {
+    const qv_test::ClientRect input = layout_element("console", 1);
+    return !input.empty() && activate() && click(input.centre_x(), input.centre_y());
+  }
+
+  qv_test::scoped_env twoEngines{
+      "QV_TESTENGINE_PARAMETERS",
+      ("name=Test\nshort_name=TestA\njournal_file=" + dir.file("a.txt") +
+       "\n---\nname=test two\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n")
+          .c_str()};
+};
+
+TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsInEveryEngine) {
+  ASSERT_TRUE(StartInDesign());
+  for (const char* engine : {"TestA", "TestB", "WebKit"}) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(click_ribbon(engine)) << engine;
+  }
+  ASSERT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "CreateBrowser ") == 1; }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "CreateBrowser ") == 1; }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "LoadUri ") >= 1; }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually([&] { return CountOf("b.txt", "LoadUri ") >= 1; }, 60000ms));
+
+  // The WebTool button shows the pane: its tabs on top of the tools, below
+  // every engine's window.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
+  const qv_test::ClientRect consoleTab = layout_element("webtool_tab", "Console");
+  ASSERT_FALSE(consoleTab.empty()) << "the pane's Console tab is not reported";
+  int engineWindows = 0;
+  for (const qv_test::child_window& child : qv_test::child_windows(window_)) {
+    if (!child.viewable || child.width <= 1 || child.height <= 1) continue;
+    ++engineWindows;
+    EXPECT_LE(child.y + child.height, consoleTab.y) << "an engine's window reaches into the pane";
+  }
+  EXPECT_GE(engineWindows, 1) << "WebKit's window";
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(consoleTab));
+  const qv_test::ClientRect input = layout_element("console", 1);
+  ASSERT_FALSE(input.empty()) << "the Console tab did not open";
+  EXPECT_GT(input.y, consoleTab.bottom() - 1) << "the tabs lie above the tool";
+  EXPECT_EQ(layout_element("console", ID_WEBTOOL_SEND_TO).empty(), false);
+  std::string target;
+  for (const qv_test::LayoutElement& element : layout())
+    if (element.kind == "console" && element.id == ID_WEBTOOL_SEND_TO) target = element.caption;
+  EXPECT_EQ(target, "All");
+
+  // Each test engine's page wrote its console line on loading; it shows
+  // under the engine's name.
+  EXPECT_TRUE(OutputHas("Test:\ntestengine: loaded ")) << Output();
+  EXPECT_TRUE(OutputHas("test two:\ntestengine: loaded ")) << Output();
+
+  // "6 * 7" to All, run by Ctrl+Enter: each engine's answer under its
+  // name, in the list's order (the engines' order: the test engines, then
+  // WebKit, whose name carries its version): "OK" from a test engine (its
+  // answer to a plain statement) and WebKit's "42".
+  ASSERT_TRUE(FocusInput());
+  ASSERT_TRUE(xdo({"type", "--delay", "20", "6 * 7"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Input() == "6 * 7"; }, 60000ms)) << Input();
+  const std::string before = Output();
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+Return"}));
+  ASSERT_TRUE(OutputHas(":\n42")) << Output();
+  std::vector<std::string> added = qv_test::lines_of(Output().substr(before.size()));
+  ASSERT_EQ(added.size(), 7u) << Output();
+  EXPECT_EQ(added[0], "") << "the entries follow the earlier output after a line break";
+  EXPECT_EQ(std::vector<std::string>(added.begin() + 1, added.begin() + 5),
+            (std::vector<std::string>{"Test:", "OK", "test two:", "OK"}));
+  const std::string webkit = added[5];
+  EXPECT_EQ(webkit.rfind("WebKit", 0), 0u) << webkit;
+  EXPECT_EQ(webkit.back(), ':') << webkit;
+  EXPECT_EQ(added[6], "42");
+  EXPECT_EQ(Input(), "6 * 7") << "a run keeps the input";
+
+  // "return 6 * 7;": WebKit answers alone, a test engine answers nothing.
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
+  ASSERT_TRUE(xdo({"type", "--delay", "20", "return 6 * 7;"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Input() == "return 6 * 7;"; }, 60000ms)) << Input();
+  const std::string afterFirst = Output();
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+Return"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Output().size() > afterFirst.size(); }, 60000ms));
+  EXPECT_EQ(Output().substr(afterFirst.size()), "\n" + webkit + "\n42") << Output();
+
+  // Enter breaks the line and runs nothing.
+  const std::string afterSecond = Output();
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "Return"}));
+  ASSERT_TRUE(xdo({"type", "--delay", "20", "1"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Input() == "return 6 * 7;\n1"; }, 60000ms)) << Input();
+  EXPECT_EQ(Output(), afterSecond) << "Enter ran the input";
+
+  // A navigation empties the output and keeps the input.
+  const std::size_t loads = CountOf("a.txt", "LoadUri ");
+  ASSERT_TRUE(type_address(server.url("/a")));
+  ASSERT_TRUE(qv_test::eventually([&] { return CountOf("a.txt", "LoadUri ") > loads; }, 60000ms));
+  const auto answered = [&] {
+    const std::vector<std::string> lines = qv_test::lines_of(Output());
+    return std::find(lines.begin(), lines.end(), "42") != lines.end() ||
+           std::find(lines.begin(), lines.end(), "OK") != lines.end();
+  };
+  EXPECT_TRUE(qv_test::eventually([&] { return !answered(); }, 60000ms)) << Output();
+  EXPECT_EQ(Input(), "return 6 * 7;\n1");
+}
+
+}  // namespace
