@@ -6,7 +6,10 @@
 // input in every engine and each answer shows under its engine's name,
 // Enter breaks the line, and a navigation empties the output and keeps
 // the input. The tabs, the console's windows and their texts are read from
-// the program's geometry report.
+// the program's geometry report. A screenshot of the console with the
+// engines' answers is kept (web_tool_console.png).
+
+#include <wx/image.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +18,7 @@
 
 #include "app/webtools/web_tool_console_frame.h"
 #include "tests/app/shell/program_processes.h"
+#include "tests/support/wx_display_test.h"
 
 namespace {
 
@@ -71,6 +75,12 @@ class WebToolProgramTest : public qv_test::ProgramSession {
     std::string text;
     ConsoleText(1, text);
     return text;
+  }
+  // Dark (text) pixels in a client rectangle.
+  int DarkIn(const qv_test::ClientRect& area) {
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + area.x, y_ + area.y, area.width, area.height);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, 0x000000, 96);
   }
   // Waits until the output holds text.
   bool OutputHas(const std::string& text) {
@@ -139,6 +149,7 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   ASSERT_TRUE(xdo({"type", "--delay", "20", "6 * 7"}));
   ASSERT_TRUE(qv_test::eventually([&] { return Input() == "6 * 7"; }, 60000ms)) << Input();
   const std::string before = Output();
+  const int drawnBefore = DarkIn(layout_element("console", 2));
   ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+Return"}));
   ASSERT_TRUE(OutputHas(":\n42")) << Output();
   std::vector<std::string> added = qv_test::lines_of(Output().substr(before.size()));
@@ -151,6 +162,14 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   EXPECT_EQ(webkit.back(), ':') << webkit;
   EXPECT_EQ(added[6], "42");
   EXPECT_EQ(Input(), "6 * 7") << "a run keeps the input";
+  // The shot for the reader: the pane docked below the engines, its
+  // console with the engines' answers, once the output has drawn them.
+  const qv_test::ClientRect output = layout_element("console", 2);
+  EXPECT_TRUE(qv_test::eventually([&] { return DarkIn(output) != drawnBefore; }, 60000ms));
+  int width = 0, height = 0;
+  wxInitAllImageHandlers();
+  if (qv_test::window_size(window_, width, height))
+    qv_test::KeepShot(qv_test::capture_screen(x_, y_, width, height), "web_tool_console");
 
   // "return 6 * 7;": WebKit answers alone, a test engine answers nothing.
   ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
