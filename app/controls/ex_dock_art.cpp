@@ -5,7 +5,7 @@
 
 void CExDockArt::DrawPaneButton(wxDC& dc, wxWindow* window, int button, int buttonState, const wxRect& rect,
                                 wxAuiPaneInfo& pane) {
-  if (button != wxAUI_BUTTON_MINIMIZE) {
+  if (button != wxAUI_BUTTON_MINIMIZE && button != wxAUI_BUTTON_PIN) {
     wxAuiDefaultDockArt::DrawPaneButton(dc, window, button, buttonState, rect, pane);
     return;
   }

@@ -139,7 +139,9 @@ void CQVWebTool::ShowStrip(bool show) {
     // A floating pane folds to the foot of the frame.
     info.Direction(pane.IsFloating() || pane.dock_direction == wxAUI_DOCK_CENTER ? wxAUI_DOCK_BOTTOM
                                                                                  : pane.dock_direction);
-    info.Layer(pane.dock_layer).Show(show);
+    // A layer of its own, outside the pane's: a dock keeps the size it
+    // had, and the pane's would give the strip the pane's height.
+    info.Layer(pane.dock_layer + 1).Show(show);
   }
   manager->Update();
 }
@@ -156,8 +158,10 @@ void CQVWebTool::OnPaneClose(wxAuiManagerEvent& event) {
 }
 
 void CQVWebTool::OnPaneButton(wxAuiManagerEvent& event) {
+  // The caption's minimise button is laid out as its pin button (the
+  // manager would float the pane for it: that press goes no further).
   if (event.GetPane() == nullptr || event.GetPane()->window != this ||
-      event.GetButton() != wxAUI_BUTTON_MINIMIZE) {
+      (event.GetButton() != wxAUI_BUTTON_MINIMIZE && event.GetButton() != wxAUI_BUTTON_PIN)) {
     event.Skip();
     return;
   }

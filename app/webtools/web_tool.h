@@ -10,7 +10,7 @@
 //
 //   auto* pane = new CQVWebTool;
 //   if (pane->Create(frame, GetContextData({tab, kWorkspaceModeDesign}), &lists.browserViews))
-//     manager.AddPane(pane, wxAuiPaneInfo().Name("WebTool").Bottom().MinimizeButton(true));
+//     manager.AddPane(pane, wxAuiPaneInfo().Name("WebTool").Bottom().MinimizeButton(true).PinButton(true));
 //
 // The workspaces reach it as their IQVWebToolPane. The pane listens to the
 // docking manager of its parent (when it has one at the pane's creation)

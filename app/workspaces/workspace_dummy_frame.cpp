@@ -134,7 +134,8 @@ void CQVWorkspaceDummyFrame::SetContext(std::int32_t tabKey) {
                                               .Caption(kWebToolPaneName)
                                               .Bottom()
                                               .BestSize(800, 200)
-                                              .MinimizeButton(true));
+                                              .MinimizeButton(true)
+                                              .PinButton(true));
   LoadWebToolState();
   manager_.Update();
   pane->HidePane();
@@ -172,9 +173,9 @@ void CQVWorkspaceDummyFrame::LoadWebToolState() {
   wxAuiPaneInfo& pane = manager_.GetPane(window);
   wxAuiPaneInfo loaded = pane;
   manager_.LoadPaneInfo(paneInfo, loaded);
-  // The pane keeps its own name, window and minimise button whatever the
-  // text named.
-  loaded.Name(kWebToolPaneName).MinimizeButton(true);
+  // The pane keeps its own name, window and minimise button (laid out as
+  // the caption's pin button) whatever the text named.
+  loaded.Name(kWebToolPaneName).MinimizeButton(true).PinButton(true);
   loaded.window = window;
   loaded.frame = pane.frame;
   pane = loaded;

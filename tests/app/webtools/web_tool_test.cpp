@@ -282,6 +282,53 @@ TEST_F(WebToolTest, TheCloseButtonHidesThePaneAndTheMinimiseButtonFoldsIt) {
   EXPECT_TRUE(Info(pane).IsShown());
 }
 
+// The caption as a user meets it: the manager lays out a button that folds
+// the pane (the toolkit lays out no minimise button; the pane's is the
+// caption's pin button) beside the one that closes it. Presses go through
+// the manager's own mouse handling, across the caption from its right end.
+TEST_F(WebToolTest, TheCaptionHasAButtonThatFoldsThePaneBesideTheOneThatClosesIt) {
+  pane->TurnOn();
+  Manager().Update();
+  qv_test::wx_pump_pending();
+  wxWindow* frame = container->GetFrame();
+  const wxAuiPaneInfo& info = Info(pane);
+  ASSERT_TRUE(info.IsShown());
+  // The pane's window; its caption stands right above it.
+  const wxRect area = info.rect;
+  const int captionY = area.y - Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE) / 2 - 1;
+  const auto press = [&](int x) {
+    for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+      wxMouseEvent mouse(type);
+      mouse.SetPosition(wxPoint(x, captionY));
+      mouse.SetEventObject(frame);
+      frame->GetEventHandler()->ProcessEvent(mouse);
+    }
+    qv_test::wx_pump_pending();
+  };
+  bool closed = false, folded = false;
+  for (int x = area.GetRight() - 1; x > area.x + area.width / 2 && !folded; x -= 2) {
+    press(x);
+    if (pane->IsFolded()) {
+      folded = true;
+    } else if (!pane->IsPaneShown()) {
+      EXPECT_FALSE(folded) << "the close button stands right of the fold button";
+      closed = true;
+      pane->TurnOn();
+      Manager().Update();
+      qv_test::wx_pump_pending();
+    }
+  }
+  EXPECT_TRUE(closed) << "no button of the caption closed the pane ";
+  EXPECT_TRUE(folded) << "no button of the caption folded the pane";
+  EXPECT_TRUE(pane->IsPaneShown()) << "folded counts as shown";
+  EXPECT_FALSE(info.IsFloating()) << "the fold button does not float the pane";
+  // The strip is a strip, not the pane's dock left empty.
+  qv_test::wx_pump_pending();
+  const wxAuiPaneInfo& strip = Manager().GetPane(CQVWebTool::kStripPaneName);
+  ASSERT_TRUE(strip.IsShown());
+  EXPECT_LT(strip.rect.height, area.height / 2) << "the strip is " << strip.rect.height << " pixels tall";
+}
+
 TEST_F(WebToolTest, AFloatThatEndsDockedShowsThePaneAndScrollsTheLayoutViewHome) {
   pane->TurnOn();
   CQVWebToolHtmlLayoutView& layout = controller->GetHtmlLayoutView();
