@@ -3,8 +3,8 @@
 // "test two", each with a journal of its own) and WebKit in the Design
 // workspace: the WebTool button shows the pane below the engines with its
 // tabs on top; in the Console tab, typed with xdotool, Ctrl+Enter runs the
-// input in every engine and each answer shows under its engine's name,
-// Enter breaks the line, and a navigation empties the output and keeps
+// input in every engine (or in the one chosen in the Send to box) and each
+// answer shows under its engine's name, Enter breaks the line, and a navigation empties the output and keeps
 // the input. The tabs, the console's windows and their texts are read from
 // the program's geometry report. A screenshot of the console with the
 // engines' answers is kept (web_tool_console.png).
@@ -81,6 +81,11 @@ class WebToolProgramTest : public qv_test::ProgramSession {
     const qv_test::screen_image image =
         qv_test::capture_screen(x_ + area.x, y_ + area.y, area.width, area.height);
     return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, 0x000000, 96);
+  }
+  std::string Target() {
+    for (const qv_test::LayoutElement& element : layout())
+      if (element.kind == "console" && element.id == ID_WEBTOOL_SEND_TO) return element.caption;
+    return std::string();
   }
   // Waits until the output holds text.
   bool OutputHas(const std::string& text) {
@@ -187,6 +192,22 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   ASSERT_TRUE(qv_test::eventually([&] { return Input() == "return 6 * 7;\n1"; }, 60000ms)) << Input();
   EXPECT_EQ(Output(), afterSecond) << "Enter ran the input";
 
+  // One engine chosen in the box (Down steps from "All" to the first
+  // engine) runs the input there only.
+  const qv_test::ClientRect box = layout_element("console", ID_WEBTOOL_SEND_TO);
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(click(box.x + 20, box.centre_y()));
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "Down"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Target() == "Test"; }, 60000ms)) << Target();
+  ASSERT_TRUE(FocusInput());
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
+  ASSERT_TRUE(xdo({"type", "--delay", "20", "6 * 7"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Input() == "6 * 7"; }, 60000ms)) << Input();
+  const std::string afterThird = Output();
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+Return"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return Output().size() > afterThird.size(); }, 60000ms));
+  EXPECT_EQ(Output().substr(afterThird.size()), "\nTest:\nOK") << Output();
+
   // A navigation empties the output and keeps the input.
   const std::size_t loads = CountOf("a.txt", "LoadUri ");
   ASSERT_TRUE(type_address(server.url("/a")));
@@ -197,7 +218,7 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
            std::find(lines.begin(), lines.end(), "OK") != lines.end();
   };
   EXPECT_TRUE(qv_test::eventually([&] { return !answered(); }, 60000ms)) << Output();
-  EXPECT_EQ(Input(), "return 6 * 7;\n1");
+  EXPECT_EQ(Input(), "6 * 7");
 }
 
 }  // namespace
