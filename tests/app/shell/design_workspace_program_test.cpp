@@ -70,12 +70,7 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
  protected:
   // Starts the program in the Design workspace (no pane yet) and finds its
   // client area.
-  bool StartInDesign() {
-    std::ofstream(dir.file("config/Quenvar/config.ini"), std::ios::binary)
-        << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=0\n";
-    program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
-    return qv_test::find_main_window(program_->pid(), window_, x_, y_);
-  }
+  bool StartInDesign() { return start_in_workspace(0); }
 
   // Turns panes on (or off) with the ribbon's buttons, in order. Each click
   // changes the grid's placeholder area; on a busy display a click that

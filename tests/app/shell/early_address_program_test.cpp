@@ -42,14 +42,6 @@ struct EarlyCase {
 class EarlyAddressProgramTest : public qv_test::ProgramSession,
                                 public ::testing::WithParamInterface<EarlyCase> {
  protected:
-  bool Start(int workspace) {
-    std::ofstream(dir.file("config/Quenvar/config.ini"), std::ios::binary)
-        << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=" << workspace
-        << "\n";
-    program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
-    return qv_test::find_main_window(program_->pid(), window_, x_, y_);
-  }
-
   // Turns a Design pane on with its ribbon button; a click that came while
   // the ribbon was still being laid out is made again.
   bool TurnOn(const std::string& engine) {
@@ -118,7 +110,7 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
   const std::string typed = site.url(kTypedPath);
   // Before it is ready: held from the start.
   if (!c.afterReady) HoldTestA(true);
-  ASSERT_TRUE(Start(c.workspace));
+  ASSERT_TRUE(start_in_workspace(c.workspace));
   if (c.workspace == 0) {
     ASSERT_TRUE(TurnOn("TestA"));
     ASSERT_TRUE(TurnOn("TestB"));

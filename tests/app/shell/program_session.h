@@ -226,7 +226,7 @@ class ProgramSession : public ::testing::Test {
 
   // Waits until the started program's main window is viewable and its
   // client origin known.
-  bool wait_for_main_window() {
+  bool wait_for_window_and_origin() {
     if (!eventually(
             [&] {
               for (unsigned long window : client_windows_of(program_->pid()))
@@ -235,7 +235,26 @@ class ProgramSession : public ::testing::Test {
             },
             milliseconds(60000)))
       return false;
-    if (!eventually([&] { return client_origin(x_, y_); }, milliseconds(20000))) return false;
+    return eventually([&] { return client_origin(x_, y_); }, milliseconds(20000));
+  }
+
+  // Starts the program in a workspace of its first tab (0 Design, 1 View)
+  // with the server's /home as the home page, and waits for its main window
+  // only: a Design workspace shows no page area until a pane is turned on.
+  bool start_in_workspace(int workspace) {
+    {
+      std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
+      out << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=" << workspace
+          << "\n";
+    }
+    program_ = std::make_unique<child_process>(kProgram, std::vector<std::string>{});
+    return wait_for_window_and_origin();
+  }
+
+  // Waits until the started program's main window is viewable, its client
+  // origin known and its first page area and address field shown.
+  bool wait_for_main_window() {
+    if (!wait_for_window_and_origin()) return false;
     // The page area, once the first engine's view shows, and the address
     // field above it.
     return eventually([&] { return find_page_area(page_); }, milliseconds(60000)) &&

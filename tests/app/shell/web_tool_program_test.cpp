@@ -42,12 +42,7 @@ std::string Unescape(const std::string& line) {
 class WebToolProgramTest : public qv_test::ProgramSession {
  protected:
   // Starts the program in the Design workspace (no pane yet).
-  bool StartInDesign() {
-    std::ofstream(dir.file("config/Quenvar/config.ini"), std::ios::binary)
-        << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=0\n";
-    program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
-    return qv_test::find_main_window(program_->pid(), window_, x_, y_);
-  }
+  bool StartInDesign() { return start_in_workspace(0); }
 
   std::size_t CountOf(const char* name, const std::string& prefix) const {
     std::size_t n = 0;
