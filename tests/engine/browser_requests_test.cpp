@@ -421,8 +421,12 @@ TEST_F(BrowserContentTest, StartedStatementsAreOutBeforeAnyAnswerIsAwaited) {
   create();
   qvengine::detail2::BrowserContent* content = browser_.GetContent();
   ASSERT_NE(content, nullptr);
-  // The host is stopped: nothing can be answered until it goes on.
+  // The host is stopped: nothing can be answered until it goes on. Its
+  // watchdog leaves it alone meanwhile (on a loaded machine it could find
+  // the stopped host not responding and close its channel, which answers
+  // every statement at once, empty).
   const pid_t host = provider_->host_pid();
+  watchdog_held_ = true;
   ASSERT_EQ(::kill(host, SIGSTOP), 0);
   const auto before = std::chrono::steady_clock::now();
   // The test engine answers it with the page size, page script or not.
@@ -437,6 +441,7 @@ TEST_F(BrowserContentTest, StartedStatementsAreOutBeforeAnyAnswerIsAwaited) {
   EXPECT_GE(second.deadline(), before + timing_.script_wait);
   EXPECT_LE(second.deadline(), after + timing_.script_wait);
   ASSERT_EQ(::kill(host, SIGCONT), 0);
+  watchdog_held_ = false;
   // Collected in any order.
   EXPECT_EQ(qv_test::narrow(second.wait()), "1024,2048");
   EXPECT_TRUE(first.answered());

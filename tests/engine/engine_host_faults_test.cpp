@@ -150,8 +150,12 @@ TEST_F(StoppedHostTest, CallsOfTheUserInterfaceThreadReturnWithinTheScriptWait) 
   // must end the wait.
   environment.watch.not_responding_misses = 1 << 20;
   // Rounds far apart: the watchdog's pings take no queue places the test
-  // counts on while it fills the queue.
+  // counts on while it fills the queue; nor do the page's own polls (its
+  // console lines, the element under the inspector, the load status).
   environment.watch.period = boost::posix_time::seconds(10);
+  environment.content.console_poll = std::chrono::hours(1);
+  environment.content.selection_poll = std::chrono::hours(1);
+  environment.content.load_status_poll = std::chrono::hours(1);
   ASSERT_NO_FATAL_FAILURE(StartWithOneBrowser(environment));
 
   ASSERT_EQ(::kill(host_, SIGSTOP), 0);
