@@ -17,8 +17,8 @@
 #include "app/controls/message_boxes.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/controls/tool_tip_switch.h"
+#include "app/editor/editor_frame.h"
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/general_settings.h"
@@ -110,6 +110,7 @@ CMainFrame::~CMainFrame() {
   DestroyChildren();
   if (workspaceHost_ != nullptr) {
     SetWorkspaceHost(nullptr);
+    SetEditorHost(nullptr);
     SetMessageBoxMainWindow(nullptr);
   }
   Shutdown();
@@ -167,6 +168,7 @@ bool CMainFrame::Create() {
   // them, never by the application's top window.
   workspaceHost_ = std::make_unique<CQVMainFrameHost>(this);
   SetWorkspaceHost(workspaceHost_.get());
+  SetEditorHost(workspaceHost_.get());
   SetMessageBoxMainWindow(this);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(WXSIZEOF(kAccelerators)), kAccelerators));
   Bind(wxEVT_MENU, &CMainFrame::OnEditCommand, this, ID_EDIT_COPY);

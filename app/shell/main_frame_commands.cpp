@@ -24,8 +24,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/editor/editor_frame_standin.h"
-#include "app/editor/editor_tabbed_view_standin.h"
+#include "app/editor/editor_frame.h"
+#include "app/editor/editor_tabbed_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/general_settings.h"

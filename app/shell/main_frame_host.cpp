@@ -2,6 +2,7 @@
 
 #include <wx/window.h>
 
+#include "app/editor/editor_language.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/qv_profile.h"
@@ -57,6 +58,19 @@ wxString CQVMainFrameHost::GetProfileString(const wxString& section, const wxStr
 void CQVMainFrameHost::WriteProfileString(const wxString& section, const wxString& entry,
                                           const wxString& value) {
   GetAppProfile().WriteProfileString(section, entry, value);
+}
+
+bool CQVMainFrameHost::GetEditorLineNumbers() {
+  return GetGeneralSettings().EditorLineNumbers != 0;
+}
+
+std::int32_t CQVMainFrameHost::GetEditorLanguage() {
+  return ::GetEditorLanguage().countryId;
+}
+
+bool CQVMainFrameHost::ReadProfileString(const wxString& section, const wxString& entry, wxString& value) {
+  value = GetAppProfile().GetProfileString(section, entry);
+  return !value.empty();
 }
 
 IQVWebToolPane* CQVMainFrameHost::CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,

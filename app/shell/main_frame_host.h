@@ -16,9 +16,12 @@
 //
 // Threads: the user-interface thread.
 
+#include "app/editor/editor_host.h"
 #include "app/workspaces/workspace_host.h"
 
-class CQVMainFrameHost : public CQVWorkspaceHost {
+// Also the source editor's host (app/editor/editor_host.h): the general
+// settings' line numbers, the editor's language and the same profile.
+class CQVMainFrameHost : public CQVWorkspaceHost, public CQVEditorHost {
  public:
   explicit CQVMainFrameHost(wxWindow* main) : main_(main) {}
 
@@ -43,6 +46,11 @@ class CQVMainFrameHost : public CQVWorkspaceHost {
   IQVWebToolPane* CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
                                     CQVBrowserViewList* list) override;
   void StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) override;
+
+  // GetGeneralSettings().EditorLineNumbers and GetEditorLanguage().
+  bool GetEditorLineNumbers() override;
+  std::int32_t GetEditorLanguage() override;
+  bool ReadProfileString(const wxString& section, const wxString& entry, wxString& value) override;
 
  private:
   wxWindow* main_;
