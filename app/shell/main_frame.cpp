@@ -48,6 +48,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
@@ -103,6 +104,8 @@ CMainFrame::~CMainFrame() {
   // A running update check is aborted and joined before anything it could
   // reach goes.
   updateChecker_.reset();
+  // So are the page-source fetches.
+  StopPageSource();
   timer_.Stop();
   // The windows go first, while the engines they hold still run: wx would
   // destroy the children only after this destructor.

@@ -46,6 +46,14 @@ class CQVMainFrameHost : public CQVWorkspaceHost, public CQVEditorHost {
   IQVWebToolPane* CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
                                     CQVBrowserViewList* list) override;
   void StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) override;
+  // GeneralSettings' ExternalEditor and ExternalEditorPath; the program
+  // started with the file as its one argument; the program's editor window
+  // (GetEditorFrameHolder).
+  bool GetExternalEditor(wxString& program) override;
+  bool StartExternalEditor(const wxString& program, const wxString& file) override;
+  void OpenFileInEditor(const wxString& path, const wxString& name) override;
+  void OpenSourceInEditor(const std::string& bytes, const std::wstring& charset,
+                          const wxString& caption) override;
 
   // GetGeneralSettings().EditorLineNumbers and GetEditorLanguage().
   bool GetEditorLineNumbers() override;

@@ -27,7 +27,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/webtools/web_tool.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_container.h"

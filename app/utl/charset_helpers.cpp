@@ -4,6 +4,7 @@
 
 #include "app/utl/module_text.h"
 #include "charset/charset_detector.h"
+#include "charset/facets.h"
 #include "charset/unicode_converter.h"
 #include "tools/module_string.h"
 #include "tools/utf_conversion.h"
@@ -16,10 +17,41 @@ tools::module_u16string ModuleName(const std::u16string& charset) {
   return tools::module_u16string(charset.begin(), charset.end());
 }
 
-// Runs the detection of a page on detector and returns its charset.
+bool IsWideForm(const tools::module_u16string& name) {
+  return name.compare(0, 6, u"UTF-16") == 0 || name.compare(0, 6, u"UTF-32") == 0;
+}
+
+// Whether the bytes could be UTF-16 or UTF-32 text at all: such text starts
+// with a byte-order mark or, for markup and Latin text, holds zero bytes.
+bool CouldBeWide(const std::string& bytes) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return true;
+  return bytes.find('\0') != std::string::npos;
+}
+
+// Runs the detection of a page on detector and returns its charset. For a
+// short text the detector may offer only the UTF-16 forms, which bytes
+// without a byte-order mark or a zero byte cannot be: the best other
+// candidate is taken then, else the user's country's first charset, else
+// UTF-8.
 std::u16string Detect(tools::CharsetDetector& detector, const std::string& bytes) {
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw std::length_error("page too large to detect");
-  const tools::module_u16string name = detector.analyzeHtml(bytes.data(), static_cast<int>(bytes.size()), 5);
+  tools::module_u16string name = detector.analyzeHtml(bytes.data(), static_cast<int>(bytes.size()), 5);
+  if (IsWideForm(name) && !CouldBeWide(bytes)) {
+    name.clear();
+    for (const auto& candidate : detector.getAllDetectedEncodings()) {
+      if (!IsWideForm(candidate)) {
+        name = candidate;
+        break;
+      }
+    }
+    if (name.empty() && tools::hasFacet<tools::CountryCharsets>(tools::Locale::global)) {
+      const auto& country = tools::useFacet<tools::CountryCharsets>(tools::Locale::global);
+      if (country.count() > 0) name = country.xat(0);
+    }
+    if (name.empty()) name = u"UTF-8";
+  }
   return std::u16string(name.begin(), name.end());
 }
 

@@ -250,15 +250,24 @@ TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportR
                                     60000ms));
 
   // Keys typed inside WebKit's page act in that pane, once per press:
-  // Ctrl+U hands the page to the page-source window (counted in the
-  // statistics, read after the close), Ctrl+O opens one file dialog.
+  // Ctrl+O opens one file dialog; Ctrl+U fetches the page again and shows
+  // its source in the editor window (counted in the statistics, read after
+  // the close), which is closed again.
   ASSERT_TRUE(keyboard_into_left_page());
   ASSERT_EQ(shown_windows(), 1u);
-  ASSERT_TRUE(xdo({"key", "ctrl+u"}));
   ASSERT_TRUE(xdo({"key", "ctrl+o"}));
   ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 2u; }, 60000ms)) << "Open's file dialog";
   ASSERT_TRUE(xdo({"key", "Escape"}));
   ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 1u; }, 60000ms));
+  ASSERT_TRUE(keyboard_into_left_page());
+  const std::size_t fetched = pages.requests().size();
+  ASSERT_TRUE(xdo({"key", "ctrl+u"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 2u; }, 60000ms)) << "the editor window";
+  EXPECT_EQ(pages.requests().size(), fetched + 1) << "the page fetched again";
+  EXPECT_EQ(pages.requests().back(), "/Site/Left.html");
+  ASSERT_TRUE(xdo({"search", "--sync", "--onlyvisible", "--name", "^Editor$", "windowactivate", "--sync",
+                   "key", "Escape"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 1u; }, 60000ms)) << "the editor closed";
 
   // The page's menu over the left page (it covers part of it), and its
   // "View in the Website Design Mode" (the one item before the last): the

@@ -98,6 +98,20 @@ TEST_F(CharsetHelpersTest, ListHoldsOnlyTheLastDetection) {
   EXPECT_TRUE(again.empty());
 }
 
+// For a short text the detector may offer only the UTF-16 forms; bytes
+// without a byte-order mark or a zero byte are never read as those.
+TEST_F(CharsetHelpersTest, ShortPagesAreNotTakenForUtf16UnlessTheyCanBe) {
+  const std::string latin = "<html><head><meta charset=\"windows-1252\"></head><body>caf\xE9</body></html>";
+  const std::u16string charset = utl::DetectPageCharset(latin);
+  EXPECT_NE(charset.compare(0, 6, u"UTF-16"), 0) << std::string(charset.begin(), charset.end());
+  std::string wide = "\xFF\xFE";
+  for (char c : std::string("<p>caf\xE9</p>")) {
+    wide.push_back(c);
+    wide.push_back('\0');
+  }
+  EXPECT_EQ(utl::DetectPageCharset(wide).compare(0, 6, u"UTF-16"), 0);
+}
+
 TEST_F(CharsetHelpersTest, EmptyPage) {
   EXPECT_TRUE(utl::DecodePageText("").empty());
   EXPECT_TRUE(utl::ConvertPageToUtf8("").empty());
