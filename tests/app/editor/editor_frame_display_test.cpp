@@ -6,6 +6,7 @@
 // failed save keep every tab and the window.
 #include <gtk/gtk.h>
 #include <wx/fdrepdlg.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <fstream>
@@ -140,6 +141,8 @@ class EditorFrameTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
+    // Log messages go to standard error, never to a box that waits.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     SetEditorHost(&host_);
     CQVEditorView::SetSaveDialogRunner(AnswerSaveDialog);
     CQVEditorTabbedView::SetOpenDialogRunner(CancelOpenDialog);
@@ -494,6 +497,58 @@ TEST_F(EditorFrameTest, LineNumbersReachEveryTabAndTheStatusShowsTheCharset) {
   ASSERT_TRUE(Tabs()->GetEditorView(1)->Save());
   EXPECT_EQ(g_saveDialogs, 1);
   EXPECT_EQ(ReadBytes(dir_.file("h_page.html")), "caf\xE9");
+}
+
+// What a person sees of an HTML file: tags, attributes and values in their
+// colours where the text has them, the line numbers in their margin and the
+// charset in the status bar. The picture is kept for the reader.
+TEST_F(EditorFrameTest, AnHtmlFileShowsItsColoursLineNumbersAndCharset) {
+  host_.lineNumbers = true;
+  ShowAndActivate();
+  const std::string path = dir_.file("shot.html");
+  WriteBytes(path, "<html>\n<body class=\"page\">\n<p id=\"first\">Hello</p>\n</body>\n</html>\n");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "shot.html");
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  wxStyledTextCtrl* edit = view->GetRichEditCtrl();
+  edit->SetZoom(6);
+  ASSERT_TRUE(Pump([&] { return holder_.frame->GetEditorStatusBar()->GetStatusText(1) == "UTF-8"; }));
+  edit->Colourise(0, -1);
+  NextFrame(holder_.frame);
+  const qv_test::screen_image shot = Shot(holder_.frame);
+  qv_test::KeepShot(shot, "editor_html_file");
+  ASSERT_FALSE(shot.empty());
+  // The box of the characters from position from to to (line 2), on the
+  // screen.
+  const std::string text = Text(view);
+  auto box = [&](const std::string& word) {
+    const int from = static_cast<int>(text.find(word));
+    const wxPoint start = edit->ClientToScreen(edit->PointFromPosition(from));
+    const wxPoint end = edit->ClientToScreen(edit->PointFromPosition(from + static_cast<int>(word.size())));
+    return wxRect(start.x, start.y, end.x - start.x, edit->TextHeight(0));
+  };
+  const struct {
+    const char* what;
+    std::string word;
+    std::uint32_t colour;
+  } cases[] = {
+      {"tag", "<body", 0x800000},
+      {"attribute", "class", 0xFF0000},
+      {"value", "\"page\"", 0x0000FF},
+      {"text stays black", "Hello", 0x000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxRect at = box(c.word);
+    EXPECT_GT(shot.count(at.x, at.y, at.width, at.height, c.colour, 60), 10)
+        << at.x << "," << at.y << " " << at.width << "x" << at.height;
+  }
+  // The attribute's letters are not in the tag's colour.
+  const wxRect attribute = box("class");
+  EXPECT_EQ(shot.count(attribute.x, attribute.y, attribute.width, attribute.height, 0x800000, 30), 0);
+  // The line numbers in the margin.
+  const wxPoint margin = edit->ClientToScreen(wxPoint(0, 0));
+  EXPECT_GT(shot.count(margin.x, margin.y, edit->GetMarginWidth(0), edit->TextHeight(0) * 5, 0x2B91AF, 60),
+            10);
 }
 
 }  // namespace
