@@ -122,3 +122,10 @@ if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
+
+# The source editor: opening and colouring a 10 MiB HTML file against a bare
+# styled text control, and saving it in windows-1250 against iconv and the
+# same safe write (on a display: run through scripts/with-display.sh).
+if(TARGET qv_editor)
+  qv_add_benchmark(bench_editor DISPLAY SOURCES editor_bench.cpp LINKS qv_editor qv_test_support qv_test_wx)
+endif()

@@ -1,5 +1,6 @@
 #include "app/utl/charset_helpers.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "app/utl/module_text.h"
@@ -118,6 +119,27 @@ bool EncodeWholeText(const std::string& utf8, const std::u16string& charset, std
     tools::module_std_string encoded;
     if (!units.empty()) converter.fromUnicode(encoded, units.data(), static_cast<int>(units.size()));
     if (encoded.empty() && !units.empty()) return false;
+    bytes.assign(encoded.begin(), encoded.end());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool EncodeWholeTextExactly(const std::string& utf8, const std::u16string& charset, std::string& bytes) {
+  const bool unicode = charset == u"UTF-8" || charset.compare(0, 6, u"UTF-16") == 0;
+  if (unicode) return EncodeWholeText(utf8, charset, bytes);
+  try {
+    const tools::UnicodeConverter converter(ModuleName(charset));
+    const tools::module_wstring units = tools::windows::utf8_to_utf16(utf8.data(), utf8.size());
+    if (units.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    tools::module_std_string encoded;
+    if (!units.empty()) converter.fromUnicode(encoded, units.data(), static_cast<int>(units.size()));
+    if (encoded.empty() && !units.empty()) return false;
+    if (encoded.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    tools::module_u16string back;
+    if (!encoded.empty()) converter.toUnicode(back, encoded.data(), static_cast<int>(encoded.size()));
+    if (back.size() != units.size() || !std::equal(back.begin(), back.end(), units.begin())) return false;
     bytes.assign(encoded.begin(), encoded.end());
     return true;
   } catch (...) {
