@@ -4,10 +4,14 @@
 // workspace: the WebTool button shows the pane below the engines with its
 // tabs on top; in the Console tab, typed with xdotool, Ctrl+Enter runs the
 // input in every engine (or in the one chosen in the Send to box) and each
-// answer shows under its engine's name, Enter breaks the line, and a navigation empties the output and keeps
-// the input. The tabs, the console's windows and their texts are read from
-// the program's geometry report. A screenshot of the console with the
-// engines' answers is kept (web_tool_console.png).
+// answer shows under its engine's name, Enter breaks the line, Escape stays
+// in the console, and a navigation empties the output and keeps the input;
+// the pages' console lines show under their engines' names.
+// Folded or closed by its caption's buttons, the pane comes back as it was
+// from the View workspace. The pane, its buttons, tabs, the console's
+// windows and their texts are read from the program's geometry report. A
+// screenshot of the console with the engines' answers is kept
+// (web_tool_console.png).
 
 #include <wx/aui/framemanager.h>
 #include <wx/image.h>
