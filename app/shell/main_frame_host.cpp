@@ -4,6 +4,7 @@
 
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
+#include "app/shell/qv_find_dialog.h"
 #include "app/shell/qv_profile.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
@@ -61,6 +62,7 @@ void CQVMainFrameHost::WriteProfileString(const wxString& section, const wxStrin
 
 IQVWebToolPane* CQVMainFrameHost::CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
                                                     CQVBrowserViewList* list) {
+  InstallWebTreeFindDialog();
   auto* pane = new CQVWebTool;
   if (!pane->Create(parent, designRecord, list)) {
     delete pane;
