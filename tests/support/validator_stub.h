@@ -72,6 +72,8 @@ class validator_stub {
     std::chrono::milliseconds delay{0};
     // Reads the request and never answers.
     bool never = false;
+    // Answers only once release_held() is called (or the stub goes).
+    bool held = false;
     // Not empty: these bytes are the whole reply instead.
     std::string raw;
   };
@@ -131,6 +133,15 @@ class validator_stub {
   void otherwise(answer a) {
     std::lock_guard<std::mutex> guard(mutex_);
     default_ = std::move(a);
+  }
+
+  // Lets every held answer go, now and later.
+  void release_held() {
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
   }
 
   std::vector<std::string> requests() const {
@@ -282,6 +293,11 @@ class validator_stub {
         break;
       }
       if (a.delay.count() > 0 && !wait(a.delay)) break;
+      if (a.held) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return released_ || stopping_; });
+        if (stopping_) break;
+      }
       std::string reply;
       if (!a.raw.empty()) {
         reply = a.raw;
@@ -320,6 +336,7 @@ class validator_stub {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
+  bool released_ = false;
   std::vector<std::pair<std::string, answer>> table_;
   std::vector<answer> queue_;
   answer default_;
