@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "app/utl/module_text.h"
@@ -51,27 +52,48 @@ bool ToInt32(const std::string& digits, std::int32_t& value) {
   return true;
 }
 
+// The first occurrence of needle in text at or after from. The search
+// jumps (memchr) between occurrences of the needle's byte at anchor, a byte
+// that is rare in the service's text, and compares the needle there.
+std::size_t Find(const std::string& text, const char* needle, std::size_t anchor, std::size_t from = 0) {
+  const std::size_t length = std::strlen(needle);
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  if (length == 0 || from > size || size - from < length) return std::string::npos;
+  std::size_t pos = from + anchor;
+  const std::size_t last = size - length + anchor;
+  while (pos <= last) {
+    const void* hit = std::memchr(data + pos, needle[anchor], last - pos + 1);
+    if (hit == nullptr) return std::string::npos;
+    pos = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    if (std::memcmp(data + pos - anchor, needle, length) == 0) return pos - anchor;
+    ++pos;
+  }
+  return std::string::npos;
+}
+
 // The last occurrence of a mark that starts at or before a limit, for
 // limits that only grow: one forward pass over the text in all, where a
 // search back from every message would read the text again each time.
 class LastOccurrence {
  public:
-  explicit LastOccurrence(const char* mark) : mark_(mark) {}
+  LastOccurrence(const char* mark, std::size_t anchor) : mark_(mark), anchor_(anchor) {}
 
   std::size_t AtOrBefore(const std::string& text, std::size_t limit) {
     if (!started_) {
-      next_ = text.find(mark_);
+      next_ = Find(text, mark_, anchor_);
       started_ = true;
     }
     while (next_ != std::string::npos && next_ <= limit) {
       last_ = next_;
-      next_ = text.find(mark_, next_ + 1);
+      next_ = Find(text, mark_, anchor_, next_ + 1);
     }
     return last_;
   }
 
  private:
   const char* mark_;
+  std::size_t anchor_;
   bool started_ = false;
   std::size_t next_ = std::string::npos;
   std::size_t last_ = std::string::npos;
@@ -79,7 +101,7 @@ class LastOccurrence {
 
 // What follows "Line " up to a comma, the end of the text or kMaxLineText
 // bytes; a leading number too large for 32 bits reads "0".
-wxString LineTextAt(const std::string& text, std::size_t start) {
+std::string LineTextAt(const std::string& text, std::size_t start) {
   std::size_t end = start;
   const std::size_t stop = std::min(text.size(), start + kMaxLineText);
   while (end < stop && text[end] != ',') ++end;
@@ -88,7 +110,7 @@ wxString LineTextAt(const std::string& text, std::size_t start) {
   while (digits < line.size() && IsDigit(line[digits])) ++digits;
   std::int32_t ignored = 0;
   if (digits > 0 && !ToInt32(line.substr(0, digits), ignored)) return "0";
-  return utl::FromUtf8(line);
+  return line;
 }
 
 const char* KindPrefix(char kind) {
@@ -118,6 +140,17 @@ void ReplaceAll(std::string& text, const char* from, const char* to) {
   }
   out.append(text, done, std::string::npos);
   text.swap(out);
+}
+
+// A message's text: the kind's prefix, then its bytes with entities and
+// white space decoded. Most messages hold none: they are copied as they are.
+std::string MessageText(const char* bytes, std::size_t length, const char* prefix) {
+  std::string text(prefix);
+  text.append(bytes, length);
+  if (std::memchr(bytes, '&', length) != nullptr || std::memchr(bytes, '\t', length) != nullptr ||
+      std::memchr(bytes, '\n', length) != nullptr || std::memchr(bytes, '\r', length) != nullptr)
+    DecodeValidatorEntities(text);
+  return text;
 }
 
 }  // namespace
@@ -170,13 +203,15 @@ bool ParseValidatorMessages(CQVValidatorResult& result) {
   const std::size_t openLength = sizeof(kMessageOpen) - 1;
   const std::size_t lineMarkLength = sizeof(kLineMark) - 1;
   const std::size_t titleMarkLength = sizeof(kTitleMark) - 1;
-  LastOccurrence lines(kLineMark);
-  LastOccurrence titles(kTitleMark);
+  // Searched by their "L" and "=", bytes rarer in messages than the first
+  // of "title".
+  LastOccurrence lines(kLineMark, 0);
+  LastOccurrence titles(kTitleMark, 5);
   std::size_t from = 0;
   for (;;) {
-    const std::size_t span = text.find(kMessageOpen, from);
+    const std::size_t span = Find(text, kMessageOpen, 0, from);
     if (span == std::string::npos) return true;
-    wxString lineText;
+    std::string lineText;
     if (span >= lineMarkLength) {
       const std::size_t at = lines.AtOrBefore(text, span - lineMarkLength);
       if (at != std::string::npos) lineText = LineTextAt(text, at + lineMarkLength);
@@ -187,14 +222,15 @@ bool ParseValidatorMessages(CQVValidatorResult& result) {
       if (at != std::string::npos && at + titleMarkLength < text.size())
         prefix = KindPrefix(text[at + titleMarkLength]);
     }
-    const std::size_t close = text.find(kMessageClose, span);
+    const std::size_t close = Find(text, kMessageClose, 0, span);
     if (close == std::string::npos) return false;
-    std::string message = text.substr(span + openLength, close - span - openLength);
-    if (message == kDirectInputNotice) {
+    const char* begin = text.data() + span + openLength;
+    const std::size_t length = close - span - openLength;
+    if (length == sizeof(kDirectInputNotice) - 1 &&
+        text.compare(span + openLength, length, kDirectInputNotice) == 0) {
       if (result.warnings > 0) --result.warnings;
     } else {
-      DecodeValidatorEntities(message);
-      result.messages.emplace_back(lineText, wxString::FromAscii(prefix) + utl::FromUtf8(message));
+      result.messages.emplace_back(std::move(lineText), MessageText(begin, length, prefix));
     }
     from = close;
   }

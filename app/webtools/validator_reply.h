@@ -40,8 +40,9 @@ bool ParseValidatorHeaders(CQVValidatorResult& result);
 // the last "Line " that starts at least 5 bytes before its span, up to a
 // comma (a number too large for 32 bits reads "0"); its kind is chosen by the
 // byte behind the last `title="` that starts at least 7 bytes before the
-// span ("E" "Error: ", "W" "Warning: ", "I" "Info: "). The direct-input
-// notice is skipped and takes one warning off. False when a span has no
+// span ("E" "Error: ", "W" "Warning: ", "I" "Info: "), in front of the
+// message's decoded bytes. The direct-input notice is skipped and takes one
+// warning off. False when a span has no
 // closing tag (the messages before it are kept).
 bool ParseValidatorMessages(CQVValidatorResult& result);
 

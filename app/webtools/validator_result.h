@@ -25,8 +25,10 @@ struct CQVValidatorResult {
   // reply, with a chunked body decoded.
   std::string reply;
   // (line text, message text) per message of the reply, in reply order;
-  // only appended to.
-  std::vector<std::pair<wxString, wxString>> messages;
+  // only appended to. Both are the reply's bytes (UTF-8, not checked: a
+  // window shows them with utl::FromUtf8); kept as bytes, a reply of
+  // thousands of messages is read at the speed of a search through it.
+  std::vector<std::pair<std::string, std::string>> messages;
   // The verdict word ("Valid", "Invalid" in the service's letter case);
   // empty until a reply was parsed.
   wxString status;

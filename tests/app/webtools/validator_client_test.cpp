@@ -297,7 +297,7 @@ TEST(ValidatorClientTest, AFullReplyIsReadInEveryFormAndItsMessagesParsed) {
     EXPECT_EQ(result.status, "Invalid");
     EXPECT_EQ(result.errors, 2);
     EXPECT_EQ(result.warnings, 1) << "the direct-input notice takes one warning off";
-    const std::vector<std::pair<wxString, wxString>> expected = {
+    const std::vector<std::pair<std::string, std::string>> expected = {
         {"12", "Error: end tag for \"p\" omitted"},
         {"12", "Warning: a  bc &lt;"},
     };
@@ -475,7 +475,7 @@ TEST(ValidatorReplyTest, TheVerdictHeadersReadAsTheServiceSentThem) {
 }
 
 TEST(ValidatorReplyTest, MessagesTakeTheLastLineAndKindBeforeThemAndAreDecoded) {
-  using messages = std::vector<std::pair<wxString, wxString>>;
+  using messages = std::vector<std::pair<std::string, std::string>>;
   struct row {
     const char* name;
     std::string body;
@@ -516,11 +516,12 @@ TEST(ValidatorReplyTest, MessagesTakeTheLastLineAndKindBeforeThemAndAreDecoded) 
        {{"", "m"}},
        0},
       {"an open span without its end keeps those before", S + "a" + E + S + "b", false, {{"", "a"}}, 1},
-      {"bytes that are no UTF-8",
+      {"bytes that are no UTF-8 stay as they came",
        S + "a\xFF" + "b" + E,
        true,
-       {{"", wxString::FromUTF8("a\xEF\xBF\xBD"
-                                "b")}},
+       {{"",
+         "a\xFF"
+         "b"}},
        1},
   };
   for (const row& r : rows) {
