@@ -18,6 +18,7 @@
 #include "app/webtools/local_page_address.h"
 #include "charset/unicode_library.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/validator_stub.h"
 #include "tests/support/wx_app.h"
@@ -200,7 +201,10 @@ TEST_F(PageValidationTest, TheLastStartOfAWorkspaceWinsWhateverArrivesLast) {
   ASSERT_TRUE(qv_test::wx_pump_until([&] { return main.states.size() == 5; }));
   stub.release_held();
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(stub.finished_connections(), 3u) << "the first page's answer did arrive";
+  // The stub counts a connection once it has closed it, which may be just
+  // after the client read the answer.
+  EXPECT_TRUE(qv_test::eventually([&] { return stub.finished_connections() == 3u; }))
+      << "the first page's answer went out";
   EXPECT_EQ(main.states[0], "3 0: 1 0 0 0");
   EXPECT_EQ(main.states[1], "3 0: 1 0 0 0");
   EXPECT_EQ(main.states[2], "4 0: 1 0 0 0");

@@ -365,6 +365,9 @@ TEST(ValidatorClientTest, BrokenStalledRefusedAndOversizedRepliesFailWithinTheLi
     CQVValidatorResult result;
     EXPECT_FALSE(ValidateText(result, "<p>", options));
     EXPECT_EQ(result.answered, 0);
+    // A request the client gave up on may be read by the stub after the
+    // call returned.
+    EXPECT_TRUE(stub.wait_for_requests(3));
     EXPECT_EQ(stub.requests().size(), 3u) << "each of the three attempts was sent and failed";
     EXPECT_TRUE(result.messages.empty());
   }
