@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <system_error>
 
 #include "app/utl/main_frame_messages.h"
 #include "app/webtools/local_page_address.h"
