@@ -312,13 +312,15 @@ TEST_F(CssTreeLiveTest, ASwitchAnEditAndTheirUndoReachWebKitAndEveryTestEngine) 
 }
 
 TEST_F(CssTreeLiveTest, ANestedAddAndItsUndoKeepTheRuleInItsBlock) {
-  tree_->GetTreeCtrl()->EnsureVisible(tree_->RuleItemAt(0));
-  wxRect label;
-  ASSERT_TRUE(tree_->GetTreeCtrl()->GetItemRect(tree_->RuleItemAt(0), &label, true));
-  HTREEITEM hit = nullptr;
-  ASSERT_EQ(tree_->GetTreeCtrl()->FindContextItem(
-                tree_->GetTreeCtrl()->ClientToScreen(label.GetPosition() + wxPoint(2, 2)), hit),
-            1);
+  // A right click's hit on #two's label, once the tree has laid its rows
+  // out.
+  CExTreeCtrl* tree = tree_->GetTreeCtrl();
+  ASSERT_TRUE(Until([&] {
+    wxRect label;
+    HTREEITEM hit = nullptr;
+    return tree->GetItemRect(tree_->RuleItemAt(0), &label, true) &&
+           tree->FindContextItem(tree->ClientToScreen(label.GetPosition() + wxPoint(2, 2)), hit) == 1;
+  }));
   tree_->OnAddRuleAfter();
   tree_->GetTreeCtrl()->GetEditControl()->ChangeValue("#one");
   tree_->OnTimer(CQVCssTreeView::kPreviewTimerId);

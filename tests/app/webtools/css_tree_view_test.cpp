@@ -134,6 +134,7 @@ class CssTreeViewTest : public DisplayTest {
     sheet_ = css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://127.0.0.1/site.css"),
                                         utl::ToUtf16As<tools::module_wstring>(wxString::FromUTF8(text)));
     view_->ShowStyleSheet(sheet_.get());
+    NextFrame(frame_);  // the rows laid out: hits find them
     view_->log.clear();
     view_->propagatedTexts.clear();
   }
@@ -183,16 +184,19 @@ class CssTreeViewTest : public DisplayTest {
   HTREEITEM Rule(int index) const { return view_->RuleItemAt(index); }
   HTREEITEM Property(int rule, int property) const { return view_->PropertyItemAt(rule, property); }
 
-  // A right click's context item, hit through its label's screen point.
+  // A right click's context item, hit through its label's screen point
+  // (tried until the tree has laid out its rows, which it does before its
+  // next frame).
   void SetContext(HTREEITEM item) {
     tree_->EnsureVisible(item);
-    wxRect label;
-    ASSERT_TRUE(tree_->GetItemRect(item, &label, true));
-    HTREEITEM hit = nullptr;
-    ASSERT_NE(
-        tree_->FindContextItem(tree_->ClientToScreen(wxPoint(label.x + 2, label.y + label.height / 2)), hit),
-        0);
-    ASSERT_EQ(hit, item);
+    ASSERT_TRUE(Pump([&] {
+      wxRect label;
+      HTREEITEM hit = nullptr;
+      return tree_->GetItemRect(item, &label, true) &&
+             tree_->FindContextItem(tree_->ClientToScreen(wxPoint(label.x + 2, label.y + label.height / 2)),
+                                    hit) != 0 &&
+             hit == item;
+    }));
   }
 
   void Command(unsigned int id) {
