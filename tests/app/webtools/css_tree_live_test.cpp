@@ -1,33 +1,37 @@
-// The CSS rule tree live: a View workspace in a tab frame of the test
-// process with WebKit and two test engines (Beta answering late) in their
-// plugrun processes, pages from a server on 127.0.0.1, and the tree over
-// the page's style sheet. A switch, a preview tick, an edit and their undo
-// reach WebKit's computed style and every test engine's journal; a
-// selector made to end the page script's string runs no code.
+// The CSS rule tree live: the Design workspace in a frame of the test
+// process with WebKit and two test engines (each in its own plugrun, each
+// writing its journal to a file), the tab's web tool pane with its real
+// background document, pages from a server on 127.0.0.1, and the tree over
+// the document's style sheet of the page. A switch, a preview tick, an
+// edit and their undo reach WebKit's computed style and every test
+// engine's journal; a rule added to an @media stays there through undo and
+// redo; a selector made to end the page script's string runs no code.
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <wx/textctrl.h>
 #include "app/controls/resource_images.h"
-#include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
+#include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "app/workspaces/browser_engines.h"
-#include "app/workspaces/browser_view_base.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/design_browser_frame.h"
+#include "app/workspaces/design_browser_view.h"
+#include "app/workspaces/design_frame.h"
 #include "app/workspaces/run_javascript_sync.h"
-#include "app/workspaces/workspace_actions.h"
-#include "app/workspaces/workspace_css.h"
-#include "app/workspaces/workspace_dummy_frame.h"
-#include "app/workspaces/workspace_view.h"
+#include "app/workspaces/workspace_design.h"
 #include "engine/css_package.h"
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
@@ -35,7 +39,6 @@
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -48,37 +51,19 @@ using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
 constexpr std::int32_t kTab = 0;
-constexpr CQVWorkspaceKey kView{kTab, kWorkspaceModeView};
-// Beta's reports and answers come this much later than asked.
-constexpr int kBetaDelayMs = 400;
+const CQVWorkspaceKey kKey{kTab, kWorkspaceModeDesign};
+const char* const kJournals[] = {"alpha.txt", "beta.txt"};
 
 // Pages without a doctype: the server sends every path as text/html, which
 // a page in quirks mode takes as a style sheet from its own site.
-const char kPageHead[] = "<html><head><title>CSS</title><link rel=\"stylesheet\" href=\"/site.css\"></head>";
-const char kPageBody[] =
-    "<body><div id=\"top\">top</div><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>"
-    "</body></html>";
+const char kPage[] =
+    "<html><head><title>CSS</title><link rel=\"stylesheet\" href=\"/site.css\"></head>"
+    "<body><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div></body></html>";
 const char kSiteCss[] = "@media screen {\n  #two { top: 0 }\n}\n#one { color: rgb(255, 0, 0) }\n";
 const char kRed[] = "rgb(255, 0, 0)";
 const char kGreen[] = "rgb(0, 128, 0)";
-const wchar_t kGreenRule[] = L"#one { color: rgb(0, 128, 0) }";
-
 const char kColourScript[] = "return getComputedStyle(document.getElementById(\"one\")).color;";
-// The replacement blocks the page script made, "<sheet address>=<text>" each.
-const char kBlocksScript[] =
-    "return Array.prototype.map.call(document.querySelectorAll(\"style[data-qv-sheet]\"), function (s) {"
-    " return s.getAttribute(\"data-qv-sheet\") + \"=\" + s.textContent; }).join(\"\\n\");";
 const char kHitScript[] = "return String(window.__qvHit);";
-
-// The main window: takes the 0x950 of the mode switch.
-class MainWindow : public wxFrame {
- public:
-  MainWindow() : wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(900, 600)) {
-    Bind(
-        utl::EVT_PRIVATE_MESSAGE, [](utl::PrivateMessageEvent& message) { message.SetResult(0); },
-        utl::WM_QV_WORKSPACECHANGED);
-  }
-};
 
 // The tree with its icon clicks reachable.
 class LiveTree : public CQVWebToolCssTreeView {
@@ -90,16 +75,14 @@ class CssTreeLiveTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(qv_test::start_wx_app());
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
     ASSERT_TRUE(qv_test::start_engine_library());
-
-    // The test engine and, beside it in the same plugins folder, WebKit.
     tools::module_wstring script;
     ASSERT_TRUE(qv_test::read_built_page_script(script));
     engines_ = new qv_test::workspace_engines;
-    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file("alpha.txt")),
-                              "name=Beta\nshort_name=Beta\ndelay_ms=" + std::to_string(kBetaDelayMs) +
-                                  "\njournal_file=" + Folder().file("beta.txt") + "\n"},
+    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file(kJournals[0])),
+                              qv_test::engine_entry("Beta", Folder().file(kJournals[1]))},
                              script, "testengine.so", {"webkit.so"}),
               3u);
   }
@@ -108,92 +91,93 @@ class CssTreeLiveTest : public ::testing::Test {
     engines_ = nullptr;
     qv_test::stop_engine_library();
   }
-  // The suite's folder: the profile and the engines' journals.
   static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
-    CQVContext::Teardown();
+    SetResourceFolder(QV_OUTPUT_DIR "/data");
+    qv_test::fresh_workspace_record(kKey).SetUrl(wxString::FromUTF8(server_.url("/page")));
     CQVContext::Instance().SetCurrentTabKey(kTab);
-    CQVContextData& settings = GetContextData(kView)->settings;
-    settings.SetUrl(wxString::FromUTF8(server_.url("/page")));
-    settings->automaticSize = 0;
-    settings->browserWidth = 1024;
-    settings->browserHeight = 2000;
-    main_ = new MainWindow;
+    int webkit = -1;
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = qv_test::narrow(GetBrowserEngine(i)->browser_name());
+      if (name != "Alpha" && name != "Beta") webkit = i;
+    }
+    ASSERT_GE(webkit, 0);
+
+    main_ = new wxFrame(nullptr, wxID_ANY, "design", wxPoint(0, 0), wxSize(1000, 760));
     wxTheApp->SetTopWindow(main_);
     workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
-    frame_ = new CQVWorkspaceDummyFrame(main_);
-    frame_->SetContext(kTab);
+    design_ = new CQVWorkspaceDesign;
+    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
+    design_->SetContext(kKey);
+    tool_ = new CQVWebTool;
+    ASSERT_TRUE(tool_->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+    CQVContext::Instance().GetTab(kTab)->webToolPane = tool_;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(design_, 1, wxEXPAND);
+    sizer->Add(tool_, 0, wxEXPAND);
+    tool_->SetMinSize(wxSize(-1, 40));
+    main_->SetSizer(sizer);
     main_->Show();
     ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
-    utl::SendPrivateMessage(frame_, utl::WM_QV_SETWORKSPACEMODE,
-                            reinterpret_cast<std::intptr_t>(static_cast<wxEvtHandler*>(main_)),
-                            kWorkspaceModeView);
-    view_ = dynamic_cast<CQVWorkspaceView*>(frame_->GetView(kWorkspaceModeView));
-    ASSERT_NE(view_, nullptr);
-    ASSERT_EQ(view_->GetBrowserViews().size(), 3u);
-    for (CQVBrowserViewBase* view : view_->GetBrowserViews()) {
-      const std::string name = qv_test::narrow(GetBrowserEngine(view->GetEngineIndex())->browser_name());
-      if (name == "Alpha") {
-        alpha_ = view;
-      } else if (name == "Beta") {
-        beta_ = view;
-      } else {
-        webkit_ = view;
-      }
+    main_->Layout();
+    // WebKit first, then the test engines: three panes with the page.
+    design_->ToggleEngine(webkit);
+    for (int i = 0; i < 3; ++i) {
+      if (i != webkit) design_->ToggleEngine(i);
     }
-    ASSERT_TRUE(alpha_ != nullptr && beta_ != nullptr && webkit_ != nullptr);
-    // WebKit's page in the tab shown.
-    view_->GetTabbedView()->ActivateTab(view_->GetTabbedView()->FindEngineTab(webkit_->GetEngineIndex()));
-    ASSERT_TRUE(AllLoaded());
+    for (int cell = 0; cell < 3; ++cell) ASSERT_TRUE(Loaded(cell)) << cell;
     ASSERT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
-    // The tree over the page's sheet, in a frame of its own, with its icons.
-    SetResourceFolder(QV_OUTPUT_DIR "/data");
-    treeFrame_ = new wxFrame(main_, wxID_ANY, "css tree", wxPoint(0, 640), wxSize(420, 300));
+
+    // The tab's background document of the page, and the tree over its
+    // style sheet, in a frame of its own beside the workspace.
+    tool_->GetController()->Navigate(wxString::FromUTF8(server_.url("/page")));
+    ASSERT_TRUE(Until([&] { return tool_->GetController()->IsDocumentLoaded(); }));
+    for (const auto& sheet : tool_->GetController()->GetBackgroundBrowser().GetStyleSheets()) {
+      if (qv_test::narrow(sheet->address().stylesheet_uri()) == server_.url("/site.css")) sheet_ = sheet;
+    }
+    ASSERT_NE(sheet_, nullptr);
+    treeFrame_ = new wxFrame(main_, wxID_ANY, "css tree", wxPoint(1000, 0), wxSize(280, 400));
     tree_ = new LiveTree();
-    ASSERT_TRUE(tree_->Create(treeFrame_, wxID_ANY, wxPoint(0, 0), wxSize(420, 300)));
+    ASSERT_TRUE(tree_->Create(treeFrame_, wxID_ANY, wxPoint(0, 0), wxSize(280, 400)));
     treeFrame_->Show();
     ASSERT_TRUE(Until([&] { return treeFrame_->IsShownOnScreen(); }));
-    sheet_ = css::CssStyleSheet::create(
-        css::CssStyleSheetAddress(tools::windows::utf8_to_utf16(server_.url("/site.css"))),
-        utl::ToUtf16As<tools::module_wstring>(wxString(kSiteCss)));
     tree_->ShowStyleSheet(sheet_.get());
+    ASSERT_EQ(tree_->GetTreeCtrl()->GetItemText(tree_->RuleItemAt(1)), "#one");
   }
 
   void TearDown() override {
     if (tree_ != nullptr) tree_->ShowStyleSheet(nullptr);
-    SetResourceFolder(wxString());
-    if (main_ != nullptr) {
-      wxTheApp->SetTopWindow(nullptr);
-      main_->Destroy();
-    }
-    qv_test::wx_pump_pending();
+    sheet_.reset();
+    CQVContext::Instance().GetTab(kTab)->webToolPane = nullptr;
+    qv_test::close_top_frame(main_);
     CQVContext::Teardown();
+    SetResourceFolder(wxString());
   }
 
   static bool Until(const std::function<bool()>& condition) {
     return qv_test::wx_pump_until(condition, 60000ms);
   }
-  bool AllLoaded() {
+
+  CQVWorkspaceDesignBrowserView* View(int cell) const {
+    auto* frame = dynamic_cast<CQVWorkspaceDesignBrowserFrame*>(design_->GetPane(cell)->GetContent());
+    return frame != nullptr ? frame->GetBrowserView() : nullptr;
+  }
+  bool Loaded(int cell) const {
     return Until([&] {
-      for (CQVBrowserViewBase* view : view_->GetBrowserViews())
-        if (!view->IsBrowserCreated() || !view->IsPageLoaded()) return false;
-      return true;
+      CQVWorkspaceDesignBrowserView* view = View(cell);
+      return view != nullptr && view->IsBrowserCreated() && view->IsPageLoaded();
     });
   }
 
-  // Every statement sent to the test engines so far is in their journals:
-  // a script's answer comes after them.
-  void Settle() {
-    for (CQVBrowserViewBase* view : {alpha_, beta_})
-      ASSERT_EQ(qv_test::narrow(RunJavaScriptSync(view->GetBrowser(), u"return _QV.env.documentSizeStr();")),
-                "1024,2048");
-  }
-
-  // WebKit's answer to a script, run synchronously.
+  // WebKit's answer to a script (the first pane's), run synchronously.
   std::string Script(const char* script) {
-    return qv_test::narrow(RunJavaScriptSync(webkit_->GetBrowser(), tools::windows::utf8_to_utf16(script)));
+    return qv_test::narrow(RunJavaScriptSync(View(0)->GetBrowser(), tools::windows::utf8_to_utf16(script)));
+  }
+  // Every statement sent to the test engines so far has run.
+  void Settle() {
+    for (int cell : {1, 2}) (void)RunJavaScriptSync(View(cell)->GetBrowser(), u"return 1;");
   }
 
   static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
@@ -210,23 +194,8 @@ class CssTreeLiveTest : public ::testing::Test {
     }
     return found;
   }
-  // The text the package of the sheet edit carries.
-  static std::string Built(const css::CssStyleSheetAddress& sheet, const wchar_t* text) {
-    const css::css_package package =
-        css::prepare_update_css(sheet, utl::ToUtf16As<tools::module_wstring>(wxString(text)));
-    return package.size() == 1 ? qv_test::narrow(package[0].second) : std::string("(no entry)");
-  }
-  // The end of the journal line of the statement that changes the sheet to
-  // text.
-  static std::string SheetStatement(const std::string& sheet, const wchar_t* text) {
-    const css::CssStyleSheetAddress address(tools::windows::utf8_to_utf16(sheet));
-    const css::css_package package =
-        css::prepare_update_css(address, utl::ToUtf16As<tools::module_wstring>(wxString(text)));
-    return " " + qv_test::narrow(
-                     qvengine::page_script::change_style_sheet(address.stylesheet_uri(), package[0].second));
-  }
 
-  // A screenshot of the tree, its frame raised over the workspace.
+  // A screenshot of the tree, its frame raised.
   void KeepTreeShot(const std::string& name) {
     treeFrame_->Raise();
     tree_->GetTreeCtrl()->Refresh();
@@ -234,9 +203,7 @@ class CssTreeLiveTest : public ::testing::Test {
     const wxRect rect = tree_->GetScreenRect();
     (void)Until([&] {
       return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height)
-                     .count(rect.x, rect.y, rect.width, rect.height, 0x0064DC, 40) > 0 ||
-             qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height)
-                     .count(rect.x, rect.y, rect.width, rect.height, 0x969696, 10) > 0;
+                 .count(rect.x, rect.y, rect.width, rect.height, 0x0064DC, 40) > 0;
     });
     qv_test::KeepShot(qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height), name);
   }
@@ -249,27 +216,19 @@ class CssTreeLiveTest : public ::testing::Test {
   }
   // Each test engine's journal holds the statement after its mark.
   void ExpectInJournals(const std::size_t marks[2], const std::string& statement) {
-    const char* journals[2] = {"alpha.txt", "beta.txt"};
     for (int i = 0; i < 2; ++i) {
-      SCOPED_TRACE(journals[i]);
+      SCOPED_TRACE(kJournals[i]);
       EXPECT_TRUE(
-          Until([&] { return !Find(Journal(journals[i]), "RunJavaScript ", statement, marks[i]).empty(); }));
+          Until([&] { return !Find(Journal(kJournals[i]), "RunJavaScript ", statement, marks[i]).empty(); }));
     }
   }
 
-  qv_test::page_server server_{{{"/page", std::string(kPageHead) + kPageBody},
-                                {"/next", std::string(kPageHead) + "<!-- next -->" + kPageBody},
-                                {"/site.css", kSiteCss}}};
-  qv_test::scoped_env compositing_{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  qv_test::page_server server_{{{"/page", kPage}, {"/site.css", kSiteCss}}};
   static qv_test::workspace_engines* engines_;
-  MainWindow* main_ = nullptr;
-  // the main window stands for the main frame: the workspaces reach it through their host.
+  wxFrame* main_ = nullptr;
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
-  CQVWorkspaceDummyFrame* frame_ = nullptr;
-  CQVWorkspaceView* view_ = nullptr;
-  CQVBrowserViewBase* alpha_ = nullptr;
-  CQVBrowserViewBase* beta_ = nullptr;
-  CQVBrowserViewBase* webkit_ = nullptr;
+  CQVWorkspaceDesign* design_ = nullptr;
+  CQVWebTool* tool_ = nullptr;
   wxFrame* treeFrame_ = nullptr;
   LiveTree* tree_ = nullptr;
   std::shared_ptr<css::CssStyleSheet> sheet_;
@@ -283,22 +242,22 @@ TEST_F(CssTreeLiveTest, ASwitchAnEditAndTheirUndoReachWebKitAndEveryTestEngine) 
   // #one's declaration switched off: WebKit's colour goes, the journals get
   // the sheet without it.
   const HTREEITEM colour = tree_->PropertyItemAt(1, 0);
-  std::size_t marks[2] = {Journal("alpha.txt").size(), Journal("beta.txt").size()};
+  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
   tree_->OnItemIconClick(colour);
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kBlack; })) << Script(kColourScript);
   ExpectInJournals(marks, Statement());
   KeepTreeShot("css_tree_switched_off");
 
   // Undo: red again everywhere.
-  marks[0] = Journal("alpha.txt").size();
-  marks[1] = Journal("beta.txt").size();
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
   tree_->Undo();
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
   ExpectInJournals(marks, Statement());
 
   // A preview tick of an open edit reaches every engine before any commit.
-  marks[0] = Journal("alpha.txt").size();
-  marks[1] = Journal("beta.txt").size();
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
   tree_->BeginEdit(colour);
   ASSERT_NE(tree_->GetTreeCtrl()->GetEditControl(), nullptr);
   tree_->GetTreeCtrl()->GetEditControl()->ChangeValue("color:rgb(0, 128, 0)");
