@@ -126,3 +126,9 @@ endif()
 # The validation service's reply: its message parser against one forward
 # pass over the message spans of the same reply.
 qv_add_benchmark(bench_validator_reply SOURCES validator_reply_bench.cpp LINKS qv_webtools)
+
+# The CSS tab's rule tree over a 1 MiB sheet: shown and painted against a
+# bare wxTreeCtrl with the same labels, and 1,000 property edits undone
+# against the same edits made forward (on a display).
+qv_add_benchmark(bench_css_tree_display DISPLAY SOURCES css_tree_display_bench.cpp
+  LINKS qv_webtools qv_test_support qv_test_wx)

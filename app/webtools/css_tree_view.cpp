@@ -223,45 +223,58 @@ wxString CQVCssTreeView::RuleLabel(const wxString& selector) {
 // ---------------------------------------------------------------------------
 // Items
 
+CExTreeCtrl::TREEITEMDATA& CQVCssTreeView::ItemRecord(HTREEITEM item) {
+  m_pTree->Refresh(false);
+  return m_pTree->m_itemDataMap[item];
+}
+
+void CQVCssTreeView::SetSuffix(HTREEITEM item, const wxString& suffix, int x) {
+  CExTreeCtrl::TREEITEMDATA& record = ItemRecord(item);
+  record.suffix = suffix;
+  record.suffixColor = CExTreeCtrl::kSuffixColor;
+  record.suffixX = x;
+}
+
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {
-  m_pTree->SetItemKind(item, kind);
+  ItemRecord(item).kind = kind;
   m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(entity));
   if (entity != nullptr) m_pTree->SetItemKey(reinterpret_cast<std::intptr_t>(entity), item);
 }
 
 void CQVCssTreeView::ShowRuleLook(HTREEITEM ruleItem, bool on) {
   m_pTree->SetItemImage(ruleItem, on ? kImageOn : kImageOff, on ? kImageOn : kImageOff);
-  m_pTree->SetItemTextColor(ruleItem, on ? kRuleColor : kGreyColor);
+  ItemRecord(ruleItem).textColor = on ? kRuleColor : kGreyColor;
 }
 
 void CQVCssTreeView::ShowPropertyLook(HTREEITEM propertyItem, bool on) {
   m_pTree->SetItemImage(propertyItem, on ? kImageOn : kImageOff, on ? kImageOn : kImageOff);
-  m_pTree->SetItemTextColor(propertyItem, on ? kPropertyColor : kGreyColor);
+  ItemRecord(propertyItem).textColor = on ? kPropertyColor : kGreyColor;
 }
 
 HTREEITEM CQVCssTreeView::InsertAddItem(HTREEITEM ruleItem) {
   HTREEITEM item = m_pTree->InsertItem(wxString(), kImageAdd, kImageAdd, ruleItem, TVI_LAST);
-  m_pTree->SetItemNoSelection(item);
-  m_pTree->SetItemKind(item, kKindAdd);
+  CExTreeCtrl::TREEITEMDATA& record = ItemRecord(item);
+  record.selectable = false;
+  record.kind = kKindAdd;
   return item;
 }
 
 HTREEITEM CQVCssTreeView::InsertClosingItem(HTREEITEM after) {
   HTREEITEM item = m_pTree->InsertItem(wxString(), kImageNone, kImageNone, TVI_ROOT, after);
-  m_pTree->SetItemSuffix(item, wxString("}"), kClosingSuffixX);
-  m_pTree->SetItemNoSelection(item);
+  SetSuffix(item, wxString("}"), kClosingSuffixX);
+  ItemRecord(item).selectable = false;
   return item;
 }
 
 HTREEITEM CQVCssTreeView::InsertSeparatorItem(HTREEITEM after) {
   HTREEITEM item = m_pTree->InsertItem(wxString(), kImageNone, kImageNone, TVI_ROOT, after);
-  m_pTree->SetItemNoSelection(item);
+  ItemRecord(item).selectable = false;
   return item;
 }
 
 void CQVCssTreeView::InitRuleItem(HTREEITEM item, css::CssRule* rule) {
   ShowRuleLook(item, true);
-  m_pTree->SetItemSuffix(item, wxString(" {"), -1);
+  SetSuffix(item, wxString(" {"), -1);
   InsertAddItem(item);
   HTREEITEM closing = InsertClosingItem(item);
   HTREEITEM separator = InsertSeparatorItem(closing);

@@ -116,6 +116,11 @@ class CQVCssTreeView : public CQVWebTreeView {
   void ShowPropertyLook(HTREEITEM propertyItem, bool on);
   // Item kind, data and index entry.
   void BindItem(HTREEITEM item, int kind, css::CssEntity* entity);
+  // The item's drawing record, made with the defaults when it has none.
+  // Written in place (the tree is repainted whole, not row by row: a
+  // row's place costs a walk over the shown rows after every insert).
+  CExTreeCtrl::TREEITEMDATA& ItemRecord(HTREEITEM item);
+  void SetSuffix(HTREEITEM item, const wxString& suffix, int x);
 
   // Model operations; each returns the new entity (its container owns it).
   css::CssRule* CreateRuleAtEnd(css::CssEntity* container);

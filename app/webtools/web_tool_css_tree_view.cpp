@@ -87,9 +87,9 @@ HTREEITEM CQVWebToolCssTreeView::AddRuleItems(css::CssRule* rule) {
   if (!rule->children().empty()) {
     ShowRuleLook(item, rule->is_enabled());
   } else {
-    m_pTree->SetItemTextColor(item, kRuleColor);
+    ItemRecord(item).textColor = kRuleColor;
   }
-  m_pTree->SetItemSuffix(item, wxString(" {"), -1);
+  SetSuffix(item, wxString(" {"), -1);
   BindItem(item, kKindRule, rule);
   HTREEITEM closing = InsertClosingItem(TVI_LAST);
   InsertSeparatorItem(closing);
