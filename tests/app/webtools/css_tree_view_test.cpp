@@ -597,6 +597,25 @@ TEST_F(CssTreeViewTest, EveryRoadAnEditEndsByLeavesExactlyOneCommand) {
   EXPECT_EQ(Text(), kSheet);
 }
 
+TEST_F(CssTreeViewTest, RealKeysInTheFieldReachTheTreeFirst) {
+  // Typed into the open field: the preview ticks, Enter commits and opens a
+  // new property, Escape removes that one again.
+  view_->BeginEdit(Property(1, 0));
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == Field(); }));
+  ASSERT_TRUE(Type("color:green"));
+  ASSERT_TRUE(Pump([&] { return Field()->GetValue() == "color:green"; })) << Field()->GetValue();
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Pump([&] { return Commands() == 1u; }));
+  EXPECT_NE(Text().find("b { color: green"), std::string::npos) << Text();
+  HTREEITEM added = view_->GetEditItem();
+  ASSERT_TRUE(view_->IsPropertyItem(added));
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == Field(); }));
+  ASSERT_TRUE(Keys("Escape"));
+  ASSERT_TRUE(Pump([&] { return !tree_->IsItemInTree(added); }));
+  EXPECT_EQ(Commands(), 1u);
+  EXPECT_EQ(view_->GetEditItem(), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Undo and redo
 
