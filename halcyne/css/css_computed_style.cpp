@@ -1293,6 +1293,12 @@ struct Computation {
           if (p == u"end") return rtl ? u"left" : u"right";
           return p;
         }
+        if (w == u"-internal-center") {
+          // A header cell centres its text unless its row aligns it.
+          ctx.used_context = true;
+          if (parent && parent->text_align && *parent->text_align != u"start") return *parent->text_align;
+          return u"center";
+        }
         return w;
       }
       case Special::opacity: {

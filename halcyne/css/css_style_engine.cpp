@@ -993,6 +993,38 @@ const CompiledRule* StyleEngine::compiled_inline(CssInlineStyle* style) {
   return slot.get();
 }
 
+const CompiledRule* StyleEngine::attribute_style(const html::HtmlNode* element) {
+  attribute_scratch_.clear();
+  if (!attribute_declarations(element, attribute_scratch_)) return nullptr;
+  attribute_key_.clear();
+  for (const AttributeDeclaration& d : attribute_scratch_) {
+    attribute_key_ += d.property;
+    attribute_key_ += u'\x1';
+    attribute_key_ += d.value;
+    attribute_key_ += u'\x2';
+  }
+  std::unique_ptr<CompiledRule>& slot = attribute_styles_[attribute_key_];
+  if (slot) return slot.get();
+  if (!document_base_)
+    document_base_ = std::make_shared<const std::u16string>(to_u16(styles_.document_uri()));
+  slot = std::make_unique<CompiledRule>();
+  for (const AttributeDeclaration& a : attribute_scratch_) {
+    CompiledDeclaration d;
+    d.info = find_property(a.property);
+    if (!d.info) continue;
+    ExpandedDeclaration expanded = expand_declaration(*d.info, a.value);
+    // A wide keyword or var() in a value an attribute gave is no value.
+    if (!expanded.valid || (!expanded.wide.empty() && expanded.wide != u"inherit")) continue;
+    d.valid = true;
+    for (LonghandValue& l : expanded.longhands) {
+      d.inherited = d.inherited || property_table()[l.property].inherited;
+      d.longhands.push_back(make_specified(l.property, expanded.wide, std::move(l.value), document_base_));
+    }
+    slot->declarations.push_back(std::move(d));
+  }
+  return slot.get();
+}
+
 bool StyleEngine::may_have_inline_style(const html::HtmlNode* element) {
   // The style attribute is the same in every target's tree of a page.
   return share(element).style_attribute || styles_.has_created_inline_styles();
@@ -1007,8 +1039,10 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (is_element(element) && may_have_inline_style(element))
     inline_style = styles_.get_inline_style(element, false);
   // Elements of one chain that match its rules alone have one cascade.
+  // Elements with presentational attributes have cascades of their own.
+  const CompiledRule* attributes = is_element(element) ? attribute_style(element) : nullptr;
   std::uint32_t* chain_slot = nullptr;
-  if (!inline_style && is_element(element)) {
+  if (!inline_style && !attributes && is_element(element)) {
     const std::uint32_t chain = shares_.find(element)->chain;
     if (m.chain_rules[chain].rules == all) {
       if (m.chain_cascades.size() <= chain) m.chain_cascades.resize(chain_count_ + 1, 0);
@@ -1025,7 +1059,7 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   // Elements that match the same rules, with the same theme and no inline
   // style, have the same cascade.
   std::uint32_t* same_hash = nullptr;
-  if (!inline_style) {
+  if (!inline_style && !attributes) {
     std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(all_count) << 8) ^ flags;
     for (std::uint32_t i = 0; i < all_count; ++i) hash = (hash ^ all[i].entry) * 1099511628211ull;
     same_hash = &m.shared_index.emplace(hash, 0).first->second;
@@ -1075,6 +1109,8 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   ElementCascade::Winner* ua = m.winner_store.allocate(touched.size());
   for (std::size_t i = 0; i < touched.size(); ++i) ua[i] = scratch_winners_[touched[i]];
   out.ua_winners = ua;
+  // Attribute styles: before every author rule, after the user agent's.
+  if (attributes) apply(*attributes, false, true);
   for (std::uint32_t i = author_count; i > 0; --i) apply(*compiled_run[i - 1], false, false);
   if (out.inline_compiled) apply(*out.inline_compiled, false, false);
   // Important declarations: earlier layers win, within a layer the usual order.

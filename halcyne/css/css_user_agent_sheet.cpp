@@ -52,7 +52,7 @@ tbody { display: table-row-group; vertical-align: middle; border-color: inherit 
 tfoot { display: table-footer-group; vertical-align: middle; border-color: inherit }
 tr { display: table-row; vertical-align: inherit; border-color: inherit }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px }
-th { font-weight: bold; text-align: center }
+th { font-weight: bold; text-align: -internal-center }
 table > tr { vertical-align: middle }
 ruby { display: ruby }
 rt { display: ruby-text }
@@ -123,8 +123,6 @@ q:after { content: close-quote }
 marquee { display: inline-block; overflow: hidden }
 meter { box-sizing: border-box; height: 1em; width: 5em; vertical-align: -0.2em }
 progress { box-sizing: border-box; height: 1em; width: 10em; vertical-align: -0.2em }
-img[align=left i] { float: left }
-img[align=right i] { float: right }
 summary { display: block }
 details > summary:first-of-type { display: list-item; list-style: inside disclosure-closed }
 )css";

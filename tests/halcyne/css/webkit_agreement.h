@@ -65,7 +65,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/selectors_quirks.html",
                                                  "pages/cascade.html",
                                                  "pages/media.html",
-                                                 "pages/computed.html"};
+                                                 "pages/computed.html",
+                                                 "pages/attributes.html"};
   return pages;
 }
 
