@@ -309,8 +309,17 @@ bool length_px(const ComponentValue& v, Context& ctx, double& out, double em_bas
 // A math function's value: px and % parts, or a plain number.
 bool math_parts(const ComponentValue& v, Context& ctx, double& px_part, double& percent, double& number,
                 double em_base = -1) {
+  // Lengths relative to the font and the viewport are known here: min(),
+  // max() and clamp() mixing them with px resolve.
+  const LengthResolver resolve = [&](const std::u16string& unit, double& px_per_unit) {
+    ComponentValue one;
+    one.kind = ComponentValue::dimension;
+    one.value = 1;
+    one.text = unit;
+    return length_px(one, ctx, px_per_unit, em_base);
+  };
   MathSum sum;
-  if (!evaluate_math(v, sum) || sum.opaque) return false;
+  if (!evaluate_math(v, sum, resolve) || sum.opaque) return false;
   px_part = percent = number = 0;
   for (const auto& term : sum.terms) {
     if (term.first.empty()) {

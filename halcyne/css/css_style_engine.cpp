@@ -113,7 +113,7 @@ class RuleReader {
       if (!imported) continue;
       imported_used.push_back(imported.get());
       CssAtRule::ImportConditions conditions = at.import_conditions();
-      if (conditions.has_supports && !supports_condition(conditions.supports)) continue;
+      if (conditions.has_supports && !supports_condition(conditions.supports, true)) continue;
       auto nested_media = media;
       if (!conditions.media.empty())
         nested_media.push_back(std::make_shared<MediaQueryList>(MediaQueryList::parse(conditions.media)));
@@ -960,7 +960,7 @@ std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
     std::u16string value = property->raw_value();
     d.important = strip_important(value);
     if (name.compare(0, 2, u"--") != 0) d.info = find_property(name);
-    if (d.info) {
+    if (d.info && !property->is_cut_off()) {
       ExpandedDeclaration expanded = expand_declaration(*d.info, value);
       d.valid = expanded.valid;
       for (LonghandValue& l : expanded.longhands) {

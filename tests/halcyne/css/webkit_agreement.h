@@ -66,7 +66,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/cascade.html",
                                                  "pages/media.html",
                                                  "pages/computed.html",
-                                                 "pages/attributes.html"};
+                                                 "pages/attributes.html",
+                                                 "pages/declarations.html"};
   return pages;
 }
 
