@@ -641,7 +641,7 @@ const std::pair<const char16_t*, const char16_t*> kProductions[] = {
      u"grayscale( [ <number> | <percentage> ]? ) | hue-rotate( <angle>? ) | "
      u"invert( [ <number> | <percentage> ]? ) | opacity( [ <number> | <percentage> ]? ) | "
      u"saturate( [ <number> | <percentage> ]? ) | sepia( [ <number> | <percentage> ]? ) | <url>"},
-    {u"clip-shape", u"rect( <any>* )"},
+    {u"clip-shape", u"rect( [ <length> | auto ]#{4} ) | rect( [ <length> | auto ]{4} )"},
     {u"quote-pairs", u"[ <string> <string> ]+"},
     {u"cursor-image", u"[ <url> | <image> ] [ <number> <number> ]?"},
     {u"cursor-keyword",

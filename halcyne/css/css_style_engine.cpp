@@ -191,24 +191,37 @@ class RuleReader {
   std::uint32_t order_ = 0;
 };
 
-const std::vector<RuleEntry>& user_agent_rules() {
-  static const std::vector<RuleEntry> rules = [] {
-    std::vector<RuleEntry> out;
-    const auto& sheet = user_agent_sheet();
-    std::uint32_t order = 0;
-    for (const CssEntityPtr& child : sheet->children()) {
-      CssRule* rule = child->as_rule();
-      if (!rule) continue;
-      RuleEntry entry;
-      entry.rule = rule;
-      entry.selectors = std::make_shared<SelectorList>(SelectorList::parse(rule->selector().raw()));
-      entry.order = order++;
-      entry.user_agent = true;
-      out.push_back(std::move(entry));
-    }
-    return out;
-  }();
-  return rules;
+void read_user_agent_sheet(const CssStyleSheet& sheet, std::vector<RuleEntry>& out, std::uint32_t& order) {
+  for (const CssEntityPtr& child : sheet.children()) {
+    CssRule* rule = child->as_rule();
+    if (!rule) continue;
+    RuleEntry entry;
+    entry.rule = rule;
+    entry.selectors = std::make_shared<SelectorList>(SelectorList::parse(rule->selector().raw()));
+    entry.order = order++;
+    entry.user_agent = true;
+    out.push_back(std::move(entry));
+  }
+}
+
+// The user agent's rules, with those of quirks mode after them in a
+// document of that mode.
+const std::vector<RuleEntry>& user_agent_rules(bool quirks) {
+  static const std::vector<RuleEntry> rules[2] = {[] {
+                                                    std::vector<RuleEntry> out;
+                                                    std::uint32_t order = 0;
+                                                    read_user_agent_sheet(*user_agent_sheet(), out, order);
+                                                    return out;
+                                                  }(),
+                                                  [] {
+                                                    std::vector<RuleEntry> out;
+                                                    std::uint32_t order = 0;
+                                                    read_user_agent_sheet(*user_agent_sheet(), out, order);
+                                                    read_user_agent_sheet(*quirks_user_agent_sheet(), out,
+                                                                          order);
+                                                    return out;
+                                                  }()};
+  return rules[quirks ? 1 : 0];
 }
 
 // Text fields and drop-down lists that the page leaves unstyled are drawn by
@@ -574,11 +587,13 @@ void StyleEngine::read_rules() {
   bases_.clear();
   sheets_held_ = styles_.get_style_sheets();
   const CssStyleSheetList& sheets = sheets_held_;
-  std::size_t estimate = user_agent_rules().size();
+  const html::HtmlNode* universal = styles_.trees().root();
+  quirks_ = universal && universal->document_mode() == html::DocumentMode::quirks;
+  std::size_t estimate = user_agent_rules(quirks_).size();
   for (const auto& sheet : sheets) estimate += sheet->size();
   rules_.clear();
   rules_.reserve(estimate + estimate / 4);
-  rules_ = user_agent_rules();
+  rules_ = user_agent_rules(quirks_);
   RuleReader reader(rules_, sheets, held_, bases_);
   LayerNode root;
   for (const auto& sheet : sheets) {
@@ -589,8 +604,6 @@ void StyleEngine::read_rules() {
     reader.read_sheet(sheet, media, &root);
   }
   reader.finish(root);
-  const html::HtmlNode* universal = styles_.trees().root();
-  quirks_ = universal && universal->document_mode() == html::DocumentMode::quirks;
   best_.assign(rules_.size(), Specificity());
   best_mark_.assign(rules_.size(), 0);
   mark_ = 0;
@@ -621,7 +634,7 @@ void StyleEngine::read_rules() {
   // The user agent's names, found once.
   static const std::pair<std::vector<std::u16string>, std::vector<std::u16string>> kUserAgentNames = [] {
     std::pair<std::vector<std::u16string>, std::vector<std::u16string>> out;
-    for (const RuleEntry& e : user_agent_rules()) {
+    for (const RuleEntry& e : user_agent_rules(true)) {
       e.selector_list().attribute_names(out.first);
       e.selector_list().ids(out.second);
     }
@@ -962,6 +975,11 @@ std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
     if (name.compare(0, 2, u"--") != 0) d.info = find_property(name);
     if (d.info && !property->is_cut_off()) {
       ExpandedDeclaration expanded = expand_declaration(*d.info, value);
+      if (!expanded.valid && quirks_) {
+        // Quirks mode reads unitless lengths and colours without "#".
+        const std::u16string quirky = quirks_value(*d.info, value);
+        if (!quirky.empty()) expanded = expand_declaration(*d.info, quirky);
+      }
       d.valid = expanded.valid;
       for (LonghandValue& l : expanded.longhands) {
         const PropertyInfo& info = property_table()[l.property];

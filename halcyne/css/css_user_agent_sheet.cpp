@@ -127,7 +127,23 @@ summary { display: block }
 details > summary:first-of-type { display: list-item; list-style: inside disclosure-closed }
 )css";
 
+const char16_t kQuirksSheet[] =
+    uR"css(
+table { font-size: medium; font-weight: normal; font-style: normal; font-variant: normal;
+  line-height: normal; white-space: normal; text-align: start }
+form { margin-bottom: 1em }
+input:not([type=image i]), textarea { box-sizing: border-box }
+img[align=left i] { margin-right: 3px }
+img[align=right i] { margin-left: 3px }
+)css";
+
 }  // namespace
+
+const std::shared_ptr<const CssStyleSheet>& quirks_user_agent_sheet() {
+  static const std::shared_ptr<const CssStyleSheet> sheet = CssStyleSheet::create(
+      CssStyleSheetAddress(u"about:user-agent-quirks"), tools::module_wstring(kQuirksSheet));
+  return sheet;
+}
 
 const std::shared_ptr<const CssStyleSheet>& user_agent_sheet() {
   static const std::shared_ptr<const CssStyleSheet> sheet =

@@ -67,7 +67,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/media.html",
                                                  "pages/computed.html",
                                                  "pages/attributes.html",
-                                                 "pages/declarations.html"};
+                                                 "pages/declarations.html",
+                                                 "pages/quirks_values.html"};
   return pages;
 }
 
