@@ -219,9 +219,15 @@ TEST(PropertyStateTest, StatesFollowTheCascade) {
       {"important beats a later one", u"div { top: 1px !important } #t { top: 2px }", "1 | 0"},
       {"custom property", u"div { --x: 1 }", "2"},
       {"duplicate in one rule", u"div { top: 1px; top: 2px }", "1 0"},
+      {"all overrides what it follows", u"div { color: red; all: unset }", "1 0"},
+      {"all under a later longhand", u"#t { top: 1px } div { all: initial }", "0 | 0"},
+      {"all under every longhand it sets", u"#t { all: revert } div { all: initial }", "0 | 1"},
+      {"negative font size", u"div { font-size: -1px }", "2"},
+      {"string cut off at the line's end", u"div { font-family: 'a\n; top: 1px }", "2 0"},
+      {"attributes do not show", u"div { text-align: left }", "0"},
   };
   for (const auto& c : cases) {
-    StyleDocument doc("<!DOCTYPE html><div id=t></div>", {c.sheet});
+    StyleDocument doc("<!DOCTYPE html><div id=t align=center></div>", {c.sheet});
     auto summary = doc.summary(doc.by_id(u"t"));
     ASSERT_TRUE(summary) << c.name;
     EXPECT_EQ(states(*summary, 0), c.states) << c.name;

@@ -57,6 +57,8 @@ TEST(ComputedValueTest, ValuesComputeAsTheObjectModelWritesThem) {
       // Keywords.
       {u"#t { font-size: x-large }", u"font-size", u"24px"},
       {u"#t { font-size: small }", u"font-size", u"13px"},
+      {u"#t { font-family: monospace; font-size: large }", u"font-size", u"16px"},
+      {u"#t { font-family: monospace; font-size: x-large }", u"font-size", u"20px"},
       {u"#t { font-weight: bold }", u"font-weight", u"700"},
       {u"#t { font-weight: bolder }", u"font-weight", u"700"},
       {u"#t { display: inline-block }", u"display", u"block"},  // a flex item

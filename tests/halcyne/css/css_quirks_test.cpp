@@ -47,6 +47,12 @@ TEST(QuirksTest, LengthsWithoutUnitsForTheListedProperties) {
       {u"#t { width: 100 }", u"width", u"100px", u"auto"},
       {u"#t { max-height: 400 }", u"max-height", u"400px", u"none"},
       {u"#t { font-size: 13 }", u"font-size", u"13px", u"20px"},
+      // The monospace family's keyword sizes differ too.
+      {u"#t { font-family: monospace; font-size: x-small }", u"font-size", u"9px", u"10px"},
+      {u"#t { font-family: monospace; font-size: small }", u"font-size", u"10px", u"12px"},
+      {u"#t { font-family: monospace; font-size: large }", u"font-size", u"16px", u"16px"},
+      {u"#t { font-family: monospace; font-size: xxx-large }", u"font-size", u"40px", u"39px"},
+      {u"#t { font-size: x-small }", u"font-size", u"10px", u"10px"},
       {u"#t { vertical-align: 4 }", u"vertical-align", u"4px", u"baseline"},
       {u"#t { letter-spacing: 2 }", u"letter-spacing", u"2px", u"normal"},
       {u"#t { text-indent: 10 }", u"text-indent", u"10px", u"0px"},
