@@ -1,5 +1,6 @@
 #include "halcyne/css/css_attribute_styles.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "halcyne/css/css_text_units.h"
@@ -554,6 +555,7 @@ std::u16string parse_legacy_dimension(const std::u16string& value, bool percent_
     double scale = 0.1;
     for (; i < value.size() && is_digit(value[i]); ++i, scale /= 10) number += (value[i] - u'0') * scale;
   }
+  if (!std::isfinite(number)) return u"";
   const bool percent = i < value.size() && value[i] == u'%';
   if (percent && !percent_allowed) return u"";
   if (number == 0 && !zero_allowed) return u"";

@@ -275,6 +275,7 @@ TEST(LegacyParsersTest, DimensionsAndFontSizes) {
     EXPECT_EQ(qv_test::narrow(css::detail::parse_legacy_dimension(d.text, true, d.zero_allowed)), d.out)
         << qv_test::narrow(d.text);
   EXPECT_EQ(qv_test::narrow(css::detail::parse_legacy_dimension(u"50%", false)), "");
+  EXPECT_EQ(qv_test::narrow(css::detail::parse_legacy_dimension(std::u16string(400, u'9'))), "");
 
   struct Size {
     const char16_t* text;

@@ -115,6 +115,8 @@ TEST(ComputedValueTest, AllSetsEveryLonghandButDirectionAndUnicodeBidi) {
       {u"#t { all: inherit }", u"padding-top", u"3px"},
       {u"#t { all: inherit }", u"color", u"rgb(10, 20, 30)"},
       {u"#t { padding-top: 2px } #t { all: revert }", u"padding-top", u"0px"},
+      {u"#t { padding-top: 2px } #t { all: revert-layer }", u"padding-top", u"0px"},
+      {u"@layer a { #t { padding-top: 2px; all: revert-layer } }", u"color", u"rgb(10, 20, 30)"},
       // Later declarations win over it, and it over earlier ones.
       {u"#t { all: initial; color: rgb(1, 2, 3) }", u"color", u"rgb(1, 2, 3)"},
       {u"#t { color: rgb(1, 2, 3); all: initial }", u"color", u"rgb(0, 0, 0)"},
