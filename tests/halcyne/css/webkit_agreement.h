@@ -68,6 +68,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/computed.html",
                                                  "pages/attributes.html",
                                                  "pages/declarations.html",
+                                                 "pages/supports.html",
+                                                 "pages/recovery.html",
                                                  "pages/quirks_values.html"};
   return pages;
 }
