@@ -471,6 +471,29 @@ TEST(StyleCacheTest, AValueEditKeepsTheMatchingASelectorEditDropsIt) {
   EXPECT_EQ(doc.summary(t)->group(0).rules.size(), 2u);
 }
 
+TEST(StyleCacheTest, EditingACutOffValueMakesItValid) {
+  StyleDocument doc("<!DOCTYPE html><div id=t></div>",
+                    {u"#t { font-family: serif; font-family: 'open\n; top: 1px }\n}\n#t { left: 2px }"});
+  const html::HtmlNode* t = doc.by_id(u"t");
+  EXPECT_EQ(doc.computed(t, u"font-family"), u"serif");
+  EXPECT_EQ(doc.computed(t, u"top"), u"1px");
+  EXPECT_EQ(doc.computed(t, u"left"), u"auto");
+  auto sheet = doc.styles->get_style_sheets().front();
+  // The stray "}" heads the second rule's selector, which matches nothing.
+  ASSERT_EQ(sheet->children().size(), 2u);
+  EXPECT_EQ(su(nth(sheet->children(), 1)->as_rule()->selector_text()), u"}\n#t");
+  css::CssProperty* cut = nth(nth(sheet->children(), 0)->as_rule()->children(), 1)->as_property();
+  EXPECT_TRUE(cut->is_cut_off());
+  EXPECT_EQ(doc.summary(t)->group(0).rules.front().properties[1].state, 2);
+  cut->set_value(u"'open'");
+  EXPECT_FALSE(cut->is_cut_off());
+  EXPECT_EQ(doc.computed(t, u"font-family"), u"open");
+  EXPECT_EQ(doc.summary(t)->group(0).rules.front().properties[1].state, 0);
+  // The text reads back as it was written, the stray "}" included.
+  std::u16string text = su(sheet->content_as_string(true));
+  EXPECT_NE(text.find(u"}\n#t { left: 2px }"), std::u16string::npos);
+}
+
 TEST(StyleCacheTest, EveryEditRaisesTheModelsVersion) {
   StyleDocument doc("<!DOCTYPE html><div id=t></div>",
                     {u"div { top: 1px }\n@media screen { p { left: 0 } }"});
