@@ -197,18 +197,47 @@ class Builder {
       if (border->empty()) border_width = 1;
       add(u"border-width", px(border_width));
     }
-    const tools::module_wstring* border_color = get(u"bordercolor");
-    const bool has_border_color = border_color && !border_color->empty();
-    if (has_border_color) color(u"bordercolor", u"border-color");
-    if (!get(u"frame")) {
-      if (border_width || has_border_color)
-        add(u"border-style", has_border_color ? u"solid" : u"outset");
-      else if (const tools::module_wstring* rules = get(u"rules")) {
-        const std::u16string r = lower(*rules);
-        if (r == u"none" || r == u"groups" || r == u"rows" || r == u"cols" || r == u"all")
-          add(u"border-style", u"hidden");
+    color(u"bordercolor", u"border-color");
+    const tools::module_wstring* rules_value = get(u"rules");
+    const std::u16string rules = rules_value ? lower(*rules_value) : u"";
+    const bool has_rules =
+        rules == u"none" || rules == u"groups" || rules == u"rows" || rules == u"cols" || rules == u"all";
+    // frame: which sides have a thin solid border, the others hidden.
+    const tools::module_wstring* frame_value = get(u"frame");
+    const std::u16string frame = frame_value ? lower(*frame_value) : u"";
+    struct Frame {
+      const char16_t* name;
+      bool top, right, bottom, left;
+    };
+    static const Frame kFrames[] = {
+        {u"void", false, false, false, false}, {u"above", true, false, false, false},
+        {u"below", false, false, true, false}, {u"hsides", true, false, true, false},
+        {u"lhs", false, false, false, true},   {u"rhs", false, true, false, false},
+        {u"vsides", false, true, false, true}, {u"box", true, true, true, true},
+        {u"border", true, true, true, true},
+    };
+    const Frame* framed = nullptr;
+    for (const Frame& f : kFrames)
+      if (frame == f.name) framed = &f;
+    if (framed) {
+      // Of border and frame, the later attribute gives the width.
+      std::size_t border_at = 0, frame_at = 0;
+      for (std::size_t i = 0; i < e_->attributes().size(); ++i) {
+        if (e_->attributes()[i].name == u"border") border_at = i + 1;
+        if (e_->attributes()[i].name == u"frame") frame_at = i + 1;
       }
+      if (frame_at > border_at) add(u"border-width", u"1px");
+      add(u"border-top-style", framed->top ? u"solid" : u"hidden");
+      add(u"border-right-style", framed->right ? u"solid" : u"hidden");
+      add(u"border-bottom-style", framed->bottom ? u"solid" : u"hidden");
+      add(u"border-left-style", framed->left ? u"solid" : u"hidden");
+    } else if (border_width) {
+      add(u"border-style", u"outset");
+    } else if (has_rules) {
+      add(u"border-style", u"hidden");
     }
+    // Rules between cells collapse the cells' borders.
+    if (has_rules) add(u"border-collapse", u"collapse");
     if (const tools::module_wstring* spacing = get(u"cellspacing"))
       add(u"border-spacing", parse_legacy_dimension(to_u16(*spacing), false));
     color(u"bgcolor", u"background-color");
@@ -224,15 +253,13 @@ class Builder {
     }
   }
 
-  // What a table gives its cells: borders by its border, bordercolor and
-  // rules, paddings by its cellpadding.
+  // What a table gives its cells: borders by its border and rules,
+  // paddings by its cellpadding.
   void cell_style(const html::HtmlNode* table) {
     auto at = [table](const char16_t* name) { return table->attribute(name); };
     bool border = false;
     if (const tools::module_wstring* value = at(u"border"))
       border = value->empty() || parse_non_negative(to_u16(*value)).value_or(1) != 0;
-    const tools::module_wstring* border_color = at(u"bordercolor");
-    const bool has_border_color = border_color && !border_color->empty();
     std::u16string rules = at(u"rules") ? lower(*at(u"rules")) : u"";
     const char16_t* style = nullptr;
     bool horizontal = true, vertical = true;  // which sides: top and bottom, left and right
@@ -241,7 +268,7 @@ class Builder {
       horizontal = rules != u"cols";
       vertical = rules != u"rows";
     } else if (rules != u"none" && rules != u"groups" && border) {
-      style = has_border_color ? u"solid" : u"inset";
+      style = u"inset";
     }
     static const char16_t* const kSides[4][3] = {
         {u"border-top-width", u"border-top-style", u"border-top-color"},
