@@ -157,6 +157,9 @@ TEST(AttributeStyleTest, AttributesGiveTheirValues) {
       {"<ol id=t type=I><li>x</li></ol>", u"list-style-type", u"upper-roman"},
       {"<ol id=t type=square><li>x</li></ol>", u"list-style-type", u"decimal"},
       {"<ol><li id=t type=A>x</li></ol>", u"list-style-type", u"upper-alpha"},
+      {"<ol><li id=t type=DISC>x</li></ol>", u"list-style-type", u"disc"},
+      {"<ul><li id=t type=none>x</li></ul>", u"list-style-type", u"none"},
+      {"<ul><li id=t type=1>x</li></ul>", u"list-style-type", u"decimal"},
       // Blocks: align.
       {"<div id=t align=center>x</div>", u"text-align", u"-webkit-center"},
       {"<div id=t align=middle>x</div>", u"text-align", u"-webkit-center"},
@@ -175,11 +178,19 @@ TEST(AttributeStyleTest, AttributesGiveTheirValues) {
         << c.markup << " " << qv_test::narrow(c.property);
 }
 
-TEST(AttributeStyleTest, BodyColoursReachItsChildren) {
-  StyleDocument doc("<!DOCTYPE html><body bgcolor='#ffffcc' text=navy><p id=t>x</p></body>");
+TEST(AttributeStyleTest, BodyColoursMarginsAndBackgroundReachTheirPlaces) {
+  StyleDocument doc(
+      "<!DOCTYPE html><body bgcolor='#ffffcc' text=navy marginwidth=10 topmargin=5 background=' paper.png'>"
+      "<p id=t>x</p></body>");
   const html::HtmlNode* body = doc.first(u"body");
   EXPECT_EQ(qv_test::narrow(doc.computed(body, u"background-color")), "rgb(255, 255, 204)");
   EXPECT_EQ(qv_test::narrow(doc.computed(doc.by_id(u"t"), u"color")), "rgb(0, 0, 128)");
+  EXPECT_EQ(qv_test::narrow(doc.computed(body, u"margin-left")), "10px");
+  EXPECT_EQ(qv_test::narrow(doc.computed(body, u"margin-right")), "10px");
+  EXPECT_EQ(qv_test::narrow(doc.computed(body, u"margin-top")), "5px");
+  EXPECT_EQ(qv_test::narrow(doc.computed(body, u"margin-bottom")), "5px");
+  // The image's address resolves against the page's.
+  EXPECT_EQ(qv_test::narrow(doc.computed(body, u"background-image")), "url(\"http://site.test/paper.png\")");
 }
 
 TEST(AttributeStyleTest, AuthorRulesOverrideAttributesAndAttributesOverrideTheUserAgent) {

@@ -67,6 +67,7 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/media.html",
                                                  "pages/computed.html",
                                                  "pages/attributes.html",
+                                                 "pages/attributes_body.html",
                                                  "pages/declarations.html",
                                                  "pages/supports.html",
                                                  "pages/recovery.html",
