@@ -274,6 +274,16 @@ TEST(StyleSummaryTest, RulesOnTheElementAndTwoAncestorsGiveThreeGroups) {
   EXPECT_EQ(su(summary->media()), u"screen");
 }
 
+TEST(StyleSummaryTest, AnAttributeStyleNearerOverridesAnInheritedValue) {
+  StyleDocument doc("<!DOCTYPE html><div id=outer><font id=t color=blue>x</font></div>",
+                    {u"#outer { color: red; font-style: italic }"});
+  auto summary = doc.summary(doc.by_id(u"t"));
+  ASSERT_EQ(summary->group_count(), 2u);
+  EXPECT_EQ(states(*summary, 0), "");
+  EXPECT_EQ(states(*summary, 1), "1 0");  // the font's colour is its attribute's
+  EXPECT_EQ(doc.computed(doc.by_id(u"t"), u"color"), u"rgb(0, 0, 255)");
+}
+
 TEST(StyleSummaryTest, AnInheritedValueSetNearerIsOverridden) {
   StyleDocument doc("<!DOCTYPE html><div id=outer><div id=inner><span id=t>x</span></div></div>",
                     {u"#outer { color: red; font-style: italic }\n#inner { color: blue }\n"
