@@ -444,6 +444,9 @@ struct StyleEngine::Medium {
   // By chain: the shared cascade (from 1) of its elements that match no
   // more than the chain's rules and have no inline style.
   std::vector<std::uint32_t> chain_cascades;
+  // The same for elements with an attribute style, by (chain, attribute
+  // style's number).
+  U64Map attribute_chain_cascades;
   NodeTable<ComputedStyle*> computed;
   SpanArena<MatchedRule> matched_store;
   SpanArena<const CompiledRule*> compiled_store;
@@ -458,6 +461,7 @@ struct StyleEngine::Medium {
     const MatchedRule* rules;
     std::uint32_t count;
     std::uint32_t flags;
+    const CompiledRule* attributes;  // the elements' attribute style (shared by its text), or null
     ElementCascade cascade;
     std::uint32_t next;  // the next shared cascade of the same hash, from 1
   };
@@ -470,6 +474,7 @@ struct StyleEngine::Medium {
     cascades.clear();
     own_cascades.clear();
     chain_cascades.clear();
+    attribute_chain_cascades.clear();
     computed.clear();
     compiled_store.clear();
     winner_store.clear();
@@ -1012,6 +1017,11 @@ const CompiledRule* StyleEngine::compiled_inline(CssInlineStyle* style) {
 }
 
 const CompiledRule* StyleEngine::attribute_style(const html::HtmlNode* element) {
+  if (!may_have_attribute_style(element)) return nullptr;
+  bool fresh = false;
+  const CompiledRule*& known = element_attribute_styles_.slot(element, fresh);
+  if (!fresh) return known;
+  known = nullptr;
   attribute_scratch_.clear();
   if (!attribute_declarations(element, attribute_scratch_)) return nullptr;
   attribute_key_.clear();
@@ -1022,10 +1032,12 @@ const CompiledRule* StyleEngine::attribute_style(const html::HtmlNode* element) 
     attribute_key_ += u'\x2';
   }
   std::unique_ptr<CompiledRule>& slot = attribute_styles_[attribute_key_];
-  if (slot) return slot.get();
+  // A style whose every value was invalid is none.
+  if (slot) return known = slot->declarations.empty() ? nullptr : slot.get();
   if (!document_base_)
     document_base_ = std::make_shared<const std::u16string>(to_u16(styles_.document_uri()));
   slot = std::make_unique<CompiledRule>();
+  slot->attribute_serial = static_cast<std::uint32_t>(attribute_styles_.size());
   for (const AttributeDeclaration& a : attribute_scratch_) {
     CompiledDeclaration d;
     d.info = find_property(a.property);
@@ -1040,7 +1052,7 @@ const CompiledRule* StyleEngine::attribute_style(const html::HtmlNode* element) 
     }
     slot->declarations.push_back(std::move(d));
   }
-  return slot.get();
+  return known = slot->declarations.empty() ? nullptr : slot.get();
 }
 
 bool StyleEngine::may_have_inline_style(const html::HtmlNode* element) {
@@ -1057,14 +1069,21 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (is_element(element) && may_have_inline_style(element))
     inline_style = styles_.get_inline_style(element, false);
   // Elements of one chain that match its rules alone have one cascade.
-  // Elements with presentational attributes have cascades of their own.
+  // What the element's presentational attributes give (elements alike for
+  // the selectors may differ in it).
   const CompiledRule* attributes = is_element(element) ? attribute_style(element) : nullptr;
   std::uint32_t* chain_slot = nullptr;
-  if (!inline_style && !attributes && is_element(element)) {
+  if (!inline_style && is_element(element)) {
     const std::uint32_t chain = shares_.find(element)->chain;
     if (m.chain_rules[chain].rules == all) {
-      if (m.chain_cascades.size() <= chain) m.chain_cascades.resize(chain_count_ + 1, 0);
-      chain_slot = &m.chain_cascades[chain];
+      if (attributes) {
+        bool fresh = false;
+        chain_slot = &m.attribute_chain_cascades.emplace(
+            (std::uint64_t(chain) << 32) | attributes->attribute_serial, 0, fresh);
+      } else {
+        if (m.chain_cascades.size() <= chain) m.chain_cascades.resize(chain_count_ + 1, 0);
+        chain_slot = &m.chain_cascades[chain];
+      }
       if (*chain_slot) {
         const ElementCascade* shared = &m.shared_cascades[*chain_slot - 1].cascade;
         m.cascades.put(element) = shared;
@@ -1074,16 +1093,17 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   }
   const std::uint32_t flags =
       is_element(element) ? (check_control(element) ? 1u : 0u) | (themed_control(element) ? 2u : 0u) : 0u;
-  // Elements that match the same rules, with the same theme and no inline
-  // style, have the same cascade.
+  // Elements that match the same rules, with the same theme, the same
+  // attribute style and no inline style, have the same cascade.
   std::uint32_t* same_hash = nullptr;
-  if (!inline_style && !attributes) {
+  if (!inline_style) {
     std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(all_count) << 8) ^ flags;
+    hash = (hash ^ reinterpret_cast<std::uintptr_t>(attributes)) * 1099511628211ull;
     for (std::uint32_t i = 0; i < all_count; ++i) hash = (hash ^ all[i].entry) * 1099511628211ull;
     same_hash = &m.shared_index.emplace(hash, 0).first->second;
     for (std::uint32_t k = *same_hash; k; k = m.shared_cascades[k - 1].next) {
       const Medium::SharedCascade& c = m.shared_cascades[k - 1];
-      if (c.count != all_count || c.flags != flags) continue;
+      if (c.count != all_count || c.flags != flags || c.attributes != attributes) continue;
       bool same = true;
       for (std::uint32_t i = 0; i < all_count && same; ++i) same = c.rules[i].entry == all[i].entry;
       if (!same) continue;
@@ -1188,7 +1208,7 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (same_hash) {
     const std::uint32_t number = static_cast<std::uint32_t>(m.shared_cascades.size() + 1);
     out.shared = number;
-    m.shared_cascades.push_back(Medium::SharedCascade{all, all_count, flags, out, *same_hash});
+    m.shared_cascades.push_back(Medium::SharedCascade{all, all_count, flags, attributes, out, *same_hash});
     *same_hash = number;
     if (chain_slot) *chain_slot = number;
     stored = &m.shared_cascades.back().cascade;

@@ -42,7 +42,7 @@
 // the sheets test) match the same rules among those whose selectors read
 // nothing else (SelectorList::ancestry_only); those are matched once for
 // all of them, the other rules for each element. Elements that match the
-// same rules and have no inline style and no attribute style share a cascade, and with the same
+// same rules, the same attribute style and no inline style share a cascade, and with the same
 // parent style a computed style.
 //
 // Threads: the user-interface thread only; the engine reads the published,
@@ -82,6 +82,7 @@ struct CompiledDeclaration {
 
 struct CompiledRule {
   std::uint32_t value_version = 0;
+  std::uint32_t attribute_serial = 0;  // an attribute style's number (from 1); 0 for a rule
   std::vector<CompiledDeclaration> declarations;
 };
 
@@ -303,8 +304,10 @@ class StyleEngine {
   // Inline styles' declarations by the style's serial: an address can come
   // back for another style.
   std::unordered_map<std::uint64_t, std::shared_ptr<CompiledRule>> inline_compiled_;
-  // Attribute styles by their declarations' text.
+  // Attribute styles by their declarations' text, and each element's (the
+  // trees never change: kept across refreshes).
   std::unordered_map<std::u16string, std::unique_ptr<CompiledRule>> attribute_styles_;
+  NodeTable<const CompiledRule*> element_attribute_styles_;
   std::vector<AttributeDeclaration> attribute_scratch_;
   std::u16string attribute_key_;
   std::shared_ptr<const std::u16string> document_base_;
