@@ -1,5 +1,6 @@
 #include "halcyne/css/css_attribute_styles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
