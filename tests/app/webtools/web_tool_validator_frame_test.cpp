@@ -44,10 +44,19 @@ using namespace std::chrono_literals;
 using stub = qv_test::validator_stub;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-// A page in windows-1251: "Привет" in its title and a paragraph.
+// A page in windows-1251: a Russian sentence in a paragraph.
 const std::string kCyrillicPage =
     "<!DOCTYPE html>\n<html><head><meta charset=\"windows-1251\">\n"
-    "<title>\xCF\xF0\xE8\xE2\xE5\xF2</title></head>\n<body><p>\xCF\xF0\xE8\xE2\xE5\xF2</p></body></html>\n";
+    "<title>t</title></head>\n<body><p>\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 "
+    "\xEC\xFF\xE3\xEA\xE8\xF5 \xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, \xE4\xE0 "
+    "\xE2\xFB\xEF\xE5\xE9 \xF7\xE0\xFE. \xD8\xE8\xF0\xEE\xEA\xE0\xFF "
+    "\xFD\xEB\xE5\xEA\xF2\xF0\xE8\xF4\xE8\xEA\xE0\xF6\xE8\xFF \xFE\xE6\xED\xFB\xF5 "
+    "\xE3\xF3\xE1\xE5\xF0\xED\xE8\xE9 \xE4\xE0\xF1\xF2 \xEC\xEE\xF9\xED\xFB\xE9 \xF2\xEE\xEB\xF7\xEE\xEA "
+    "\xEF\xEE\xE4\xFA\xB8\xEC\xF3 \xF1\xE5\xEB\xFC\xF1\xEA\xEE\xE3\xEE "
+    "\xF5\xEE\xE7\xFF\xE9\xF1\xF2\xE2\xE0.</p></body></html>\n";
+// Its sentence's first words as UTF-8.
+const std::string kCyrillicWords =
+    "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91";
 
 int Counted(const char16_t* name) {
   const tools::module_wstring text = qvengine::get_statistics_value(name);
@@ -185,6 +194,8 @@ struct StartCase {
   stub::answer answer;
   Rows rows;
   std::string summary;
+  // What the editor shows of the page.
+  std::string shown;
 };
 
 class ValidatorStartTest : public ValidatorFrameTest, public ::testing::WithParamInterface<StartCase> {};
@@ -204,7 +215,7 @@ TEST_P(ValidatorStartTest, StartListsTheMessagesBesideThePageSource) {
   EXPECT_TRUE(Enabled(ID_FILE_SAVE_AS));
   // The editor holds the page's own text, decoded with its charset.
   EXPECT_EQ(EditorText(), utl::DecodePageText(c.page).ToStdString(wxConvUTF8));
-  EXPECT_NE(EditorText().find("<p>"), std::string::npos);
+  EXPECT_NE(EditorText().find(c.shown), std::string::npos) << EditorText();
   // The page went to the service: a local page is uploaded.
   ASSERT_FALSE(service.requests().empty());
   EXPECT_NE(stub::body_of(service.requests().back()).find(c.page.substr(0, 15)), std::string::npos);
@@ -216,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "<!DOCTYPE html><title>t</title><p>fine</p>\n",
                                 stub::verdict("Valid", 0, 0),
                                 {{"", "No problem."}},
-                                "Errors: 0   Warnings: 0   Result: Valid"},
+                                "Errors: 0   Warnings: 0   Result: Valid",
+                                "<p>fine</p>"},
                       StartCase{"messages_in_order_of_a_windows_1251_page",
                                 kCyrillicPage,
                                 stub::verdict("Invalid", 2, 1,
@@ -226,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"", "Warning: Byte-order mark found"},
                                  {"3", "Error: Stray end tag <code>p</code>."},
                                  {"12", "Error: Element \"x\" not allowed"}},
-                                "Errors: 2   Warnings: 1   Result: Invalid"}),
+                                "Errors: 2   Warnings: 1   Result: Invalid",
+                                kCyrillicWords}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ValidatorFrameTest, AFailureShowsTheFailureTextAndAFailureAfterASuccessKeepsReStartAndSaveAs) {
