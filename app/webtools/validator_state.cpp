@@ -55,13 +55,13 @@ void CQVValidatorState::EnableEditor(bool enable) {
   if (CQVWebToolValidatorEditView* editor = editView_.get()) editor->Enable(enable);
 }
 
-void CQVValidatorState::PostToErrorFrame(unsigned int message) {
+void CQVValidatorState::SendToErrorFrame(unsigned int message) {
   if (CQVWebToolValidatorErrorFrame* frame = errorFrame_.get()) utl::SendPrivateMessage(frame, message);
 }
 
 void CQVValidatorState::ShowRunning(bool clearEditor) {
   busy = 1;
-  PostToErrorFrame(WM_QV_SHOWLOADINGVIEW);
+  SendToErrorFrame(WM_QV_SHOWLOADINGVIEW);
   EnableEditor(false);
   if (clearEditor) SetEditorText(wxString());
   SetSummary(utl::LoadString(648) + "...");
@@ -70,7 +70,7 @@ void CQVValidatorState::ShowRunning(bool clearEditor) {
 void CQVValidatorState::ShowResults(const CQVValidatorResult& result) {
   if (CQVWebToolValidatorErrorView* list = errorView_.get()) list->FillMessages(result);
   EnableEditor(true);
-  PostToErrorFrame(WM_QV_SHOWERRORLISTVIEW);
+  SendToErrorFrame(WM_QV_SHOWERRORLISTVIEW);
   hasContent = 1;
   SetSummary(MakeValidatorSummary(result));
   busy = 0;
@@ -78,14 +78,14 @@ void CQVValidatorState::ShowResults(const CQVValidatorResult& result) {
 
 void CQVValidatorState::ShowFailure(const CQVValidatorResult& result) {
   EnableEditor(true);
-  PostToErrorFrame(WM_QV_SHOWCONTENTVIEW);
+  SendToErrorFrame(WM_QV_SHOWCONTENTVIEW);
   SetSummary(MakeValidatorSummary(result));
   busy = 0;
 }
 
 void CQVValidatorState::ShowIdle() {
   EnableEditor(true);
-  PostToErrorFrame(WM_QV_SHOWCONTENTVIEW);
+  SendToErrorFrame(WM_QV_SHOWCONTENTVIEW);
   SetSummary(wxString());
   busy = 0;
 }

@@ -82,7 +82,7 @@ class CQVValidatorState {
 
  private:
   void EnableEditor(bool enable);
-  void PostToErrorFrame(unsigned int message);
+  void SendToErrorFrame(unsigned int message);
 
   wxWeakRef<CQVWebToolValidatorFrame> validatorFrame_;
   wxWeakRef<CQVWebToolValidatorErrorFrame> errorFrame_;

@@ -19,8 +19,6 @@ class CQVWebToolValidatorErrorView;
 
 // The frame's message: the message list becomes the shown, active view.
 constexpr unsigned int WM_QV_SHOWERRORLISTVIEW = 0x700;
-// The status bar's one field.
-constexpr int ID_INDICATOR_VALIDATOR_SUMMARY = 32953;
 
 class CQVWebToolValidatorErrorFrame : public CQVWebToolChildFrame {
   wxDECLARE_DYNAMIC_CLASS(CQVWebToolValidatorErrorFrame);

@@ -63,6 +63,31 @@ int Counted(const char16_t* name) {
   return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
 }
 
+TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailure) {
+  struct Case {
+    const char* status;
+    std::int32_t errors, warnings, answered;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"Valid", 0, 2, 1, "Errors: 0   Warnings: 2   Result: Valid"},
+      {"VALID", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Valid"},
+      {"Invalid", 7, 1, 1, "Errors: 7   Warnings: 1   Result: Invalid"},
+      {"Validish", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Invalid"},
+      {"", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Invalid"},
+      {"Valid", 0, 0, 0, "Validation process has failed. Try again later."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    CQVValidatorResult result;
+    result.status = c.status;
+    result.errors = c.errors;
+    result.warnings = c.warnings;
+    result.answered = c.answered;
+    EXPECT_EQ(MakeValidatorSummary(result).ToStdString(), c.summary);
+  }
+}
+
 class ValidatorFrameTest : public qv_test::tab_container_test {
  protected:
   void SetUp() override {
