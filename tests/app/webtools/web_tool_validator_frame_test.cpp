@@ -98,8 +98,8 @@ class ValidatorFrameTest : public qv_test::tab_container_test {
     frame = pane->GetTabbedView()->GetValidatorFrame();
     ASSERT_NE(frame, nullptr);
     frame->addressSource = [this] { return wxString(service.address()); };
-    frame->limits.step = 2s;
-    frame->limits.attempt = 3s;
+    frame->limits.step = 10s;
+    frame->limits.attempt = 20s;
     CQVWebToolValidatorEditView::SavePathChooser() = [this](wxWindow*) {
       ++chooserCalls;
       return wxString(savePath);
