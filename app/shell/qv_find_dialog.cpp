@@ -9,6 +9,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/dialog_buttons.h"
 #include "app/shell/qv_profile.h"
+#include "app/webtools/web_tree_view.h"
 
 namespace {
 
@@ -51,4 +52,14 @@ void CQVFindDialog::OnOK(wxCommandEvent&) {
   GetAppProfile().WriteProfileInt("Settings", "FindDialogMatchCase", match_case_ ? 1 : 0);
   find_text_ = text_edit_->GetValue();
   EndModal(wxID_OK);
+}
+
+void InstallWebTreeFindDialog() {
+  CQVWebTreeView::SetFindDialogRunner([](wxWindow* owner, wxString& text, bool& matchCase) {
+    CQVFindDialog dialog(text, owner);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    text = dialog.GetFindText();
+    matchCase = dialog.GetMatchCase();
+    return true;
+  });
 }

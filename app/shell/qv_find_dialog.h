@@ -40,3 +40,6 @@ class CQVFindDialog : public wxDialog {
   wxTextCtrl* text_edit_;
   wxCheckBox* match_case_box_;
 };
+
+// Has the web tool trees show this dialog for their Find (idempotent).
+void InstallWebTreeFindDialog();

@@ -170,6 +170,8 @@ const Entry kEntries[] = {
     {32905, L"Go\nGo"},
     {32909, L"View the source code of the current page\nView Source Code"},
     {32917, L"Edit mode\nEdit Mode"},
+    {32919, L"Start the validator\nStart the Validator"},
+    {32920, L"Re-start the validator\nRe-start the Validator"},
     {32921, L"Run javascript\nRun JavaScript (Ctrl+Enter)"},
     {32922, L"Clear console\nClear Console"},
     {32924, L"Add project\nAdd Project"},

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/validator_state.h"
 #include "app/webtools/web_tool_html_layout_view_standin.h"
 #include "app/workspaces/context.h"
 #include "halcyne/halcyne_browser.h"
@@ -85,6 +86,8 @@ class CQVWebToolController {
   // The address last given to Navigate; empty at first.
   const wxString& GetUrl() const { return url_; }
   CQVHtmlInspector& GetHtmlInspector() { return inspector_; }
+  // What the Validator tab shows and whether it is busy.
+  CQVValidatorState& GetValidatorState() { return validator_; }
   CQVWebToolHtmlLayoutView& GetHtmlLayoutView() { return layoutView_; }
 
   // 1 once the trees were built for the current page.
@@ -100,6 +103,7 @@ class CQVWebToolController {
   CQVWebToolTabbedView* tabbedView_ = nullptr;
   CQVHtmlInspector inspector_;
   CQVWebToolHtmlLayoutView layoutView_;
+  CQVValidatorState validator_;
   CQVWebToolCssFrame* cssFrame_ = nullptr;
   CQVWebToolConsoleFrame* consoleFrame_ = nullptr;
   std::unique_ptr<CQVWebToolBackgroundBrowser> background_;

@@ -6,7 +6,7 @@
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "engine/statistics/statistics_value.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolTabbedView, CTabbedView);
@@ -44,6 +44,7 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
   controller->SetCssFrame(GetCssFrame());
   controller->SetConsoleFrame(GetConsoleFrame());
   if (CQVWebToolConsoleFrame* console = GetConsoleFrame()) console->AttachController(controller);
+  if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
 }
 
 void CQVWebToolTabbedView::SetActiveTab(int index) {
@@ -87,7 +88,11 @@ void CQVWebToolTabbedView::OnActiveTabChanged(int tab) {
       if (CQVWebToolCssFrame* css = GetCssFrame()) css->SetFocus();
       break;
     case kValidatorTab:
-      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->SetFocus();
+      // The editor is made the first time the tab is shown.
+      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) {
+        validator->EnsureEditView();
+        validator->SetFocus();
+      }
       break;
     default:
       break;

@@ -3,7 +3,8 @@
 // manager, made as the program makes it with five engines named in its
 // list. The workspaces are stand-ins: fake views and frames join the
 // current workspace's lists and write down what the commands do to them;
-// the web tool, the editor and the validator are the stand-ins' records.
+// the web tool and the editor are the stand-ins' records; the validator starts
+// its validation.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -41,11 +42,11 @@
 #include "app/shell/shell_ids.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
-#include "app/webtools/page_validation_standin.h"
+#include "app/webtools/page_validation.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_tabbed_view.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_messages.h"
@@ -54,6 +55,7 @@
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/validator_stub.h"
 #include "tests/support/wx_app.h"
 #include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
@@ -278,26 +280,36 @@ TEST_F(MainFrameCommandsTest, TheLastEnginePaneTakesTheWebToolAndItsCssAlong) {
 }
 
 TEST_F(MainFrameCommandsTest, OnlyTheFirstEngineToggleLoadsTheBackgroundDocumentAndValidates) {
+  qv_test::validator_stub validator;
+  validator.otherwise(qv_test::validator_stub::verdict("Invalid", 3, 1));
+  CQVProfile& profile = GetAppProfile();
+  const wxString oldAddress = profile.GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry);
+  profile.WriteProfileString(kValidatorSettingsSection, kValidatorAddressEntry, validator.address());
   SetMode(kWorkspaceModeDesign);
   CQVWebTool* pane = WebTool();
   ASSERT_NE(pane, nullptr);
   pane->HidePane();
   CMainFrame::FirstEngineToggle() = 1;
   GetContextData(key)->settings.SetUrl("http://first.test/");
-  const size_t validations = PageValidationCalls().Lines().size();
-  const wxString expected = wxString::Format("%d 0 http://first.test/", key.tab);
+  // A start would show the running state at once.
+  const CQVValidationState before{0, 0, 5, 5};
+  GetContextData(key)->settings->validation = before;
   Command(ID_IMAGE_PANE);
-  EXPECT_EQ(PageValidationCalls().Lines().size(), validations) << "the image pane is no engine";
+  EXPECT_EQ(GetContextData(key)->settings->validation, before) << "the image pane is no engine";
   Command(kEngine0);
   EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
   EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ShowLoading"), 1u);
-  EXPECT_EQ(PageValidationCalls().Count(expected), 1u);
+  const CQVValidationState verdict{0, 0, 3, 1};
+  EXPECT_TRUE(qv_test::Pump([&] { return GetContextData(key)->settings->validation == verdict; }));
+  ASSERT_EQ(validator.requests().size(), 1u);
+  EXPECT_EQ(qv_test::validator_stub::requested_address(validator.requests()[0]), "http://first.test/");
   EXPECT_FALSE(pane->IsPaneShown());
   Command(kEngine0);
   Command(kEngine0 + 1);
   EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
   EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ShowLoading"), 1u);
-  EXPECT_EQ(PageValidationCalls().Count(expected), 1u);
+  EXPECT_EQ(GetContextData(key)->settings->validation, verdict) << "no second validation started";
+  profile.WriteProfileString(kValidatorSettingsSection, kValidatorAddressEntry, oldAddress);
 }
 
 TEST_F(MainFrameCommandsTest, AWorkspaceModeIsCountedAndSentEvenWhenItIsCurrent) {
@@ -432,7 +444,7 @@ TEST_F(MainFrameCommandsTest, ValidatePageImportAndTheHideCommands) {
   CQVWebToolValidatorFrame* validator = pane->GetTabbedView()->GetValidatorFrame();
   ASSERT_NE(validator, nullptr);
   Command(ID_VALIDATE_PAGE);
-  EXPECT_EQ(validator->calls.Count("ID_VALIDATOR_START"), 0u) << "View: nothing";
+  EXPECT_EQ(validator->GetCurrentJob(), 0u) << "View: nothing";
 
   SetMode(kWorkspaceModeDesign);
   pane->HidePane();
@@ -441,7 +453,8 @@ TEST_F(MainFrameCommandsTest, ValidatePageImportAndTheHideCommands) {
   Command(ID_VALIDATE_PAGE);
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetTabbedView()->GetActiveTab(), CQVWebToolTabbedView::kValidatorTab);
-  EXPECT_EQ(validator->calls.Count("ID_VALIDATOR_START"), 1u);
+  EXPECT_EQ(validator->GetCurrentJob(), 1u) << "one validation started";
+  EXPECT_EQ(pane->GetController()->GetValidatorState().busy, 1);
 
   const int imports = Counted(u"import_page_from_design_mode_n");
   Command(ID_IMPORT);

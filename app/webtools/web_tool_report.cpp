@@ -1,0 +1,144 @@
+#include "app/webtools/web_tool_report.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stc/stc.h>
+
+#include "app/controls/ex_docking_manager.h"
+#include "app/controls/ex_status_bar.h"
+#include "app/controls/layout_report.h"
+#include "app/controls/qv_tool_bar.h"
+#include "app/controls/tb_combo_box.h"
+#include "app/editor/editor_ids.h"
+#include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_console_frame.h"
+#include "app/webtools/web_tool_console_input_view.h"
+#include "app/webtools/web_tool_console_output_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
+#include "app/webtools/web_tool_validator_edit_frame.h"
+#include "app/webtools/web_tool_validator_edit_view.h"
+#include "app/webtools/web_tool_validator_error_frame.h"
+#include "app/webtools/web_tool_validator_error_view.h"
+#include "app/webtools/web_tool_validator_frame.h"
+
+using layout_report::AddLine;
+using layout_report::InFrame;
+using layout_report::OneLine;
+
+namespace {
+
+void DescribePane(wxString& text, const CQVWebTool& pane, const wxWindow* frame) {
+  AddLine(text, "webtool_pane", 0, InFrame(&pane, wxPoint(), frame), pane.GetSize(),
+          pane.IsFolded() ? "folded" : "open");
+  const wxButton* strip = pane.GetStripButton();
+  if (pane.IsFolded() && strip != nullptr && strip->IsShownOnScreen())
+    AddLine(text, "webtool_strip", 0, InFrame(strip, wxPoint(), frame), strip->GetSize(), strip->GetLabel());
+  const auto* manager =
+      dynamic_cast<const CExDockingManager*>(wxAuiManager::GetManager(const_cast<CQVWebTool*>(&pane)));
+  if (manager == nullptr || pane.IsFolded()) return;
+  const wxWindow* managed = manager->GetManagedWindow();
+  for (const int button : {wxAUI_BUTTON_CLOSE, wxAUI_BUTTON_PIN}) {
+    const wxRect rect = manager->GetPaneButtonRect(&pane, button);
+    if (!rect.IsEmpty() && managed != nullptr)
+      AddLine(text, "webtool_button", button, InFrame(managed, rect.GetTopLeft(), frame), rect.GetSize(),
+              button == wxAUI_BUTTON_CLOSE ? "close" : "fold");
+  }
+}
+
+// The command's state as its rule gives it now (the bar takes it only at
+// its own idle time, which may come after the report's).
+bool CommandEnabled(const CQVWebToolValidatorFrame& validator, int id) {
+  wxUpdateUIEvent update(id);
+  auto& window = const_cast<CQVWebToolValidatorFrame&>(validator);
+  update.SetEventObject(&window);
+  window.ProcessWindowEvent(update);
+  return update.GetSetEnabled() && update.GetEnabled();
+}
+
+void DescribeValidator(wxString& text, const CQVWebToolValidatorFrame& validator, const wxWindow* frame) {
+  CQVToolBar* bar = validator.GetToolBar();
+  if (bar != nullptr && bar->IsShownOnScreen()) {
+    for (const int id : {ID_VALIDATOR_START, ID_VALIDATOR_RESTART, ID_FILE_SAVE_AS}) {
+      const wxRect rect = bar->GetToolRect(id);
+      if (!rect.IsEmpty())
+        AddLine(text, "validator_button", id, InFrame(bar, rect.GetTopLeft(), frame), rect.GetSize(),
+                CommandEnabled(validator, id) ? "enabled" : "disabled");
+    }
+  }
+  const CQVWebToolValidatorErrorFrame* messages = validator.GetErrorFrame();
+  if (messages != nullptr && messages->IsShownOnScreen()) {
+    const CView* shown = messages->GetActiveView();
+    const CQVWebToolValidatorErrorView* list = messages->GetErrorView();
+    const char* which = shown == nullptr                           ? "none"
+                        : shown == static_cast<const CView*>(list) ? "list"
+                        : shown == messages->GetLoadingView()      ? "loading"
+                        : shown == messages->GetContentView()      ? "empty"
+                                                                   : "other";
+    AddLine(text, "validator_view", 0, InFrame(messages, wxPoint(), frame), messages->GetSize(), which);
+    if (list != nullptr && list->IsShownOnScreen()) {
+      wxListCtrl* rows = list->GetListCtrl();
+      for (long row = 0; row < rows->GetItemCount(); ++row) {
+        wxRect rect;
+        if (!rows->GetItemRect(row, rect)) continue;
+        AddLine(text, "validator_row", static_cast<int>(row), InFrame(rows, rect.GetTopLeft(), frame),
+                rect.GetSize(), OneLine(rows->GetItemText(row, 0) + " | " + rows->GetItemText(row, 1)));
+      }
+    }
+    if (const CExStatusBar* status = messages->GetStatusBar())
+      AddLine(text, "validator_summary", 0, InFrame(status, wxPoint(), frame), status->GetSize(),
+              OneLine(messages->GetSummary()));
+  }
+  const CQVWebToolValidatorEditFrame* edit = validator.GetEditFrame();
+  const CQVWebToolValidatorEditView* editor = edit != nullptr ? edit->GetEditView() : nullptr;
+  if (editor != nullptr && editor->IsShownOnScreen()) {
+    wxStyledTextCtrl* control = editor->GetRichEditCtrl();
+    const int line = control->GetSelectionEnd() > control->GetSelectionStart()
+                         ? control->LineFromPosition(control->GetSelectionStart()) + 1
+                         : 0;
+    AddLine(text, "validator_editor", 0, InFrame(editor, wxPoint(), frame), editor->GetSize(),
+            wxString(editor->IsEnabled() ? "enabled" : "disabled") + " line " + wxString::Format("%d", line));
+    AddLine(text, "validator_text", 0, InFrame(editor, wxPoint(), frame), editor->GetSize(),
+            OneLine(control->GetText()));
+  }
+}
+
+}  // namespace
+
+void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
+  for (const wxWindow* child : window->GetChildren()) {
+    // A folded pane's window is hidden, its strip shown beside it.
+    const auto* pane = dynamic_cast<const CQVWebTool*>(child);
+    if (pane != nullptr && pane->IsPaneShown() && window->IsShownOnScreen()) DescribePane(text, *pane, frame);
+    if (!child->IsShownOnScreen()) continue;
+    if (const auto* tabs = dynamic_cast<const CQVWebToolTabbedView*>(child)) {
+      for (const wxWindow* strip : tabs->GetTabControl()->GetChildren()) {
+        auto* tabStrip = dynamic_cast<wxAuiTabCtrl*>(const_cast<wxWindow*>(strip));
+        if (tabStrip == nullptr || !tabStrip->IsShownOnScreen()) continue;
+        const wxAuiNotebookPageArray& pages = tabStrip->GetPages();
+        for (size_t page = 0; page < pages.GetCount(); ++page) {
+          const int index = tabs->GetTabControl()->GetPageIndex(pages[page].window);
+          AddLine(text, "webtool_tab", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
+                  pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
+        }
+      }
+    }
+    if (const auto* console = dynamic_cast<const CQVWebToolConsoleFrame*>(child)) {
+      const CQVWebToolConsoleInputView* input = console->GetInputView();
+      const CQVWebToolConsoleOutputView* output = console->GetOutputView();
+      const CTBComboBox* box = console->GetTargetBox();
+      if (input != nullptr && input->IsShownOnScreen())
+        AddLine(text, "console", 1, InFrame(input, wxPoint(), frame), input->GetSize(),
+                OneLine(input->GetRichEditCtrl()->GetText()));
+      if (output != nullptr && output->IsShownOnScreen())
+        AddLine(text, "console", 2, InFrame(output, wxPoint(), frame), output->GetSize(),
+                OneLine(output->GetText()));
+      if (box != nullptr && box->IsShownOnScreen())
+        AddLine(text, "console", ID_WEBTOOL_SEND_TO, InFrame(box, wxPoint(), frame), box->GetSize(),
+                box->GetValue());
+    }
+    if (const auto* validator = dynamic_cast<const CQVWebToolValidatorFrame*>(child))
+      DescribeValidator(text, *validator, frame);
+    DescribeWebTools(text, child, frame);
+  }
+}
