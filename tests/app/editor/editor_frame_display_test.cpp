@@ -26,6 +26,8 @@
 #include "app/editor/editor_tabbed_view.h"
 #include "app/editor/encoding_lists.h"
 #include "app/editor/qv_editor_view.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/private_message.h"
 #include "app/utl/window_activation.h"
 #include "charset/charsets_database.h"
 #include "charset/unicode_library.h"
@@ -63,9 +65,10 @@ class TestEditorHost : public CQVEditorHost {
   void WriteProfileString(const wxString& section, const wxString& entry, const wxString& value) override {
     profile[section + "/" + entry] = value;
   }
-  wxWindow* GetMainWindow() override { return nullptr; }
+  wxWindow* GetMainWindow() override { return main; }
 
   bool lineNumbers = false;
+  wxWindow* main = nullptr;
   std::map<wxString, wxString> profile;
 };
 
@@ -549,6 +552,40 @@ TEST_F(EditorFrameTest, AnHtmlFileShowsItsColoursLineNumbersAndCharset) {
   const wxPoint margin = edit->ClientToScreen(wxPoint(0, 0));
   EXPECT_GT(shot.count(margin.x, margin.y, edit->GetMarginWidth(0), edit->TextHeight(0) * 5, 0x2B91AF, 60),
             10);
+}
+
+// Save and Refresh saves a modified file and has the main window reload
+// its workspace; it and Show in Browser need a path (Show in Browser also a
+// browser in the current workspace, which this test has none of).
+TEST_F(EditorFrameTest, SaveAndRefreshSavesAndHasTheMainWindowReload) {
+  auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+  int reloads = 0;
+  main->Bind(
+      utl::EVT_PRIVATE_MESSAGE, [&](utl::PrivateMessageEvent&) { ++reloads; }, utl::WM_QV_DIRECTORYCHANGED);
+  host_.main = main;
+  Show();
+  auto enabled = [&](int command) {
+    wxUpdateUIEvent update(command);
+    holder_.frame->HandleWindowEvent(update);
+    holder_.frame->UpdateMenuItems(*FileMenu());
+    return !update.GetSetEnabled() || update.GetEnabled();
+  };
+  Tabs()->NewDocument();
+  EXPECT_FALSE(enabled(ID_SAVE_AND_REFRESH)) << "no path";
+  EXPECT_FALSE(enabled(ID_SHOW_IN_BROWSER)) << "no path";
+
+  const std::string path = dir_.file("refresh.html");
+  WriteBytes(path, "<p>r</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "refresh.html");
+  EXPECT_TRUE(enabled(ID_SAVE_AND_REFRESH));
+  EXPECT_FALSE(enabled(ID_SHOW_IN_BROWSER)) << "no browser in the current workspace";
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("!");
+  wxCommandEvent command(wxEVT_MENU, ID_SAVE_AND_REFRESH);
+  holder_.frame->HandleWindowEvent(command);
+  EXPECT_EQ(ReadBytes(path), "<p>r</p>!");
+  ASSERT_TRUE(Pump([&] { return reloads == 1; }));
+  host_.main = nullptr;
+  main->Destroy();
 }
 
 }  // namespace
