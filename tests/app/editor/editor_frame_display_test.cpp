@@ -588,4 +588,26 @@ TEST_F(EditorFrameTest, SaveAndRefreshSavesAndHasTheMainWindowReload) {
   main->Destroy();
 }
 
+// Print (Ctrl+P) reaches the platform's print dialog; the test stops
+// there (Escape).
+TEST_F(EditorFrameTest, PrintOpensThePlatformsPrintDialog) {
+  ShowAndActivate();
+  Tabs()->OpenFromBytes("<p>print me</p>", L"UTF-8", "print.html");
+  std::string title;
+  qv_test::modal_script script({{"the print dialog",
+                                 [](GtkWindow* window) {
+                                   const char* name = gtk_window_get_title(window);
+                                   return GTK_IS_DIALOG(window) && name != nullptr &&
+                                          std::string(name) != "Quenvar";
+                                 },
+                                 [&](GtkWindow* window) {
+                                   title = gtk_window_get_title(window);
+                                   return qv_test::xdo("key Escape");
+                                 }}});
+  ASSERT_TRUE(Keys("ctrl+p"));
+  ASSERT_TRUE(Pump([&] { return script.finished(); }, std::chrono::milliseconds(60000)));
+  EXPECT_FALSE(title.empty());
+  ASSERT_NE(holder_.frame, nullptr) << "the editor stays";
+}
+
 }  // namespace
