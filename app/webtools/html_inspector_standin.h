@@ -16,8 +16,9 @@
 #include "app/utl/call_record.h"
 
 namespace html {
+class ConditionTarget;
 class HtmlNode;
-}
+}  // namespace html
 
 class CQVHtmlInspector {
  public:
@@ -33,6 +34,9 @@ class CQVHtmlInspector {
   // The node the inspector shows; null while none is.
   const html::HtmlNode* GetInspectedNode() const { return inspectedNode_; }
   void SetInspectedNode(const html::HtmlNode* node) { inspectedNode_ = node; }
+  // The condition target whose element tree is shown: the universal one.
+  const html::ConditionTarget* GetTarget() const;
+  void SetTarget(const html::ConditionTarget* target) { target_ = target; }
 
   // The element tree: built from the background document, its body
   // element selected, the loading state, emptied, reset after a failed load.
@@ -50,4 +54,5 @@ class CQVHtmlInspector {
 
  private:
   const html::HtmlNode* inspectedNode_ = nullptr;
+  const html::ConditionTarget* target_ = nullptr;
 };
