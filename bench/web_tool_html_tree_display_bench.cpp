@@ -107,6 +107,7 @@ void BM_ElementTreeBuildAndPaint(benchmark::State& state) {
     CExTreeCtrl* tree = view->GetTreeCtrl();
     const double start = ThreadSeconds();
     view->BuildTree();
+    const double built = ThreadSeconds();
     for (HTREEITEM root = tree->GetRootItem(); root != nullptr; root = tree->GetNextSiblingItem(root)) {
       tree->Expand(root, TVE_EXPAND);
     }
@@ -114,6 +115,7 @@ void BM_ElementTreeBuildAndPaint(benchmark::State& state) {
     tree->Update();
     g_tree = ThreadSeconds() - start;
     state.SetIterationTime(g_tree);
+    state.counters["build_ms"] = (built - start) * 1000;
     state.counters["items"] = tree->GetCount();
 
     g_setup->labels.clear();

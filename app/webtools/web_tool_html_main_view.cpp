@@ -34,9 +34,17 @@ wxString Text(const tools::module_wstring& text) {
   return utl::ToWxString(text);
 }
 
-// The name lower-cased code point by code point.
-wxString LowerName(const html::HtmlNode* node) {
-  return Text(node->name()).Lower();
+// Whether the node's name, lower-cased code unit by code unit, is lower
+// (given in lower case).
+bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
+  const tools::module_wstring& name = node->name();
+  size_t i = 0;
+  for (; i < name.size() && lower[i] != 0; ++i) {
+    char16_t unit = name[i];
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    if (unit != lower[i]) return false;
+  }
+  return i == name.size() && lower[i] == 0;
 }
 
 }  // namespace
@@ -55,7 +63,6 @@ bool CQVWebToolHtmlMainView::Create(wxWindow* parent, wxWindowID id, const wxPoi
 }
 
 wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
-  if (text.find_first_of("\r\n") == wxString::npos) return text;
   for (auto it = text.begin(); it != text.end(); ++it) {
     if (*it == '\n' || *it == '\r') *it = ' ';
   }
@@ -63,7 +70,7 @@ wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
 }
 
 bool CQVWebToolHtmlMainView::IsScriptElement(const html::HtmlNode* node) {
-  return LowerName(node) == "script";
+  return NameIs(node, u"script");
 }
 
 size_t CQVWebToolHtmlMainView::FindLineBreak(const wxString& text) {
@@ -76,9 +83,9 @@ size_t CQVWebToolHtmlMainView::FindLineBreak(const wxString& text) {
   return max;
 }
 
-HTREEITEM CQVWebToolHtmlMainView::InsertItem(const Segments& segments, bool alignWithParent, HTREEITEM parent,
+HTREEITEM CQVWebToolHtmlMainView::InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent,
                                              const html::HtmlNode* node) {
-  HTREEITEM item = m_pTree->InsertSegmentedItem(segments, parent, alignWithParent);
+  HTREEITEM item = m_pTree->InsertSegmentedItem(std::move(segments), parent, alignWithParent);
   if (item == nullptr) return nullptr;
   const auto key = reinterpret_cast<std::intptr_t>(node);
   m_pTree->SetItemData(item, key);
@@ -136,15 +143,15 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
       }
       if (node->kind() == html::node_kind::processing_instruction) {
         segments.push_back({Piece(L"?>"), kMarkupColor});
-        InsertItem(segments, false, parent, node);
+        InsertItem(std::move(segments), false, parent, node);
         return;
       }
       const html::HtmlNodes& children = node->children();
       if (children.empty()) {
-        const wxString lower = name.Lower();
-        const bool empty = lower == "meta" || lower == "br" || lower == "hr" || lower == "img";
+        const bool empty =
+            NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
         segments.push_back({empty ? Piece(L">") : Piece(L"/>"), kMarkupColor});
-        InsertItem(segments, false, parent, node);
+        InsertItem(std::move(segments), false, parent, node);
         return;
       }
       if (children.size() == 1 && children[0]->is_text() && !IsScriptElement(node)) {
@@ -153,11 +160,11 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
         segments.push_back({Piece(L"</"), kMarkupColor});
         segments.push_back({name, kTagColor});
         segments.push_back({Piece(L">"), kMarkupColor});
-        InsertItem(segments, false, parent, node);
+        InsertItem(std::move(segments), false, parent, node);
         return;
       }
       segments.push_back({Piece(L">"), kMarkupColor});
-      HTREEITEM item = InsertItem(segments, false, parent, node);
+      HTREEITEM item = InsertItem(std::move(segments), false, parent, node);
       for (const html::HtmlNode* child : children) InsertNode(child, item);
       InsertItem({{Piece(L"</"), kMarkupColor}, {name, kTagColor}, {Piece(L">"), kMarkupColor}}, true, item,
                  node);

@@ -96,8 +96,7 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
 
   void InsertNode(const html::HtmlNode* node, HTREEITEM parent);
   void InsertTextLines(const html::HtmlNode* node, HTREEITEM parent);
-  HTREEITEM InsertItem(const Segments& segments, bool alignWithParent, HTREEITEM parent,
-                       const html::HtmlNode* node);
+  HTREEITEM InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
   static bool IsScriptElement(const html::HtmlNode* node);
 
  private:
