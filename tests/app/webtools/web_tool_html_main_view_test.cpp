@@ -19,6 +19,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_style_view_standin.h"
 #include "halcyne/core.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
@@ -200,7 +201,7 @@ TEST_F(HtmlMainViewTest, EachNodeKindShowsItsItemsInTheColoursOfSourceText) {
   settings::add_html_tree_target(version8);
   for (const TreeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    controller_->GetHtmlInspector().SetTarget(c.version8 ? &version8 : nullptr);
+    controller_->GetHtmlInspector().m_pTarget = c.version8 ? &version8 : &html::UniversalConditionTarget;
     Build(c.page);
     EXPECT_EQ(Rows(), c.rows);
     EXPECT_EQ(view_->m_bLoaded, 1);
@@ -223,7 +224,7 @@ TEST_F(HtmlMainViewTest, EachNodeKindShowsItsItemsInTheColoursOfSourceText) {
       EXPECT_NE(Tree().m_keyMap.at(reinterpret_cast<std::intptr_t>(NodeOf(item))), nullptr);
     }
   }
-  controller_->GetHtmlInspector().SetTarget(nullptr);
+  controller_->GetHtmlInspector().m_pTarget = &html::UniversalConditionTarget;
   settings::remove_html_tree_target(version8);
 }
 
@@ -310,14 +311,16 @@ TEST_F(HtmlMainViewTest, SelectNodeRevealsTheNodesItemAndALabelClickInspectsItsN
   EXPECT_EQ(Tree().GetDropHilightItem(), deep);
 
   // A click on a label: highlighted and inspected, its tab refreshed.
-  controller_->GetHtmlInspector().calls.Clear();
+  CQVWebToolHtmlStyleView* style = controller_->GetHtmlInspector().m_pStyleView;
+  ASSERT_NE(style, nullptr);
+  style->calls.Clear();
   HTREEITEM italic = ItemWith("<i>");
   const html::HtmlNode* italicNode = NodeOf(italic);
   ASSERT_NE(italicNode, nullptr);
   view_->OnItemLabelClick(italic);
   EXPECT_EQ(Tree().GetDropHilightItem(), italic);
   EXPECT_EQ(controller_->GetHtmlInspector().GetInspectedNode(), italicNode);
-  EXPECT_EQ(controller_->GetHtmlInspector().calls.Count("RefreshSelectedTab"), 1u);
+  EXPECT_EQ(style->calls.Count("RefreshStyle"), 1u) << "the active tab shows the node";
 
   // The loading item carries no node: the inspected node stays.
   view_->ShowLoading();
@@ -339,11 +342,11 @@ TEST_F(HtmlMainViewTest, ADocumentWithoutATreeGivesAnEmptyLoadedTree) {
   EXPECT_GT(Tree().GetCount(), 0u);
   const html::ConditionTarget late = html::ConditionTarget::make(boost::make_shared<Version8>());
   settings::add_html_tree_target(late);
-  controller_->GetHtmlInspector().SetTarget(&late);
+  controller_->GetHtmlInspector().m_pTarget = &late;
   view_->BuildTree();
   EXPECT_EQ(Tree().GetCount(), 0u);
   EXPECT_EQ(view_->m_bLoaded, 1);
-  controller_->GetHtmlInspector().SetTarget(nullptr);
+  controller_->GetHtmlInspector().m_pTarget = &html::UniversalConditionTarget;
   settings::remove_html_tree_target(late);
 }
 

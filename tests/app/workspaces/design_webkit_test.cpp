@@ -33,11 +33,12 @@
 
 #include "app/controls/command_menu.h"
 #include "app/shell/browser_command_list.h"
-#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
@@ -49,6 +50,7 @@
 #include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/plugin_provider.h"
+#include "engine/statistics/statistics_value.h"
 #include "halcyne/html/html_node.h"
 #include "halcyne/html/html_utils.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
@@ -61,6 +63,12 @@
 #include "tools/utf_conversion.h"
 
 namespace {
+
+// How often an engine's Inspect Element reached the inspector.
+int InspectElementCount() {
+  const tools::module_wstring text = qvengine::get_statistics_value(u"webtool_html_inspect_element_n");
+  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+}
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
@@ -330,10 +338,11 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   // inspector the document's node under the click, picked by the engine.
   server_.release_held();
   ASSERT_TRUE(Until([&] { return Controller().IsDocumentLoaded(); }));
+  const int inspected = InspectElementCount();
   visit = RightClick(view, first, true);
   ASSERT_TRUE(visit.opened);
   EXPECT_TRUE(visit.inspectOffered);
-  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 1; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 1; }));
   const html::HtmlNode* picked = Inspector().GetInspectedNode();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:0");
@@ -343,7 +352,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   // Another place, another node.
   visit = RightClick(view, second, true);
   ASSERT_TRUE(visit.opened && visit.inspectOffered);
-  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 2; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 2; }));
   picked = Inspector().GetInspectedNode();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
@@ -357,7 +366,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   ASSERT_TRUE(Until([&] { return Shows(zoomed, kSecondColour) && !Shows(second, kSecondColour); }));
   visit = RightClick(view, zoomed, true);
   ASSERT_TRUE(visit.opened && visit.inspectOffered);
-  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 3; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 3; }));
   picked = Inspector().GetInspectedNode();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
@@ -375,7 +384,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   ASSERT_TRUE(Until([&] { return SlowRequests() == 2; }));
   server_.release_held();
   ASSERT_TRUE(Loaded(0));
-  EXPECT_EQ(Inspector().calls.Count("OnElementSelected 2"), 3u) << "nothing chosen, nothing picked";
+  EXPECT_EQ(InspectElementCount(), inspected + 3) << "nothing chosen, nothing picked";
 }
 
 // ---- Console lines ----
@@ -437,7 +446,7 @@ TEST_F(DesignWebKitTest, ALeftClickInWebKitsPageRemovesTheMarksInEveryEngineUnle
     ASSERT_EQ(Script(View(0), kShownMarks), "1");
     for (int cell : {1, 2}) EXPECT_NE(Script(View(cell), u"return _QV.env.documentSizeStr();"), "");
     const std::size_t hides[2] = {Hides(0), Hides(1)};
-    Inspector().inspectMode = c.inspectMode;
+    Inspector().m_pMainFrame->m_bInspectMode = c.inspectMode;
     const int before = clicks;
     ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
     ASSERT_TRUE(Until([&] { return clicks == before + 1; }));

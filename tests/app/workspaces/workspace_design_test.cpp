@@ -22,11 +22,12 @@
 #include "app/controls/tb_combo_box.h"
 #include "app/controls/tb_edit.h"
 #include "app/shell/browser_command_list.h"
-#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
@@ -35,13 +36,21 @@
 #include "app/workspaces/design_frame.h"
 #include "app/workspaces/workspace_design.h"
 #include "engine/page_script.h"
+#include "engine/statistics/statistics_value.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
 
 namespace {
+
+// How often an engine's Inspect Element reached the inspector.
+int InspectElementCount() {
+  const tools::module_wstring text = qvengine::get_statistics_value(u"webtool_html_inspect_element_n");
+  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+}
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
@@ -498,7 +507,7 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   };
 
   // A left click in A's page, inspect mode on: the marks stay.
-  inspector.inspectMode = 1;
+  inspector.m_pMainFrame->m_bInspectMode = 1;
   const std::size_t before0 = hides(0), before1 = hides(1);
   View(0)->GetBrowser().getListener()->OnMouseButton(0, 1, 10, 10);
   qv_test::wx_pump_pending();
@@ -507,13 +516,14 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   EXPECT_EQ(hides(0), before0);
   EXPECT_EQ(hides(1), before1);
   // Inspect mode off: the marks go in every engine.
-  inspector.inspectMode = 0;
+  inspector.m_pMainFrame->m_bInspectMode = 0;
   View(0)->GetBrowser().getListener()->OnMouseButton(0, 1, 10, 10);
   ASSERT_TRUE(Until([&] { return hides(0) == before0 + 1 && hides(1) == before1 + 1; }));
 
   // An element picked in B reaches the inspector with its source.
+  const int inspected = InspectElementCount();
   View(1)->GetBrowser().getListener()->OnElementSelected(nullptr, 2);
-  ASSERT_TRUE(Until([&] { return inspector.calls.Count("OnElementSelected 2") == 1; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 1; }));
   // A console line of A's page, under A's name.
   View(0)->GetBrowser().getListener()->OnConsoleMessage(u"hello");
   CQVWebToolConsoleFrame* console = pane->GetTabbedView()->GetConsoleFrame();
