@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/aui/framemanager.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <boost/make_shared.hpp>
 
@@ -39,7 +41,9 @@
 #include "halcyne/settings.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wx_display_test.h"
 #include "tools/utf_conversion.h"
 
 namespace {
@@ -531,6 +535,93 @@ TEST_F(HtmlInspectorTest, LayoutCellSizesOrientationAndDifferences) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CQVWebToolHtmlLayoutView::FindDifferences(c.entries), c.flags);
+  }
+}
+
+// What a person sees: the tree's colours at known rows, the Computed
+// tab's heading rows, and the Layout tab's diagrams with the one differing
+// number on red in each; screenshots kept for the reader of the results.
+TEST_F(HtmlInspectorTest, TheTabsAsTheyAreOnTheScreen) {
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  // A pane tall enough for whole diagrams.
+  wxAuiManager& manager = container->GetFrame()->GetDockingManager();
+  manager.GetPane(pane).MinSize(wxSize(-1, 420));
+  manager.Update();
+  Load(kFixedPage);
+  host->Raise();
+  CExTreeCtrl* tree = Tree();
+  auto shot = [](wxWindow* window) {
+    const wxRect rect = window->GetScreenRect();
+    return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height);
+  };
+  // The row of p#one: its tag in the tag colour, its value in the value
+  // colour, its text in the text colour.
+  const html::HtmlNode* one = Element("one");
+  inspector->m_pElementTree->SelectNode(one);
+  tree->SelectDropTarget(nullptr);
+  HTREEITEM item = tree->m_keyMap.at(reinterpret_cast<std::intptr_t>(one));
+  wxRect row;
+  ASSERT_TRUE(tree->GetItemRect(item, &row, false));
+  const wxPoint origin = tree->GetScreenPosition();
+  auto rowShows = [&](std::uint32_t rgb) {
+    const qv_test::screen_image image = shot(tree);
+    return image.count(origin.x + row.x, origin.y + row.y, row.width, row.height, rgb, 40) > 0;
+  };
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return rowShows(0x0064FA); })) << "the tag colour";
+  EXPECT_TRUE(rowShows(0xE61E14)) << "the attribute value colour";
+  EXPECT_TRUE(rowShows(0x8C5A0A)) << "the text colour";
+  EXPECT_TRUE(rowShows(0x00005A) || rowShows(0x00285A)) << "the markup colour";
+  qv_test::KeepShot(shot(inspector->m_pMainFrame), "webtool_html_element_tree");
+
+  // The Computed tab: a heading row on its light background.
+  inspector->SetInspectedNode(one);
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  CQVWebToolHtmlComputedView* computed = inspector->m_pComputedView;
+  wxListCtrl* list = computed->GetListCtrl();
+  ASSERT_FALSE(computed->m_headingRows.empty());
+  wxRect heading;
+  ASSERT_TRUE(list->GetItemRect(computed->m_headingRows[0], heading));
+  const wxPoint listOrigin = list->GetScreenPosition();
+  auto headingShare = [&] {
+    const qv_test::screen_image image = shot(list);
+    const int area = heading.width * heading.height;
+    return area == 0 ? 0.0
+                     : static_cast<double>(image.count(listOrigin.x + heading.x, listOrigin.y + heading.y,
+                                                       heading.width, heading.height, 0xF0F0FF, 2)) /
+                           area;
+  };
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return headingShare() > 0.5; })) << headingShare();
+  qv_test::KeepShot(shot(inspector->m_pTabbedView), "webtool_html_computed");
+
+  // The Layout tab: three engines, the last with another padding-left.
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  CQVWebToolHtmlLayoutView* layout = inspector->m_pLayoutView;
+  auto entry = [](const char* name, int paddingLeft) {
+    CQVBrowserLayoutEntry e{name, {}};
+    e.values = {8, 8, 0, 0, 1, 1, 1, 1, 4, 4, paddingLeft, 4, 200, 18, 0, 0};
+    return e;
+  };
+  layout->m_entries = {entry("Test engine A", 4), entry("Test engine B", 4), entry("WebKit", 12)};
+  layout->Refresh(false);
+  const wxSize client = layout->GetClientSize();
+  const int s = CQVWebToolHtmlLayoutView::CellSize(client);
+  const bool across = CQVWebToolHtmlLayoutView::SideBySide(client);
+  const int c0 = (s + 30) / 2;
+  const wxPoint at = layout->GetScreenPosition();
+  auto redNear = [&](int i, int x, int y) {
+    const int ox = across ? i * s : 0, oy = across ? 0 : i * s;
+    const qv_test::screen_image image = shot(layout);
+    return image.count(at.x + ox + x - 8, at.y + oy + y, 16, 10, 0xFF3232, 8) > 0;
+  };
+  const bool painted = qv_test::wx_pump_until([&] { return redNear(0, 80, c0); });
+  qv_test::KeepShot(shot(layout), "webtool_html_layout");
+  ASSERT_TRUE(painted) << "padding left, first engine; client " << client.x << " x " << client.y;
+  for (int i = 0; i < 3; ++i) {
+    if (across ? (i + 1) * s > client.x : (i + 1) * s > client.y) break;
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(redNear(i, 80, c0)) << "padding left differs";
+    EXPECT_FALSE(redNear(i, c0, 30)) << "margin top is alike";
+    EXPECT_FALSE(redNear(i, c0, c0)) << "the content size is alike";
   }
 }
 
