@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 
 #include <climits>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,10 @@
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_main_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
+#include "app/workspaces/browser_view_list.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
 #include "app/workspaces/design_browser_view.h"
@@ -37,6 +40,7 @@
 #include "app/workspaces/workspace_design.h"
 #include "engine/page_script.h"
 #include "engine/statistics/statistics_value.h"
+#include "halcyne/html/html_node.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -554,6 +558,94 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   wxUpdateUIEvent enabled(CQVWorkspaceDesignBrowserView::ID_INSPECT_ELEMENT);
   View(0)->ProcessWindowEvent(enabled);
   EXPECT_TRUE(enabled.GetEnabled());
+}
+
+// Inspect mode with the test engines: a hover in one engine and a pick in
+// the other select their elements in the element tree (the routes of the
+// test engine's fixed page), the pick ends inspect mode everywhere; a click
+// on the tree's loading item takes the mark away in every engine.
+TEST_F(WorkspaceDesignTest, TheEnginesHoversAndPicksSelectTheirElementsInTheInspector) {
+  auto* pane = new CQVWebTool;
+  ASSERT_TRUE(pane->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+  CQVContext::Instance().GetTab(kKey.tab)->webToolPane = pane;
+  CQVWebToolController& controller = *pane->GetController();
+  CQVHtmlInspector& inspector = controller.GetHtmlInspector();
+  const std::string page = dir_.file("fixed.html");
+  std::ofstream(page) << "<!DOCTYPE html>\n<html>\n<head><title>Fixed page</title></head>\n<body>\n"
+                         "<div id=\"top\">top</div>\n"
+                         "<div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>\n"
+                         "<div id=\"bottom\">bottom</div>\n</body>\n</html>\n";
+  pane->Show();
+  pane->TurnOn();
+  controller.Navigate("file://" + page);
+  ASSERT_TRUE(Until([&] { return controller.IsDocumentLoaded() && controller.treeBuilt == 1; }));
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  auto idOf = [](const html::HtmlNode* node) {
+    const tools::module_wstring* id = node != nullptr ? node->attribute(u"id") : nullptr;
+    return id != nullptr ? qv_test::narrow(*id) : std::string(node != nullptr ? "other" : "none");
+  };
+  CExTreeCtrl* tree = inspector.m_pElementTree->GetTreeCtrl();
+  auto highlighted = [&] {
+    HTREEITEM item = tree->GetDropHilightItem();
+    return idOf(item != nullptr ? reinterpret_cast<const html::HtmlNode*>(tree->GetItemData(item)) : nullptr);
+  };
+  auto starts = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find("_QV.inspector.start()") != std::string::npos) ++n;
+    return n;
+  };
+
+  // Inspect Elements: every engine follows the mouse.
+  CQVWebToolHtmlMainFrame* frame = inspector.m_pMainFrame;
+  frame->OnInspectElements();
+  EXPECT_TRUE(inspector.IsInspectMode());
+  ASSERT_TRUE(Until([&] { return starts(0) >= 1 && starts(1) >= 1; }));
+  wxUpdateUIEvent on(ID_WEBTOOL_INSPECT_ELEMENTS);
+  frame->ProcessWindowEvent(on);
+  EXPECT_TRUE(on.GetEnabled());
+  EXPECT_TRUE(on.GetChecked());
+
+  // A hover in A: p#two is selected, inspect mode stays.
+  View(0)->RunJavaScript("_QV.test.select(\"#/html:0/body:1/div:1/p:1\");");
+  ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == "two"; }));
+  EXPECT_EQ(highlighted(), "two");
+  EXPECT_TRUE(inspector.IsInspectMode());
+  // A pick in B: p#one, and inspect mode ends in every engine.
+  View(1)->RunJavaScript("_QV.test.select(\"/html:0/body:1/div:1/p:0\");");
+  ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == "one"; }));
+  EXPECT_EQ(highlighted(), "one");
+  EXPECT_FALSE(inspector.IsInspectMode());
+  wxUpdateUIEvent off(ID_WEBTOOL_INSPECT_ELEMENTS);
+  frame->ProcessWindowEvent(off);
+  EXPECT_TRUE(off.GetEnabled());
+  EXPECT_FALSE(off.GetChecked());
+  auto stops = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find("_QV.inspector.stop()") != std::string::npos) ++n;
+    return n;
+  };
+  ASSERT_TRUE(Until([&] { return stops(0) >= 1 && stops(1) >= 1; }));
+
+  // The element marked in both engines; a click on the loading item takes
+  // the mark away in both.
+  const std::string hide = "_QV.inspector.hideOutline();";
+  auto hides = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find(hide) != std::string::npos) ++n;
+    return n;
+  };
+  GetViewLists(kKey)->browserViews.MarkHtmlElement(inspector.GetInspectedNode());
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 1);
+  const std::size_t before0 = hides(0), before1 = hides(1);
+  inspector.ShowLoading();
+  inspector.m_pElementTree->OnItemLabelClick(tree->GetRootItem());
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 0);
+  ASSERT_TRUE(Until([&] { return hides(0) == before0 + 1 && hides(1) == before1 + 1; }));
 }
 
 }  // namespace
