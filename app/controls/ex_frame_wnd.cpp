@@ -87,6 +87,11 @@ namespace {
 constexpr std::chrono::milliseconds kSettled(500);
 // How long after coming back from maximised the window's size is looked at.
 constexpr int kRestoreCheckMs = 300;
+// How long after coming back from maximised a size near the normal one is
+// still one of the window manager's or the toolkit's steps: a busy machine
+// delivers the toolkit's own late resize after the window was seen at its
+// normal size.
+constexpr std::chrono::seconds kRestoring(3);
 
 // Sizes that differ by no more than a window manager's frame does.
 bool NearSize(const wxSize& a, const wxSize& b) {
@@ -132,12 +137,17 @@ void CExFrameWnd::Track() {
   if (maximized_ && hasNormal_) {
     // Back from maximised: see OnRestoreTimer.
     restoreSize_ = normal_.GetSize();
+    restoringUntil_ = now + kRestoring;
     restoreTimer_.StartOnce(kRestoreCheckMs);
   }
   maximized_ = false;
   wxRect outer = frame.outer;
-  // A window about to be put back to its normal size has that size.
-  if (restoreTimer_.IsRunning() && NearSize(outer.GetSize(), restoreSize_)) outer.SetSize(restoreSize_);
+  // A window about to be put back to its normal size has that size; one
+  // moved off it again a moment later is put back once more.
+  if (now < restoringUntil_ && outer.GetSize() != restoreSize_ && NearSize(outer.GetSize(), restoreSize_)) {
+    outer.SetSize(restoreSize_);
+    if (!restoreTimer_.IsRunning()) restoreTimer_.StartOnce(kRestoreCheckMs);
+  }
   if (outer != normal_) {
     // The place before a quick run of changes is the one kept to go back to.
     if (now - normalAt_ >= kSettled) {

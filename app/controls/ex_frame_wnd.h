@@ -85,6 +85,9 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   virtual bool PreTranslateKey(wxKeyEvent& event);
 
   void OnClose(wxCloseEvent& event);
+  // Whether the look at the size of a window just back from maximised is
+  // still to come.
+  bool IsRestoreCheckPending() const { return restoreTimer_.IsRunning(); }
 
  private:
   void OnCharHook(wxKeyEvent& event);
@@ -137,4 +140,7 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   void OnRestoreTimer();
   wxTimer restoreTimer_;
   wxSize restoreSize_;
+  // Until when a size a few pixels off restoreSize_ is a late step of
+  // coming back from maximised, not a size of the user's.
+  std::chrono::steady_clock::time_point restoringUntil_;
 };

@@ -22,6 +22,7 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_ribbon_button.h"
+#include "app/controls/layout_report.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/controls/tb_combo_box.h"
@@ -31,10 +32,7 @@
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/shell_ids.h"
 #include "app/utl/string_table.h"
-#include "app/webtools/web_tool_console_frame.h"
-#include "app/webtools/web_tool_console_input_view.h"
-#include "app/webtools/web_tool_console_output_view.h"
-#include "app/webtools/web_tool_tabbed_view.h"
+#include "app/webtools/web_tool_report.h"
 
 namespace {
 
@@ -111,81 +109,10 @@ void PostCommand(wxWindow* frame, int commandId, int value = 0) {
   frame->GetEventHandler()->ProcessEvent(command);
 }
 
-// A point of a window's client area in the frame's client area, from the
-// positions the toolkit keeps for each window (no question to the X
-// server, so it is cheap enough for every idle time). A window inside a
-// top-level window of its own (a page the folded ribbon drops down) is
-// placed through the screen.
-wxPoint InFrame(const wxWindow* window, wxPoint point, const wxWindow* frame) {
-  const wxWindow* w = window;
-  for (; w != nullptr && w != frame && !w->IsTopLevel(); w = w->GetParent()) {
-    point += w->GetPosition();
-    if (w->GetParent() != nullptr) point += w->GetParent()->GetClientAreaOrigin();
-  }
-  if (w != nullptr && w != frame) point = frame->ScreenToClient(w->ClientToScreen(point));
-  return point;
-}
-
-void AddLine(wxString& text, const char* kind, int id, const wxPoint& at, const wxSize& size,
-             const wxString& caption) {
-  if (size.GetWidth() <= 0 || size.GetHeight() <= 0) return;
-  text << kind << ' ' << id << ' ' << at.x << ' ' << at.y << ' ' << size.GetWidth() << ' ' << size.GetHeight()
-       << ' ' << caption << '\n';
-}
-
-// A text as one caption of the report: "\\" for a backslash, "\\n" for a
-// line break.
-wxString OneLine(const wxString& text) {
-  wxString line;
-  for (const wxUniChar c : text) {
-    if (c == '\\')
-      line << "\\\\";
-    else if (c == '\n')
-      line << "\\n";
-    else
-      line << c;
-  }
-  return line;
-}
-
-// The shown web tool panes below window (docked or floating): their tabs
-// ("webtool_tab", the tab's index, its label) and the console's windows
-// ("console": 1 the input and 2 the output with their texts, the Send to box by
-// its command id with its value).
-void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
-  for (const wxWindow* child : window->GetChildren()) {
-    if (!child->IsShownOnScreen()) continue;
-    if (const auto* tabs = dynamic_cast<const CQVWebToolTabbedView*>(child)) {
-      for (const wxWindow* strip : tabs->GetTabControl()->GetChildren()) {
-        auto* tabStrip = dynamic_cast<wxAuiTabCtrl*>(const_cast<wxWindow*>(strip));
-        if (tabStrip == nullptr || !tabStrip->IsShownOnScreen()) continue;
-        const wxAuiNotebookPageArray& pages = tabStrip->GetPages();
-        for (size_t page = 0; page < pages.GetCount(); ++page) {
-          const int index = tabs->GetTabControl()->GetPageIndex(pages[page].window);
-          AddLine(text, "webtool_tab", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
-                  pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
-        }
-      }
-    }
-    if (const auto* console = dynamic_cast<const CQVWebToolConsoleFrame*>(child)) {
-      const CQVWebToolConsoleInputView* input = console->GetInputView();
-      const CQVWebToolConsoleOutputView* output = console->GetOutputView();
-      const CTBComboBox* box = console->GetTargetBox();
-      if (input != nullptr && input->IsShownOnScreen())
-        AddLine(text, "console", 1, InFrame(input, wxPoint(), frame), input->GetSize(),
-                OneLine(input->GetRichEditCtrl()->GetText()));
-      if (output != nullptr && output->IsShownOnScreen())
-        AddLine(text, "console", 2, InFrame(output, wxPoint(), frame), output->GetSize(),
-                OneLine(output->GetText()));
-      if (box != nullptr && box->IsShownOnScreen())
-        AddLine(text, "console", ID_WEBTOOL_SEND_TO, InFrame(box, wxPoint(), frame), box->GetSize(),
-                box->GetValue());
-    }
-    DescribeWebTools(text, child, frame);
-  }
-}
-
 }  // namespace
+
+using layout_report::AddLine;
+using layout_report::InFrame;
 
 wxBitmap RibbonImage(int index, int size) {
   if (index < 0 || index >= static_cast<int>(WXSIZEOF(kWriteImages))) return wxNullBitmap;
@@ -585,6 +512,10 @@ wxString CMainRibbon::DescribeLayout() const {
     if (control == nullptr || control->GetParent() == quickAccess_ || !control->IsShownOnScreen()) continue;
     AddLine(text, "control", entry.first, InFrame(control, wxPoint(), frame_), control->GetSize(),
             CaptionOf(entry.first));
+    const auto* button = dynamic_cast<const CExMFCRibbonButton*>(control);
+    if (button != nullptr && button->IsChecked())
+      AddLine(text, "checked", entry.first, InFrame(control, wxPoint(), frame_), control->GetSize(),
+              CaptionOf(entry.first));
   }
   DescribeWebTools(text, frame_, frame_);
   return text;

@@ -129,10 +129,9 @@ class CMainRibbon {
   // (a button of a ribbon panel), "quick" (a button of the quick-access
   // row, the File button among them), "control" (the other windows of the
   // panels and the strip) or "tab" (a page's tab of the ribbon, the page's
-  // index for the id); below them the shown web tool panes' "webtool_tab"
-  // (a tab's index and label) and "console" (1 the input and 2 the
-  // output with their texts, line breaks written "\n" and a backslash "\\", and the
-  // Send to box by command id with its value). Positions come from the
+  // index for the id), "checked" (a control drawn checked, again: the
+  // current workspace's button); below them the shown web tool panes'
+  // lines (app/webtools/web_tool_report.h). Positions come from the
   // toolkit's own layout, not from the X server.
   wxString DescribeLayout() const;
   // Writes DescribeLayout() to the file at path whenever it changed, at the

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 #include "app/controls/child_frame_wnd.h"
+#include "app/controls/ex_docking_manager.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/workspace_key.h"
 
@@ -98,7 +99,7 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   CQVWorkspace* MakeView(std::int32_t mode);
   void LoadWebToolState();
 
-  wxAuiManager manager_;
+  CExDockingManager manager_;
   // The window in the manager's centre now; null before the first view.
   wxWindow* centre_ = nullptr;
   std::int32_t tabKey_ = -1;

@@ -226,6 +226,7 @@ TEST_F(TitleBarTest, TheCloseButtonCrossIsBlackUnderThePointerAndCrispEverywhere
 // A tool window whose profile is a map, so what it reads and writes shows.
 class PlacedFrame : public CExFrameWnd {
  public:
+  using CExFrameWnd::IsRestoreCheckPending;
   std::map<std::string, std::string>* store = nullptr;
 };
 
@@ -465,15 +466,37 @@ TEST_F(ExFrameWndTest, AWindowPlacedMaximisedComesBackAtItsNormalPlaceAndSize) {
   // around it, which comes back larger than the normal place from
   // maximised (the first window of a process deterministically).
   store_["Settings/State"] = "0,3,-1,-1,-1,-1,130,90,550,350";
-  PlacedFrame* frame = Make("State");
+  qv_test::manual_clock clock;
+  PlacedFrame* frame = Make("State", &clock);
   ASSERT_TRUE(Pump([&] { return frame->IsMaximized() && frame->IsShownOnScreen(); }));
   frame->Maximize(false);
   EXPECT_TRUE(Pump([&] {
     return !frame->IsMaximized() && FrameOnScreen(frame) == wxRect(130, 90, 420, 260);
   })) << Describe(FrameOnScreen(frame));
+  // The toolkit's own resize by its guess arriving after that (as on a
+  // busy machine) is a step of coming back too: the window goes back.
+  ASSERT_TRUE(Pump([&] { return !frame->IsRestoreCheckPending(); }));
+  // (wx has the late size at once; only the frame's own correction puts
+  // it back.)
+  frame->SetSize(wxRect(130, 90, 422, 266));
+  EXPECT_TRUE(Pump([&] {
+    return frame->GetRect() == wxRect(130, 90, 420, 260) && FrameOnScreen(frame) == wxRect(130, 90, 420, 260);
+  })) << "wx "
+      << Describe(frame->GetRect()) << ", on screen " << Describe(FrameOnScreen(frame));
+  frame->Iconize(true);
+  ASSERT_TRUE(Pump([&] { return frame->IsIconized(); }));
+  EXPECT_EQ(frame->GetWindowPlacement().NormalRect(), wxRect(130, 90, 420, 260));
+  frame->Iconize(false);
+  ASSERT_TRUE(Pump([&] { return !frame->IsIconized() && frame->IsShownOnScreen(); }));
+  // A moment later the same few pixels are the user's.
+  clock.advance(std::chrono::seconds(4));
+  frame->SetSize(wxRect(130, 90, 422, 266));
+  ASSERT_TRUE(Pump([&] { return FrameOnScreen(frame) == wxRect(130, 90, 422, 266); }));
+  Settle();
+  EXPECT_EQ(FrameOnScreen(frame), wxRect(130, 90, 422, 266));
   frame->Close();
   ASSERT_TRUE(Closed(frame));
-  EXPECT_EQ(store_["Settings/State"], "0,1,-1,-1,-1,-1,130,90,550,350");
+  EXPECT_EQ(store_["Settings/State"], "0,1,-1,-1,-1,-1,130,90,552,356");
 }
 
 TEST_F(ExFrameWndTest, APlaceOnNoMonitorOpensOnTheScreenAndNoEntryTouchesNothing) {

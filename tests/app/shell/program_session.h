@@ -428,6 +428,19 @@ class ProgramSession : public ::testing::Test {
     return layout_element([&](const LayoutElement& e) { return e.kind == kind && e.caption == caption; });
   }
 
+  // Whether the report shows an element now, and its caption (empty when
+  // it shows none); neither waits.
+  bool in_layout(const std::string& kind, int id) const {
+    for (const LayoutElement& element : layout())
+      if (element.kind == kind && element.id == id && !element.rect.empty()) return true;
+    return false;
+  }
+  std::string layout_caption(const std::string& kind, int id) const {
+    for (const LayoutElement& element : layout())
+      if (element.kind == kind && element.id == id) return element.caption;
+    return std::string();
+  }
+
   // A button of the ribbon's shown page, by command id or caption (the
   // engines' buttons carry their names).
   ClientRect ribbon_button(int commandId) { return layout_element("button", commandId); }
@@ -591,11 +604,13 @@ class ProgramSession : public ::testing::Test {
 
   const std::string kProgram = std::string(QV_TEST_TREE_DIR) + "/Quenvar";
   temp_dir dir;
-  page_server server{{{"/home", page("#2A7F3C")},
-                      {"/a", page("#1F4FB4")},
-                      {"/b", page("#B4661F")},
-                      {"/slow", page("#FF00FF")}},
-                     std::chrono::minutes(10)};
+  page_server server{
+      {{"/home", page("#2A7F3C")},
+       {"/a", page("#1F4FB4")},
+       {"/b", page("#B4661F")},
+       {"/slow", page("#FF00FF")},
+       {"/log", "<html><body><script>console.log('the page says hello')</script></body></html>"}},
+      std::chrono::minutes(10)};
   scoped_env runtime{"XDG_RUNTIME_DIR", dir.file("run").c_str()};
   scoped_env config{"XDG_CONFIG_HOME", dir.file("config").c_str()};
   scoped_env temporary{"TMPDIR", dir.file("tmp").c_str()};

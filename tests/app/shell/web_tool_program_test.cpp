@@ -4,11 +4,16 @@
 // workspace: the WebTool button shows the pane below the engines with its
 // tabs on top; in the Console tab, typed with xdotool, Ctrl+Enter runs the
 // input in every engine (or in the one chosen in the Send to box) and each
-// answer shows under its engine's name, Enter breaks the line, and a navigation empties the output and keeps
-// the input. The tabs, the console's windows and their texts are read from
-// the program's geometry report. A screenshot of the console with the
-// engines' answers is kept (web_tool_console.png).
+// answer shows under its engine's name, Enter breaks the line, Escape stays
+// in the console, and a navigation empties the output and keeps the input;
+// the pages' console lines show under their engines' names.
+// Folded or closed by its caption's buttons, the pane comes back as it was
+// from the View workspace. The pane, its buttons, tabs, the console's
+// windows and their texts are read from the program's geometry report. A
+// screenshot of the console with the engines' answers is kept
+// (web_tool_console.png).
 
+#include <wx/aui/framemanager.h>
 #include <wx/image.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/ribbon_ids.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "tests/app/shell/program_processes.h"
 #include "tests/support/wx_display_test.h"
@@ -166,10 +172,18 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   // console with the engines' answers, once the output has drawn them.
   const qv_test::ClientRect output = layout_element("console", 2);
   EXPECT_TRUE(qv_test::eventually([&] { return DarkIn(output) != drawnBefore; }, 60000ms));
+  // WebKit's page drawn too (the home page's colour in its pane).
   int width = 0, height = 0;
+  ASSERT_TRUE(qv_test::window_size(window_, width, height));
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        const qv_test::screen_image window = qv_test::capture_screen(x_, y_, width, height);
+        return !window.empty() &&
+               window.count(window.x, window.y, window.width, window.height, kHomeColour, 8) > 20000;
+      },
+      60000ms));
   wxInitAllImageHandlers();
-  if (qv_test::window_size(window_, width, height))
-    qv_test::KeepShot(qv_test::capture_screen(x_, y_, width, height), "web_tool_console");
+  qv_test::KeepShot(qv_test::capture_screen(x_, y_, width, height), "web_tool_console");
 
   // "return 6 * 7;": WebKit answers alone, a test engine answers nothing.
   ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}));
@@ -214,6 +228,90 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   };
   EXPECT_TRUE(qv_test::eventually([&] { return !answered(); }, 60000ms)) << Output();
   EXPECT_EQ(Input(), "6 * 7");
+
+  // The page's own console line shows once, under the name of the engine
+  // whose page wrote it.
+  ASSERT_TRUE(type_address(server.url("/log")));
+  EXPECT_TRUE(OutputHas(webkit + "\nthe page says hello")) << Output();
+  EXPECT_TRUE(OutputHas("test two:\ntestengine: loaded ")) << Output();
+  const std::string logged = Output();
+  std::size_t said = 0;
+  for (std::size_t at = logged.find("the page says hello"); at != std::string::npos;
+       at = logged.find("the page says hello", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << logged;
+
+  // Escape in the input is the console's: the input keeps its text and the
+  // pane stays.
+  ASSERT_TRUE(FocusInput());
+  ASSERT_TRUE(xdo({"key", "--clearmodifiers", "Escape"}));
+  ASSERT_TRUE(xdo({"type", "--delay", "20", "+1"}));
+  EXPECT_TRUE(qv_test::eventually([&] { return Input() == "6 * 7+1"; }, 60000ms)) << Input();
+  EXPECT_TRUE(in_layout("webtool_pane", 0));
+
+  // "Test" is chosen; turned off, "test two", whose name begins with it,
+  // takes its place; "test two" turned off leaves "All".
+  ASSERT_EQ(Target(), "Test");
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon("TestA"));
+  EXPECT_TRUE(qv_test::eventually([&] { return Target() == "test two"; }, 60000ms)) << Target();
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon("TestB"));
+  EXPECT_TRUE(qv_test::eventually([&] { return Target() == "All"; }, 60000ms)) << Target();
+}
+
+// The pane's caption buttons as a user meets them across workspace
+// switches: folded, it comes back folded from View and its strip opens it;
+// closed, it stays closed until the WebTool button shows it again.
+TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorkspace) {
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon("WebKit"));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
+  ASSERT_TRUE(qv_test::eventually([&] { return layout_caption("webtool_pane", 0) == "open"; }, 60000ms));
+  const auto toWorkspace = [&](int id) {
+    return activate() && click_control(id) &&
+           qv_test::eventually([&] { return in_layout("checked", id); }, 60000ms);
+  };
+
+  // Folded by its caption's fold button: a strip in its place.
+  const qv_test::ClientRect fold = layout_element("webtool_button", wxAUI_BUTTON_PIN);
+  ASSERT_FALSE(fold.empty()) << "the caption's fold button is not reported";
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(fold));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
+  EXPECT_EQ(layout_caption("webtool_pane", 0), "folded");
+  EXPECT_FALSE(in_layout("webtool_tab", 3)) << "a folded pane shows no tools";
+  ASSERT_TRUE(toWorkspace(ID_WORKSPACE_VIEW));
+  EXPECT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_strip", 0); }, 60000ms))
+      << "View has no web tool";
+  ASSERT_TRUE(toWorkspace(ID_WORKSPACE_DESIGN));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms)) << "back folded";
+  EXPECT_FALSE(in_layout("webtool_tab", 3));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_strip", 0)));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms))
+      << "the strip opens the pane";
+  EXPECT_EQ(layout_caption("webtool_pane", 0), "open");
+
+  // Closed by its caption's close button: gone, and still gone after View
+  // and Design; the WebTool button brings it back.
+  const qv_test::ClientRect close = layout_element("webtool_button", wxAUI_BUTTON_CLOSE);
+  ASSERT_FALSE(close.empty()) << "the caption's close button is not reported";
+  EXPECT_GT(close.x, fold.x) << "the close button stands right of the fold button";
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(close));
+  ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_pane", 0); }, 60000ms));
+  ASSERT_TRUE(toWorkspace(ID_WORKSPACE_VIEW));
+  ASSERT_TRUE(toWorkspace(ID_WORKSPACE_DESIGN));
+  // (Design's button is drawn checked once the switch has shown or left
+  // hidden the pane.)
+  EXPECT_FALSE(in_layout("webtool_pane", 0)) << "closed stays closed";
+  EXPECT_FALSE(in_layout("webtool_strip", 0));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
+  EXPECT_TRUE(qv_test::eventually([&] { return layout_caption("webtool_pane", 0) == "open"; }, 60000ms));
 }
 
 }  // namespace
