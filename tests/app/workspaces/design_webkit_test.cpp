@@ -43,7 +43,9 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_main_view.h"
 #include "app/webtools/web_tool_html_split_view.h"
+#include "app/webtools/web_tool_html_style_view_standin.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
@@ -532,6 +534,65 @@ TEST_F(DesignWebKitTest, APanesCloseButtonTurnsItsEngineOffAndTheOthersKeepTheir
   EXPECT_EQ(JournalLines(0, "CreateBrowser "), alphaBrowsers + 1);
   EXPECT_TRUE(Until([&] { return JournalLines(0, "LoadUri ", load) == alphaLoads + 1; }));
   EXPECT_TRUE(Until(blockShown));
+}
+
+// ---- Inspect mode ----
+
+// Inspect Elements on, the pointer moved over WebKit's blocks selects each
+// in the element tree and refreshes the active tab; a click keeps the
+// element, ends inspect mode and unchecks Inspect Elements.
+TEST_F(DesignWebKitTest, InspectModeFollowsThePointerInWebKitAndAClickKeepsTheElement) {
+  design_->ToggleEngine(webkit_);
+  ASSERT_TRUE(Loaded(0));
+  tool_->TurnOn();
+  ASSERT_TRUE(DocumentLoaded(server_.url("/page")));
+  ASSERT_TRUE(Until([&] { return Controller().treeBuilt == 1; }));
+  tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  CQVHtmlInspector& inspector = Inspector();
+  CQVWebToolHtmlMainFrame* frame = inspector.m_pMainFrame;
+  CExTreeCtrl* tree = inspector.m_pElementTree->GetTreeCtrl();
+  auto idOf = [](const html::HtmlNode* node) {
+    const tools::module_wstring* id = node != nullptr ? node->attribute(u"id") : nullptr;
+    return id != nullptr ? qv_test::narrow(*id) : std::string(node != nullptr ? "other" : "none");
+  };
+  auto highlighted = [&] {
+    HTREEITEM item = tree->GetDropHilightItem();
+    return idOf(item != nullptr ? reinterpret_cast<const html::HtmlNode*>(tree->GetItemData(item)) : nullptr);
+  };
+  auto checked = [&] {
+    wxUpdateUIEvent state(ID_WEBTOOL_INSPECT_ELEMENTS);
+    frame->ProcessWindowEvent(state);
+    return state.GetEnabled() && state.GetChecked();
+  };
+  CQVWorkspaceDesignBrowserView* view = View(0);
+  const wxPoint first = OnScreen(view, kFirstLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  const wxPoint second = OnScreen(view, kSecondLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  ASSERT_TRUE(Until([&] { return Shows(first, kFirstColour) && Shows(second, kSecondColour); }));
+
+  frame->OnInspectElements();
+  EXPECT_TRUE(checked());
+  const std::vector<std::pair<wxPoint, std::string>> moves = {{first, "first"}, {second, "second"}};
+  for (const auto& move : moves) {
+    const wxPoint at = move.first;
+    const std::string id = move.second;
+    SCOPED_TRACE(id);
+    const std::size_t refreshes = inspector.m_pStyleView->calls.Count("RefreshStyle");
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y)));
+    ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == id; }));
+    EXPECT_EQ(highlighted(), id);
+    EXPECT_GT(inspector.m_pStyleView->calls.Count("RefreshStyle"), refreshes) << "the Style tab is active";
+    EXPECT_TRUE(inspector.IsInspectMode());
+  }
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(second.x, second.y) + " click 1"));
+  ASSERT_TRUE(Until([&] { return !inspector.IsInspectMode(); }));
+  EXPECT_EQ(idOf(inspector.GetInspectedNode()), "second");
+  EXPECT_EQ(highlighted(), "second");
+  EXPECT_FALSE(checked()) << "Inspect Elements is unchecked";
+  // WebKit follows the pointer no more.
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(first.x, first.y)));
+  Script(view, u"return 1;");
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(idOf(inspector.GetInspectedNode()), "second");
 }
 
 // ---- The Layout tab ----
