@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/control_ids.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
@@ -623,6 +624,58 @@ TEST_F(HtmlInspectorTest, TheTabsAsTheyAreOnTheScreen) {
     EXPECT_FALSE(redNear(i, c0, 30)) << "margin top is alike";
     EXPECT_FALSE(redNear(i, c0, c0)) << "the content size is alike";
   }
+}
+
+// The tree's keys and the frame's commands: Ctrl+F opens the find dialog
+// and F3 finds the next match only while they are of use, and both keys
+// are taken either way; Inspect Elements is available once the tree is
+// built (every engine has started loading: there are none here).
+TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows) {
+  int dialogs = 0;
+  CQVWebTreeView::SetFindDialogRunner([&](wxWindow*, wxString& text, bool& matchCase) {
+    ++dialogs;
+    text = "<p id";
+    matchCase = false;
+    return true;
+  });
+  CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
+  CQVWebToolHtmlMainFrame* frame = inspector->m_pMainFrame;
+  auto key = [&](int code, int modifiers) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    event.SetEventObject(view->GetTreeCtrl());
+    event.Skip(false);
+    view->ProcessWindowEvent(event);
+    return !event.GetSkipped();
+  };
+  auto inspectState = [&] {
+    wxUpdateUIEvent state(ID_WEBTOOL_INSPECT_ELEMENTS);
+    frame->ProcessWindowEvent(state);
+    return state.GetEnabled();
+  };
+  // Not loaded: both keys taken, nothing opens; Inspect Elements greyed.
+  controller->Navigate("about:blank");
+  EXPECT_TRUE(key('F', wxMOD_CONTROL));
+  EXPECT_TRUE(key(WXK_F3, 0));
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_FALSE(inspectState());
+  // Loaded: Ctrl+F finds p#one, F3 (with or without Ctrl) p#two.
+  Load(kFixedPage);
+  EXPECT_TRUE(inspectState());
+  EXPECT_TRUE(key('F', wxMOD_CONTROL));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Highlighted(), "one");
+  EXPECT_TRUE(key(WXK_F3, wxMOD_CONTROL));
+  EXPECT_EQ(Highlighted(), "two");
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(IdOf(inspector->GetInspectedNode()), "body") << "finding inspects nothing";
+  EXPECT_FALSE(key('G', wxMOD_CONTROL)) << "other keys take the normal way";
+  // The frame's Find command reaches the tree.
+  wxCommandEvent find(wxEVT_MENU, ID_EDIT_FIND);
+  frame->ProcessWindowEvent(find);
+  EXPECT_EQ(dialogs, 2);
+  CQVWebTreeView::SetFindDialogRunner(nullptr);
 }
 
 }  // namespace
