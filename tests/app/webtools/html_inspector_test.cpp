@@ -384,7 +384,12 @@ TEST_F(HtmlInspectorTest, AStoredTargetMatchesAtEachFillUntilTheUserChooses) {
     // The pane's own box after a fill.
     inspector->m_strTargetFilter = wxString::FromUTF8(c.stored);
     inspector->m_pTarget = &html::UniversalConditionTarget;
+    const int changes = Counted(u"webtool_html_change_target_n");
     inspector->m_pMainFrame->FillTargetBox();
+    EXPECT_EQ(Counted(u"webtool_html_change_target_n"), changes) << "a fill is no choice of the user's";
+    EXPECT_FALSE(inspector->TargetChosen());
+    EXPECT_EQ(GetAppProfile().GetProfileString("Settings\\WebTool", "WtTargetFilter"),
+              wxString::FromUTF8(c.stored));
     const int selected = TargetBox()->GetSelection();
     EXPECT_EQ(selected < 0 ? std::string() : TargetBox()->GetString(selected).ToStdString(), c.selected);
     settings::remove_html_tree_target(old);

@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "app/workspaces/workspace_design.h"
 #include "engine/page_script.h"
 #include "engine/statistics/statistics_value.h"
+#include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
@@ -75,6 +77,10 @@ class MainWindow : public wxFrame {
 class WorkspaceDesignTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The program's profile (the inspector's target filter) in a folder of
+    // the test's own.
+    static qv_test::temp_dir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     ASSERT_TRUE(qv_test::start_wx_app());
     // The engine library's statistics count the panes turned on.
     ASSERT_TRUE(qv_test::start_engine_library());
@@ -646,6 +652,101 @@ TEST_F(WorkspaceDesignTest, TheEnginesHoversAndPicksSelectTheirElementsInTheInsp
   inspector.m_pElementTree->OnItemLabelClick(tree->GetRootItem());
   EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 0);
   ASSERT_TRUE(Until([&] { return hides(0) == before0 + 1 && hides(1) == before1 + 1; }));
+}
+
+// A test engine that expands conditional comments as version 8 registers
+// its condition target as its host starts; once the document loaded the
+// conditional page, the target box offers it: its tree shows p#old where
+// the universal one shows p#modern, and each engine's pick is mapped into
+// the tree shown.
+TEST_F(WorkspaceDesignTest, AnOldEnginesTargetShowsItsConditionalContentAndPicksMapAcross) {
+  engines_.release();
+  ASSERT_EQ(engines_.load({qv_test::engine_entry("A", dir_.file(kJournals[0])),
+                           qv_test::engine_entry("B", dir_.file(kJournals[1])) + "ie_version=8\n"}),
+            2u);
+  auto* pane = new CQVWebTool;
+  ASSERT_TRUE(pane->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+  CQVContext::Instance().GetTab(kKey.tab)->webToolPane = pane;
+  CQVWebToolController& controller = *pane->GetController();
+  CQVHtmlInspector& inspector = controller.GetHtmlInspector();
+  const std::string page = dir_.file("conditional.html");
+  std::ofstream(page) << "<!DOCTYPE html>\n<html>\n<head><title>Conditional page</title></head>\n<body>\n"
+                         "<!--[if IE]><p id=\"old\">only for engines that expand conditional comments</p>"
+                         "<![endif]-->\n<p id=\"shared\">for every engine</p>\n"
+                         "<!--[if !IE]><!--><p id=\"modern\">only for the others</p><!--<![endif]-->\n"
+                         "</body>\n</html>\n";
+  pane->Show();
+  pane->TurnOn();
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  controller.Navigate("file://" + page);
+  ASSERT_TRUE(Until([&] { return controller.IsDocumentLoaded() && controller.treeBuilt == 1; }));
+
+  CQVWebToolHtmlMainFrame* frame = inspector.m_pMainFrame;
+  CTBComboBox* box = frame->GetTargetBox();
+  int old = -1;
+  for (unsigned int i = 0; i < box->GetCount(); ++i) {
+    const auto* target = static_cast<const html::ConditionTarget*>(box->GetClientData(i));
+    float version = 0;
+    if (target != nullptr && target->evaluate(u"IE", &version) && version == 8.0f) old = static_cast<int>(i);
+  }
+  ASSERT_GE(old, 0) << "the old engine's target is offered";
+  EXPECT_EQ(box->GetString(static_cast<unsigned int>(old)), "IE 8") << "described by the load";
+  EXPECT_EQ(box->GetString(static_cast<unsigned int>(box->GetSelection())), "Universal");
+
+  CExTreeCtrl* tree = inspector.m_pElementTree->GetTreeCtrl();
+  auto shows = [&](const wxString& start) {
+    std::function<bool(HTREEITEM)> any = [&](HTREEITEM parent) {
+      for (HTREEITEM item = tree->GetChildItem(parent); item != nullptr;
+           item = tree->GetNextSiblingItem(item)) {
+        if (tree->GetItemText(item).StartsWith(start) || any(item)) return true;
+      }
+      return false;
+    };
+    return any(TVI_ROOT);
+  };
+  auto idOf = [](const html::HtmlNode* node) {
+    const tools::module_wstring* id = node != nullptr ? node->attribute(u"id") : nullptr;
+    return id != nullptr ? qv_test::narrow(*id) : std::string(node != nullptr ? "other" : "none");
+  };
+  EXPECT_TRUE(shows("<p id=\"modern\">"));
+  EXPECT_FALSE(shows("<p id=\"old\">"));
+
+  // Picks: the second element of the body in each engine's own tree.
+  struct Pick {
+    const char* name;
+    int engine;
+    std::string inspected;
+  };
+  const struct {
+    const char* name;
+    bool old;
+    std::vector<Pick> picks;
+  } targets[] = {
+      {"universal", false, {{"A: p#modern", 0, "modern"}, {"B: p#shared, mapped", 1, "shared"}}},
+      {"IE 8", true, {{"A: p#modern has no counterpart", 0, "none"}, {"B: p#shared", 1, "shared"}}},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.name);
+    if (t.old) {
+      box->SetSelection(old);
+      wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+      chosen.SetEventObject(box);
+      box->ProcessWindowEvent(chosen);
+      EXPECT_TRUE(shows("<p id=\"old\">"));
+      EXPECT_FALSE(shows("<p id=\"modern\">"));
+    }
+    for (const Pick& pick : t.picks) {
+      SCOPED_TRACE(pick.name);
+      inspector.SetInspectedNode(nullptr);
+      frame->OnInspectElements();
+      ASSERT_TRUE(inspector.IsInspectMode());
+      View(pick.engine)->RunJavaScript("_QV.test.select(\"/html:0/body:1/p:1\");");
+      ASSERT_TRUE(Until([&] { return !inspector.IsInspectMode(); })) << "the pick ends inspect mode";
+      EXPECT_EQ(idOf(inspector.GetInspectedNode()), pick.inspected);
+    }
+  }
 }
 
 }  // namespace
