@@ -36,6 +36,7 @@
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_listener.h"
+#include "app/workspaces/browser_view_list.h"
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
@@ -668,6 +669,9 @@ TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows)
   // Loaded: Ctrl+F finds p#one, F3 (with or without Ctrl) p#two.
   Load(kFixedPage);
   EXPECT_TRUE(inspectState());
+  CQVBrowserViewList* list = controller->GetBrowserViewList();
+  ASSERT_NE(list, nullptr);
+  list->MarkHtmlElement(Element("top"));
   EXPECT_TRUE(key('F', wxMOD_CONTROL));
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(Highlighted(), "one");
@@ -675,6 +679,7 @@ TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows)
   EXPECT_EQ(Highlighted(), "two");
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(IdOf(inspector->GetInspectedNode()), "body") << "finding inspects nothing";
+  EXPECT_EQ(list->IsElementMarked(), 1) << "and leaves the marks";
   EXPECT_FALSE(key('G', wxMOD_CONTROL)) << "other keys take the normal way";
   // The frame's Find command reaches the tree.
   wxCommandEvent find(wxEVT_MENU, ID_EDIT_FIND);
