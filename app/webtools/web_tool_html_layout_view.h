@@ -54,7 +54,8 @@ class CQVWebToolHtmlLayoutView : public CExView {
               const wxSize& size = wxDefaultSize, long style = 0,
               const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
 
-  // Collects every answer again and repaints.
+  // Collects every answer again and repaints. erase is the callers' wish
+  // to start from a blank area, which every paint does anyway.
   void RefreshLayout(bool erase);
   // No diagram any more (navigation).
   void ClearEntries();
