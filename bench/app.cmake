@@ -129,3 +129,7 @@ if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
+
+# The validation service's reply: its message parser against one forward
+# pass over the message spans of the same reply.
+qv_add_benchmark(bench_validator_reply SOURCES validator_reply_bench.cpp LINKS qv_webtools)

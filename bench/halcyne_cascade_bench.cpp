@@ -7,6 +7,14 @@
 // within 30x, the first summary after the load within 1x, a summary right
 // after a property edit within 0.1x) and the page's element count.
 //
+// A page of HTML's presentational attributes (the committed attributes
+// page's body repeated to 256 KiB) is measured as well: the cascade of its
+// every element against the cascade of the same page with those attributes
+// renamed (so that none gives a style), alternately in one benchmark, as
+// "ratio_to_no_attributes" (measured: 1.3x; elements whose attributes give
+// other styles cannot share a cascade, and this page has a hundred such
+// kinds of elements for every few hundred elements).
+//
 // Every measured step starts from cold caches: a structure change of the
 // model drops everything the engine had read or matched (as an edit of a
 // selector would), except for the summary after an edit, which starts from
@@ -17,6 +25,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -66,6 +75,69 @@ class Listener : public halcyne::HalcyneEventListener {
   bool finished_ = false;
 };
 
+std::vector<const html::HtmlNode*> elements_of(const html::HtmlNode* root) {
+  std::vector<const html::HtmlNode*> out;
+  std::vector<const html::HtmlNode*> stack{root};
+  while (!stack.empty()) {
+    const html::HtmlNode* n = stack.back();
+    stack.pop_back();
+    if (!n) continue;
+    if (n->kind() == html::node_kind::element) out.push_back(n);
+    for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(*it);
+  }
+  return out;
+}
+
+// A loaded page of the attributes benchmark.
+struct AttributePage {
+  halcyne::HalcyneBrowser document;
+  std::shared_ptr<css::CssDocumentStyles> styles;
+  std::vector<const html::HtmlNode*> elements;
+
+  void load(const std::string& path) {
+    auto listener = boost::make_shared<Listener>();
+    document.register_event_listener(listener);
+    document.load_uri(tools::windows::utf8_to_utf16(halcyne::detail::file_uri_from_path(path)));
+    listener->wait();
+    styles = std::dynamic_pointer_cast<css::CssDocumentStyles>(document.get_css_manipulator());
+    elements = elements_of(document.get_html_tree(html::UniversalConditionTarget));
+    css::detail::StyleEngine& engine = styles->style_engine();
+    engine.refresh();
+    for (const html::HtmlNode* e : elements) engine.computed(e, u"screen");
+  }
+  // The cascade of every element from cold caches, in seconds.
+  double cascade() {
+    styles->get_style_sheets().front()->note_change(css::CssChange::structure);
+    css::detail::StyleEngine& engine = styles->style_engine();
+    engine.refresh();
+    auto start = Clock::now();
+    std::size_t applied = 0;
+    for (const html::HtmlNode* e : elements) applied += engine.cascade(e, u"screen").winner_count;
+    benchmark::DoNotOptimize(applied);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+};
+
+// The attributes page's markup, repeated; with `renamed`, every
+// presentational attribute's name gets a "data-" in front.
+std::string attribute_page(bool renamed) {
+  std::string page = read(kFixtures + "/pages/attributes.html");
+  if (renamed) {
+    static const std::regex names(
+        "(\\s)(bgcolor|text|align|valign|type|border|cellpadding|cellspacing|width|height|nowrap|hspace|"
+        "vspace|"
+        "size|color|face|noshade|background|bordercolor|rules|frame|clear)(?=[\\s=>])");
+    page = std::regex_replace(page, names, "$1data-$2");
+  }
+  const std::size_t body = page.find("<body");
+  const std::size_t open_end = page.find('>', body) + 1;
+  const std::size_t end = page.rfind("</body>");
+  const std::string markup = page.substr(open_end, end - open_end);
+  std::string text = page.substr(0, open_end);
+  while (text.size() < (1u << 18)) text += markup;
+  return text + "</body></html>";
+}
+
 // The page, its document and the time one parse of the two sheets takes.
 struct Setup {
   boost::filesystem::path folder;
@@ -74,6 +146,7 @@ struct Setup {
   std::vector<const html::HtmlNode*> elements;
   const html::HtmlNode* deep = nullptr;  // an element deep in the page
   tools::module_wstring bootstrap_text, theme_text;
+  AttributePage with_attributes, without_attributes;
 
   Setup() {
     folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("qv-cascade-%%%%%%");
@@ -129,6 +202,10 @@ struct Setup {
     css::detail::StyleEngine& engine = styles->style_engine();
     engine.refresh();
     for (const html::HtmlNode* e : elements) engine.computed(e, u"screen");
+    std::ofstream(folder.string() + "/attributes.html", std::ios::binary) << attribute_page(false);
+    std::ofstream(folder.string() + "/renamed.html", std::ios::binary) << attribute_page(true);
+    with_attributes.load(folder.string() + "/attributes.html");
+    without_attributes.load(folder.string() + "/renamed.html");
   }
 
   // The baseline, parsing both sheets: the time of one parse (the shortest
@@ -150,6 +227,8 @@ struct Setup {
 
   ~Setup() {
     styles.reset();
+    with_attributes = AttributePage();
+    without_attributes = AttributePage();
     document = halcyne::HalcyneBrowser();
     halcyne::core::deinitialize_engine();
     boost::system::error_code ignored;
@@ -263,7 +342,23 @@ void BM_SummaryAfterPropertyEdit(benchmark::State& state) {
   report(state, m);
 }
 
+// The attributes page's cascade against the same page without attribute
+// styles, each run of one followed by a run of the other.
+void BM_CascadeWithAttributeStyles(benchmark::State& state) {
+  Setup& s = setup();
+  double with = 1e9, without = 1e9;
+  for (auto _ : state) {
+    with = std::min(with, s.with_attributes.cascade());
+    without = std::min(without, s.without_attributes.cascade());
+  }
+  state.counters["ratio_to_no_attributes"] = with / without;
+  state.counters["elements"] = static_cast<double>(s.with_attributes.elements.size());
+  state.counters["with_ms"] = with * 1000;
+  state.counters["without_ms"] = without * 1000;
+}
+
 BENCHMARK(BM_CascadeOfEveryElement)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CascadeWithAttributeStyles)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputedStyleOfEveryElement)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSummaryAfterLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryAfterPropertyEdit)->Iterations(100)->Unit(benchmark::kMicrosecond);

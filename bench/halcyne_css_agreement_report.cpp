@@ -14,8 +14,9 @@
 // property; the agreement test fails on any claimed disagreement.
 //
 // Run by `make bench` on a private X display (scripts/run-benchmarks.sh runs
-// the benchmarks declared DISPLAY under scripts/with-display.sh); arguments
-// are ignored; not a test.
+// the benchmarks declared DISPLAY under scripts/with-display.sh); not a test.
+// Arguments, when given, name the pages to compare (as below the fixture
+// folder: pages/computed.html), in place of all of them.
 
 #include <cstdio>
 #include <map>
@@ -33,7 +34,9 @@ struct Tally {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<std::string> pages(argv + 1, argv + argc);
+  if (pages.empty()) pages = qv_css_agreement::fixture_pages();
   qv_css_agreement::WebKitAgreement run;
   std::string error;
   if (!run.start(error)) {
@@ -45,7 +48,7 @@ int main() {
   std::vector<std::string> disagreements;
   std::vector<std::string> selector_differences;
   std::size_t elements = 0, selectors = 0;
-  for (const std::string& page : qv_css_agreement::fixture_pages()) {
+  for (const std::string& page : pages) {
     const qv_css_agreement::PageResult result = run.run(page);
     if (!result.error.empty()) {
       std::printf("%s: not compared: %s\n", page.c_str(), result.error.c_str());
@@ -78,7 +81,7 @@ int main() {
   run.stop();
 
   std::printf("Computed style against WebKit: %zu elements on %zu pages, %zu selectors\n\n", elements,
-              qv_css_agreement::fixture_pages().size(), selectors);
+              pages.size(), selectors);
   std::printf("%-32s %8s %10s %12s\n", "property", "claimed", "all values", "claimed values");
   std::size_t claimed_properties = 0, all = 0, all_agreed = 0, unclaimed = 0, unclaimed_agreed = 0;
   std::size_t claimed_values = 0, claimed_values_agreed = 0;

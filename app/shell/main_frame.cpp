@@ -100,9 +100,10 @@ CMainFrame::Environment& CMainFrame::GetEnvironment() {
 CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager), timer_(this, kMainFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
-  // A running update check is aborted and joined before anything it could
-  // reach goes.
+  // A running update check and the page validations are aborted and joined
+  // before anything they could reach goes.
   updateChecker_.reset();
+  if (workspaceHost_ != nullptr) workspaceHost_->StopPageValidation();
   timer_.Stop();
   // The windows go first, while the engines they hold still run: wx would
   // destroy the children only after this destructor.

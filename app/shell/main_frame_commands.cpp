@@ -31,6 +31,7 @@
 #include "app/shell/general_settings.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/main_frame_command_ids.h"
+#include "app/shell/main_frame_host.h"
 #include "app/shell/quenvar_tabbed_view.h"
 #include "app/shell/qv_add_guide_dialog.h"
 #include "app/shell/qv_ribbon_bar.h"
@@ -38,7 +39,6 @@
 #include "app/shell/shell_ids.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
-#include "app/webtools/page_validation_standin.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
@@ -168,7 +168,9 @@ void CMainFrame::ToggleDesignPane(int id) {
     g_firstEngineToggle = 0;
     const wxString url = CQVContext::Instance().GetCurrentData()->settings.GetUrl();
     if (controller != nullptr) controller->Navigate(url);
-    StartPageValidation({CQVContext::Instance().GetCurrentTabKey(), kWorkspaceModeDesign}, url);
+    if (workspaceHost_ != nullptr)
+      workspaceHost_->StartPageValidation({CQVContext::Instance().GetCurrentTabKey(), kWorkspaceModeDesign},
+                                          url);
   }
   RelayoutCurrentWorkspace();
 }

@@ -8,8 +8,32 @@
 #include "app/shell/qv_profile.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
-#include "app/webtools/page_validation_standin.h"
 #include "app/webtools/web_tool.h"
+
+namespace {
+
+// The service's settings as the Options dialog's Workspace page keeps them.
+PageValidationSettings ReadPageValidationSettings() {
+  CQVProfile& profile = GetAppProfile();
+  PageValidationSettings settings;
+  settings.address =
+      profile.GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry, kDefaultValidatorAddress);
+  settings.validateLocalPages =
+      profile.GetProfileInt(kValidatorSettingsSection, kValidateLocalPagesEntry, 0) != 0;
+  return settings;
+}
+
+}  // namespace
+
+CQVMainFrameHost::CQVMainFrameHost(wxWindow* main, CQVPageValidation::SettingsSource settings,
+                                   ValidatorLimits validatorLimits)
+    : main_(main),
+      validation_(std::make_unique<CQVPageValidation>(
+          main,
+          settings ? std::move(settings) : CQVPageValidation::SettingsSource(ReadPageValidationSettings),
+          std::move(validatorLimits))) {}
+
+CQVMainFrameHost::~CQVMainFrameHost() = default;
 
 void CQVMainFrameHost::PostCommand(int id, int value) {
   auto* command = new wxCommandEvent(wxEVT_MENU, id);
@@ -72,5 +96,9 @@ IQVWebToolPane* CQVMainFrameHost::CreateWebToolPane(wxWindow* parent, CQVContext
 }
 
 void CQVMainFrameHost::StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) {
-  ::StartPageValidation(key, url);
+  validation_->StartPageValidation(key, url);
+}
+
+void CQVMainFrameHost::StopPageValidation() {
+  validation_->Stop();
 }

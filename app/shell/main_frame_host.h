@@ -3,7 +3,10 @@
 // The workspaces' host as the shell provides it (app/workspaces/
 // workspace_host.h): the main frame's messages and commands on its window,
 // the engine names and commands of the browser command list, the user's
-// profile, and the web tool pane and page validation of the web tools.
+// profile, and the web tool pane and page validation of the web tools. The
+// host owns the page validation (app/webtools/page_validation.h), which
+// reports to its main window and reads the service's settings from the
+// profile at every start.
 //
 //   CQVMainFrameHost host(mainFrame);
 //   SetWorkspaceHost(&host);            // the main frame, as it is created
@@ -16,11 +19,18 @@
 //
 // Threads: the user-interface thread.
 
+#include <memory>
+
+#include "app/webtools/page_validation.h"
 #include "app/workspaces/workspace_host.h"
 
 class CQVMainFrameHost : public CQVWorkspaceHost {
  public:
-  explicit CQVMainFrameHost(wxWindow* main) : main_(main) {}
+  // settings: the page validation's; empty reads them from the profile
+  // ("Settings\WebTool": "ValidatorAddress", "ValidateLocalPages").
+  explicit CQVMainFrameHost(wxWindow* main, CQVPageValidation::SettingsSource settings = {},
+                            ValidatorLimits validatorLimits = ValidatorLimits());
+  ~CQVMainFrameHost() override;
 
   wxWindow* GetMainWindow() override { return main_; }
   // A wxEVT_MENU command with the main window as its object.
@@ -43,7 +53,11 @@ class CQVMainFrameHost : public CQVWorkspaceHost {
   IQVWebToolPane* CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
                                     CQVBrowserViewList* list) override;
   void StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) override;
+  // Aborts the running page validations and joins their workers; later
+  // starts do nothing. The destructor does it too.
+  void StopPageValidation();
 
  private:
   wxWindow* main_;
+  std::unique_ptr<CQVPageValidation> validation_;
 };

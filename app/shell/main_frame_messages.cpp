@@ -9,8 +9,9 @@
 //   WM_QV_SETADDRESSTEXT    0x570  lParam a wxString, the address
 //   WM_QV_SETTABCAPTION     0x590  wParam the tab key, lParam a wxString
 //   WM_QV_VALIDATIONSTATE   0x600  wParam a CQVWorkspaceKey, lParam a
-//                                  CQVValidationState; a worker sends it
-//                                  and waits for its handling with a bound
+//                                  CQVValidationState; the page validation
+//                                  sends it on this thread (its workers'
+//                                  results come back here first)
 //   WM_QV_DIRECTORYCHANGED  0x630  nothing read
 //   WM_QV_HOMEPAGECHANGED   0x640  no payload
 //   WM_QV_OPENCOMMANDLINE   0x650  no payload: the text is in the instance

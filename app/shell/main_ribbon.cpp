@@ -29,6 +29,7 @@
 #include "app/shell/app_command_ids.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/qv_ribbon_bar.h"
+#include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/shell_ids.h"
 #include "app/utl/string_table.h"
@@ -107,6 +108,14 @@ void PostCommand(wxWindow* frame, int commandId, int value = 0) {
   command.SetInt(value);
   command.SetEventObject(frame);
   frame->GetEventHandler()->ProcessEvent(command);
+}
+
+// The frame's status bar of the program, a child of the frame; null while
+// it has none.
+const CQVRibbonStatusBar* FindStatusBar(const wxWindow* frame) {
+  for (const wxWindow* child : frame->GetChildren())
+    if (const auto* status = dynamic_cast<const CQVRibbonStatusBar*>(child)) return status;
+  return nullptr;
 }
 
 }  // namespace
@@ -518,6 +527,13 @@ wxString CMainRibbon::DescribeLayout() const {
               CaptionOf(entry.first));
   }
   DescribeWebTools(text, frame_, frame_);
+  // The status bar's validation pane, by its command, with its text.
+  if (const auto* status = FindStatusBar(frame_)) {
+    const CExMFCRibbonStatusBarPane* pane = status->GetValidationPane();
+    if (pane != nullptr && pane->GetShown() && pane->IsShownOnScreen())
+      AddLine(text, "status", ID_VALIDATE_PAGE, InFrame(pane, wxPoint(), frame_), pane->GetSize(),
+              layout_report::OneLine(pane->GetText()));
+  }
   return text;
 }
 

@@ -12,6 +12,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/plugin_manager_holder.h"
+#include "app/shell/qv_profile.h"
 #include "app/shell/qv_property_page_debug.h"
 #include "app/shell/qv_property_page_general.h"
 #include "app/shell/qv_property_page_plugins.h"
@@ -19,6 +20,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/utl/string_table.h"
+#include "app/webtools/page_validation.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ CQVOptionsDialog::Targets CQVOptionsDialog::Targets::Program() {
   targets.plugins = &GetPluginManagerHolder();
   targets.debug = settings::show_debug_settings ? &settings::get_debug_settings() : nullptr;
   targets.editor = &GetEditorFrameHolder();
+  targets.profile = &GetAppProfile();
   return targets;
 }
 
@@ -53,7 +56,7 @@ CQVOptionsDialog::CQVOptionsDialog(wxWindow* mainFrame, Targets targets)
       targets_(std::move(targets)) {
   general_ = new CQVPropertyPageGeneral(*targets_.settings);
   AddPage(general_, utl::LoadString(609));
-  workspace_ = new CQVPropertyPageWorkspace(*targets_.settings);
+  workspace_ = new CQVPropertyPageWorkspace(*targets_.settings, targets_.profile);
   AddPage(workspace_, utl::LoadString(669));
   editor_ = new CQVPropertyPageEditor(*targets_.settings, targets_.chooseFile);
   AddPage(editor_, utl::LoadString(610));
@@ -181,6 +184,12 @@ void CQVOptionsDialog::Apply() {
     settings.SameUri = workspace_->GetSameUri();
     settings.DefaultWorkspace = workspace_->GetDefaultWorkspace(settings.DefaultWorkspace);
     utl::PostPrivateMessage(mainFrame_, utl::WM_QV_HOMEPAGECHANGED);
+    if (targets_.profile != nullptr) {
+      targets_.profile->WriteProfileString(kValidatorSettingsSection, kValidatorAddressEntry,
+                                           workspace_->GetValidatorAddress());
+      targets_.profile->WriteProfileInt(kValidatorSettingsSection, kValidateLocalPagesEntry,
+                                        workspace_->GetValidateLocalPages());
+    }
   }
   if (editor_->IsCreated()) {
     settings.EditorEmptyDocument = editor_->GetEmptyDocument();

@@ -13,7 +13,8 @@
 // with its scheme and host lower-cased, start-up choice; then
 // WM_QV_HOMEPAGECHANGED is posted to the main frame, which shows the home
 // page and saves config.ini), Workspace (SameUri, DefaultWorkspace; posts
-// WM_QV_HOMEPAGECHANGED again), Editor (the three switches and the path;
+// WM_QV_HOMEPAGECHANGED again; the validation service's address and whether
+// local pages are validated go to the profile), Editor (the three switches and the path;
 // the open editor applies the line numbers), Plugins (each row's box to the
 // record of the same index), Debug (the engine's debug entries). Pages never
 // shown leave their settings alone. Apply is disabled at the start and
@@ -32,6 +33,7 @@
 
 class CPropertyStatic;
 class CQVOptionsPage;
+class CQVProfile;
 class CQVPropertyPageDebug;
 class CQVPropertyPageEditor;
 class CQVPropertyPageGeneral;
@@ -56,10 +58,13 @@ class CQVOptionsDialog : public wxDialog {
     // Null without the Debug page.
     settings::DebugSettings* debug = nullptr;
     EditorFrameHolder* editor = nullptr;
+    // The page validation's settings ("Settings\WebTool"); null: the
+    // Workspace page leaves them alone.
+    CQVProfile* profile = nullptr;
     // The Editor page's choice of a program; a file dialog when empty.
     CQVPropertyPageEditor::FileChooser chooseFile;
-    // The program's own: the process-wide settings, plugin records and
-    // editor holder, and the engine's debug settings when
+    // The program's own: the process-wide settings, plugin records, editor
+    // holder and profile, and the engine's debug settings when
     // settings::show_debug_settings is set.
     static Targets Program();
   };

@@ -4,10 +4,13 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
 #include "app/shell/general_settings.h"
+#include "app/shell/qv_profile.h"
+#include "app/webtools/page_validation.h"
 
 namespace {
 
@@ -39,10 +42,31 @@ void CQVPropertyPageWorkspace::InitPage() {
         new wxRadioButton(this, ids[i], labels[i], wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
     row->Add(modes_[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
   }
+  validatorAddress_ = new wxTextCtrl(this, IDC_WORKSPACE_VALIDATOR_ADDRESS);
+  auto* addressRow = new wxBoxSizer(wxHORIZONTAL);
+  addressRow->Add(new wxStaticText(this, wxID_ANY, "Markup validation service:"), 0,
+                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+  addressRow->Add(validatorAddress_, 1, wxALIGN_CENTER_VERTICAL);
+  validateLocal_ = new wxCheckBox(this, IDC_WORKSPACE_VALIDATE_LOCAL,
+                                  "Also validate pages of this computer and of private networks (files and "
+                                  "intranet pages are then sent to the validation service).");
+  WrapLabel(validateLocal_, 60);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(sameUri_, 0, wxEXPAND | wxALL, 6);
   column->Add(row, 0, wxALL, 6);
+  column->Add(addressRow, 0, wxEXPAND | wxALL, 6);
+  column->Add(validateLocal_, 0, wxEXPAND | wxALL, 6);
   SetSizer(column);
+
+  wxString address = kDefaultValidatorAddress;
+  if (profile_ != nullptr) {
+    address = profile_->GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry, address);
+    validateLocal_->SetValue(
+        profile_->GetProfileInt(kValidatorSettingsSection, kValidateLocalPagesEntry, 0) != 0);
+  }
+  validatorAddress_->ChangeValue(address.empty() ? wxString(kDefaultValidatorAddress) : address);
+  validatorAddress_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { NotifyChanged(); });
+  validateLocal_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { NotifyChanged(); });
 
   sameUri_->SetValue(settings_.SameUri != 0);
   // GTK keeps one button of a group checked: for a value outside 0 to 2
@@ -59,6 +83,16 @@ void CQVPropertyPageWorkspace::InitPage() {
 
 std::int32_t CQVPropertyPageWorkspace::GetSameUri() const {
   return sameUri_->GetValue() ? 1 : 0;
+}
+
+wxString CQVPropertyPageWorkspace::GetValidatorAddress() const {
+  wxString address = validatorAddress_->GetValue();
+  address.Trim(true).Trim(false);
+  return address.empty() ? wxString(kDefaultValidatorAddress) : address;
+}
+
+std::int32_t CQVPropertyPageWorkspace::GetValidateLocalPages() const {
+  return validateLocal_->GetValue() ? 1 : 0;
 }
 
 std::int32_t CQVPropertyPageWorkspace::GetDefaultWorkspace(std::int32_t current) const {

@@ -1,10 +1,15 @@
 #pragma once
 
 // The Workspace page of the Options dialog: whether a switch from Design to
-// View takes the page over ("SameUri", check box 1100) and the workspace of
-// new tabs ("Design", "View", "Compare"). A click on a workspace enables
-// Apply; the check box does not by itself, and its state is still applied
-// on OK.
+// View takes the page over ("SameUri", check box 1100), the workspace of
+// new tabs ("Design", "View", "Compare"), and the page validation's
+// service: its address (edit 1160, "ValidatorAddress"; the public service
+// when the profile has none or the edit is left empty) and whether pages of
+// this computer and private networks are validated too (check box 1161,
+// "ValidateLocalPages"), both in the profile's "Settings\WebTool". A click
+// on a workspace, an edit of the address or a click on the validation's
+// check box enables Apply; the SameUri check box does not by itself, and its
+// state is still applied on OK.
 //
 // User-interface thread only.
 
@@ -12,18 +17,25 @@
 
 #include "app/shell/qv_options_page.h"
 
+class CQVProfile;
 class wxCheckBox;
 class wxRadioButton;
+class wxTextCtrl;
 struct GeneralSettings;
 
 constexpr int IDC_WORKSPACE_SAME_URI = 1100;
 constexpr int IDC_WORKSPACE_DESIGN = 1150;
 constexpr int IDC_WORKSPACE_VIEW = 1151;
 constexpr int IDC_WORKSPACE_COMPARE = 1328;
+constexpr int IDC_WORKSPACE_VALIDATOR_ADDRESS = 1160;
+constexpr int IDC_WORKSPACE_VALIDATE_LOCAL = 1161;
 
 class CQVPropertyPageWorkspace : public CQVOptionsPage {
  public:
-  explicit CQVPropertyPageWorkspace(const GeneralSettings& settings) : settings_(settings) {}
+  // profile: where the validation's settings are read; null shows the
+  // defaults.
+  explicit CQVPropertyPageWorkspace(const GeneralSettings& settings, const CQVProfile* profile = nullptr)
+      : settings_(settings), profile_(profile) {}
 
   // 1 when the check box is checked, else 0.
   std::int32_t GetSameUri() const;
@@ -31,7 +43,15 @@ class CQVPropertyPageWorkspace : public CQVOptionsPage {
   // value outside 0 to 2 that no click replaced).
   std::int32_t GetDefaultWorkspace(std::int32_t current) const;
 
+  // The edit's address without spaces at its ends; the public service's
+  // when that is empty.
+  wxString GetValidatorAddress() const;
+  // 1 when the check box is checked, else 0.
+  std::int32_t GetValidateLocalPages() const;
+
   wxCheckBox* GetSameUriBox() const { return sameUri_; }
+  wxTextCtrl* GetValidatorAddressEdit() const { return validatorAddress_; }
+  wxCheckBox* GetValidateLocalBox() const { return validateLocal_; }
   wxRadioButton* GetWorkspaceButton(int index) const { return modes_[index]; }
 
  protected:
@@ -39,7 +59,10 @@ class CQVPropertyPageWorkspace : public CQVOptionsPage {
 
  private:
   const GeneralSettings& settings_;
+  const CQVProfile* profile_;
   wxCheckBox* sameUri_ = nullptr;
+  wxTextCtrl* validatorAddress_ = nullptr;
+  wxCheckBox* validateLocal_ = nullptr;
   wxRadioButton* modes_[3] = {nullptr, nullptr, nullptr};
   // A workspace is checked by the settings or a click.
   bool chosen_ = false;

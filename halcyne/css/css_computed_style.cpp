@@ -20,13 +20,16 @@ constexpr double kMediumSize = 16;
 constexpr double kMonospaceSize = 13;
 
 // The engines' font size keywords for a medium size of 16 (proportional
-// fonts) and 13 (the monospace family): xx-small to xxx-large.
+// fonts) and 13 (the monospace family, whose sizes differ in quirks mode):
+// xx-small to xxx-large.
 const int kKeywordSizes16[8] = {9, 10, 13, 16, 18, 24, 32, 48};
-const int kKeywordSizes13[8] = {9, 10, 12, 13, 14, 19, 26, 39};
+const int kKeywordSizes13[8] = {9, 10, 12, 13, 16, 20, 26, 39};
+const int kKeywordSizes13Quirks[8] = {9, 9, 10, 13, 16, 20, 26, 40};
 
-double keyword_size(int keyword, bool fixed) {
+double keyword_size(int keyword, bool fixed, bool quirks) {
   if (keyword < 1 || keyword > 8) return fixed ? kMonospaceSize : kMediumSize;
-  return fixed ? kKeywordSizes13[keyword - 1] : kKeywordSizes16[keyword - 1];
+  if (!fixed) return kKeywordSizes16[keyword - 1];
+  return quirks ? kKeywordSizes13Quirks[keyword - 1] : kKeywordSizes13[keyword - 1];
 }
 
 int keyword_index(const std::u16string& word) {
@@ -309,8 +312,17 @@ bool length_px(const ComponentValue& v, Context& ctx, double& out, double em_bas
 // A math function's value: px and % parts, or a plain number.
 bool math_parts(const ComponentValue& v, Context& ctx, double& px_part, double& percent, double& number,
                 double em_base = -1) {
+  // Lengths relative to the font and the viewport are known here: min(),
+  // max() and clamp() mixing them with px resolve.
+  const LengthResolver resolve = [&](const std::u16string& unit, double& px_per_unit) {
+    ComponentValue one;
+    one.kind = ComponentValue::dimension;
+    one.value = 1;
+    one.text = unit;
+    return length_px(one, ctx, px_per_unit, em_base);
+  };
   MathSum sum;
-  if (!evaluate_math(v, sum) || sum.opaque) return false;
+  if (!evaluate_math(v, sum, resolve) || sum.opaque) return false;
   px_part = percent = number = 0;
   for (const auto& term : sum.terms) {
     if (term.first.empty()) {
@@ -1293,6 +1305,12 @@ struct Computation {
           if (p == u"end") return rtl ? u"left" : u"right";
           return p;
         }
+        if (w == u"-internal-center") {
+          // A header cell centres its text unless its row aligns it.
+          ctx.used_context = true;
+          if (parent && parent->text_align && *parent->text_align != u"start") return *parent->text_align;
+          return u"center";
+        }
         return w;
       }
       case Special::opacity: {
@@ -1395,6 +1413,7 @@ struct Computation {
     const int parent_keyword = parent ? parent->font_keyword : 4;
     const bool parent_fixed = parent ? parent->font_fixed : false;
     const bool parent_absolute = parent ? parent->font_absolute : false;
+    const bool quirks = element && element->document_mode() == html::DocumentMode::quirks;
     bool inherit = false;
     const SpecifiedValue* sv = decider(info, inherit);
     if (!sv && inherit && out.font_fixed == parent_fixed) {
@@ -1411,7 +1430,7 @@ struct Computation {
     bool from_parent = true;  // relative to the parent's size (or the parent's size itself)
     if (!sv && !(inherit && parent)) {
       keyword = 4;
-      size = keyword_size(4, out.font_fixed);
+      size = keyword_size(4, out.font_fixed, quirks);
       from_parent = false;
       font_absolute = false;
     } else if (sv) {
@@ -1423,7 +1442,7 @@ struct Computation {
         int k = keyword_index(w);
         if (k) {
           keyword = k;
-          size = keyword_size(k, out.font_fixed);
+          size = keyword_size(k, out.font_fixed, quirks);
           from_parent = false;
           font_absolute = false;
         } else if (w == u"larger") {
@@ -1450,7 +1469,7 @@ struct Computation {
     // parent's changes scale (a keyword's is taken from the other table).
     if (out.font_fixed != parent_fixed && from_parent && !font_absolute) {
       if (keyword)
-        size = keyword_size(keyword, out.font_fixed);
+        size = keyword_size(keyword, out.font_fixed, quirks);
       else
         size = static_cast<float>(size) * (out.font_fixed ? 13.0f / 16.0f : 16.0f / 13.0f);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "halcyne/css/css_property_table.h"
+#include "halcyne/css/css_tokenizer.h"
 
 namespace css {
 namespace detail {
@@ -510,6 +511,130 @@ ExpandedDeclaration expand_declaration(const PropertyInfo& property, const std::
   }
   out.valid = true;
   return out;
+}
+
+namespace {
+
+bool quirky_length_property(const std::u16string& name) {
+  static const char16_t* const kNames[] = {u"margin",
+                                           u"margin-top",
+                                           u"margin-right",
+                                           u"margin-bottom",
+                                           u"margin-left",
+                                           u"padding",
+                                           u"padding-top",
+                                           u"padding-right",
+                                           u"padding-bottom",
+                                           u"padding-left",
+                                           u"width",
+                                           u"height",
+                                           u"min-width",
+                                           u"min-height",
+                                           u"max-width",
+                                           u"max-height",
+                                           u"top",
+                                           u"right",
+                                           u"bottom",
+                                           u"left",
+                                           u"text-indent",
+                                           u"letter-spacing",
+                                           u"word-spacing",
+                                           u"vertical-align",
+                                           u"font-size",
+                                           u"border-width",
+                                           u"border-top-width",
+                                           u"border-right-width",
+                                           u"border-bottom-width",
+                                           u"border-left-width",
+                                           u"border-spacing",
+                                           u"background-position",
+                                           u"background-position-x",
+                                           u"background-position-y",
+                                           u"clip"};
+  for (const char16_t* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+bool quirky_color_property(const std::u16string& name) {
+  static const char16_t* const kNames[] = {u"color",
+                                           u"background-color",
+                                           u"border-color",
+                                           u"border-top-color",
+                                           u"border-right-color",
+                                           u"border-bottom-color",
+                                           u"border-left-color"};
+  for (const char16_t* n : kNames)
+    if (name == n) return true;
+  return false;
+}
+
+bool all_hex(const std::u16string& text) {
+  for (char16_t c : text)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+  return !text.empty();
+}
+
+}  // namespace
+
+std::u16string quirks_value(const PropertyInfo& property, const std::u16string& value) {
+  const bool lengths = quirky_length_property(property.name);
+  const bool colors = quirky_color_property(property.name);
+  if (!lengths && !colors) return std::u16string();
+  std::u16string out;
+  bool changed = false;
+  CssTokenizer tokenizer(value.data(), value.data() + value.size());
+  int depth = 0;
+  bool in_rect = false;  // directly inside clip's rect()
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    const std::u16string text = value.substr(t.start, t.end - t.start);
+    out += text;
+    switch (t.type) {
+      case CssTokenType::function:
+        in_rect =
+            depth == 0 && property.name == u"clip" && ascii_lower(token_value(value.data(), t)) == u"rect";
+        ++depth;
+        continue;
+      case CssTokenType::left_paren:
+      case CssTokenType::left_bracket:
+      case CssTokenType::left_brace:
+        in_rect = false;
+        ++depth;
+        continue;
+      case CssTokenType::right_paren:
+      case CssTokenType::right_bracket:
+      case CssTokenType::right_brace:
+        if (depth > 0) --depth;
+        in_rect = false;
+        continue;
+      default:
+        break;
+    }
+    const bool top = depth == 0 || (depth == 1 && in_rect);
+    if (!top) continue;
+    if (lengths && t.type == CssTokenType::number) {
+      out += u"px";
+      changed = true;
+      continue;
+    }
+    if (!colors || depth != 0) continue;
+    // Digits without "#": an identifier of three or six, or an integer
+    // (with a unit of letters) padded with zeros to six.
+    std::u16string digits;
+    if (t.type == CssTokenType::ident) {
+      if (text.size() == 3 || text.size() == 6) digits = text;
+    } else if ((t.type == CssTokenType::number || t.type == CssTokenType::dimension) &&
+               !(t.flags & (token_flag_number | token_flag_signed))) {
+      digits = text;
+      if (digits.size() < 6) digits.insert(0, 6 - digits.size(), u'0');
+      if (digits.size() != 6) digits.clear();
+    }
+    if (!all_hex(digits)) continue;
+    out.resize(out.size() - text.size());
+    out += u"#" + digits;
+    changed = true;
+  }
+  return changed ? out : std::u16string();
 }
 
 }  // namespace detail

@@ -601,7 +601,8 @@ const std::pair<const char16_t*, const char16_t*> kProductions[] = {
     {u"family-list", u"[ <generic-family> | <family-name> ]#"},
     {u"absolute-size", u"xx-small | x-small | small | medium | large | x-large | xx-large | xxx-large"},
     {u"relative-size", u"larger | smaller"},
-    {u"font-size-value", u"<absolute-size> | <relative-size> | <length-percentage> | -webkit-xxx-large"},
+    {u"font-size-value",
+     u"<absolute-size> | <relative-size> | <length-percentage [0,∞]> | -webkit-xxx-large"},
     {u"font-style-value", u"normal | italic | oblique <angle>?"},
     {u"font-weight-value", u"normal | bold | bolder | lighter | <number>"},
     {u"font-stretch-css3",
@@ -640,7 +641,7 @@ const std::pair<const char16_t*, const char16_t*> kProductions[] = {
      u"grayscale( [ <number> | <percentage> ]? ) | hue-rotate( <angle>? ) | "
      u"invert( [ <number> | <percentage> ]? ) | opacity( [ <number> | <percentage> ]? ) | "
      u"saturate( [ <number> | <percentage> ]? ) | sepia( [ <number> | <percentage> ]? ) | <url>"},
-    {u"clip-shape", u"rect( <any>* )"},
+    {u"clip-shape", u"rect( [ <length> | auto ]#{4} ) | rect( [ <length> | auto ]{4} )"},
     {u"quote-pairs", u"[ <string> <string> ]+"},
     {u"cursor-image", u"[ <url> | <image> ] [ <number> <number> ]?"},
     {u"cursor-keyword",

@@ -46,6 +46,8 @@ bool is_math(const ComponentValue& v) {
 
 class MathReader {
  public:
+  explicit MathReader(const LengthResolver* resolve = nullptr) : resolve_(resolve) {}
+
   bool sum(const ValueList& items, std::size_t& pos, MathSum& out, int depth) {
     if (!product(items, pos, out, depth)) return false;
     while (pos < items.size()) {
@@ -117,6 +119,13 @@ class MathReader {
         std::u16string key;
         double factor = 1;
         if (!unit_key(v.lower(), key, factor)) return false;
+        if (resolve_ && key != u"px" && key != u"deg" && key != u"s") {
+          double px_per_unit = 0;
+          if ((*resolve_)(key, px_per_unit)) {
+            key = u"px";
+            factor = px_per_unit;
+          }
+        }
         out.add(key, v.value * factor);
         return true;
       }
@@ -184,6 +193,9 @@ class MathReader {
     out.add(unit, result);
     return true;
   }
+
+ private:
+  const LengthResolver* resolve_;
 };
 
 }  // namespace
@@ -234,6 +246,11 @@ ValueType MathSum::type() const {
 
 bool evaluate_math(const ComponentValue& item, MathSum& out) {
   MathReader reader;
+  return reader.function(item, out, 0);
+}
+
+bool evaluate_math(const ComponentValue& item, MathSum& out, const LengthResolver& resolve) {
+  MathReader reader(&resolve);
   return reader.function(item, out, 0);
 }
 

@@ -12,7 +12,9 @@
 // do percentages ("%") and plain numbers (""). min(), max() and clamp()
 // give a sum only when their arguments are single terms of one unit;
 // otherwise they still tell their type but the sum is marked `opaque`.
+// Given a resolver of the relative units, those are summed in px too.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,13 @@ struct MathSum {
 
 // Reads a math function item; false when it is none or not valid.
 bool evaluate_math(const ComponentValue& item, MathSum& out);
+
+// The same where the lengths relative to the font or the viewport are known
+// (as for a computed value): resolve gives the px of one unit (em, rem, vw,
+// ...), or false when it cannot. Resolved terms are summed in px, so that
+// min(), max() and clamp() of them give a sum.
+using LengthResolver = std::function<bool(const std::u16string& unit, double& px_per_unit)>;
+bool evaluate_math(const ComponentValue& item, MathSum& out, const LengthResolver& resolve);
 
 }  // namespace detail
 }  // namespace css

@@ -6,6 +6,7 @@
 #include "halcyne/css/css_property_table.h"
 #include "halcyne/css/css_selector_list.h"
 #include "halcyne/css/css_text_units.h"
+#include "halcyne/css/css_tokenizer.h"
 #include "halcyne/css/css_value.h"
 
 namespace css {
@@ -509,9 +510,39 @@ bool query_matches(const Query& q, const std::u16string& medium) {
 
 // ---- @supports -----------------------------------------------------------------
 
+// The texts of a condition's selector() functions as written: their items
+// serialised again would put blanks inside compounds (":has(a)" as
+// ": has(a)").
+using SelectorTexts = std::vector<std::pair<std::u16string, std::u16string>>;  // serialised, written
+
+SelectorTexts selector_texts(const std::u16string& text) {
+  SelectorTexts out;
+  CssTokenizer tokenizer(text.data(), text.data() + text.size());
+  std::vector<CssToken> tokens;
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) tokens.push_back(t);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].type != CssTokenType::function ||
+        ascii_lower(token_value(text.data(), tokens[i])) != u"selector")
+      continue;
+    int depth = 1;
+    std::size_t k = i + 1;
+    for (; k < tokens.size(); ++k) {
+      const CssTokenType type = tokens[k].type;
+      if (type == CssTokenType::function || type == CssTokenType::left_paren) ++depth;
+      if (type == CssTokenType::right_paren && --depth == 0) break;
+    }
+    const std::uint32_t begin = tokens[i].end;
+    const std::uint32_t end = k < tokens.size() ? tokens[k].start : static_cast<std::uint32_t>(text.size());
+    std::u16string written = text.substr(begin, end - begin);
+    out.emplace_back(serialize_values(parse_value(written)), written);
+  }
+  return out;
+}
+
 class SupportsReader {
  public:
-  explicit SupportsReader(const ValueList& items) : items_(items) {}
+  explicit SupportsReader(const ValueList& items, const SelectorTexts* selectors = nullptr)
+      : items_(items), selectors_(selectors) {}
 
   Tri condition(int depth) {
     if (depth > kMaxMediaDepth) return Tri::unknown;
@@ -551,7 +582,13 @@ class SupportsReader {
     }
     const ComponentValue& item = items_[pos_++];
     if (item.kind == ComponentValue::function) {
-      if (item.is_function(u"selector")) return tri(is_valid_selector(serialize_values(item.children)));
+      if (item.is_function(u"selector")) {
+        std::u16string serialised = serialize_values(item.children);
+        if (selectors_)
+          for (const auto& written : *selectors_)
+            if (written.first == serialised) return tri(is_valid_selector(written.second));
+        return tri(is_valid_selector(serialised));
+      }
       return Tri::unknown;
     }
     if (item.kind != ComponentValue::block || item.text != u"(") {
@@ -561,7 +598,7 @@ class SupportsReader {
     const ValueList& inner = item.children;
     if (!inner.empty() && (inner[0].kind == ComponentValue::block || inner[0].is_ident(u"not") ||
                            inner[0].kind == ComponentValue::function)) {
-      SupportsReader sub(inner);
+      SupportsReader sub(inner, selectors_);
       Tri t = sub.condition(depth + 1);
       return sub.done() ? t : Tri::unknown;
     }
@@ -581,6 +618,7 @@ class SupportsReader {
   }
 
   const ValueList& items_;
+  const SelectorTexts* selectors_;
   std::size_t pos_ = 0;
   bool failed_ = false;
 };
@@ -642,19 +680,20 @@ const std::vector<std::u16string>& known_media() {
   return media;
 }
 
-bool supports_condition(const std::u16string& text) {
+bool supports_condition(const std::u16string& text, bool bare_declaration) {
   ValueList items = parse_value(text);
   if (items.empty()) return false;
   // "supports(display: flex)" of an @import holds a bare declaration.
-  if (items.size() >= 2 && items[0].kind == ComponentValue::ident && items[1].kind == ComponentValue::other &&
-      items[1].text == u":") {
+  if (bare_declaration && items.size() >= 2 && items[0].kind == ComponentValue::ident &&
+      items[1].kind == ComponentValue::other && items[1].text == u":") {
     ComponentValue block;
     block.kind = ComponentValue::block;
     block.text = u"(";
     block.children = items;
     items = ValueList{block};
   }
-  SupportsReader reader(items);
+  const SelectorTexts selectors = selector_texts(text);
+  SupportsReader reader(items, &selectors);
   Tri t = reader.condition(0);
   return reader.done() && t == Tri::yes;
 }

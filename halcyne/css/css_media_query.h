@@ -56,8 +56,10 @@ const std::vector<std::u16string>& known_media();
 // argument of an @import's supports()): declarations are tested against the
 // property table, selector() against the selector reader; font-tech(),
 // font-format() and anything else unknown are false. A text that does not
-// parse is false.
-bool supports_condition(const std::u16string& text);
+// parse is false. A bare declaration without parentheses ("display: grid")
+// holds only where bare_declaration allows it (an @import's supports()); an
+// @supports rule's condition needs the parentheses.
+bool supports_condition(const std::u16string& text, bool bare_declaration = false);
 
 }  // namespace detail
 }  // namespace css

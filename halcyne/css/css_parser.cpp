@@ -122,11 +122,9 @@ void CssParser::rules(std::size_t& i, CssEntityContainer& container, bool nested
       ++i;
       continue;
     }
-    if (type == CssTokenType::right_brace) {
-      if (nested) break;
-      ++i;  // a stray "}" stays in the text
-      continue;
-    }
+    if (type == CssTokenType::right_brace && nested) break;
+    // A stray "}" at the top level begins the next rule's selector (which
+    // it makes invalid), as the engines read it.
     std::uint32_t start = offset(i);
     int line = static_cast<int>(tokens_[i].line);
     CssEntityPtr entity = type == CssTokenType::at_keyword ? at_rule(i, nested) : qualified_rule(i, nested);
@@ -336,6 +334,9 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
     property->separator_ = slice(offset(name_end), offset(value_begin));
     property->value_ = slice(offset(value_begin), offset(value_end));
     property->terminated_ = tokens_[stop].type == CssTokenType::semicolon;
+    for (std::size_t v = value_begin; v < value_end && !property->cut_off_; ++v)
+      property->cut_off_ =
+          tokens_[v].type == CssTokenType::bad_string || tokens_[v].type == CssTokenType::bad_url;
     if (property->terminated_) {
       property->tail_ = slice(offset(value_end), offset(stop));
       i = stop + 1;

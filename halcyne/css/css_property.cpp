@@ -43,6 +43,7 @@ void CssProperty::set_name(const tools::module_wstring& name) {
 }
 void CssProperty::set_value(const tools::module_wstring& value) {
   value_ = trim_css(to_u16(value));
+  cut_off_ = false;
   note_change(CssChange::value);
 }
 

@@ -28,6 +28,11 @@ class HALCYNE_API CssProperty : public CssEntity {
   const std::u16string& raw_name() const { return name_; }
   const std::u16string& raw_value() const { return value_; }
   bool is_terminated() const { return terminated_; }
+  // The value as read held a string or url cut off (a string left open at
+  // the end of its line): the declaration is invalid although its text,
+  // read again on its own, would end the string. Set by the parser; an edit
+  // of the value clears it.
+  bool is_cut_off() const { return cut_off_; }
 
   void write(std::u16string& out, bool keep_disabled) const override;
   // The declaration without leading text, always with its terminator when
@@ -44,6 +49,7 @@ class HALCYNE_API CssProperty : public CssEntity {
   std::u16string value_;
   std::u16string tail_;  // white space and comments after the value
   bool terminated_ = true;
+  bool cut_off_ = false;
   bool inline_;
 };
 

@@ -352,6 +352,9 @@ const ShorthandRow kShorthands[] = {
     {u"column-rule", u"<'column-rule-width'> || <'column-rule-style'> || <'column-rule-color'>", Expansion::any_order, u"column-rule-width column-rule-style column-rule-color", nullptr},
     {u"transition", u"[ <single-transition-property@transition-property> || <time [0,∞]@transition-duration> || <easing-function@transition-timing-function> || <time@transition-delay> || <transition-behavior-value@transition-behavior> ]#", Expansion::layered,
      u"transition-property transition-duration transition-timing-function transition-delay transition-behavior", nullptr},
+    // Every longhand but direction and unicode-bidi (filled in below); its only values are
+    // the wide keywords.
+    {u"all", u"-internal-wide-keywords-only", Expansion::custom, nullptr, nullptr},
     {u"animation", u"[ <time [0,∞]@animation-duration> || <easing-function@animation-timing-function> || <time@animation-delay> || <single-animation-iteration-count@animation-iteration-count> || <single-animation-direction@animation-direction> || <single-animation-fill-mode@animation-fill-mode> || <single-animation-play-state@animation-play-state> || <keyframes-name@animation-name> ]#", Expansion::layered,
      u"animation-name animation-duration animation-timing-function animation-delay animation-iteration-count animation-direction animation-fill-mode animation-play-state", nullptr},
 };
@@ -417,6 +420,10 @@ const Table& table() {
       info.step_keywords = words(row.steps);
       for (const std::u16string& longhand : words(row.longhands))
         info.longhands.push_back(t.by_name.at(longhand));
+      if (info.name == u"all")
+        for (const PropertyInfo& longhand : t.properties)
+          if (!longhand.is_shorthand() && longhand.name != u"direction" && longhand.name != u"unicode-bidi")
+            info.longhands.push_back(longhand.index);
       t.by_name[info.name] = info.index;
       t.properties.push_back(std::move(info));
     }

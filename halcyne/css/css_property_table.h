@@ -95,5 +95,14 @@ struct ExpandedDeclaration {
 // the longhands. Not valid: the value does not parse, or uses var().
 ExpandedDeclaration expand_declaration(const PropertyInfo& property, const std::u16string& value);
 
+// The value as quirks mode reads it, for the properties that take its
+// quirks: a length without unit as px (margins, paddings, sizes, insets,
+// border widths and spacing, text-indent, letter- and word-spacing,
+// vertical-align, font-size, background-position, clip's rect()), a colour
+// of hexadecimal digits without "#" (color, background-color, the border
+// colours): "12" as "12px", "ff0" as "#ff0", 12345 as #012345. Empty when
+// the property takes no quirk or the value has nothing to read so.
+std::u16string quirks_value(const PropertyInfo& property, const std::u16string& value);
+
 }  // namespace detail
 }  // namespace css

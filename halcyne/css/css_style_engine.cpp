@@ -113,7 +113,7 @@ class RuleReader {
       if (!imported) continue;
       imported_used.push_back(imported.get());
       CssAtRule::ImportConditions conditions = at.import_conditions();
-      if (conditions.has_supports && !supports_condition(conditions.supports)) continue;
+      if (conditions.has_supports && !supports_condition(conditions.supports, true)) continue;
       auto nested_media = media;
       if (!conditions.media.empty())
         nested_media.push_back(std::make_shared<MediaQueryList>(MediaQueryList::parse(conditions.media)));
@@ -191,24 +191,37 @@ class RuleReader {
   std::uint32_t order_ = 0;
 };
 
-const std::vector<RuleEntry>& user_agent_rules() {
-  static const std::vector<RuleEntry> rules = [] {
-    std::vector<RuleEntry> out;
-    const auto& sheet = user_agent_sheet();
-    std::uint32_t order = 0;
-    for (const CssEntityPtr& child : sheet->children()) {
-      CssRule* rule = child->as_rule();
-      if (!rule) continue;
-      RuleEntry entry;
-      entry.rule = rule;
-      entry.selectors = std::make_shared<SelectorList>(SelectorList::parse(rule->selector().raw()));
-      entry.order = order++;
-      entry.user_agent = true;
-      out.push_back(std::move(entry));
-    }
-    return out;
-  }();
-  return rules;
+void read_user_agent_sheet(const CssStyleSheet& sheet, std::vector<RuleEntry>& out, std::uint32_t& order) {
+  for (const CssEntityPtr& child : sheet.children()) {
+    CssRule* rule = child->as_rule();
+    if (!rule) continue;
+    RuleEntry entry;
+    entry.rule = rule;
+    entry.selectors = std::make_shared<SelectorList>(SelectorList::parse(rule->selector().raw()));
+    entry.order = order++;
+    entry.user_agent = true;
+    out.push_back(std::move(entry));
+  }
+}
+
+// The user agent's rules, with those of quirks mode after them in a
+// document of that mode.
+const std::vector<RuleEntry>& user_agent_rules(bool quirks) {
+  static const std::vector<RuleEntry> rules[2] = {[] {
+                                                    std::vector<RuleEntry> out;
+                                                    std::uint32_t order = 0;
+                                                    read_user_agent_sheet(*user_agent_sheet(), out, order);
+                                                    return out;
+                                                  }(),
+                                                  [] {
+                                                    std::vector<RuleEntry> out;
+                                                    std::uint32_t order = 0;
+                                                    read_user_agent_sheet(*user_agent_sheet(), out, order);
+                                                    read_user_agent_sheet(*quirks_user_agent_sheet(), out,
+                                                                          order);
+                                                    return out;
+                                                  }()};
+  return rules[quirks ? 1 : 0];
 }
 
 // Text fields and drop-down lists that the page leaves unstyled are drawn by
@@ -431,6 +444,9 @@ struct StyleEngine::Medium {
   // By chain: the shared cascade (from 1) of its elements that match no
   // more than the chain's rules and have no inline style.
   std::vector<std::uint32_t> chain_cascades;
+  // The same for elements with an attribute style, by (chain, attribute
+  // style's number).
+  U64Map attribute_chain_cascades;
   NodeTable<ComputedStyle*> computed;
   SpanArena<MatchedRule> matched_store;
   SpanArena<const CompiledRule*> compiled_store;
@@ -445,6 +461,7 @@ struct StyleEngine::Medium {
     const MatchedRule* rules;
     std::uint32_t count;
     std::uint32_t flags;
+    const CompiledRule* attributes;  // the elements' attribute style (shared by its text), or null
     ElementCascade cascade;
     std::uint32_t next;  // the next shared cascade of the same hash, from 1
   };
@@ -457,6 +474,7 @@ struct StyleEngine::Medium {
     cascades.clear();
     own_cascades.clear();
     chain_cascades.clear();
+    attribute_chain_cascades.clear();
     computed.clear();
     compiled_store.clear();
     winner_store.clear();
@@ -574,11 +592,13 @@ void StyleEngine::read_rules() {
   bases_.clear();
   sheets_held_ = styles_.get_style_sheets();
   const CssStyleSheetList& sheets = sheets_held_;
-  std::size_t estimate = user_agent_rules().size();
+  const html::HtmlNode* universal = styles_.trees().root();
+  quirks_ = universal && universal->document_mode() == html::DocumentMode::quirks;
+  std::size_t estimate = user_agent_rules(quirks_).size();
   for (const auto& sheet : sheets) estimate += sheet->size();
   rules_.clear();
   rules_.reserve(estimate + estimate / 4);
-  rules_ = user_agent_rules();
+  rules_ = user_agent_rules(quirks_);
   RuleReader reader(rules_, sheets, held_, bases_);
   LayerNode root;
   for (const auto& sheet : sheets) {
@@ -589,8 +609,6 @@ void StyleEngine::read_rules() {
     reader.read_sheet(sheet, media, &root);
   }
   reader.finish(root);
-  const html::HtmlNode* universal = styles_.trees().root();
-  quirks_ = universal && universal->document_mode() == html::DocumentMode::quirks;
   best_.assign(rules_.size(), Specificity());
   best_mark_.assign(rules_.size(), 0);
   mark_ = 0;
@@ -621,7 +639,7 @@ void StyleEngine::read_rules() {
   // The user agent's names, found once.
   static const std::pair<std::vector<std::u16string>, std::vector<std::u16string>> kUserAgentNames = [] {
     std::pair<std::vector<std::u16string>, std::vector<std::u16string>> out;
-    for (const RuleEntry& e : user_agent_rules()) {
+    for (const RuleEntry& e : user_agent_rules(true)) {
       e.selector_list().attribute_names(out.first);
       e.selector_list().ids(out.second);
     }
@@ -960,8 +978,13 @@ std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
     std::u16string value = property->raw_value();
     d.important = strip_important(value);
     if (name.compare(0, 2, u"--") != 0) d.info = find_property(name);
-    if (d.info) {
+    if (d.info && !property->is_cut_off()) {
       ExpandedDeclaration expanded = expand_declaration(*d.info, value);
+      if (!expanded.valid && quirks_) {
+        // Quirks mode reads unitless lengths and colours without "#".
+        const std::u16string quirky = quirks_value(*d.info, value);
+        if (!quirky.empty()) expanded = expand_declaration(*d.info, quirky);
+      }
       d.valid = expanded.valid;
       for (LonghandValue& l : expanded.longhands) {
         const PropertyInfo& info = property_table()[l.property];
@@ -993,6 +1016,45 @@ const CompiledRule* StyleEngine::compiled_inline(CssInlineStyle* style) {
   return slot.get();
 }
 
+const CompiledRule* StyleEngine::attribute_style(const html::HtmlNode* element) {
+  if (!may_have_attribute_style(element)) return nullptr;
+  bool fresh = false;
+  const CompiledRule*& known = element_attribute_styles_.slot(element, fresh);
+  if (!fresh) return known;
+  known = nullptr;
+  attribute_scratch_.clear();
+  if (!attribute_declarations(element, attribute_scratch_)) return nullptr;
+  attribute_key_.clear();
+  for (const AttributeDeclaration& d : attribute_scratch_) {
+    attribute_key_ += d.property;
+    attribute_key_ += u'\x1';
+    attribute_key_ += d.value;
+    attribute_key_ += u'\x2';
+  }
+  std::unique_ptr<CompiledRule>& slot = attribute_styles_[attribute_key_];
+  // A style whose every value was invalid is none.
+  if (slot) return known = slot->declarations.empty() ? nullptr : slot.get();
+  if (!document_base_)
+    document_base_ = std::make_shared<const std::u16string>(to_u16(styles_.document_uri()));
+  slot = std::make_unique<CompiledRule>();
+  slot->attribute_serial = static_cast<std::uint32_t>(attribute_styles_.size());
+  for (const AttributeDeclaration& a : attribute_scratch_) {
+    CompiledDeclaration d;
+    d.info = find_property(a.property);
+    if (!d.info) continue;
+    ExpandedDeclaration expanded = expand_declaration(*d.info, a.value);
+    // A wide keyword or var() in a value an attribute gave is no value.
+    if (!expanded.valid || (!expanded.wide.empty() && expanded.wide != u"inherit")) continue;
+    d.valid = true;
+    for (LonghandValue& l : expanded.longhands) {
+      d.inherited = d.inherited || property_table()[l.property].inherited;
+      d.longhands.push_back(make_specified(l.property, expanded.wide, std::move(l.value), document_base_));
+    }
+    slot->declarations.push_back(std::move(d));
+  }
+  return known = slot->declarations.empty() ? nullptr : slot.get();
+}
+
 bool StyleEngine::may_have_inline_style(const html::HtmlNode* element) {
   // The style attribute is the same in every target's tree of a page.
   return share(element).style_attribute || styles_.has_created_inline_styles();
@@ -1007,12 +1069,21 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (is_element(element) && may_have_inline_style(element))
     inline_style = styles_.get_inline_style(element, false);
   // Elements of one chain that match its rules alone have one cascade.
+  // What the element's presentational attributes give (elements alike for
+  // the selectors may differ in it).
+  const CompiledRule* attributes = is_element(element) ? attribute_style(element) : nullptr;
   std::uint32_t* chain_slot = nullptr;
   if (!inline_style && is_element(element)) {
     const std::uint32_t chain = shares_.find(element)->chain;
     if (m.chain_rules[chain].rules == all) {
-      if (m.chain_cascades.size() <= chain) m.chain_cascades.resize(chain_count_ + 1, 0);
-      chain_slot = &m.chain_cascades[chain];
+      if (attributes) {
+        bool fresh = false;
+        chain_slot = &m.attribute_chain_cascades.emplace(
+            (std::uint64_t(chain) << 32) | attributes->attribute_serial, 0, fresh);
+      } else {
+        if (m.chain_cascades.size() <= chain) m.chain_cascades.resize(chain_count_ + 1, 0);
+        chain_slot = &m.chain_cascades[chain];
+      }
       if (*chain_slot) {
         const ElementCascade* shared = &m.shared_cascades[*chain_slot - 1].cascade;
         m.cascades.put(element) = shared;
@@ -1022,16 +1093,17 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   }
   const std::uint32_t flags =
       is_element(element) ? (check_control(element) ? 1u : 0u) | (themed_control(element) ? 2u : 0u) : 0u;
-  // Elements that match the same rules, with the same theme and no inline
-  // style, have the same cascade.
+  // Elements that match the same rules, with the same theme, the same
+  // attribute style and no inline style, have the same cascade.
   std::uint32_t* same_hash = nullptr;
   if (!inline_style) {
     std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(all_count) << 8) ^ flags;
+    hash = (hash ^ reinterpret_cast<std::uintptr_t>(attributes)) * 1099511628211ull;
     for (std::uint32_t i = 0; i < all_count; ++i) hash = (hash ^ all[i].entry) * 1099511628211ull;
     same_hash = &m.shared_index.emplace(hash, 0).first->second;
     for (std::uint32_t k = *same_hash; k; k = m.shared_cascades[k - 1].next) {
       const Medium::SharedCascade& c = m.shared_cascades[k - 1];
-      if (c.count != all_count || c.flags != flags) continue;
+      if (c.count != all_count || c.flags != flags || c.attributes != attributes) continue;
       bool same = true;
       for (std::uint32_t i = 0; i < all_count && same; ++i) same = c.rules[i].entry == all[i].entry;
       if (!same) continue;
@@ -1075,6 +1147,8 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   ElementCascade::Winner* ua = m.winner_store.allocate(touched.size());
   for (std::size_t i = 0; i < touched.size(); ++i) ua[i] = scratch_winners_[touched[i]];
   out.ua_winners = ua;
+  // Attribute styles: before every author rule, after the user agent's.
+  if (attributes) apply(*attributes, false, true);
   for (std::uint32_t i = author_count; i > 0; --i) apply(*compiled_run[i - 1], false, false);
   if (out.inline_compiled) apply(*out.inline_compiled, false, false);
   // Important declarations: earlier layers win, within a layer the usual order.
@@ -1134,7 +1208,7 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (same_hash) {
     const std::uint32_t number = static_cast<std::uint32_t>(m.shared_cascades.size() + 1);
     out.shared = number;
-    m.shared_cascades.push_back(Medium::SharedCascade{all, all_count, flags, out, *same_hash});
+    m.shared_cascades.push_back(Medium::SharedCascade{all, all_count, flags, attributes, out, *same_hash});
     *same_hash = number;
     if (chain_slot) *chain_slot = number;
     stored = &m.shared_cascades.back().cascade;

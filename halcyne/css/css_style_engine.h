@@ -7,8 +7,10 @@
 //   const auto& cascade = engine.cascade(element, u"screen");
 //   const auto& computed = engine.computed(element, u"screen");
 //
-// What takes part: the engine's user-agent sheet, then the document's sheets
-// in cascade order (an imported sheet's rules before its importer's, at the
+// What takes part: the engine's user-agent sheet, the elements' attribute
+// styles (css_attribute_styles.h: author declarations of specificity zero
+// before every sheet of the page), then the document's sheets in cascade
+// order (an imported sheet's rules before its importer's, at the
 // place of the @import), the elements' inline styles. A rule applies when
 // every media list around it matches the medium (its sheet's <link> or
 // <style> media, each @import's, each @media), every @supports around it
@@ -40,7 +42,7 @@
 // the sheets test) match the same rules among those whose selectors read
 // nothing else (SelectorList::ancestry_only); those are matched once for
 // all of them, the other rules for each element. Elements that match the
-// same rules and have no inline style share a cascade, and with the same
+// same rules, the same attribute style and no inline style share a cascade, and with the same
 // parent style a computed style.
 //
 // Threads: the user-interface thread only; the engine reads the published,
@@ -54,6 +56,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "halcyne/css/css_attribute_styles.h"
 #include "halcyne/css/css_computed_style.h"
 #include "halcyne/css/css_manipulator.h"
 #include "halcyne/css/css_media_query.h"
@@ -79,6 +82,7 @@ struct CompiledDeclaration {
 
 struct CompiledRule {
   std::uint32_t value_version = 0;
+  std::uint32_t attribute_serial = 0;  // an attribute style's number (from 1); 0 for a rule
   std::vector<CompiledDeclaration> declarations;
 };
 
@@ -236,6 +240,9 @@ class StyleEngine {
   const ComputedStyle& computed(const html::HtmlNode* element, const std::u16string& medium);
   const CompiledRule* compiled(RuleEntry& entry);
   const CompiledRule* compiled_inline(CssInlineStyle* style);
+  // The declarations an element's presentational attributes make (null when
+  // it has none), shared by elements whose attributes make the same.
+  const CompiledRule* attribute_style(const html::HtmlNode* element);
 
   // How often the rules were read and elements matched (for tests).
   std::uint64_t rule_reads() const { return rule_reads_; }
@@ -297,6 +304,12 @@ class StyleEngine {
   // Inline styles' declarations by the style's serial: an address can come
   // back for another style.
   std::unordered_map<std::uint64_t, std::shared_ptr<CompiledRule>> inline_compiled_;
+  // Attribute styles by their declarations' text, and each element's (the
+  // trees never change: kept across refreshes).
+  std::unordered_map<std::u16string, std::unique_ptr<CompiledRule>> attribute_styles_;
+  NodeTable<const CompiledRule*> element_attribute_styles_;
+  std::vector<AttributeDeclaration> attribute_scratch_;
+  std::u16string attribute_key_;
   std::shared_ptr<const std::u16string> document_base_;
   // Compiled rules replaced since the last refresh: cascades may still
   // point into them.

@@ -52,7 +52,7 @@ tbody { display: table-row-group; vertical-align: middle; border-color: inherit 
 tfoot { display: table-footer-group; vertical-align: middle; border-color: inherit }
 tr { display: table-row; vertical-align: inherit; border-color: inherit }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px }
-th { font-weight: bold; text-align: center }
+th { font-weight: bold; text-align: -internal-center }
 table > tr { vertical-align: middle }
 ruby { display: ruby }
 rt { display: ruby-text }
@@ -123,13 +123,27 @@ q:after { content: close-quote }
 marquee { display: inline-block; overflow: hidden }
 meter { box-sizing: border-box; height: 1em; width: 5em; vertical-align: -0.2em }
 progress { box-sizing: border-box; height: 1em; width: 10em; vertical-align: -0.2em }
-img[align=left i] { float: left }
-img[align=right i] { float: right }
 summary { display: block }
 details > summary:first-of-type { display: list-item; list-style: inside disclosure-closed }
 )css";
 
+const char16_t kQuirksSheet[] =
+    uR"css(
+table { font-size: medium; font-weight: normal; font-style: normal; font-variant: normal;
+  line-height: normal; white-space: normal; text-align: start }
+form { margin-bottom: 1em }
+input:not([type=image i]), textarea { box-sizing: border-box }
+img[align=left i] { margin-right: 3px }
+img[align=right i] { margin-left: 3px }
+)css";
+
 }  // namespace
+
+const std::shared_ptr<const CssStyleSheet>& quirks_user_agent_sheet() {
+  static const std::shared_ptr<const CssStyleSheet> sheet = CssStyleSheet::create(
+      CssStyleSheetAddress(u"about:user-agent-quirks"), tools::module_wstring(kQuirksSheet));
+  return sheet;
+}
 
 const std::shared_ptr<const CssStyleSheet>& user_agent_sheet() {
   static const std::shared_ptr<const CssStyleSheet> sheet =

@@ -19,5 +19,11 @@ namespace detail {
 
 const std::shared_ptr<const CssStyleSheet>& user_agent_sheet();
 
+// What the engines add in quirks mode (a page without a doctype), after the
+// sheet above: tables do not inherit their fonts, text alignment and white
+// space, forms keep a margin below, text fields size their borders in,
+// aligned images keep a space beside them.
+const std::shared_ptr<const CssStyleSheet>& quirks_user_agent_sheet();
+
 }  // namespace detail
 }  // namespace css

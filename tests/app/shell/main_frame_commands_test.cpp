@@ -41,7 +41,7 @@
 #include "app/shell/shell_ids.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
-#include "app/webtools/page_validation_standin.h"
+#include "app/webtools/page_validation.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_layout_view.h"
@@ -56,6 +56,7 @@
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/validator_stub.h"
 #include "tests/support/wx_app.h"
 #include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
@@ -284,20 +285,29 @@ TEST_F(MainFrameCommandsTest, TheLastEnginePaneTakesTheWebToolAndItsCssAlong) {
 }
 
 TEST_F(MainFrameCommandsTest, OnlyTheFirstEngineToggleLoadsTheBackgroundDocumentAndValidates) {
+  qv_test::validator_stub validator;
+  validator.otherwise(qv_test::validator_stub::verdict("Invalid", 3, 1));
+  CQVProfile& profile = GetAppProfile();
+  const wxString oldAddress = profile.GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry);
+  profile.WriteProfileString(kValidatorSettingsSection, kValidatorAddressEntry, validator.address());
   SetMode(kWorkspaceModeDesign);
   CQVWebTool* pane = WebTool();
   ASSERT_NE(pane, nullptr);
   pane->HidePane();
   CMainFrame::FirstEngineToggle() = 1;
   GetContextData(key)->settings.SetUrl("http://first.test/");
-  const size_t validations = PageValidationCalls().Lines().size();
-  const wxString expected = wxString::Format("%d 0 http://first.test/", key.tab);
+  // A start would show the running state at once.
+  const CQVValidationState before{0, 0, 5, 5};
+  GetContextData(key)->settings->validation = before;
   Command(ID_IMAGE_PANE);
-  EXPECT_EQ(PageValidationCalls().Lines().size(), validations) << "the image pane is no engine";
+  EXPECT_EQ(GetContextData(key)->settings->validation, before) << "the image pane is no engine";
   Command(kEngine0);
   EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
   EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "loading");
-  EXPECT_EQ(PageValidationCalls().Count(expected), 1u);
+  const CQVValidationState verdict{0, 0, 3, 1};
+  EXPECT_TRUE(qv_test::Pump([&] { return GetContextData(key)->settings->validation == verdict; }));
+  ASSERT_EQ(validator.requests().size(), 1u);
+  EXPECT_EQ(qv_test::validator_stub::requested_address(validator.requests()[0]), "http://first.test/");
   EXPECT_FALSE(pane->IsPaneShown());
   // Emptied here: a second load would show the loading item again.
   pane->GetController()->GetHtmlInspector().ClearTree();
@@ -305,7 +315,8 @@ TEST_F(MainFrameCommandsTest, OnlyTheFirstEngineToggleLoadsTheBackgroundDocument
   Command(kEngine0 + 1);
   EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
   EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
-  EXPECT_EQ(PageValidationCalls().Count(expected), 1u);
+  EXPECT_EQ(GetContextData(key)->settings->validation, verdict) << "no second validation started";
+  profile.WriteProfileString(kValidatorSettingsSection, kValidatorAddressEntry, oldAddress);
 }
 
 TEST_F(MainFrameCommandsTest, AWorkspaceModeIsCountedAndSentEvenWhenItIsCurrent) {

@@ -21,10 +21,16 @@
 namespace qv_test {
 
 // The process's per-user (XDG_CONFIG_HOME) and runtime (XDG_RUNTIME_DIR)
-// folders, made once, before the first main frame reads them.
+// folders, made once, before the first main frame reads them. The profile
+// points the page validation at port 1 of the loopback, where nothing
+// listens: no test asks the public service.
 inline temp_dir& MainFrameFolders() {
   static temp_dir* dir = [] {
     auto* made = new temp_dir;
+    ::mkdir(made->file("config").c_str(), 0700);
+    ::mkdir(made->file("config/Quenvar").c_str(), 0700);
+    std::ofstream(made->file("config/Quenvar/profile.ini"), std::ios::binary)
+        << "[Settings/WebTool]\nValidatorAddress=http://127.0.0.1:1\n";
     ::mkdir(made->file("run").c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", made->file("run").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", made->file("config").c_str(), 1);

@@ -38,6 +38,7 @@
 #include "app/shell/general_settings.h"
 #include "app/shell/plugin_manager_holder.h"
 #include "app/shell/qv_options_dialog.h"
+#include "app/shell/qv_profile.h"
 #include "app/shell/qv_property_page_debug.h"
 #include "app/shell/qv_property_page_editor.h"
 #include "app/shell/qv_property_page_general.h"
@@ -47,6 +48,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
+#include "app/webtools/page_validation.h"
 #include "app/workspaces/context.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -133,6 +135,7 @@ class OptionsDialogTest : public DisplayTest {
     targets.plugins = &GetPluginManagerHolder();
     targets.debug = debug;
     targets.editor = &editorHolder_;
+    targets.profile = &profile_;
     targets.chooseFile = [](wxWindow*) { return wxString("/usr/bin/vi"); };
     dialog_ = new CQVOptionsDialog(main_, targets);
     Up(dialog_);
@@ -174,6 +177,7 @@ class OptionsDialogTest : public DisplayTest {
   }
 
   qv_test::temp_dir dir_;
+  CQVProfile profile_{wxString::FromUTF8(dir_.file("profile.ini"))};
   GeneralSettings settings_;
   std::unique_ptr<SettingsFile> config_;
   EditorFrameHolder editorHolder_;
@@ -398,6 +402,41 @@ TEST_F(OptionsDialogTest, TheWorkspaceCheckBoxAloneLeavesApplyDisabledButOkStore
   EXPECT_EQ(settings_.SameUri, 1);
   EXPECT_EQ(settings_.DefaultWorkspace, 2);
   ASSERT_TRUE(Pump([&] { return saves_ == 2; })) << "General and Workspace were shown: two saves";
+}
+
+TEST_F(OptionsDialogTest, TheWorkspacePageKeepsTheValidationServiceInTheProfile) {
+  // Nothing stored: the public service, local pages not validated.
+  Open();
+  ASSERT_TRUE(ClickPage("Workspace"));
+  CQVPropertyPageWorkspace* page = dialog_->GetWorkspacePage();
+  EXPECT_EQ(page->GetValidatorAddressEdit()->GetValue(), kDefaultValidatorAddress);
+  EXPECT_FALSE(page->GetValidateLocalBox()->GetValue());
+  page->GetValidatorAddressEdit()->SetValue(" http://checker.lan:8888/w3c ");
+  ASSERT_TRUE(Pump([&] { return ApplyEnabled(); })) << "an edit of the address enables Apply";
+  ASSERT_TRUE(Click(page->GetValidateLocalBox(), wxPoint(8, page->GetValidateLocalBox()->GetSize().y / 2)));
+  ASSERT_TRUE(Pump([&] { return page->GetValidateLocalBox()->GetValue(); }));
+  ASSERT_TRUE(ClickButton(IDC_OPTIONS_APPLY));
+  ASSERT_TRUE(Pump([&] { return !ApplyEnabled(); })) << "applied";
+  EXPECT_EQ(profile_.GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry),
+            "http://checker.lan:8888/w3c");
+  EXPECT_EQ(profile_.GetProfileInt(kValidatorSettingsSection, kValidateLocalPagesEntry, 0), 1);
+  EXPECT_NE(ReadFile(dir_.file("profile.ini")).find("ValidateLocalPages=1"), std::string::npos);
+
+  // Shown again from the profile; an address cleared goes back to the
+  // public service.
+  ASSERT_TRUE(ClickButton(IDC_OPTIONS_CANCEL));
+  ASSERT_TRUE(Closed());
+  dialog_->Destroy();
+  Open();
+  ASSERT_TRUE(ClickPage("Workspace"));
+  page = dialog_->GetWorkspacePage();
+  EXPECT_EQ(page->GetValidatorAddressEdit()->GetValue(), "http://checker.lan:8888/w3c");
+  EXPECT_TRUE(page->GetValidateLocalBox()->GetValue());
+  page->GetValidatorAddressEdit()->SetValue("");
+  ASSERT_TRUE(ClickButton(IDC_OPTIONS_OK));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(profile_.GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry),
+            kDefaultValidatorAddress);
 }
 
 TEST_F(OptionsDialogTest, TheEditorPageReachesTheSettingsAndTheOpenEditor) {

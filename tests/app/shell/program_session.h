@@ -59,6 +59,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/validator_stub.h"
 #include "tests/support/window_capture.h"
 #include "tools/utf_conversion.h"
 
@@ -156,6 +157,9 @@ class ProgramSession : public ::testing::Test {
     ASSERT_TRUE(eventually([] { return window_manager_running(); }, milliseconds(60000)));
     for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
       ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0700), 0);
+    // The page validation asks the session's stub, never the public service.
+    std::ofstream(dir.file("config/Quenvar/profile.ini"), std::ios::binary)
+        << "[Settings/WebTool]\nValidatorAddress=" << validator.address() << "\n";
   }
 
   void TearDown() override {
@@ -400,6 +404,25 @@ class ProgramSession : public ::testing::Test {
     return click(label.centre_x(), label.centre_y(), button);
   }
 
+  // The status bar's validation text ("Not validated", "2 error(s)\n1
+  // warning(s)"); empty while the report shows no pane.
+  std::string validation_text() const {
+    for (const LayoutElement& element : layout())
+      if (element.kind == "status" && element.id == ID_VALIDATE_PAGE) {
+        std::string text;
+        for (std::size_t i = 0; i < element.caption.size(); ++i) {
+          if (element.caption[i] == '\\' && i + 1 < element.caption.size()) {
+            text += element.caption[i + 1] == 'n' ? '\n' : element.caption[i + 1];
+            ++i;
+          } else {
+            text += element.caption[i];
+          }
+        }
+        return text;
+      }
+    return std::string();
+  }
+
   // The program's geometry report as it stands (empty before the main
   // window's first idle time).
   std::vector<LayoutElement> layout() const { return parse_layout(read_text_file(dir.file("layout.txt"))); }
@@ -604,6 +627,8 @@ class ProgramSession : public ::testing::Test {
 
   const std::string kProgram = std::string(QV_TEST_TREE_DIR) + "/Quenvar";
   temp_dir dir;
+  // The validation service the program's profile names (SetUp).
+  validator_stub validator;
   page_server server{
       {{"/home", page("#2A7F3C")},
        {"/a", page("#1F4FB4")},

@@ -1,6 +1,7 @@
 // The workspace actions over the records and window lists, with fake views
 // and the stand-ins of the tab frame and the web tools: a Design navigation
-// moves the web tools along (marks, validation, the background document), a
+// moves the web tools along (marks, validation, the background document:
+// the page validation asks a stub of the validation service), a
 // View navigation does not; reload, zoom, size, relayout and the page
 // import from the Design workspace. The engine library runs as the main
 // frame starts it, so the background document is a real one. Needs a
@@ -8,6 +9,7 @@
 
 #include "app/workspaces/workspace_actions.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -18,7 +20,6 @@
 
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
-#include "app/webtools/page_validation_standin.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
@@ -28,6 +29,7 @@
 #include "tests/app/workspaces/engine_library_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
+#include "tests/support/validator_stub.h"
 #include "tests/support/wx_app.h"
 
 namespace {
@@ -70,11 +72,21 @@ class WorkspaceActionsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
     CQVContext::Teardown();
-    PageValidationCalls().Clear();
     host = new wxFrame(nullptr, wxID_ANY, "workspace actions");
     // The frame stands for the main frame: the tab frame gets its web tool
-    // pane, and the actions their page validation, through the host.
+    // pane, and the actions their page validation, through the host; the
+    // validation's running states reach the frame.
+    host->Bind(
+        utl::EVT_PRIVATE_MESSAGE,
+        [this](utl::PrivateMessageEvent& message) {
+          const auto* key = message.WParamAs<CQVWorkspaceKey>();
+          const auto* state = message.LParamAs<CQVValidationState>();
+          if (key != nullptr && state != nullptr && state->running != 0)
+            started.push_back(wxString::Format("%d %d", key->tab, key->mode));
+        },
+        utl::WM_QV_VALIDATIONSTATE);
     workspaceHost = std::make_unique<qv_test::scoped_workspace_host>(host);
+    workspaceHost->validation().address = validator.address();
     tabFrame = new CQVWorkspaceDummyFrame(host);
     tabFrame->SetContext(0);
     ASSERT_NE(qv_test::web_tool_of(tabFrame), nullptr);
@@ -95,6 +107,19 @@ class WorkspaceActionsTest : public ::testing::Test {
     return utl::ToWxString(controller->GetBackgroundDocument().uri());
   }
 
+  // The page addresses the validation service was asked about, once count
+  // requests have arrived.
+  std::vector<std::string> Asked(std::size_t count) {
+    EXPECT_TRUE(validator.wait_for_requests(count));
+    std::vector<std::string> addresses;
+    for (const std::string& request : validator.requests())
+      addresses.push_back(qv_test::validator_stub::requested_address(request));
+    return addresses;
+  }
+
+  qv_test::validator_stub validator;
+  // "<tab> <mode>" of every validation start the main window was told of.
+  std::vector<wxString> started;
   qv_test::call_log log;
   wxFrame* host = nullptr;
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost;
@@ -122,7 +147,8 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
   EXPECT_TRUE(record->css.empty());
   EXPECT_EQ(record->lists.browserViews.IsElementMarked(), 0);
   EXPECT_EQ(record->history.GetEntries(), std::vector<wxString>{"http://a.test/page.html"});
-  EXPECT_EQ(PageValidationCalls().Lines(), std::vector<wxString>{"0 0 http://a.test/page.html"});
+  EXPECT_EQ(started, std::vector<wxString>{"0 0"});
+  EXPECT_EQ(Asked(1), std::vector<std::string>{"http://a.test/page.html"}) << "by address";
   EXPECT_EQ(controller->GetUrl(), "http://a.test/page.html");
   EXPECT_EQ(qv_test::HtmlTab(*controller), (std::vector<std::string>{"loading", "views cleared"}));
   EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
@@ -135,14 +161,14 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
                                                    "design image SetScrollY 0"}));
 
   log.clear();
-  PageValidationCalls().Clear();
+  started.clear();
   qv_test::MarkViews(*controller);
   const std::vector<std::string> tools = qv_test::HtmlTab(*controller);
   NavigateWorkspace(view, "http://b.test/", true, true, nullptr);
   EXPECT_EQ(GetContextData(view)->settings.GetUrl(), "http://b.test/");
   EXPECT_TRUE(GetContextData(view)->css.empty());
   EXPECT_EQ(GetViewLists(view)->browserViews.IsElementMarked(), 1) << "the marks are the web tools'";
-  EXPECT_TRUE(PageValidationCalls().Lines().empty());
+  EXPECT_TRUE(started.empty());
   EXPECT_EQ(qv_test::HtmlTab(*controller), tools) << "the web tools stay on their page";
   EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
   EXPECT_EQ(received(viewWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
@@ -161,7 +187,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   NavigateWorkspace(design, "http://first.test/", true, true, nullptr);
   received(windows.a);
   received(windows.b);
-  PageValidationCalls().Clear();
+  started.clear();
   qv_test::MarkViews(*controller);
   const std::vector<std::string> tools = qv_test::HtmlTab(*controller);
   const std::size_t loadsA = windows.a.target.messages().size();
@@ -174,7 +200,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   EXPECT_EQ(record->settings.GetUrl(), "http://first.test/");
   EXPECT_EQ(record->history.GetEntries().size(), 1u);
   EXPECT_FALSE(record->css.empty());
-  EXPECT_TRUE(PageValidationCalls().Lines().empty());
+  EXPECT_TRUE(started.empty());
   EXPECT_EQ(qv_test::HtmlTab(*controller), tools) << "the web tools stay on their page";
   EXPECT_EQ(received(windows.a).size(), loadsA);
 
@@ -187,11 +213,11 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   EXPECT_EQ(received(windows.a).size(), loadsA) << "the source view loads nothing";
   EXPECT_EQ(received(windows.b).size(), loadsB + 1);
 
-  // about:blank loads everywhere; whether it is validated is the
-  // validation's business, which is asked.
+  // about:blank loads everywhere and is not validated.
+  started.clear();
   NavigateCurrentWorkspace("about:blank", true, true);
   EXPECT_EQ(BackgroundAddress(controller), "about:blank");
-  EXPECT_EQ(PageValidationCalls().Lines().back(), "0 0 about:blank");
+  EXPECT_TRUE(started.empty());
   EXPECT_EQ(record->history.GetEntries().back(), "about:blank");
 
   // A tab that is not the current one: its own record changes.
@@ -200,7 +226,11 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   NavigateWorkspace({5, kWorkspaceModeDesign}, "http://other.test/", true, true, nullptr);
   EXPECT_EQ(GetContextData({5, kWorkspaceModeDesign})->settings.GetUrl(), "http://other.test/");
   EXPECT_EQ(record->settings.GetUrl(), "about:blank");
-  EXPECT_EQ(PageValidationCalls().Lines().back(), "5 0 http://other.test/");
+  EXPECT_EQ(started, std::vector<wxString>{"5 0"});
+  // first.test, back.test (Back and Next validate too) and other.test, in
+  // the order their workers reach the service.
+  EXPECT_THAT(Asked(3), ::testing::UnorderedElementsAre("http://first.test/", "http://back.test/",
+                                                        "http://other.test/"));
   EXPECT_EQ(received(other), std::vector<unsigned int>{WM_QV_LOADURL});
   // That tab has no web tool pane: its background document is not touched.
   EXPECT_EQ(BackgroundAddress(controller), "about:blank");
@@ -245,8 +275,9 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
     record->css.insert(
         css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
     record->lists.browserViews.MarkHtmlElement(kSomeNode);
-    PageValidationCalls().Clear();
+    started.clear();
     controller->GetHtmlInspector().ClearTree();
+    const std::size_t asked = validator.requests().size();
 
     RefreshCurrentWorkspace(c.useCache);
     EXPECT_TRUE(record->css.empty());
@@ -258,8 +289,8 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
       EXPECT_EQ(view->target.messages()[0].number, WM_QV_RELOAD);
       EXPECT_EQ(view->target.messages()[0].lParam, c.useCache);
     }
-    EXPECT_EQ(PageValidationCalls().Lines(),
-              c.validates ? std::vector<wxString>{"0 0 http://page.test/"} : std::vector<wxString>{});
+    EXPECT_EQ(started, c.validates ? std::vector<wxString>{"0 0"} : std::vector<wxString>{});
+    if (c.validates) EXPECT_EQ(Asked(asked + 1).back(), "http://page.test/");
     EXPECT_EQ(qv_test::TreeState(*controller), c.validates ? "loading" : "empty");
     if (c.validates) EXPECT_EQ(controller->GetUrl(), "http://page.test/");
     EXPECT_EQ(record->settings.GetUrl(), "http://page.test/");
@@ -410,7 +441,7 @@ TEST_F(WorkspaceActionsTest, SyncWorkspaceUrlTakesOverTheDesignPageAndACopyOfIts
   EXPECT_EQ(viewRecord->history.GetEntries(), std::vector<wxString>{"http://site/page/"});
   EXPECT_EQ(viewRecord->css, designRecord->css);
   EXPECT_EQ(received(viewWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
-  EXPECT_TRUE(PageValidationCalls().Lines().empty()) << "the View workspace validates nothing";
+  EXPECT_TRUE(started.empty()) << "the View workspace validates nothing";
 }
 
 }  // namespace

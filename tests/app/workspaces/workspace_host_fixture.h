@@ -5,9 +5,12 @@
 // test, installed for the life of the object. That window then receives
 // the messages and commands the main frame would (a test's recording
 // frame), the profile and engine names are the program's singletons, and
-// tab frames get real web tool panes.
+// tab frames get real web tool panes. The page validation asks a service on
+// 127.0.0.1 that refuses every connection, unless the test points it at its
+// own stub (tests/support/validator_stub.h):
 //
 //   qv_test::scoped_workspace_host host(main_);   // before the first workspace window
+//   host.validation().address = stub.address();   // read at every start
 //
 // The window must outlive the object. User-interface thread.
 
@@ -20,7 +23,9 @@ namespace qv_test {
 
 class scoped_workspace_host {
  public:
-  explicit scoped_workspace_host(wxWindow* main) : host_(main) { SetWorkspaceHost(&host_); }
+  explicit scoped_workspace_host(wxWindow* main) : host_(main, [this] { return validation_; }) {
+    SetWorkspaceHost(&host_);
+  }
   ~scoped_workspace_host() {
     if (GetWorkspaceHost() == &host_) SetWorkspaceHost(nullptr);
   }
@@ -28,8 +33,11 @@ class scoped_workspace_host {
   scoped_workspace_host& operator=(const scoped_workspace_host&) = delete;
 
   CQVMainFrameHost& get() { return host_; }
+  PageValidationSettings& validation() { return validation_; }
 
  private:
+  // Port 1 of the loopback: nothing listens there for a test.
+  PageValidationSettings validation_{"http://127.0.0.1:1", false};
   CQVMainFrameHost host_;
 };
 

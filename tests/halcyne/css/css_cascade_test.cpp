@@ -219,9 +219,15 @@ TEST(PropertyStateTest, StatesFollowTheCascade) {
       {"important beats a later one", u"div { top: 1px !important } #t { top: 2px }", "1 | 0"},
       {"custom property", u"div { --x: 1 }", "2"},
       {"duplicate in one rule", u"div { top: 1px; top: 2px }", "1 0"},
+      {"all overrides what it follows", u"div { color: red; all: unset }", "1 0"},
+      {"all under a later longhand", u"#t { top: 1px } div { all: initial }", "0 | 0"},
+      {"all under every longhand it sets", u"#t { all: revert } div { all: initial }", "0 | 1"},
+      {"negative font size", u"div { font-size: -1px }", "2"},
+      {"string cut off at the line's end", u"div { font-family: 'a\n; top: 1px }", "2 0"},
+      {"attributes do not show", u"div { text-align: left }", "0"},
   };
   for (const auto& c : cases) {
-    StyleDocument doc("<!DOCTYPE html><div id=t></div>", {c.sheet});
+    StyleDocument doc("<!DOCTYPE html><div id=t align=center></div>", {c.sheet});
     auto summary = doc.summary(doc.by_id(u"t"));
     ASSERT_TRUE(summary) << c.name;
     EXPECT_EQ(states(*summary, 0), c.states) << c.name;
@@ -266,6 +272,16 @@ TEST(StyleSummaryTest, RulesOnTheElementAndTwoAncestorsGiveThreeGroups) {
     EXPECT_NE(su(summary->group(g).element_text), u"html");
   EXPECT_EQ(summary->element(), doc.by_id(u"t"));
   EXPECT_EQ(su(summary->media()), u"screen");
+}
+
+TEST(StyleSummaryTest, AnAttributeStyleNearerOverridesAnInheritedValue) {
+  StyleDocument doc("<!DOCTYPE html><div id=outer><font id=t color=blue>x</font></div>",
+                    {u"#outer { color: red; font-style: italic }"});
+  auto summary = doc.summary(doc.by_id(u"t"));
+  ASSERT_EQ(summary->group_count(), 2u);
+  EXPECT_EQ(states(*summary, 0), "");
+  EXPECT_EQ(states(*summary, 1), "1 0");  // the font's colour is its attribute's
+  EXPECT_EQ(doc.computed(doc.by_id(u"t"), u"color"), u"rgb(0, 0, 255)");
 }
 
 TEST(StyleSummaryTest, AnInheritedValueSetNearerIsOverridden) {
@@ -463,6 +479,29 @@ TEST(StyleCacheTest, AValueEditKeepsTheMatchingASelectorEditDropsIt) {
   EXPECT_EQ(su(a->selector_text()), u"div:nosuch, #t");
   a->set_selector_text(u"#t");
   EXPECT_EQ(doc.summary(t)->group(0).rules.size(), 2u);
+}
+
+TEST(StyleCacheTest, EditingACutOffValueMakesItValid) {
+  StyleDocument doc("<!DOCTYPE html><div id=t></div>",
+                    {u"#t { font-family: serif; font-family: 'open\n; top: 1px }\n}\n#t { left: 2px }"});
+  const html::HtmlNode* t = doc.by_id(u"t");
+  EXPECT_EQ(doc.computed(t, u"font-family"), u"serif");
+  EXPECT_EQ(doc.computed(t, u"top"), u"1px");
+  EXPECT_EQ(doc.computed(t, u"left"), u"auto");
+  auto sheet = doc.styles->get_style_sheets().front();
+  // The stray "}" heads the second rule's selector, which matches nothing.
+  ASSERT_EQ(sheet->children().size(), 2u);
+  EXPECT_EQ(su(nth(sheet->children(), 1)->as_rule()->selector_text()), u"}\n#t");
+  css::CssProperty* cut = nth(nth(sheet->children(), 0)->as_rule()->children(), 1)->as_property();
+  EXPECT_TRUE(cut->is_cut_off());
+  EXPECT_EQ(doc.summary(t)->group(0).rules.front().properties[1].state, 2);
+  cut->set_value(u"'open'");
+  EXPECT_FALSE(cut->is_cut_off());
+  EXPECT_EQ(doc.computed(t, u"font-family"), u"open");
+  EXPECT_EQ(doc.summary(t)->group(0).rules.front().properties[1].state, 0);
+  // The text reads back as it was written, the stray "}" included.
+  std::u16string text = su(sheet->content_as_string(true));
+  EXPECT_NE(text.find(u"}\n#t { left: 2px }"), std::u16string::npos);
 }
 
 TEST(StyleCacheTest, EveryEditRaisesTheModelsVersion) {

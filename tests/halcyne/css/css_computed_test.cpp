@@ -57,6 +57,8 @@ TEST(ComputedValueTest, ValuesComputeAsTheObjectModelWritesThem) {
       // Keywords.
       {u"#t { font-size: x-large }", u"font-size", u"24px"},
       {u"#t { font-size: small }", u"font-size", u"13px"},
+      {u"#t { font-family: monospace; font-size: large }", u"font-size", u"16px"},
+      {u"#t { font-family: monospace; font-size: x-large }", u"font-size", u"20px"},
       {u"#t { font-weight: bold }", u"font-weight", u"700"},
       {u"#t { font-weight: bolder }", u"font-weight", u"700"},
       {u"#t { display: inline-block }", u"display", u"block"},  // a flex item
@@ -100,6 +102,92 @@ TEST(ComputedValueTest, ValuesComputeAsTheObjectModelWritesThem) {
   };
   for (const ValueCase& c : cases)
     EXPECT_EQ(computed_in_page(c.sheet, c.property), c.value) << narrow(c.sheet) << " " << narrow(c.property);
+}
+
+TEST(ComputedValueTest, AllSetsEveryLonghandButDirectionAndUnicodeBidi) {
+  const ValueCase cases[] = {
+      {u"#t { margin-top: 5px; all: unset }", u"margin-top", u"0px"},
+      {u"#t { all: unset }", u"color", u"rgb(10, 20, 30)"},
+      {u"#t { all: unset }", u"font-size", u"20px"},
+      {u"#t { all: initial }", u"color", u"rgb(0, 0, 0)"},
+      {u"#t { all: initial }", u"font-size", u"16px"},
+      {u"#t { all: INITIAL }", u"padding-top", u"0px"},
+      {u"#t { all: inherit }", u"padding-top", u"3px"},
+      {u"#t { all: inherit }", u"color", u"rgb(10, 20, 30)"},
+      {u"#t { padding-top: 2px } #t { all: revert }", u"padding-top", u"0px"},
+      {u"#t { padding-top: 2px } #t { all: revert-layer }", u"padding-top", u"0px"},
+      {u"@layer a { #t { padding-top: 2px; all: revert-layer } }", u"color", u"rgb(10, 20, 30)"},
+      // Later declarations win over it, and it over earlier ones.
+      {u"#t { all: initial; color: rgb(1, 2, 3) }", u"color", u"rgb(1, 2, 3)"},
+      {u"#t { color: rgb(1, 2, 3); all: initial }", u"color", u"rgb(0, 0, 0)"},
+      {u"#t { all: initial } span { color: rgb(1, 2, 3) }", u"color", u"rgb(0, 0, 0)"},
+      // direction and unicode-bidi are left alone.
+      {u"#t { direction: rtl; unicode-bidi: isolate; all: initial }", u"direction", u"rtl"},
+      {u"#t { direction: rtl; unicode-bidi: isolate; all: initial }", u"unicode-bidi", u"isolate"},
+      // Any other value is invalid and replaces nothing.
+      {u"#t { margin-top: 5px; all: 5px }", u"margin-top", u"5px"},
+      {u"#t { margin-top: 5px; all: unset initial }", u"margin-top", u"5px"},
+  };
+  for (const ValueCase& c : cases)
+    EXPECT_EQ(computed_in_page(c.sheet, c.property), c.value) << narrow(c.sheet) << " " << narrow(c.property);
+  // revert goes back to the user agent's value.
+  StyleDocument doc("<!DOCTYPE html><p id=t>x</p>", {u"#t { margin-top: 3px; all: revert }"});
+  EXPECT_EQ(doc.computed(doc.by_id(u"t"), u"margin-top"), u"16px");
+  EXPECT_EQ(doc.computed(doc.by_id(u"t"), u"display"), u"block");
+}
+
+TEST(ComputedValueTest, InvalidValuesKeepTheEarlierValue) {
+  const ValueCase cases[] = {
+      // A negative font size is invalid, a negative calc() is clamped.
+      {u"#t { font-size: 12px; font-size: -4px }", u"font-size", u"12px"},
+      {u"#t { font-size: 12px; font-size: -1em }", u"font-size", u"12px"},
+      {u"#t { font-size: 12px; font-size: -10% }", u"font-size", u"12px"},
+      {u"#t { font-size: 12px; font: -5px serif }", u"font-size", u"12px"},
+      {u"#t { font-size: 12px; font-size: calc(-2px - 1em) }", u"font-size", u"0px"},
+      {u"#t { font-size: 12px; font-size: 0 }", u"font-size", u"0px"},
+      // A string cut off by the end of its line spoils its declaration only.
+      {u"#t { margin-top: 4px; font-family: \"open\n; margin-bottom: 5px }", u"font-family",
+       u"-webkit-standard"},
+      {u"#t { margin-top: 4px; font-family: \"open\n; margin-bottom: 5px }", u"margin-bottom", u"5px"},
+      {u"#t { margin-top: 4px; font-family: \"open\n; margin-bottom: 5px }", u"margin-top", u"4px"},
+      {u"#t { font-family: serif; font-family: 'a\n b'; }", u"font-family", u"serif"},
+      {u"#t { font-family: \"open sans\" }", u"font-family", u"\"open sans\""},
+  };
+  for (const ValueCase& c : cases)
+    EXPECT_EQ(computed_in_page(c.sheet, c.property), c.value) << narrow(c.sheet) << " " << narrow(c.property);
+}
+
+TEST(ComputedValueTest, MathFunctionsResolveRelativeLengths) {
+  // #t's font size is 20px (its parent's), the root's 16px, the viewport
+  // 1280 x 1024.
+  const ValueCase cases[] = {
+      {u"#t { font-size: clamp(1rem, 2vw, 3rem) }", u"font-size", u"25.6px"},
+      {u"#t { font-size: min(2em, 30px) }", u"font-size", u"30px"},
+      {u"#t { font-size: max(0.5em, 2px) }", u"font-size", u"10px"},
+      {u"#t { margin-top: min(0.5rem, 30px) }", u"margin-top", u"8px"},
+      {u"#t { margin-top: max(2em, 10px) }", u"margin-top", u"40px"},
+      {u"#t { margin-top: max(1vh, 5px, 0.25rem) }", u"margin-top", u"10.24px"},
+      {u"#t { margin-top: max(1vmin, 2vmax) }", u"margin-top", u"25.6px"},
+      {u"#t { padding-top: clamp(10px, 2vw + 0.5rem, 100px) }", u"padding-top", u"33.599998px"},
+      {u"#t { width: calc(min(100px, 10vw) + max(1rem, 2px)) }", u"width", u"116px"},
+      // Percentages still need the layout.
+      {u"#t { width: min(50%, 2em) }", u"width", u"min(50%, 2em)"},
+  };
+  for (const ValueCase& c : cases)
+    EXPECT_EQ(computed_in_page(c.sheet, c.property), c.value) << narrow(c.sheet) << " " << narrow(c.property);
+}
+
+TEST(ComputedValueTest, StrayClosingBraceSpoilsTheNextRuleOnly) {
+  StyleDocument doc(
+      "<!DOCTYPE html><div id=a class=a>a</div><div id=b class=b>b</div><div id=c class=c>c</div>",
+      {u".a { margin-top: 1px }\n}\n.b { margin-top: 2px }\n.c { margin-top: 3px }",
+       u"@media screen { .a { padding-top: 4px } } .b { padding-top: 5px }"});
+  EXPECT_EQ(doc.computed(doc.by_id(u"a"), u"margin-top"), u"1px");
+  EXPECT_EQ(doc.computed(doc.by_id(u"b"), u"margin-top"), u"0px");
+  EXPECT_EQ(doc.computed(doc.by_id(u"c"), u"margin-top"), u"3px");
+  // A block's own "}" ends it.
+  EXPECT_EQ(doc.computed(doc.by_id(u"a"), u"padding-top"), u"4px");
+  EXPECT_EQ(doc.computed(doc.by_id(u"b"), u"padding-top"), u"5px");
 }
 
 TEST(ComputedValueTest, EveryLonghandHasAComputedValue) {

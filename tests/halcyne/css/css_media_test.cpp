@@ -143,13 +143,25 @@ TEST(SupportsTest, ConditionsAreTestedAgainstThePropertyTable) {
       {u"(margin: 1px 2px 3px 4px 5px)", false},
       {u"selector(a > b)", true},
       {u"selector(a:nosuch)", false},
+      // Selectors as written: compounds and functional pseudo-classes.
+      {u"selector(:has(a))", true},
+      {u"selector(a.b:is(.c, #d)::before)", true},
+      {u"selector(:has(:has(a)))", false},
+      {u"not selector(:has(a))", false},
+      {u"(display: nonsense) or selector(:is(a))", true},
       {u"font-tech(color-COLRv1)", false},
-      {u"display: flex", true},
+      {u"font-tech(color-COLRv1) or (color: red)", true},
+      // A declaration needs its parentheses.
+      {u"display: flex", false},
+      {u"display: flex and (color: red)", false},
       {u"(display: flex", true},  // the end of the text closes the block
       {u"", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(css::detail::supports_condition(c.condition), c.holds) << narrow(c.condition);
+  // An @import's supports() takes a bare declaration.
+  EXPECT_TRUE(css::detail::supports_condition(u"display: flex", true));
+  EXPECT_FALSE(css::detail::supports_condition(u"display: nonsense", true));
 }
 
 // Which of the page's rules apply under a medium: each rule sets the

@@ -65,7 +65,13 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/selectors_quirks.html",
                                                  "pages/cascade.html",
                                                  "pages/media.html",
-                                                 "pages/computed.html"};
+                                                 "pages/computed.html",
+                                                 "pages/attributes.html",
+                                                 "pages/attributes_body.html",
+                                                 "pages/declarations.html",
+                                                 "pages/supports.html",
+                                                 "pages/recovery.html",
+                                                 "pages/quirks_values.html"};
   return pages;
 }
 
