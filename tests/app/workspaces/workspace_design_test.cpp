@@ -31,6 +31,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_main_view.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/browser_view_list.h"
@@ -645,6 +646,30 @@ TEST_F(WorkspaceDesignTest, TheEnginesHoversAndPicksSelectTheirElementsInTheInsp
       if (line.find(hide) != std::string::npos) ++n;
     return n;
   };
+  // The Layout tab asks both engines for the inspected element's box, and
+  // nothing without one.
+  auto boxRequests = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find("_QV.css.getBoxModelStr(") != std::string::npos) ++n;
+    return n;
+  };
+  CQVWebToolHtmlTabbedView* tabs = inspector.m_pTabbedView;
+  const std::size_t asked0 = boxRequests(0), asked1 = boxRequests(1);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  ASSERT_TRUE(Until([&] { return boxRequests(0) == asked0 + 1 && boxRequests(1) == asked1 + 1; }));
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  const html::HtmlNode* picked = inspector.GetInspectedNode();
+  inspector.SetInspectedNode(nullptr);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  // Every statement sent before has run once a script's answer is back.
+  View(0)->RunJavaScript("return 1;");
+  View(1)->RunJavaScript("return 1;");
+  EXPECT_EQ(boxRequests(0), asked0 + 1) << "no element, no request";
+  EXPECT_EQ(boxRequests(1), asked1 + 1);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+  inspector.SetInspectedNode(picked);
+
   GetViewLists(kKey)->browserViews.MarkHtmlElement(inspector.GetInspectedNode());
   EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 1);
   const std::size_t before0 = hides(0), before1 = hides(1);
