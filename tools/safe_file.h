@@ -34,6 +34,22 @@ inline bool replace_file_contents(const std::string& path, const std::string& by
   return replace_file_contents(path, bytes.data(), bytes.size(), error);
 }
 
+// Replacing a file the user edits (a page, a style sheet): as
+// replace_file_contents, with two differences. The new file keeps the old
+// one's permission bits (a new file gets 0666 less the process's umask).
+// Where no temporary can be made beside the file (a folder the user may not
+// write, holding a file the user may), the file is rewritten in place: its
+// new length is reserved first, so a full disk fails before an old byte is
+// overwritten; a crash in the middle of that write can still leave a mix.
+// The owner of a replaced file becomes the caller.
+QV_TOOLS_API bool replace_user_file_contents(const std::string& path, const char* data, std::size_t size,
+                                             std::error_code& error);
+
+inline bool replace_user_file_contents(const std::string& path, const std::string& bytes,
+                                       std::error_code& error) {
+  return replace_user_file_contents(path, bytes.data(), bytes.size(), error);
+}
+
 // The file that path names once symbolic links of its last component are
 // followed (path itself when it is no link, or when nothing is there yet).
 // Relative link targets count from the link's folder. Returns false with

@@ -8,7 +8,7 @@
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_split_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "engine/statistics/statistics_value.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolTabbedView, CTabbedView);
@@ -45,6 +45,7 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
   controller->SetCssFrame(GetCssFrame());
   controller->SetConsoleFrame(GetConsoleFrame());
   if (CQVWebToolConsoleFrame* console = GetConsoleFrame()) console->AttachController(controller);
+  if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
   if (auto* html = dynamic_cast<CQVWebToolHtmlSplitView*>(GetTabView(kHtmlTab))) {
     // The element tree's frame first, then the inspector's tabs.
     if (CQVWebToolHtmlMainFrame* frame = html->GetMainFrame()) frame->AttachController(controller);
@@ -93,7 +94,11 @@ void CQVWebToolTabbedView::OnActiveTabChanged(int tab) {
       if (CQVWebToolCssFrame* css = GetCssFrame()) css->SetFocus();
       break;
     case kValidatorTab:
-      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->SetFocus();
+      // The editor is made the first time the tab is shown.
+      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) {
+        validator->EnsureEditView();
+        validator->SetFocus();
+      }
       break;
     default:
       break;
