@@ -71,6 +71,13 @@ qv_add_benchmark(bench_guide_overlays_display DISPLAY SOURCES guide_overlays_dis
 qv_add_benchmark(bench_web_tool_console_display DISPLAY SOURCES web_tool_console_display_bench.cpp
   LINKS qv_webtools qv_test_support qv_test_wx)
 
+# The HTML tab's element tree built from a 10,000-element page and painted,
+# against a bare wxTreeCtrl given the same labels, one run; a page of rows
+# at the end against one at the top (on a display: run through
+# scripts/with-display.sh).
+qv_add_benchmark(bench_web_tool_html_tree_display DISPLAY SOURCES web_tool_html_tree_display_bench.cpp
+  LINKS qv_webtools qv_test_support qv_test_wx)
+
 # The main frame's timer tick, idle and busy, against one locked count of a
 # browser-view list (on a display: run through scripts/with-display.sh).
 if(TARGET Quenvar)

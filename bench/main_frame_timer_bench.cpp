@@ -30,6 +30,7 @@
 #include "app/utl/private_message.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_main_frame.h"
 #include "app/workspaces/context.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
@@ -83,7 +84,7 @@ void IdleTick(benchmark::State& state, bool dispatched) {
   if (frame == nullptr) return state.SkipWithError("no main frame");
   CQVContext::Impl::Data* design = CQVContext::Instance().GetCurrentData();
   design->settings->pageSizeApplied = 1;
-  if (CQVHtmlInspector* inspector = Inspector()) inspector->inspectMode = 0;
+  if (CQVHtmlInspector* inspector = Inspector()) inspector->m_pMainFrame->m_bInspectMode = 0;
   frame->SetFolderChanged(0);
   wxTimer source(nullptr, 1);
   for (auto _ : state) {
@@ -120,7 +121,7 @@ void BM_BusyTick(benchmark::State& state) {
   settings.automaticSize = 1;
   settings.pageSizeApplied = 0;
   settings.pageSizeRequested = 1;
-  if (CQVHtmlInspector* inspector = Inspector()) inspector->inspectMode = 1;
+  if (CQVHtmlInspector* inspector = Inspector()) inspector->m_pMainFrame->m_bInspectMode = 1;
   wxTimer source(nullptr, 1);
   for (auto _ : state) {
     // Still waiting: the wait never reaches its end here.
@@ -133,7 +134,7 @@ void BM_BusyTick(benchmark::State& state) {
     GetViewLists(key)->browserViews.Remove(view.get());
     GetViewLists(key)->views.Remove(view.get());
   }
-  if (CQVHtmlInspector* inspector = Inspector()) inspector->inspectMode = 0;
+  if (CQVHtmlInspector* inspector = Inspector()) inspector->m_pMainFrame->m_bInspectMode = 0;
 }
 BENCHMARK(BM_BusyTick);
 

@@ -196,8 +196,15 @@
     drawOutlineOn(target, "inspect");
   }
 
+  // The element under the pointer is reported as hovered ("#" before its
+  // route) until it is taken; a pick not taken yet is never replaced by it.
   function onHover(event) {
-    if (picking && event.target && event.target.nodeType === 1) drawOutlineOn(event.target, "hover");
+    if (!picking || !event.target || event.target.nodeType !== 1) return;
+    var target = event.target;
+    drawOutlineOn(target, "hover");
+    if (target.hasAttribute && target.hasAttribute("data-qv-outline")) return;
+    var route = routeOf(target);
+    if (route && (picked === "" || picked.charAt(0) === "#")) picked = "#" + route;
   }
 
   if (document && typeof document.addEventListener === "function") {

@@ -24,6 +24,8 @@
 
 #include "app/controls/frame_wnd.h"
 
+class wxBoxSizer;
+
 class CChildFrameWnd : public wxPanel, public CFrameWnd {
   wxDECLARE_DYNAMIC_CLASS(CChildFrameWnd);
 

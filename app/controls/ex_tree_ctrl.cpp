@@ -544,16 +544,17 @@ void CExTreeCtrl::SetItemStrikeOut(HTREEITEM item, bool strike) {
   if (ChangeRecord(item, [&](TREEITEMDATA& record) { record.strikeOut = strike; })) Refresh(false);
 }
 
-HTREEITEM CExTreeCtrl::InsertSegmentedItem(const std::vector<std::pair<wxString, std::uint32_t>>& segments,
+HTREEITEM CExTreeCtrl::InsertSegmentedItem(std::vector<std::pair<wxString, std::uint32_t>> segments,
                                            HTREEITEM parent, bool alignWithParent) {
   wxString text;
   for (const auto& segment : segments) text += segment.first;
   HTREEITEM item = items_.Insert(parent, TVI_LAST, text);
   if (item == nullptr) return nullptr;
-  TREEITEMDATA record = RecordOrDefault(item);
-  record.segments = segments;
+  // A new item has no record yet: handles are never reused.
+  TREEITEMDATA& record = m_itemDataMap[item];
+  record = TREEITEMDATA();
+  record.segments = std::move(segments);
   record.alignWithParent = alignWithParent;
-  m_itemDataMap[item] = std::move(record);
   ItemsChanged();
   return item;
 }

@@ -246,8 +246,8 @@ class CExTreeCtrl : public wxVScrolledWindow {
 
   // A new last child of parent labelled with the segments' texts together
   // (no image, data 0), its record holding the segments and the align flag.
-  HTREEITEM InsertSegmentedItem(const std::vector<std::pair<wxString, std::uint32_t>>& segments,
-                                HTREEITEM parent, bool alignWithParent);
+  HTREEITEM InsertSegmentedItem(std::vector<std::pair<wxString, std::uint32_t>> segments, HTREEITEM parent,
+                                bool alignWithParent);
   // m_keyMap[key] = item.
   void SetItemKey(std::intptr_t key, HTREEITEM item);
 

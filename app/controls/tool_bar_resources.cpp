@@ -30,6 +30,10 @@ const std::vector<int> kWebToolValidatorBar{32919, 32920, 0, 57604};
 // console.
 const std::vector<int> kWebToolConsoleBar{32960, 32962, 32921, 32922};
 
+// The HTML inspector's bar: Inspect Elements, a separator, the "Target:"
+// label, the target box, Find.
+const std::vector<int> kWebToolHtmlBar{32923, 0, 32960, 32965, 57636};
+
 const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
   static const std::map<unsigned int, std::vector<int>> resources{
       {IDR_PROJECT_MANAGER_BAR, {ID_BAR_ADD_PROJECT, ID_BAR_REMOVE_PROJECT, ID_BAR_EDIT_PROJECT}},
@@ -49,6 +53,9 @@ const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
       {IDR_WEBTOOL_CONSOLE_BAR, kWebToolConsoleBar},
       {IDR_WEBTOOL_CONSOLE_BAR_120, kWebToolConsoleBar},
       {IDR_WEBTOOL_CONSOLE_BAR_LARGE, kWebToolConsoleBar},
+      {IDR_WEBTOOL_HTML_BAR, kWebToolHtmlBar},
+      {IDR_WEBTOOL_HTML_BAR_120, kWebToolHtmlBar},
+      {IDR_WEBTOOL_HTML_BAR_LARGE, kWebToolHtmlBar},
   };
   return resources;
 }

@@ -45,6 +45,10 @@ constexpr unsigned int IDR_WEBTOOL_VALIDATOR_BAR_LARGE = 335;
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR = 336;
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR_120 = 337;
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR_LARGE = 338;
+// The HTML inspector's element tree bar (Inspect Elements, target box, Find).
+constexpr unsigned int IDR_WEBTOOL_HTML_BAR = 324;
+constexpr unsigned int IDR_WEBTOOL_HTML_BAR_120 = 325;
+constexpr unsigned int IDR_WEBTOOL_HTML_BAR_LARGE = 326;
 
 // The buttons of the bar; null for an id without a bar.
 const std::vector<int>* FindToolBarResource(unsigned int id);

@@ -41,6 +41,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/context.h"
@@ -150,7 +151,7 @@ void CMainFrame::ToggleDesignPane(int id) {
       controller->reopen = 0;
       CQVContext::Instance().GetCurrentData()->css.clear();
     } else {
-      controller->GetHtmlLayoutView().Refresh(true);
+      if (CQVWebToolHtmlLayoutView* layout = controller->GetHtmlLayoutView()) layout->RefreshLayout(true);
       if (CQVWebToolTabbedView* tools = pane->GetTabbedView()) {
         if (CQVWebToolConsoleFrame* console = tools->GetConsoleFrame()) console->FillBrowserCombo();
       }

@@ -142,7 +142,7 @@ void CMainFrame::UpdateLoadProgress(const CQVContext::Impl::Data& workspace, std
 }
 
 void CMainFrame::UpdateInspectorMarks(CQVContext::Impl::Data& workspace, CQVWebToolController* controller) {
-  if (controller == nullptr || controller->GetHtmlInspector().inspectMode == 0) return;
+  if (controller == nullptr || !controller->GetHtmlInspector().IsInspectMode()) return;
   workspace.lists.browserViews.HideInspectorMarksAwayFromCursor();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "engine/statistics/statistics_value.h"
 
@@ -180,7 +181,8 @@ void CQVWebTool::OnSize(wxSizeEvent& event) {
 }
 
 void CQVWebTool::OnAfterDock() {
-  if (controller_) controller_->GetHtmlLayoutView().ScrollToOrigin();
+  CQVWebToolHtmlLayoutView* layout = controller_ ? controller_->GetHtmlLayoutView() : nullptr;
+  if (layout != nullptr) layout->ScrollToOrigin();
 }
 
 void CQVWebTool::SetReopen(std::int32_t reopen) {
@@ -200,7 +202,8 @@ bool CQVWebTool::IsDocumentLoaded() const {
 }
 
 void CQVWebTool::RefreshLayoutView(bool flag) {
-  if (controller_) controller_->GetHtmlLayoutView().Refresh(flag);
+  CQVWebToolHtmlLayoutView* layout = controller_ ? controller_->GetHtmlLayoutView() : nullptr;
+  if (layout != nullptr) layout->RefreshLayout(flag);
 }
 
 const html::HtmlNode* CQVWebTool::GetInspectedNode() const {
@@ -208,11 +211,11 @@ const html::HtmlNode* CQVWebTool::GetInspectedNode() const {
 }
 
 bool CQVWebTool::IsInspecting() const {
-  return controller_ && controller_->GetHtmlInspector().inspectMode != 0;
+  return controller_ && controller_->GetHtmlInspector().IsInspectMode();
 }
 
-void CQVWebTool::OnElementSelected(const html::HtmlNode* node, int source) {
-  if (controller_) controller_->GetHtmlInspector().OnElementSelected(node, source);
+void CQVWebTool::OnElementSelected(const CQVElementSelection& selection) {
+  if (controller_) controller_->GetHtmlInspector().OnElementSelected(selection);
 }
 
 void CQVWebTool::AppendOutput(const wxString& browserName, const wxString& text) {

@@ -83,7 +83,7 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   void RefreshLayoutView(bool flag) override;
   const html::HtmlNode* GetInspectedNode() const override;
   bool IsInspecting() const override;
-  void OnElementSelected(const html::HtmlNode* node, int source) override;
+  void OnElementSelected(const CQVElementSelection& selection) override;
   // Into the console frame of the tabbed view.
   void AppendOutput(const wxString& browserName, const wxString& text) override;
 

@@ -4,12 +4,16 @@
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_main_view.h"
 #include "app/workspaces/browser_view_list.h"
 #include "engine/browser.h"
+#include "halcyne/html/html_node.h"
 
 CQVWebToolController::CQVWebToolController(CQVWebTool* pane, CQVContext::Impl::Data* designRecord,
                                            CQVBrowserViewList* list)
     : pane_(pane),
+      inspector_(this),
       background_(new CQVWebToolBackgroundBrowser(this)),
       designRecord_(designRecord),
       list_(list) {}
@@ -56,11 +60,12 @@ void CQVWebToolController::AttachDocumentToBrowser(qvengine::Browser& browser) {
 
 void CQVWebToolController::EndInspection() {
   inspector_.SetInspectedNode(nullptr);
-  inspector_.inspectMode = 0;
-  if (list_ != nullptr) list_->SetElementMarkingListening(0);
+  inspector_.EndInspectMode();
 }
 
 void CQVWebToolController::BuildTools() {
+  // A load may have described the targets anew, or registered new ones.
+  if (inspector_.m_pMainFrame != nullptr) inspector_.m_pMainFrame->FillTargetBox();
   inspector_.BuildTree();
   inspector_.SelectBody();
   if (cssFrame_ != nullptr) cssFrame_->FillStyleSheetList(false);
@@ -92,6 +97,24 @@ void CQVWebToolController::ShowLoadFailed() {
 void CQVWebToolController::OnDocumentCssChanged() {
   if (cssFrame_ != nullptr) cssFrame_->FillStyleSheetList(true);
   inspector_.RefreshSelectedTab();
+}
+
+void CQVWebToolController::OnTargetChanged() {
+  const html::HtmlNode* inspected = inspector_.GetInspectedNode();
+  const html::ConditionTarget* target = inspector_.GetTarget();
+  // The old node stays alive while the inspector holds its tree.
+  const html::HtmlNode* mapped =
+      inspected != nullptr && target != nullptr ? inspected->counterpart(*target) : nullptr;
+  inspector_.BuildTree();
+  CQVWebToolHtmlMainView* tree = inspector_.m_pElementTree;
+  if (mapped != nullptr && tree != nullptr &&
+      tree->GetTreeCtrl()->m_keyMap.count(reinterpret_cast<std::intptr_t>(mapped)) != 0) {
+    tree->SelectNode(mapped);
+    inspector_.SetInspectedNode(mapped);
+    inspector_.RefreshSelectedTab();
+  } else {
+    inspector_.SelectBody();
+  }
 }
 
 halcyne::HalcyneBrowser& CQVWebToolController::GetBackgroundDocument() {

@@ -19,9 +19,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/validator_state.h"
-#include "app/webtools/web_tool_html_layout_view_standin.h"
 #include "app/workspaces/context.h"
 #include "halcyne/halcyne_browser.h"
 
@@ -33,6 +32,7 @@ class CQVWebTool;
 class CQVWebToolBackgroundBrowser;
 class CQVWebToolConsoleFrame;
 class CQVWebToolCssFrame;
+class CQVWebToolHtmlLayoutView;
 class CQVWebToolTabbedView;
 
 class CQVWebToolController {
@@ -86,9 +86,16 @@ class CQVWebToolController {
   // The address last given to Navigate; empty at first.
   const wxString& GetUrl() const { return url_; }
   CQVHtmlInspector& GetHtmlInspector() { return inspector_; }
+  // The inspector's Layout tab; null until the HTML tab attached it.
+  CQVWebToolHtmlLayoutView* GetHtmlLayoutView() const { return inspector_.m_pLayoutView; }
+
+  // The inspector's condition target changed (or was chosen again): the
+  // element tree is rebuilt for it and the inspected element mapped into
+  // it, selected and shown, or else the body element is selected.
+  void OnTargetChanged();
+
   // What the Validator tab shows and whether it is busy.
   CQVValidatorState& GetValidatorState() { return validator_; }
-  CQVWebToolHtmlLayoutView& GetHtmlLayoutView() { return layoutView_; }
 
   // 1 once the trees were built for the current page.
   std::int32_t treeBuilt = 0;
@@ -102,7 +109,6 @@ class CQVWebToolController {
   CQVWebTool* pane_;
   CQVWebToolTabbedView* tabbedView_ = nullptr;
   CQVHtmlInspector inspector_;
-  CQVWebToolHtmlLayoutView layoutView_;
   CQVValidatorState validator_;
   CQVWebToolCssFrame* cssFrame_ = nullptr;
   CQVWebToolConsoleFrame* consoleFrame_ = nullptr;

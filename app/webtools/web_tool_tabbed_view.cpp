@@ -1,11 +1,13 @@
 #include "app/webtools/web_tool_tabbed_view.h"
 
-#include "app/controls/empty_view.h"
 #include "app/controls/view_frame_wnd.h"
 #include "app/utl/string_table.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_split_view.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_validator_frame.h"
 #include "engine/statistics/statistics_value.h"
 
@@ -25,8 +27,7 @@ CQVWebToolTabbedView::CQVWebToolTabbedView() = default;
 bool CQVWebToolTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                   long style, const wxString& name) {
   if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
-  // The HTML tab holds an empty view until the element tree is built.
-  if (AddView(wxCLASSINFO(CEmptyView), Caption(634)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlSplitView), Caption(634)) < 0) return false;
   if (AddView(wxCLASSINFO(CQVWebToolCssViewFrame), Caption(635)) < 0) return false;
   if (AddView(wxCLASSINFO(CQVWebToolValidatorViewFrame), Caption(624)) < 0) return false;
   if (AddView(wxCLASSINFO(CQVWebToolConsoleViewFrame), Caption(636)) < 0) return false;
@@ -45,6 +46,11 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
   controller->SetConsoleFrame(GetConsoleFrame());
   if (CQVWebToolConsoleFrame* console = GetConsoleFrame()) console->AttachController(controller);
   if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
+  if (auto* html = dynamic_cast<CQVWebToolHtmlSplitView*>(GetTabView(kHtmlTab))) {
+    // The element tree's frame first, then the inspector's tabs.
+    if (CQVWebToolHtmlMainFrame* frame = html->GetMainFrame()) frame->AttachController(controller);
+    if (CQVWebToolHtmlTabbedView* tabs = html->GetTabbedView()) tabs->AttachController(controller);
+  }
 }
 
 void CQVWebToolTabbedView::SetActiveTab(int index) {

@@ -151,7 +151,7 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
 
   int GetEngineIndex() const { return engineIndex_; }
   wxSize GetBrowserSize() const { return browserSize_; }
-  const qvengine::box_model* GetLayoutRecord() const { return layout_.get(); }
+  const qvengine::box_model* GetLayoutRecord() const override { return layout_.get(); }
   // Where the last right click in the engine happened, in the engine's
   // coordinates.
   wxPoint GetContextMenuPoint() const { return contextMenuPoint_; }

@@ -19,7 +19,8 @@
 
 namespace qvengine {
 class Browser;
-}
+struct box_model;
+}  // namespace qvengine
 
 // A script a view sent with StartJavaScript, whose answer Wait collects: the
 // answer, or what arrived within the engine's own limit counted from the
@@ -51,6 +52,9 @@ class IQVBrowserView : public virtual IQVView {
   virtual void FreePageSizeRecord() = 0;
   // Forgets the box model the engine last reported.
   virtual void FreeLayoutRecord() = 0;
+  // The box model the engine last reported, or null (none since the record
+  // was last freed, or a view that keeps none).
+  virtual const qvengine::box_model* GetLayoutRecord() const { return nullptr; }
 
   // Stores the size of the engine browser (width, height).
   virtual void SetBrowserSize(const wxSize& size) = 0;

@@ -12,6 +12,7 @@
 #include "app/workspaces/workspace_messages.h"
 #include "engine/browser.h"
 #include "engine/css_package.h"
+#include "engine/plugin_listener.h"
 #include "engine/plugin_provider.h"
 #include "plugin_api/plugin_types.h"
 
@@ -238,6 +239,15 @@ void CQVBrowserViewList::RequestLayoutInfo(const html::HtmlNode* node) {
     IQVBrowserView* view = views_[i];
     view->FreeLayoutRecord();
     if (node != nullptr && CreatedAndValid(view)) view->GetBrowser().RequestLayoutInfo(node);
+  }
+}
+
+void CQVBrowserViewList::CollectLayoutRecords(
+    std::vector<std::pair<wxString, qvengine::box_model>>& records) const {
+  Guard guard(lock_);
+  for (IQVBrowserView* view : views_) {
+    if (const qvengine::box_model* record = view->GetLayoutRecord())
+      records.emplace_back(view->GetBrowserName(), *record);
   }
 }
 

@@ -39,6 +39,9 @@
 
 class IQVBrowserView;
 class wxEvtHandler;
+namespace qvengine {
+struct box_model;
+}
 
 namespace css {
 struct css_package;
@@ -117,6 +120,9 @@ class CQVBrowserViewList {
   // Every view forgets its layout record; with a node, every created and
   // valid view asks its engine for the node's box model.
   void RequestLayoutInfo(const html::HtmlNode* node);
+  // Appends (browser name, a copy of the record) for every view that holds
+  // a layout record, in list order, all read under the lock.
+  void CollectLayoutRecords(std::vector<std::pair<wxString, qvengine::box_model>>& records) const;
   // Browser::UpdateCss with a copy of the package on every created and
   // valid view / on those of them whose page has loaded.
   void UpdateCss(const css::css_package& package);

@@ -121,7 +121,7 @@ void CQVWorkspaceDesignBrowserView::OnElementSelected(utl::PrivateMessageEvent& 
   message.SetResult(0);
   const auto* selection = message.LParamAs<CQVElementSelection>();
   IQVWebToolPane* pane = GetWebToolPane();
-  if (selection != nullptr && pane != nullptr) pane->OnElementSelected(selection->node, selection->source);
+  if (selection != nullptr && pane != nullptr) pane->OnElementSelected(*selection);
 }
 
 void CQVWorkspaceDesignBrowserView::OnConsoleMessage(utl::PrivateMessageEvent& message) {

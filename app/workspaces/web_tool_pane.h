@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class wxWindow;
+struct CQVElementSelection;
 namespace html {
 class HtmlNode;
 }
@@ -50,8 +51,9 @@ class IQVWebToolPane {
   // The inspector's node (null while none) and its inspect mode.
   virtual const html::HtmlNode* GetInspectedNode() const = 0;
   virtual bool IsInspecting() const = 0;
-  // An engine picked an element (source as the engine reports it).
-  virtual void OnElementSelected(const html::HtmlNode* node, int source) = 0;
+  // An engine picked an element (source as the engine reports it); the
+  // record, with the tree that keeps its node, lives only during the call.
+  virtual void OnElementSelected(const CQVElementSelection& selection) = 0;
   // A console line of an engine's page, under the engine's name.
   virtual void AppendOutput(const wxString& browserName, const wxString& text) = 0;
 

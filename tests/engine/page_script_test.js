@@ -144,8 +144,18 @@ function inject(page, extra) {
   check("pick reported once", QV.inspector.getLastSelectedElement(), "");
   page.listeners.click({ target: page.odd, ctrlKey: true, preventDefault() {}, stopPropagation() {} });
   check("pick with a modifier", QV.inspector.getLastSelectedElement(), "#/html:0/body:1/my_tag.x:2");
+  // The pointer over an element reports it as hovered; a pick not taken yet
+  // stays when the pointer moves on.
+  page.listeners.mouseover({ target: page.odd });
+  page.listeners.mouseover({ target: page.target });
+  check("hover reported", QV.inspector.getLastSelectedElement(), "#/html:0/body:1/div:1");
+  check("hover reported once", QV.inspector.getLastSelectedElement(), "");
+  page.listeners.click({ target: page.target, preventDefault() {}, stopPropagation() {} });
+  page.listeners.mouseover({ target: page.odd });
+  check("a pick outlives the next hover", QV.inspector.getLastSelectedElement(), "/html:0/body:1/div:1");
   QV.inspector.stop();
   page.listeners.click({ target: page.target });
+  page.listeners.mouseover({ target: page.odd });
   check("no pick after stop", QV.inspector.getLastSelectedElement(), "");
 
   // Style changes.

@@ -45,6 +45,7 @@
 #include "app/webtools/page_validation.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/context.h"
@@ -53,6 +54,7 @@
 #include "engine/statistics/statistics_value.h"
 #include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/support/fake_workspace_windows.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/validator_stub.h"
@@ -260,10 +262,14 @@ TEST_F(MainFrameCommandsTest, TheLastEnginePaneTakesTheWebToolAndItsCssAlong) {
   GetContextData(key)->css.insert(
       css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
 
-  // Another engine joins: the tool stays and follows the engines.
+  // Another engine joins: the tool stays and follows the engines, its
+  // Layout tab collecting the engines' answers again (none here).
+  CQVWebToolHtmlLayoutView* layout = pane->GetController()->GetHtmlLayoutView();
+  ASSERT_NE(layout, nullptr);
+  layout->m_entries.push_back({"old", {}});
   Command(kEngine0 + 2);
   EXPECT_TRUE(pane->IsPaneShown());
-  EXPECT_EQ(pane->GetController()->GetHtmlLayoutView().calls.Count("Refresh 1"), 1u);
+  EXPECT_TRUE(layout->m_entries.empty());
   // Both engines go (the image pane stays): the tool goes with its CSS.
   Command(kEngine0 + 2);
   EXPECT_TRUE(pane->IsPaneShown());
@@ -298,16 +304,18 @@ TEST_F(MainFrameCommandsTest, OnlyTheFirstEngineToggleLoadsTheBackgroundDocument
   EXPECT_EQ(GetContextData(key)->settings->validation, before) << "the image pane is no engine";
   Command(kEngine0);
   EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
-  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ShowLoading"), 1u);
+  EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "loading");
   const CQVValidationState verdict{0, 0, 3, 1};
   EXPECT_TRUE(qv_test::Pump([&] { return GetContextData(key)->settings->validation == verdict; }));
   ASSERT_EQ(validator.requests().size(), 1u);
   EXPECT_EQ(qv_test::validator_stub::requested_address(validator.requests()[0]), "http://first.test/");
   EXPECT_FALSE(pane->IsPaneShown());
+  // Emptied here: a second load would show the loading item again.
+  pane->GetController()->GetHtmlInspector().ClearTree();
   Command(kEngine0);
   Command(kEngine0 + 1);
   EXPECT_EQ(pane->GetController()->GetUrl(), "http://first.test/");
-  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ShowLoading"), 1u);
+  EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
   EXPECT_EQ(GetContextData(key)->settings->validation, verdict) << "no second validation started";
   profile.WriteProfileString(kValidatorSettingsSection, kValidatorAddressEntry, oldAddress);
 }
@@ -398,7 +406,8 @@ TEST_F(MainFrameCommandsTest, AWebToolClosedWithItsCommandStaysClosedAfterASwitc
   Command(ID_WEB_TOOL);
   EXPECT_TRUE(pane->IsPaneShown());
   // Turned on without a page: every tool is cleared, once.
-  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ClearTree"), 1u);
+  EXPECT_EQ(pane->GetController()->GetHtmlInspector().m_pStyleView->calls.Count("ClearTree"), 1u);
+  EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
   Command(ID_WEB_TOOL);
   EXPECT_FALSE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetController()->reopen, 0);

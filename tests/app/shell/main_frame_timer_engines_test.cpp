@@ -41,6 +41,7 @@
 #include "app/utl/private_message.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_main_frame.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/application_settings.h"
@@ -175,7 +176,8 @@ class MainFrameTimerEnginesTest : public ::testing::Test {
 
   void TearDown() override {
     CQVBrowserViewList::SetCursorSource(CQVBrowserViewList::CursorSource());
-    if (CQVWebToolController* c = Controller()) c->GetHtmlInspector().inspectMode = 0;
+    if (CQVWebToolController* c = Controller())
+      if (c->GetHtmlInspector().m_pMainFrame) c->GetHtmlInspector().m_pMainFrame->m_bInspectMode = 0;
     for (auto& view : views) {
       GetViewLists(view->key)->browserViews.Remove(view.get());
       GetViewLists(view->key)->views.Remove(view.get());
@@ -266,9 +268,9 @@ TEST_F(MainFrameTimerEnginesTest, WithTheInspectFlagOnlyEnginesAwayFromThePointe
   // The pointer over a.
   CQVBrowserViewList::SetCursorSource([] { return wxPoint(50, 50); });
 
-  controller->GetHtmlInspector().inspectMode = 0;
+  controller->GetHtmlInspector().m_pMainFrame->m_bInspectMode = 0;
   Tick();
-  controller->GetHtmlInspector().inspectMode = 1;
+  controller->GetHtmlInspector().m_pMainFrame->m_bInspectMode = 1;
   Tick();
   ASSERT_TRUE(Pump([&] { return Count("RunJavaScript " + handles[1] + " ", hide) == 1u; }, 60000ms));
   // Once more with the pointer over b: now a hides its mark.

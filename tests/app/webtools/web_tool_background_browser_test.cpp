@@ -21,6 +21,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
 #include "halcyne/core.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -74,10 +75,13 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
     return pane;
   }
   static bool Until(const std::function<bool()>& condition) { return qv_test::wx_pump_until(condition); }
-  static Lines Tree(CQVWebToolController& c) { return Narrow(c.GetHtmlInspector().calls.Lines()); }
+  static Lines Tree(CQVWebToolController& c) { return qv_test::HtmlTab(c); }
+  static Lines Style(CQVWebToolController& c) {
+    return Narrow(c.GetHtmlInspector().m_pStyleView->calls.Lines());
+  }
   static Lines Css(CQVWebToolController& c) { return Narrow(c.GetCssFrame()->calls.Lines()); }
   static void Forget(CQVWebToolController& c) {
-    c.GetHtmlInspector().calls.Clear();
+    qv_test::MarkViews(c);
     c.GetCssFrame()->calls.Clear();
   }
   std::string FileUrl(const std::string& name) const { return "file://" + dir_.file(name); }
@@ -100,10 +104,10 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadsEndSetsTheFlagsAndBuildsOrResetsTheTo
     Lines tree, css;
   };
   const std::vector<load_case> cases = {
-      {"loaded, shown", "page.html", true, 1, 0, {"BuildTree", "SelectBody"}, {"FillStyleSheetList"}},
-      {"loaded, hidden", "page.html", false, 1, 0, {}, {}},
-      {"failed, shown", "missing.html", true, 0, 1, {"ResetTreeForText", "ClearViews"}, {"ResetForText"}},
-      {"failed, hidden", "missing.html", false, 0, 1, {}, {}},
+      {"loaded, shown", "page.html", true, 1, 0, {"built body", "views kept"}, {"FillStyleSheetList"}},
+      {"loaded, hidden", "page.html", false, 1, 0, {"loading", "views kept"}, {}},
+      {"failed, shown", "missing.html", true, 0, 1, {"empty", "views cleared"}, {"ResetForText"}},
+      {"failed, hidden", "missing.html", false, 0, 1, {"loading", "views kept"}, {}},
   };
   for (const load_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,8 +151,7 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadEndedByANewerOneLeavesTheToolsLoadingA
   ASSERT_TRUE(Until([&] { return background.loaded != 0; }));
   qv_test::wx_pump_pending();
   EXPECT_EQ(background.failed, 0);
-  EXPECT_EQ(Tree(controller), (Lines{"ShowLoading", "ClearViews", "BuildTree", "SelectBody"}))
-      << "the old page's end reset nothing";
+  EXPECT_EQ(Tree(controller), (Lines{"built body", "views cleared"})) << "the old page's end reset nothing";
   EXPECT_EQ(Css(controller), (Lines{"Clear", "FillStyleSheetList"}));
 
   // Two slow pages in a row: the first's end leaves the second loading.
@@ -162,7 +165,7 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadEndedByANewerOneLeavesTheToolsLoadingA
   controller.GetBackgroundDocument().stop(false);
   ASSERT_TRUE(Until([&] { return background.failed != 0; }));
   EXPECT_EQ(background.loaded, 0);
-  EXPECT_EQ(Tree(controller), (Lines{"ResetTreeForText", "ClearViews"})) << "reset once, by the stop";
+  EXPECT_EQ(Tree(controller), (Lines{"empty", "views cleared"})) << "reset, by the stop";
   EXPECT_EQ(Css(controller), (Lines{"ResetForText"}));
   server.release_held();
 }
@@ -192,14 +195,16 @@ TEST_F(WebToolBackgroundBrowserTest, ACssChangeRefreshesTheToolsOfAShownPaneOnly
     if (shown) {
       ASSERT_TRUE(Until([&] { return !Css(controller).empty(); }));
       EXPECT_EQ(Css(controller), Lines{"FillStyleSheetList keep"});
-      EXPECT_EQ(Tree(controller), Lines{"RefreshSelectedTab"});
+      EXPECT_EQ(Tree(controller), (Lines{"built body", "views kept"}));
+      EXPECT_EQ(Style(controller), Lines{"RefreshStyle"}) << "the selected tab shows the node again";
     } else {
       // The document reports in order: once the failure of a load started
       // after the change is handled, the change's report is too.
       controller.Navigate(wxString::FromUTF8(FileUrl("missing.html")));
       ASSERT_TRUE(Until([&] { return background.failed != 0; }));
       EXPECT_EQ(Css(controller), Lines{"Clear"}) << "the navigation's only";
-      EXPECT_EQ(Tree(controller), (Lines{"ShowLoading", "ClearViews"}));
+      EXPECT_EQ(Tree(controller), (Lines{"loading", "views cleared"}));
+      EXPECT_EQ(Style(controller), Lines{"ClearTree"});
     }
   }
 }
@@ -244,7 +249,7 @@ TEST_F(WebToolBackgroundBrowserTest, AHolderDestroyedWithReportsQueuedRunsNoHand
     frame_->CallAfter([&] { after = true; });
     ASSERT_TRUE(Until([&] { return after; }));
     qv_test::wx_pump_pending();
-    EXPECT_TRUE(Tree(controller).empty()) << round;
+    EXPECT_EQ(Tree(controller), (Lines{"empty", "views kept"})) << round;
     EXPECT_TRUE(Css(controller).empty()) << round;
     EXPECT_EQ(controller.treeBuilt, 0);
   }

@@ -31,9 +31,11 @@
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/workspace_host.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/fake_workspace_windows.h"
@@ -71,12 +73,12 @@ class WebToolTest : public qv_test::tab_container_test {
 
   wxAuiManager& Manager() const { return container->GetFrame()->GetDockingManager(); }
   wxAuiPaneInfo& Info(wxWindow* window) const { return Manager().GetPane(window); }
-  Lines Tree() const { return Narrow(controller->GetHtmlInspector().calls.Lines()); }
+  Lines Tree() const { return qv_test::HtmlTab(*controller); }
   Lines Css() const { return Narrow(controller->GetCssFrame()->calls.Lines()); }
   CQVWebToolConsoleFrame* Console() const { return controller->GetConsoleFrame(); }
   wxString Output() const { return Console()->GetOutputView()->GetText(); }
   void Forget() const {
-    controller->GetHtmlInspector().calls.Clear();
+    qv_test::MarkViews(*controller);
     controller->GetCssFrame()->calls.Clear();
   }
   // A press on one of the pane's caption buttons, as the docking manager
@@ -157,24 +159,24 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
     bool emptiesOutput;
   };
   const std::vector<turn_on_case> cases = {
-      {"no page", "", turn_on_case::kNothing, {"ClearTree", "ClearViews"}, {"Clear"}, false},
-      {"about:blank", "about:blank", turn_on_case::kLoaded, {"ClearTree", "ClearViews"}, {"Clear"}, false},
+      {"no page", "", turn_on_case::kNothing, {"empty", "views cleared"}, {"Clear"}, false},
+      {"about:blank", "about:blank", turn_on_case::kLoaded, {"empty", "views cleared"}, {"Clear"}, false},
       {"loading",
        server.url("/slow"),
        turn_on_case::kRequested,
-       {"ShowLoading", "ClearViews"},
+       {"loading", "views cleared"},
        {"Clear"},
        true},
       {"loaded meanwhile",
        FileUrl("page.html"),
        turn_on_case::kLoaded,
-       {"BuildTree", "SelectBody"},
+       {"built body", "views kept"},
        {"FillStyleSheetList"},
        false},
       {"failed meanwhile",
        FileUrl("missing.html"),
        turn_on_case::kFailed,
-       {"ClearTree", "ClearViews"},
+       {"empty", "views cleared"},
        {"Clear"},
        false},
   };
@@ -188,7 +190,7 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
       Forget();
       Console()->AppendOutput("Test", "a line");
       controller->Navigate(wxString::FromUTF8(c.address));
-      EXPECT_EQ(Tree(), (Lines{"ShowLoading", "ClearViews"}));
+      EXPECT_EQ(Tree(), (Lines{"loading", "views cleared"}));
       EXPECT_TRUE(Output().empty());
       ASSERT_TRUE(qv_test::wx_pump_until([&] {
         switch (c.wait) {
@@ -220,11 +222,16 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
     ASSERT_GE(Console()->GetTargetBox()->GetCount(), 1u);
     EXPECT_EQ(Console()->GetTargetBox()->GetString(0), "All");
     EXPECT_EQ(Console()->GetTargetBox()->GetSelection(), 0);
-    // A second turn on builds nothing again.
+    // A second turn on builds nothing again: the tree keeps its items.
     Forget();
+    CExTreeCtrl* tree = controller->GetHtmlInspector().m_pElementTree->GetTreeCtrl();
+    HTREEITEM root = tree->GetRootItem();
     pane->Refresh();
     EXPECT_EQ(Counted(u"webtool_turn_on_n"), turnOns + 1) << "Refresh counts nothing";
-    if (c.tree.front() == "BuildTree") EXPECT_TRUE(Tree().empty());
+    if (c.tree.front() == "built body") {
+      EXPECT_EQ(tree->GetRootItem(), root);
+      EXPECT_EQ(Tree(), c.tree);
+    }
   }
   server.release_held();
 }
@@ -331,17 +338,22 @@ TEST_F(WebToolTest, TheCaptionHasAButtonThatFoldsThePaneBesideTheOneThatClosesIt
 
 TEST_F(WebToolTest, AFloatThatEndsDockedShowsThePaneAndScrollsTheLayoutViewHome) {
   pane->TurnOn();
-  CQVWebToolHtmlLayoutView& layout = controller->GetHtmlLayoutView();
-  layout.calls.Clear();
+  CQVWebToolHtmlLayoutView* layout = controller->GetHtmlLayoutView();
+  ASSERT_NE(layout, nullptr);
+  // Ten diagrams side by side, scrolled to the right.
+  layout->m_entries.assign(10, CQVBrowserLayoutEntry{"engine", {}});
+  layout->SetDocumentSize(CQVWebToolHtmlLayoutView::TotalSize(10, layout->GetClientSize()));
+  layout->ScrollToX(300);
+  ASSERT_EQ(layout->GetScrollOrigin().x, -300);
   Info(pane).Float();
   Manager().Update();
   ASSERT_TRUE(qv_test::wx_pump_until([&] { return pane->GetParent() != container->GetFrame(); }));
   qv_test::wx_pump_pending();
   EXPECT_TRUE(pane->IsPaneShown());
-  EXPECT_TRUE(layout.calls.Lines().empty()) << "floating is no dock";
+  EXPECT_EQ(layout->GetScrollOrigin().x, -300) << "floating is no dock";
   Info(pane).Dock().Bottom();
   Manager().Update();
-  ASSERT_TRUE(qv_test::wx_pump_until([&] { return layout.calls.Count("ScrollToOrigin") == 1; }));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return layout->GetScrollOrigin() == wxPoint(0, 0); }));
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetParent(), container->GetFrame());
 }

@@ -1,9 +1,8 @@
 // The Design workspace with WebKit in a frame of the test process on the
 // private display: WebKit and two test engines (Alpha and Beta, each in its
 // own plugrun, each writing its journal to a file), the tab's web tool pane
-// (its stand-in controller with the real background document, the HTML
-// inspector's and the console's stand-ins recording their calls), and pages
-// from a server of the test. The user's input is real: right and left
+// (its controller with the real background document, the HTML inspector
+// and the console), and pages from a server of the test. The user's input is real: right and left
 // clicks in WebKit's page and on a pane's close button go through xdotool,
 // the context menu is the one GTK shows, and the item is chosen with a
 // click on it.
@@ -14,15 +13,18 @@
 // the console once under WebKit's name; a left click in WebKit's page
 // removes the element marks in every engine unless the inspector is in
 // inspect mode; a pane's close button turns its engine off, the other
-// panes keep their pages, and the engine comes back with its page.
+// panes keep their pages, and the engine comes back with its page; the
+// inspector's Layout tab compares the engines' box models of an element.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -33,11 +35,18 @@
 
 #include "app/controls/command_menu.h"
 #include "app/shell/browser_command_list.h"
-#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_layout_view.h"
+#include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_main_view.h"
+#include "app/webtools/web_tool_html_split_view.h"
+#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
@@ -49,6 +58,7 @@
 #include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/plugin_provider.h"
+#include "engine/statistics/statistics_value.h"
 #include "halcyne/html/html_node.h"
 #include "halcyne/html/html_utils.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
@@ -57,10 +67,17 @@
 #include "tests/support/screen_pixels.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
+#include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
 
 namespace {
+
+// How often an engine's Inspect Element reached the inspector.
+int InspectElementCount() {
+  const tools::module_wstring text = qvengine::get_statistics_value(u"webtool_html_inspect_element_n");
+  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+}
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
@@ -83,6 +100,18 @@ const char kPage[] =
     "background:#7B3FA0'></div>"
     "<script>console.log('design page', 1 + 1);</script></body></html>";
 const char kConsoleLine[] = "design page 2";
+
+// The test engine's fixed page in WebKit: p#one takes the test engines'
+// box (600 x 40 at the border, margins 8 0 8 0, padding 4 6 4 6, borders of
+// 1) but for its padding-left of 10, with the content as wide as theirs;
+// div#bottom goes from WebKit's page (the background document keeps it).
+const char kLayoutPage[] =
+    "<html><head><title>layout</title></head><body style='margin:0'>"
+    "<div id='top'>top</div>"
+    "<div id='middle'><p id='one' style='display:inline-block;box-sizing:border-box;width:604px;height:40px;"
+    "margin:8px 0 8px 0;padding:4px 6px 4px 10px;border:1px solid black'>one</p><p id='two'>two</p></div>"
+    "<div id='bottom'>bottom</div>"
+    "<script>document.getElementById('bottom').remove();</script></body></html>";
 
 // The marks WebKit's page shows: outline boxes of the page script that are
 // displayed.
@@ -292,7 +321,7 @@ class DesignWebKitTest : public ::testing::Test {
     return met;
   }
 
-  qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}}, 120s};
+  qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}, {"/layout", kLayoutPage}}, 120s};
   static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
   // the main window stands for the main frame: the workspaces reach it through their host.
@@ -330,10 +359,11 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   // inspector the document's node under the click, picked by the engine.
   server_.release_held();
   ASSERT_TRUE(Until([&] { return Controller().IsDocumentLoaded(); }));
+  const int inspected = InspectElementCount();
   visit = RightClick(view, first, true);
   ASSERT_TRUE(visit.opened);
   EXPECT_TRUE(visit.inspectOffered);
-  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 1; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 1; }));
   const html::HtmlNode* picked = Inspector().GetInspectedNode();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:0");
@@ -343,7 +373,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   // Another place, another node.
   visit = RightClick(view, second, true);
   ASSERT_TRUE(visit.opened && visit.inspectOffered);
-  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 2; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 2; }));
   picked = Inspector().GetInspectedNode();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
@@ -357,7 +387,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   ASSERT_TRUE(Until([&] { return Shows(zoomed, kSecondColour) && !Shows(second, kSecondColour); }));
   visit = RightClick(view, zoomed, true);
   ASSERT_TRUE(visit.opened && visit.inspectOffered);
-  ASSERT_TRUE(Until([&] { return Inspector().calls.Count("OnElementSelected 2") == 3; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 3; }));
   picked = Inspector().GetInspectedNode();
   ASSERT_NE(picked, nullptr);
   EXPECT_EQ(qv_test::narrow(html::utils::get_text_route(picked, false)), "/html:0/body:1/div:1");
@@ -375,7 +405,7 @@ TEST_F(DesignWebKitTest, InspectElementWaitsForBothLoadsThenHandsTheInspectorThe
   ASSERT_TRUE(Until([&] { return SlowRequests() == 2; }));
   server_.release_held();
   ASSERT_TRUE(Loaded(0));
-  EXPECT_EQ(Inspector().calls.Count("OnElementSelected 2"), 3u) << "nothing chosen, nothing picked";
+  EXPECT_EQ(InspectElementCount(), inspected + 3) << "nothing chosen, nothing picked";
 }
 
 // ---- Console lines ----
@@ -437,7 +467,7 @@ TEST_F(DesignWebKitTest, ALeftClickInWebKitsPageRemovesTheMarksInEveryEngineUnle
     ASSERT_EQ(Script(View(0), kShownMarks), "1");
     for (int cell : {1, 2}) EXPECT_NE(Script(View(cell), u"return _QV.env.documentSizeStr();"), "");
     const std::size_t hides[2] = {Hides(0), Hides(1)};
-    Inspector().inspectMode = c.inspectMode;
+    Inspector().m_pMainFrame->m_bInspectMode = c.inspectMode;
     const int before = clicks;
     ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 1"));
     ASSERT_TRUE(Until([&] { return clicks == before + 1; }));
@@ -504,6 +534,172 @@ TEST_F(DesignWebKitTest, APanesCloseButtonTurnsItsEngineOffAndTheOthersKeepTheir
   EXPECT_EQ(JournalLines(0, "CreateBrowser "), alphaBrowsers + 1);
   EXPECT_TRUE(Until([&] { return JournalLines(0, "LoadUri ", load) == alphaLoads + 1; }));
   EXPECT_TRUE(Until(blockShown));
+}
+
+// ---- Inspect mode ----
+
+// Inspect Elements on, the pointer moved over WebKit's blocks selects each
+// in the element tree and refreshes the active tab; a click keeps the
+// element, ends inspect mode and unchecks Inspect Elements.
+TEST_F(DesignWebKitTest, InspectModeFollowsThePointerInWebKitAndAClickKeepsTheElement) {
+  design_->ToggleEngine(webkit_);
+  ASSERT_TRUE(Loaded(0));
+  tool_->TurnOn();
+  ASSERT_TRUE(DocumentLoaded(server_.url("/page")));
+  ASSERT_TRUE(Until([&] { return Controller().treeBuilt == 1; }));
+  tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  CQVHtmlInspector& inspector = Inspector();
+  CQVWebToolHtmlMainFrame* frame = inspector.m_pMainFrame;
+  CExTreeCtrl* tree = inspector.m_pElementTree->GetTreeCtrl();
+  auto idOf = [](const html::HtmlNode* node) {
+    const tools::module_wstring* id = node != nullptr ? node->attribute(u"id") : nullptr;
+    return id != nullptr ? qv_test::narrow(*id) : std::string(node != nullptr ? "other" : "none");
+  };
+  auto highlighted = [&] {
+    HTREEITEM item = tree->GetDropHilightItem();
+    return idOf(item != nullptr ? reinterpret_cast<const html::HtmlNode*>(tree->GetItemData(item)) : nullptr);
+  };
+  auto checked = [&] {
+    wxUpdateUIEvent state(ID_WEBTOOL_INSPECT_ELEMENTS);
+    frame->ProcessWindowEvent(state);
+    return state.GetEnabled() && state.GetChecked();
+  };
+  CQVWorkspaceDesignBrowserView* view = View(0);
+  const wxPoint first = OnScreen(view, kFirstLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  const wxPoint second = OnScreen(view, kSecondLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2);
+  ASSERT_TRUE(Until([&] { return Shows(first, kFirstColour) && Shows(second, kSecondColour); }));
+
+  frame->OnInspectElements();
+  EXPECT_TRUE(checked());
+  const std::vector<std::pair<wxPoint, std::string>> moves = {{first, "first"}, {second, "second"}};
+  for (const auto& move : moves) {
+    const wxPoint at = move.first;
+    const std::string id = move.second;
+    SCOPED_TRACE(id);
+    const std::size_t refreshes = inspector.m_pStyleView->calls.Count("RefreshStyle");
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y)));
+    ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == id; }));
+    EXPECT_EQ(highlighted(), id);
+    EXPECT_GT(inspector.m_pStyleView->calls.Count("RefreshStyle"), refreshes) << "the Style tab is active";
+    EXPECT_TRUE(inspector.IsInspectMode());
+  }
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(second.x, second.y) + " click 1"));
+  ASSERT_TRUE(Until([&] { return !inspector.IsInspectMode(); }));
+  EXPECT_EQ(idOf(inspector.GetInspectedNode()), "second");
+  EXPECT_EQ(highlighted(), "second");
+  EXPECT_FALSE(checked()) << "Inspect Elements is unchecked";
+  // WebKit follows the pointer no more.
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(first.x, first.y)));
+  Script(view, u"return 1;");
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(idOf(inspector.GetInspectedNode()), "second");
+}
+
+// ---- The Layout tab ----
+
+// Every engine's answer for the inspected element, side by side: WebKit's
+// padding-left differs from the test engines' and only that number is on
+// red, in every diagram; engines that agree highlight nothing; an engine
+// that has no such element never answers and has no diagram.
+TEST_F(DesignWebKitTest, TheLayoutTabComparesTheEnginesBoxModels) {
+  GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(server_.url("/layout")));
+  tool_->SetMinSize(wxSize(-1, 360));
+  main_->Layout();
+  design_->ToggleEngine(alpha_);
+  design_->ToggleEngine(beta_);
+  design_->ToggleEngine(webkit_);
+  ASSERT_TRUE(Loaded(0) && Loaded(1) && Loaded(2));
+  tool_->TurnOn();
+  ASSERT_TRUE(DocumentLoaded(server_.url("/layout")));
+  ASSERT_TRUE(Until([&] { return Controller().treeBuilt == 1; }));
+  tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  CQVHtmlInspector& inspector = Inspector();
+  inspector.m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  // The tabs take most of the width: the diagrams stand side by side.
+  auto* split = dynamic_cast<CQVWebToolHtmlSplitView*>(
+      tool_->GetTabbedView()->GetTabView(CQVWebToolTabbedView::kHtmlTab));
+  ASSERT_NE(split, nullptr);
+  split->GetSplitter()->SetSashPosition(160);
+  CQVWebToolHtmlLayoutView* layout = inspector.m_pLayoutView;
+  const html::HtmlNode* root =
+      Controller().GetBackgroundBrowser().GetHtmlTree(html::UniversalConditionTarget);
+  ASSERT_NE(root, nullptr);
+  auto element = [&](const char* route) {
+    return html::utils::get_node_from_path(root, qv_test::wide(route), false);
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const CQVBrowserLayoutEntry& entry : layout->m_entries)
+      out.push_back(entry.browserName.ToStdString());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Flags = CQVWebToolHtmlLayoutView::Differences;
+  Flags none{};
+  Flags paddingLeft{};
+  paddingLeft[10] = true;
+  struct Case {
+    const char* name;
+    const char* route;
+    std::vector<int> turnOff;  // engines turned off before
+    std::vector<std::string> answered;
+    Flags flags;
+  };
+  std::vector<std::string> all = {"Alpha", "Beta", webkitName_};
+  std::sort(all.begin(), all.end());
+  const std::vector<Case> cases = {
+      {"p#one in three engines", "/html:0/body:1/div:1/p:0", {}, all, paddingLeft},
+      {"div#bottom: WebKit has none", "/html:0/body:1/div:2", {}, {"Alpha", "Beta"}, none},
+      {"two test engines", "/html:0/body:1/div:1/p:0", {webkit_}, {"Alpha", "Beta"}, none},
+      {"one engine", "/html:0/body:1/div:1/p:0", {beta_}, {"Alpha"}, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int engine : c.turnOff) design_->ToggleEngine(engine);
+    const html::HtmlNode* node = element(c.route);
+    ASSERT_NE(node, nullptr);
+    inspector.SetInspectedNode(node);
+    layout->m_entries.clear();
+    inspector.RefreshSelectedTab();
+    ASSERT_TRUE(Until([&] { return names() == c.answered; }));
+    // Whatever is still to come would have come within a while; the one
+    // that never answers does not.
+    for (int engine = 0; engine < 3; ++engine) {
+      if (CQVWorkspaceDesignBrowserView* view = View(engine)) Script(view, u"return 1;");
+    }
+    qv_test::wx_pump_pending();
+    EXPECT_EQ(names(), c.answered);
+    EXPECT_EQ(CQVWebToolHtmlLayoutView::FindDifferences(layout->m_entries), c.flags);
+    if (c.flags == paddingLeft) {
+      // On the screen: padding-left on red in every diagram, margin-top
+      // and the content size not.
+      const wxSize client = layout->GetClientSize();
+      const int s = CQVWebToolHtmlLayoutView::CellSize(client);
+      const bool across = CQVWebToolHtmlLayoutView::SideBySide(client);
+      const int c0 = (s + 30) / 2;
+      const wxPoint at = layout->GetScreenPosition();
+      auto redNear = [&](int i, int x, int y) {
+        const int ox = across ? i * s : 0, oy = across ? 0 : i * s;
+        const wxRect rect = layout->GetScreenRect();
+        return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height)
+                   .count(at.x + ox + x - 8, at.y + oy + y, 16, 10, 0xFF3232, 8) > 0;
+      };
+      // The paint of the last answer (an earlier one may still be shown).
+      ASSERT_TRUE(Until([&] { return redNear(0, 80, c0) && !redNear(0, c0, 30) && !redNear(0, c0, c0); }))
+          << "client " << client.x << " x " << client.y;
+      const int shown = across ? std::min<int>(3, client.x / s) : std::min<int>(3, client.y / s);
+      for (int i = 0; i < shown; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(redNear(i, 80, c0));
+        EXPECT_FALSE(redNear(i, c0, 30));
+        EXPECT_FALSE(redNear(i, c0, c0));
+      }
+      const wxRect rect = layout->GetScreenRect();
+      if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+      qv_test::KeepShot(qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height),
+                        "webtool_html_layout_three_engines");
+    }
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/engine_library_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/fake_workspace_windows.h"
@@ -149,8 +150,7 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
   EXPECT_EQ(started, std::vector<wxString>{"0 0"});
   EXPECT_EQ(Asked(1), std::vector<std::string>{"http://a.test/page.html"}) << "by address";
   EXPECT_EQ(controller->GetUrl(), "http://a.test/page.html");
-  EXPECT_EQ(controller->GetHtmlInspector().calls.Lines(),
-            (std::vector<wxString>{"ShowLoading", "ClearViews"}));
+  EXPECT_EQ(qv_test::HtmlTab(*controller), (std::vector<std::string>{"loading", "views cleared"}));
   EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
   EXPECT_TRUE(controller->GetBackgroundDocument().is_valid());
   EXPECT_EQ(received(designWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
@@ -162,13 +162,14 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
 
   log.clear();
   started.clear();
-  controller->GetHtmlInspector().calls.Clear();
+  qv_test::MarkViews(*controller);
+  const std::vector<std::string> tools = qv_test::HtmlTab(*controller);
   NavigateWorkspace(view, "http://b.test/", true, true, nullptr);
   EXPECT_EQ(GetContextData(view)->settings.GetUrl(), "http://b.test/");
   EXPECT_TRUE(GetContextData(view)->css.empty());
   EXPECT_EQ(GetViewLists(view)->browserViews.IsElementMarked(), 1) << "the marks are the web tools'";
   EXPECT_TRUE(started.empty());
-  EXPECT_TRUE(controller->GetHtmlInspector().calls.Lines().empty()) << "the web tools stay on their page";
+  EXPECT_EQ(qv_test::HtmlTab(*controller), tools) << "the web tools stay on their page";
   EXPECT_EQ(BackgroundAddress(controller), "http://a.test/page.html");
   EXPECT_EQ(received(viewWindows.a), std::vector<unsigned int>{WM_QV_LOADURL});
   EXPECT_EQ(received(viewWindows.b), std::vector<unsigned int>{WM_QV_LOADURL});
@@ -187,7 +188,8 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   received(windows.a);
   received(windows.b);
   started.clear();
-  controller->GetHtmlInspector().calls.Clear();
+  qv_test::MarkViews(*controller);
+  const std::vector<std::string> tools = qv_test::HtmlTab(*controller);
   const std::size_t loadsA = windows.a.target.messages().size();
   const std::size_t loadsB = windows.b.target.messages().size();
 
@@ -199,7 +201,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   EXPECT_EQ(record->history.GetEntries().size(), 1u);
   EXPECT_FALSE(record->css.empty());
   EXPECT_TRUE(started.empty());
-  EXPECT_TRUE(controller->GetHtmlInspector().calls.Lines().empty()) << "the web tools stay on their page";
+  EXPECT_EQ(qv_test::HtmlTab(*controller), tools) << "the web tools stay on their page";
   EXPECT_EQ(received(windows.a).size(), loadsA);
 
   // Back and Next: no history entry, CSS cleared; an engine that navigated
@@ -274,7 +276,7 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
         css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
     record->lists.browserViews.MarkHtmlElement(kSomeNode);
     started.clear();
-    controller->GetHtmlInspector().calls.Clear();
+    controller->GetHtmlInspector().ClearTree();
     const std::size_t asked = validator.requests().size();
 
     RefreshCurrentWorkspace(c.useCache);
@@ -289,7 +291,7 @@ TEST_F(WorkspaceActionsTest, RefreshReloadsEveryViewWithTheCacheFlagAndRevalidat
     }
     EXPECT_EQ(started, c.validates ? std::vector<wxString>{"0 0"} : std::vector<wxString>{});
     if (c.validates) EXPECT_EQ(Asked(asked + 1).back(), "http://page.test/");
-    EXPECT_EQ(controller->GetHtmlInspector().calls.Count("ShowLoading"), c.validates ? 1u : 0u);
+    EXPECT_EQ(qv_test::TreeState(*controller), c.validates ? "loading" : "empty");
     if (c.validates) EXPECT_EQ(controller->GetUrl(), "http://page.test/");
     EXPECT_EQ(record->settings.GetUrl(), "http://page.test/");
     EXPECT_TRUE(record->history.GetEntries().empty());

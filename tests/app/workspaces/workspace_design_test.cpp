@@ -13,6 +13,8 @@
 #include <wx/frame.h>
 
 #include <climits>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,26 +24,40 @@
 #include "app/controls/tb_combo_box.h"
 #include "app/controls/tb_edit.h"
 #include "app/shell/browser_command_list.h"
-#include "app/webtools/html_inspector_standin.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_main_view.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
+#include "app/workspaces/browser_view_list.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
 #include "app/workspaces/design_browser_view.h"
 #include "app/workspaces/design_frame.h"
 #include "app/workspaces/workspace_design.h"
 #include "engine/page_script.h"
+#include "engine/statistics/statistics_value.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_node.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
 
 namespace {
+
+// How often an engine's Inspect Element reached the inspector.
+int InspectElementCount() {
+  const tools::module_wstring text = qvengine::get_statistics_value(u"webtool_html_inspect_element_n");
+  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+}
 
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
@@ -62,6 +78,10 @@ class MainWindow : public wxFrame {
 class WorkspaceDesignTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The program's profile (the inspector's target filter) in a folder of
+    // the test's own.
+    static qv_test::temp_dir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     ASSERT_TRUE(qv_test::start_wx_app());
     // The engine library's statistics count the panes turned on.
     ASSERT_TRUE(qv_test::start_engine_library());
@@ -498,7 +518,7 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   };
 
   // A left click in A's page, inspect mode on: the marks stay.
-  inspector.inspectMode = 1;
+  inspector.m_pMainFrame->m_bInspectMode = 1;
   const std::size_t before0 = hides(0), before1 = hides(1);
   View(0)->GetBrowser().getListener()->OnMouseButton(0, 1, 10, 10);
   qv_test::wx_pump_pending();
@@ -507,13 +527,14 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   EXPECT_EQ(hides(0), before0);
   EXPECT_EQ(hides(1), before1);
   // Inspect mode off: the marks go in every engine.
-  inspector.inspectMode = 0;
+  inspector.m_pMainFrame->m_bInspectMode = 0;
   View(0)->GetBrowser().getListener()->OnMouseButton(0, 1, 10, 10);
   ASSERT_TRUE(Until([&] { return hides(0) == before0 + 1 && hides(1) == before1 + 1; }));
 
   // An element picked in B reaches the inspector with its source.
+  const int inspected = InspectElementCount();
   View(1)->GetBrowser().getListener()->OnElementSelected(nullptr, 2);
-  ASSERT_TRUE(Until([&] { return inspector.calls.Count("OnElementSelected 2") == 1; }));
+  ASSERT_TRUE(Until([&] { return InspectElementCount() == inspected + 1; }));
   // A console line of A's page, under A's name.
   View(0)->GetBrowser().getListener()->OnConsoleMessage(u"hello");
   CQVWebToolConsoleFrame* console = pane->GetTabbedView()->GetConsoleFrame();
@@ -544,6 +565,213 @@ TEST_F(WorkspaceDesignTest, ClicksInspectionAndConsoleLinesReachTheWebTools) {
   wxUpdateUIEvent enabled(CQVWorkspaceDesignBrowserView::ID_INSPECT_ELEMENT);
   View(0)->ProcessWindowEvent(enabled);
   EXPECT_TRUE(enabled.GetEnabled());
+}
+
+// Inspect mode with the test engines: a hover in one engine and a pick in
+// the other select their elements in the element tree (the routes of the
+// test engine's fixed page), the pick ends inspect mode everywhere; a click
+// on the tree's loading item takes the mark away in every engine.
+TEST_F(WorkspaceDesignTest, TheEnginesHoversAndPicksSelectTheirElementsInTheInspector) {
+  auto* pane = new CQVWebTool;
+  ASSERT_TRUE(pane->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+  CQVContext::Instance().GetTab(kKey.tab)->webToolPane = pane;
+  CQVWebToolController& controller = *pane->GetController();
+  CQVHtmlInspector& inspector = controller.GetHtmlInspector();
+  const std::string page = dir_.file("fixed.html");
+  std::ofstream(page) << "<!DOCTYPE html>\n<html>\n<head><title>Fixed page</title></head>\n<body>\n"
+                         "<div id=\"top\">top</div>\n"
+                         "<div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>\n"
+                         "<div id=\"bottom\">bottom</div>\n</body>\n</html>\n";
+  pane->Show();
+  pane->TurnOn();
+  controller.Navigate("file://" + page);
+  ASSERT_TRUE(Until([&] { return controller.IsDocumentLoaded() && controller.treeBuilt == 1; }));
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  auto idOf = [](const html::HtmlNode* node) {
+    const tools::module_wstring* id = node != nullptr ? node->attribute(u"id") : nullptr;
+    return id != nullptr ? qv_test::narrow(*id) : std::string(node != nullptr ? "other" : "none");
+  };
+  CExTreeCtrl* tree = inspector.m_pElementTree->GetTreeCtrl();
+  auto highlighted = [&] {
+    HTREEITEM item = tree->GetDropHilightItem();
+    return idOf(item != nullptr ? reinterpret_cast<const html::HtmlNode*>(tree->GetItemData(item)) : nullptr);
+  };
+  auto starts = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find("_QV.inspector.start()") != std::string::npos) ++n;
+    return n;
+  };
+
+  // Inspect Elements: every engine follows the mouse.
+  CQVWebToolHtmlMainFrame* frame = inspector.m_pMainFrame;
+  frame->OnInspectElements();
+  EXPECT_TRUE(inspector.IsInspectMode());
+  ASSERT_TRUE(Until([&] { return starts(0) >= 1 && starts(1) >= 1; }));
+  wxUpdateUIEvent on(ID_WEBTOOL_INSPECT_ELEMENTS);
+  frame->ProcessWindowEvent(on);
+  EXPECT_TRUE(on.GetEnabled());
+  EXPECT_TRUE(on.GetChecked());
+
+  // A hover in A: p#two is selected, inspect mode stays.
+  View(0)->RunJavaScript("_QV.test.select(\"#/html:0/body:1/div:1/p:1\");");
+  ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == "two"; }));
+  EXPECT_EQ(highlighted(), "two");
+  EXPECT_TRUE(inspector.IsInspectMode());
+  // A pick in B: p#one, and inspect mode ends in every engine.
+  View(1)->RunJavaScript("_QV.test.select(\"/html:0/body:1/div:1/p:0\");");
+  ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == "one"; }));
+  EXPECT_EQ(highlighted(), "one");
+  EXPECT_FALSE(inspector.IsInspectMode());
+  wxUpdateUIEvent off(ID_WEBTOOL_INSPECT_ELEMENTS);
+  frame->ProcessWindowEvent(off);
+  EXPECT_TRUE(off.GetEnabled());
+  EXPECT_FALSE(off.GetChecked());
+  auto stops = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find("_QV.inspector.stop()") != std::string::npos) ++n;
+    return n;
+  };
+  ASSERT_TRUE(Until([&] { return stops(0) >= 1 && stops(1) >= 1; }));
+
+  // The element marked in both engines; a click on the loading item takes
+  // the mark away in both.
+  const std::string hide = "_QV.inspector.hideOutline();";
+  auto hides = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find(hide) != std::string::npos) ++n;
+    return n;
+  };
+  // The Layout tab asks both engines for the inspected element's box, and
+  // nothing without one.
+  auto boxRequests = [&](int engine) {
+    std::size_t n = 0;
+    for (const std::string& line : Matching(engine, "RunJavaScript "))
+      if (line.find("_QV.css.getBoxModelStr(") != std::string::npos) ++n;
+    return n;
+  };
+  CQVWebToolHtmlTabbedView* tabs = inspector.m_pTabbedView;
+  const std::size_t asked0 = boxRequests(0), asked1 = boxRequests(1);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  ASSERT_TRUE(Until([&] { return boxRequests(0) == asked0 + 1 && boxRequests(1) == asked1 + 1; }));
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  const html::HtmlNode* picked = inspector.GetInspectedNode();
+  inspector.SetInspectedNode(nullptr);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  // Every statement sent before has run once a script's answer is back.
+  View(0)->RunJavaScript("return 1;");
+  View(1)->RunJavaScript("return 1;");
+  EXPECT_EQ(boxRequests(0), asked0 + 1) << "no element, no request";
+  EXPECT_EQ(boxRequests(1), asked1 + 1);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+  inspector.SetInspectedNode(picked);
+
+  GetViewLists(kKey)->browserViews.MarkHtmlElement(inspector.GetInspectedNode());
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 1);
+  const std::size_t before0 = hides(0), before1 = hides(1);
+  inspector.ShowLoading();
+  inspector.m_pElementTree->OnItemLabelClick(tree->GetRootItem());
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 0);
+  ASSERT_TRUE(Until([&] { return hides(0) == before0 + 1 && hides(1) == before1 + 1; }));
+}
+
+// A test engine that expands conditional comments as version 8 registers
+// its condition target as its host starts; once the document loaded the
+// conditional page, the target box offers it: its tree shows p#old where
+// the universal one shows p#modern, and each engine's pick is mapped into
+// the tree shown.
+TEST_F(WorkspaceDesignTest, AnOldEnginesTargetShowsItsConditionalContentAndPicksMapAcross) {
+  engines_.release();
+  ASSERT_EQ(engines_.load({qv_test::engine_entry("A", dir_.file(kJournals[0])),
+                           qv_test::engine_entry("B", dir_.file(kJournals[1])) + "ie_version=8\n"}),
+            2u);
+  auto* pane = new CQVWebTool;
+  ASSERT_TRUE(pane->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+  CQVContext::Instance().GetTab(kKey.tab)->webToolPane = pane;
+  CQVWebToolController& controller = *pane->GetController();
+  CQVHtmlInspector& inspector = controller.GetHtmlInspector();
+  const std::string page = dir_.file("conditional.html");
+  std::ofstream(page) << "<!DOCTYPE html>\n<html>\n<head><title>Conditional page</title></head>\n<body>\n"
+                         "<!--[if IE]><p id=\"old\">only for engines that expand conditional comments</p>"
+                         "<![endif]-->\n<p id=\"shared\">for every engine</p>\n"
+                         "<!--[if !IE]><!--><p id=\"modern\">only for the others</p><!--<![endif]-->\n"
+                         "</body>\n</html>\n";
+  pane->Show();
+  pane->TurnOn();
+  design_->ToggleEngine(0);
+  design_->ToggleEngine(1);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  controller.Navigate("file://" + page);
+  ASSERT_TRUE(Until([&] { return controller.IsDocumentLoaded() && controller.treeBuilt == 1; }));
+
+  CQVWebToolHtmlMainFrame* frame = inspector.m_pMainFrame;
+  CTBComboBox* box = frame->GetTargetBox();
+  int old = -1;
+  for (unsigned int i = 0; i < box->GetCount(); ++i) {
+    const auto* target = static_cast<const html::ConditionTarget*>(box->GetClientData(i));
+    float version = 0;
+    if (target != nullptr && target->evaluate(u"IE", &version) && version == 8.0f) old = static_cast<int>(i);
+  }
+  ASSERT_GE(old, 0) << "the old engine's target is offered";
+  EXPECT_EQ(box->GetString(static_cast<unsigned int>(old)), "IE 8") << "described by the load";
+  EXPECT_EQ(box->GetString(static_cast<unsigned int>(box->GetSelection())), "Universal");
+
+  CExTreeCtrl* tree = inspector.m_pElementTree->GetTreeCtrl();
+  auto shows = [&](const wxString& start) {
+    std::function<bool(HTREEITEM)> any = [&](HTREEITEM parent) {
+      for (HTREEITEM item = tree->GetChildItem(parent); item != nullptr;
+           item = tree->GetNextSiblingItem(item)) {
+        if (tree->GetItemText(item).StartsWith(start) || any(item)) return true;
+      }
+      return false;
+    };
+    return any(TVI_ROOT);
+  };
+  auto idOf = [](const html::HtmlNode* node) {
+    const tools::module_wstring* id = node != nullptr ? node->attribute(u"id") : nullptr;
+    return id != nullptr ? qv_test::narrow(*id) : std::string(node != nullptr ? "other" : "none");
+  };
+  EXPECT_TRUE(shows("<p id=\"modern\">"));
+  EXPECT_FALSE(shows("<p id=\"old\">"));
+
+  // Picks: the second element of the body in each engine's own tree.
+  struct Pick {
+    const char* name;
+    int engine;
+    std::string inspected;
+  };
+  const struct {
+    const char* name;
+    bool old;
+    std::vector<Pick> picks;
+  } targets[] = {
+      {"universal", false, {{"A: p#modern", 0, "modern"}, {"B: p#shared, mapped", 1, "shared"}}},
+      {"IE 8", true, {{"A: p#modern has no counterpart", 0, "none"}, {"B: p#shared", 1, "shared"}}},
+  };
+  for (const auto& t : targets) {
+    SCOPED_TRACE(t.name);
+    if (t.old) {
+      box->SetSelection(old);
+      wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+      chosen.SetEventObject(box);
+      box->ProcessWindowEvent(chosen);
+      EXPECT_TRUE(shows("<p id=\"old\">"));
+      EXPECT_FALSE(shows("<p id=\"modern\">"));
+    }
+    for (const Pick& pick : t.picks) {
+      SCOPED_TRACE(pick.name);
+      inspector.SetInspectedNode(nullptr);
+      frame->OnInspectElements();
+      ASSERT_TRUE(inspector.IsInspectMode());
+      View(pick.engine)->RunJavaScript("_QV.test.select(\"/html:0/body:1/p:1\");");
+      ASSERT_TRUE(Until([&] { return !inspector.IsInspectMode(); })) << "the pick ends inspect mode";
+      EXPECT_EQ(idOf(inspector.GetInspectedNode()), pick.inspected);
+    }
+  }
 }
 
 }  // namespace

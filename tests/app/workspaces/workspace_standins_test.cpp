@@ -26,6 +26,7 @@
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
@@ -60,7 +61,8 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
   // Each turn on without a page clears the tools.
-  EXPECT_EQ(pane->GetController()->GetHtmlInspector().calls.Count("ClearTree"), 2u);
+  EXPECT_EQ(pane->GetController()->GetHtmlInspector().m_pStyleView->calls.Count("ClearTree"), 2u);
+  EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
 
   // The tools' tabs by index; the validator's command starts a validation.
   CQVWebToolTabbedView* tools = pane->GetTabbedView();

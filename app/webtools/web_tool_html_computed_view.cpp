@@ -1,0 +1,94 @@
+#include "app/webtools/web_tool_html_computed_view.h"
+
+#include <wx/listctrl.h>
+
+#include "app/utl/module_text.h"
+#include "app/webtools/html_inspector.h"
+#include "app/webtools/web_tool_controller.h"
+#include "halcyne/css/css_element_style.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolHtmlComputedView, CExListView);
+
+CQVWebToolHtmlComputedView::CQVWebToolHtmlComputedView() = default;
+
+bool CQVWebToolHtmlComputedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                        const wxSize& size, long style, const wxString& name) {
+  if (!CExListView::Create(parent, id, pos, size, style | wxCLIP_CHILDREN, name)) return false;
+  wxListCtrl* list = GetListCtrl();
+  list->SetWindowStyleFlag(list->GetWindowStyleFlag() | wxLC_NO_HEADER);
+  // The list has no way to refuse a selection: one that comes is taken back
+  // at once, with the focus.
+  list->Bind(wxEVT_LIST_ITEM_SELECTED, &CQVWebToolHtmlComputedView::OnRowState, this);
+  list->Bind(wxEVT_LIST_ITEM_FOCUSED, &CQVWebToolHtmlComputedView::OnRowState, this);
+  Bind(wxEVT_SIZE, &CQVWebToolHtmlComputedView::OnSize, this);
+  return true;
+}
+
+void CQVWebToolHtmlComputedView::InsertColumns() {
+  wxListCtrl* list = GetListCtrl();
+  if (list == nullptr || list->GetColumnCount() != 0) return;
+  list->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT);
+  list->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT);
+  const int half = list->GetClientSize().x / 2;
+  if (half > 0) {
+    list->SetColumnWidth(0, half);
+    list->SetColumnWidth(1, half);
+  }
+}
+
+void CQVWebToolHtmlComputedView::OnRowState(wxListEvent& event) {
+  const long row = event.GetIndex();
+  if (row >= 0) GetListCtrl()->SetItemState(row, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+void CQVWebToolHtmlComputedView::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  wxListCtrl* list = GetListCtrl();
+  if (list == nullptr || list->GetColumnCount() < 2) return;
+  Layout();
+  const int half = list->GetClientSize().x / 2;
+  list->SetColumnWidth(0, half);
+  list->SetColumnWidth(1, half);
+}
+
+void CQVWebToolHtmlComputedView::RefreshComputed() {
+  if (m_pController == nullptr) return;
+  bool found = false;
+  std::shared_ptr<const css::CssStyleSummary> summary;
+  m_pController->GetHtmlInspector().QueryInspectedStyle(found, summary, nullptr);
+  if (found && summary) Fill(*summary);
+}
+
+void CQVWebToolHtmlComputedView::Fill(const css::CssStyleSummary& summary) {
+  wxListCtrl* list = GetListCtrl();
+  list->Freeze();
+  list->DeleteAllItems();
+  m_headingRows.clear();
+  const css::CssComputedProperties properties = summary.computed_properties();
+  const wxColour heading(kHeadingRed, kHeadingGreen, kHeadingBlue);
+  long row = 0;
+  const tools::module_wstring* title = nullptr;
+  for (const auto& [group, property] : properties) {
+    if (title == nullptr || *title != group) {
+      title = &group;
+      m_headingRows.push_back(static_cast<int>(row));
+      list->InsertItem(row, utl::ToWxString(group));
+      list->SetItem(row, 1, wxString());
+      list->SetItemBackgroundColour(row, heading);
+      ++row;
+    }
+    list->InsertItem(row, utl::ToWxString(property.name()));
+    list->SetItem(row, 1, utl::ToWxString(property.value()));
+    ++row;
+  }
+  list->Thaw();
+  list->Refresh();
+}
+
+void CQVWebToolHtmlComputedView::DeleteAllRows() {
+  wxListCtrl* list = GetListCtrl();
+  if (list == nullptr) return;
+  list->Freeze();
+  list->DeleteAllItems();
+  list->Thaw();
+}

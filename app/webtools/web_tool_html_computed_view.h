@@ -1,0 +1,54 @@
+#pragma once
+
+// The inspector's Computed tab: the computed style of the inspected element
+// in the background document under the media filter, as a read-only list
+// of two columns (property name, value) without a header, grouped under
+// heading rows (the group titles, ascending, on a light background). No
+// row can be selected or focused.
+//
+//   computed->RefreshComputed();    // the inspected element's values now
+//
+// User-interface thread only.
+
+#include <vector>
+
+#include "app/controls/ex_list_view.h"
+
+class CQVWebToolController;
+class wxListEvent;
+class wxSizeEvent;
+namespace css {
+class CssStyleSummary;
+}
+
+class CQVWebToolHtmlComputedView : public CExListView {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolHtmlComputedView);
+
+ public:
+  // The heading rows' background, RGB(240, 240, 255).
+  static constexpr unsigned char kHeadingRed = 240, kHeadingGreen = 240, kHeadingBlue = 255;
+
+  CQVWebToolHtmlComputedView();
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0,
+              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  // The two columns, left aligned, no heading text.
+  void InsertColumns();
+  // Fills the list for the inspected element; without one (or one the
+  // document no longer knows) the list keeps what it shows.
+  void RefreshComputed();
+  // Fills the list from a style summary.
+  void Fill(const css::CssStyleSummary& summary);
+  // Every row gone; the heading rows stay known until the next fill.
+  void DeleteAllRows();
+
+  CQVWebToolController* m_pController = nullptr;
+  // The rows that hold group titles, ascending.
+  std::vector<int> m_headingRows;
+
+ private:
+  void OnSize(wxSizeEvent& event);
+  void OnRowState(wxListEvent& event);
+};

@@ -1,0 +1,302 @@
+#include "app/webtools/web_tool_html_main_view.h"
+
+#include <wx/menu.h>
+
+#include <exception>
+#include <unordered_map>
+
+#include "app/controls/control_ids.h"
+#include "app/controls/menu_resources.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/workspaces/browser_view_list.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_node.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolHtmlMainView, CQVWebTreeView);
+
+namespace {
+
+constexpr int kFindNextCommand = 32916;
+
+// The markup pieces, made once: a wxString made from a narrow literal goes
+// through the locale's conversion each time, and a large page takes tens
+// of thousands of them.
+const wxString& Piece(const wchar_t* text) {
+  static std::unordered_map<const wchar_t*, wxString> pieces;
+  auto found = pieces.find(text);
+  if (found == pieces.end()) found = pieces.emplace(text, wxString(text)).first;
+  return found->second;
+}
+
+wxString Text(const tools::module_wstring& text) {
+  return utl::ToWxString(text);
+}
+
+// Whether the node's name, lower-cased code unit by code unit, is lower
+// (given in lower case).
+bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
+  const tools::module_wstring& name = node->name();
+  size_t i = 0;
+  for (; i < name.size() && lower[i] != 0; ++i) {
+    char16_t unit = name[i];
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    if (unit != lower[i]) return false;
+  }
+  return i == name.size() && lower[i] == 0;
+}
+
+}  // namespace
+
+CQVWebToolHtmlMainView::CQVWebToolHtmlMainView() = default;
+
+bool CQVWebToolHtmlMainView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                    long style, const wxString& name) {
+  if (!CQVWebTreeView::Create(parent, id, pos, size, style, name)) return false;
+  Bind(wxEVT_CONTEXT_MENU, &CQVWebToolHtmlMainView::OnContextMenu, this);
+  Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFind, this, ID_EDIT_FIND);
+  Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFindNext, this, kFindNextCommand);
+  Bind(wxEVT_UPDATE_UI, &CQVWebToolHtmlMainView::OnUpdateFind, this, ID_EDIT_FIND);
+  Bind(wxEVT_UPDATE_UI, &CQVWebToolHtmlMainView::OnUpdateFindNext, this, kFindNextCommand);
+  return true;
+}
+
+wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
+  for (auto it = text.begin(); it != text.end(); ++it) {
+    if (*it == '\n' || *it == '\r') *it = ' ';
+  }
+  return text;
+}
+
+bool CQVWebToolHtmlMainView::IsScriptElement(const html::HtmlNode* node) {
+  return NameIs(node, u"script");
+}
+
+size_t CQVWebToolHtmlMainView::FindLineBreak(const wxString& text) {
+  const size_t max = kLinePieceMax;
+  const wxString head = text.Left(max);
+  size_t at = head.find_last_of(" \n");
+  if (at != wxString::npos) return at + 1;
+  at = head.find_last_of(";{}()");
+  if (at != wxString::npos) return at + 1;
+  return max;
+}
+
+HTREEITEM CQVWebToolHtmlMainView::InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent,
+                                             const html::HtmlNode* node) {
+  HTREEITEM item = m_pTree->InsertSegmentedItem(std::move(segments), parent, alignWithParent);
+  if (item == nullptr) return nullptr;
+  const auto key = reinterpret_cast<std::intptr_t>(node);
+  m_pTree->SetItemData(item, key);
+  auto known = m_pTree->m_keyMap.find(key);
+  if (known == m_pTree->m_keyMap.end() || known->second == nullptr) m_pTree->SetItemKey(key, item);
+  return item;
+}
+
+void CQVWebToolHtmlMainView::InsertTextLines(const html::HtmlNode* node, HTREEITEM parent) {
+  wxString text = Text(node->text());
+  text.Replace("\t", "  ");
+  std::vector<wxString> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t feed = text.find('\n', start);
+    if (feed == wxString::npos) {
+      if (start < text.length()) lines.push_back(text.Mid(start));
+      break;
+    }
+    lines.push_back(text.Mid(start, feed - start));
+    start = feed + 1;
+  }
+  int number = 0;
+  for (const wxString& line : lines) {
+    ++number;
+    size_t at = 0;
+    bool first = true;
+    do {
+      const size_t rest = line.length() - at;
+      const size_t length = rest > static_cast<size_t>(kLinePieceMax) ? FindLineBreak(line.Mid(at)) : rest;
+      const wxString prefix = first ? wxString::Format("%4d ", number) : wxString("     ");
+      InsertItem({{prefix, kLineNumberColor}, {OneLine(line.Mid(at, length)), kLineTextColor}}, false, parent,
+                 node);
+      at += length;
+      first = false;
+    } while (at < line.length());
+  }
+}
+
+void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM parent) {
+  switch (node->kind()) {
+    case html::node_kind::element:
+    case html::node_kind::processing_instruction: {
+      const wxString name = Text(node->name());
+      Segments segments;
+      segments.reserve(7 + 5 * node->attributes().size());
+      segments.push_back({Piece(L"<"), kMarkupColor});
+      segments.push_back({name, kTagColor});
+      for (const html::HtmlAttribute& attribute : node->attributes()) {
+        segments.push_back({Piece(L" "), kMarkupColor});
+        segments.push_back({OneLine(Text(attribute.name)), kAttrNameColor});
+        segments.push_back({Piece(L"=\""), kMarkupColor});
+        segments.push_back({OneLine(Text(attribute.value)), kAttrValueColor});
+        segments.push_back({Piece(L"\""), kMarkupColor});
+      }
+      if (node->kind() == html::node_kind::processing_instruction) {
+        segments.push_back({Piece(L"?>"), kMarkupColor});
+        InsertItem(std::move(segments), false, parent, node);
+        return;
+      }
+      const html::HtmlNodes& children = node->children();
+      if (children.empty()) {
+        const bool empty =
+            NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
+        segments.push_back({empty ? Piece(L">") : Piece(L"/>"), kMarkupColor});
+        InsertItem(std::move(segments), false, parent, node);
+        return;
+      }
+      if (children.size() == 1 && children[0]->is_text() && !IsScriptElement(node)) {
+        segments.push_back({Piece(L">"), kMarkupColor});
+        segments.push_back({OneLine(Text(children[0]->text())), kTextColor});
+        segments.push_back({Piece(L"</"), kMarkupColor});
+        segments.push_back({name, kTagColor});
+        segments.push_back({Piece(L">"), kMarkupColor});
+        InsertItem(std::move(segments), false, parent, node);
+        return;
+      }
+      segments.push_back({Piece(L">"), kMarkupColor});
+      HTREEITEM item = InsertItem(std::move(segments), false, parent, node);
+      for (const html::HtmlNode* child : children) InsertNode(child, item);
+      InsertItem({{Piece(L"</"), kMarkupColor}, {name, kTagColor}, {Piece(L">"), kMarkupColor}}, true, item,
+                 node);
+      return;
+    }
+    case html::node_kind::text:
+      InsertItem({{OneLine(Text(node->text())), kTextColor}}, false, parent, node);
+      return;
+    case html::node_kind::comment:
+      InsertItem({{Piece(L"<!--"), kCommentColor},
+                  {OneLine(Text(node->text())), kCommentColor},
+                  {Piece(L"-->"), kCommentColor}},
+                 false, parent, node);
+      return;
+    case html::node_kind::multiline_text:
+      InsertTextLines(node, parent);
+      return;
+    case html::node_kind::doctype:
+    case html::node_kind::conditional_marker:
+      InsertItem({{Piece(L"<"), kMarkupColor},
+                  {OneLine(Text(node->name())), kTagColor},
+                  {Piece(L">"), kMarkupColor}},
+                 false, parent, node);
+      return;
+    default:
+      // Hidden conditional content, a nested document and unknown kinds:
+      // nothing, nor their children.
+      return;
+  }
+}
+
+void CQVWebToolHtmlMainView::BuildTree() {
+  OnClearTree();
+  if (m_pTree == nullptr) return;
+  m_pTree->SetCursorId(IDC_ARROW);
+  m_pTree->Freeze();
+  m_pTree->m_itemDataMap.clear();
+  m_pTree->m_keyMap.clear();
+  m_pTree->DeleteItem(TVI_ROOT);
+  try {
+    const html::HtmlNode* root = nullptr;
+    if (m_pController != nullptr) {
+      root =
+          m_pController->GetBackgroundBrowser().GetHtmlTree(*m_pController->GetHtmlInspector().GetTarget());
+    }
+    if (root != nullptr && root->kind() == html::node_kind::document) {
+      for (const html::HtmlNode* child : root->children()) InsertNode(child, TVI_ROOT);
+    }
+    m_bLoaded = 1;
+  } catch (const std::exception&) {
+    // The items inserted so far stay; the tree is not searchable.
+  }
+  m_pTree->Thaw();
+}
+
+void CQVWebToolHtmlMainView::SelectBody() {
+  if (m_pTree == nullptr) return;
+  for (HTREEITEM root = m_pTree->GetRootItem(); root != nullptr; root = m_pTree->GetNextSiblingItem(root)) {
+    m_pTree->Expand(root, TVE_EXPAND);
+    for (HTREEITEM child = m_pTree->GetChildItem(root); child != nullptr;
+         child = m_pTree->GetNextSiblingItem(child)) {
+      if (m_pTree->GetItemText(child).Lower().Find("body") == wxNOT_FOUND) continue;
+      m_pTree->SelectDropTarget(child);
+      const auto* node = reinterpret_cast<const html::HtmlNode*>(m_pTree->GetItemData(child));
+      if (node != nullptr && m_pController != nullptr) {
+        m_pController->GetHtmlInspector().SetInspectedNode(node);
+        m_pController->GetHtmlInspector().RefreshSelectedTab();
+      }
+      return;
+    }
+  }
+}
+
+void CQVWebToolHtmlMainView::SelectNode(const html::HtmlNode* node) {
+  if (m_pTree == nullptr || node == nullptr) return;
+  auto found = m_pTree->m_keyMap.find(reinterpret_cast<std::intptr_t>(node));
+  if (found == m_pTree->m_keyMap.end() || !m_pTree->IsItemInTree(found->second)) return;
+  HTREEITEM item = found->second;
+  m_pTree->SelectDropTarget(item);
+  m_pTree->Expand(item, TVE_EXPAND);
+  m_pTree->EnsureVisible(item);
+  m_pTree->Update();
+}
+
+void CQVWebToolHtmlMainView::OnItemLabelClick(HTREEITEM item) {
+  m_pTree->SelectDropTarget(item);
+  const auto* node = reinterpret_cast<const html::HtmlNode*>(m_pTree->GetItemData(item));
+  if (m_pController == nullptr) return;
+  if (node != nullptr) {
+    m_pController->GetHtmlInspector().SetInspectedNode(node);
+    m_pController->GetHtmlInspector().RefreshSelectedTab();
+  }
+  if (CQVBrowserViewList* list = m_pController->GetBrowserViewList()) list->MarkHtmlElement(node);
+}
+
+bool CQVWebToolHtmlMainView::PreTranslateKey(wxKeyEvent& event) {
+  if (event.GetEventType() != wxEVT_CHAR_HOOK) return false;
+  if (event.GetKeyCode() == 'F' && event.GetModifiers() == wxMOD_CONTROL) {
+    if (CanFind()) Find();
+    return true;
+  }
+  if (event.GetKeyCode() == WXK_F3) {
+    if (CanFindNext()) FindNext();
+    return true;
+  }
+  return false;
+}
+
+void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
+  std::unique_ptr<wxMenu> menu = LoadMenuResourcePopup(IDR_TREE_FIND);
+  if (!menu) return;
+  menu->Enable(ID_EDIT_FIND, CanFind());
+  menu->Enable(kFindNextCommand, CanFindNext());
+  wxPoint at = event.GetPosition();
+  at = at == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(at);
+  const int chosen = GetPopupMenuSelectionFromUser(*menu, at);
+  if (chosen == ID_EDIT_FIND && CanFind()) Find();
+  if (chosen == kFindNextCommand && CanFindNext()) FindNext();
+}
+
+void CQVWebToolHtmlMainView::OnFind(wxCommandEvent&) {
+  if (CanFind()) Find();
+}
+
+void CQVWebToolHtmlMainView::OnFindNext(wxCommandEvent&) {
+  if (CanFindNext()) FindNext();
+}
+
+void CQVWebToolHtmlMainView::OnUpdateFind(wxUpdateUIEvent& event) {
+  event.Enable(CanFind());
+}
+
+void CQVWebToolHtmlMainView::OnUpdateFindNext(wxUpdateUIEvent& event) {
+  event.Enable(CanFindNext());
+}

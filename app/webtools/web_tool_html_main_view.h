@@ -1,0 +1,110 @@
+#pragma once
+
+// The element tree of the web tool's HTML tab: the background document's
+// page for the inspector's condition target, one item per element, text,
+// comment or directive, labelled and coloured like source text. An element
+// shows its start tag with its attributes, its children below it and a
+// closing-tag item as its last child; an element whose only child is a text
+// (not a script) stands on one row with that text and its end tag; a
+// childless one ends in "/>" (">" for meta, br, hr and img); script and
+// style text comes as numbered lines of at most 130 characters.
+//
+//   view->SetController(controller);
+//   view->BuildTree();                // from the background document
+//   view->SelectBody();               // the body is the inspected node
+//   view->SelectNode(picked);         // an engine picked an element
+//
+// Every item carries its node as item data (a closing tag and each text
+// line too); the tree's key map leads from a node to its first item. The
+// tree shows one line per row, so line breaks inside a label (texts,
+// attribute values) are shown as spaces.
+//
+// A click on an element's label makes it the inspected node and marks it
+// in every engine of the Design workspace; a click on an item without a
+// node (the loading item) removes the marks. Ctrl+F and F3, the context
+// menu and the frame's Find command search the labels (CQVWebTreeView).
+//
+// The nodes belong to the background document: the controller replaces the
+// tree with the loading item before the document loads another page.
+// User-interface thread only.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "app/webtools/web_tree_view.h"
+
+class CQVWebToolController;
+class wxCommandEvent;
+class wxContextMenuEvent;
+class wxUpdateUIEvent;
+namespace html {
+class HtmlNode;
+}
+
+class CQVWebToolHtmlMainView : public CQVWebTreeView {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolHtmlMainView);
+
+ public:
+  using Segments = std::vector<std::pair<wxString, std::uint32_t>>;
+
+  // Colours (COLORREF, 0x00BBGGRR).
+  static constexpr std::uint32_t kMarkupColor = 0x5A2800;      // RGB(0, 40, 90)
+  static constexpr std::uint32_t kTagColor = 0xFA6400;         // RGB(0, 100, 250)
+  static constexpr std::uint32_t kAttrNameColor = 0xA00000;    // RGB(0, 0, 160)
+  static constexpr std::uint32_t kAttrValueColor = 0x141EE6;   // RGB(230, 30, 20)
+  static constexpr std::uint32_t kTextColor = 0x0A5A8C;        // RGB(140, 90, 10)
+  static constexpr std::uint32_t kCommentColor = 0x328C50;     // RGB(80, 140, 50)
+  static constexpr std::uint32_t kLineNumberColor = 0xAA3200;  // RGB(0, 50, 170)
+  static constexpr std::uint32_t kLineTextColor = 0x000000;
+  // The longest piece of a text line.
+  static constexpr int kLinePieceMax = 130;
+
+  CQVWebToolHtmlMainView();
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0,
+              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  void SetController(CQVWebToolController* controller) { m_pController = controller; }
+  CQVWebToolController* GetController() const { return m_pController; }
+
+  // Rebuilds the whole tree from the background document's element tree
+  // for the inspector's target. A root that is not the document (or none:
+  // the trees are not ready, the load failed, the target came later) gives
+  // an empty, loaded tree. An exception of the document engine keeps the
+  // items inserted so far, not loaded.
+  void BuildTree();
+  // The first child of a root item whose label holds "body" (any case) is
+  // highlighted and its node becomes the inspected one; the engines are not
+  // marked.
+  void SelectBody();
+  // Highlights, expands and reveals the node's first item; nothing for a
+  // null node or one without item.
+  void SelectNode(const html::HtmlNode* node);
+
+  void OnItemLabelClick(HTREEITEM item) override;
+
+  // Where a piece of an over-long text line ends: the length of the piece
+  // cut from the start of text (which is longer than kLinePieceMax).
+  static size_t FindLineBreak(const wxString& text);
+  // A label's text on one row: line breaks as spaces.
+  static wxString OneLine(wxString text);
+
+ protected:
+  bool PreTranslateKey(wxKeyEvent& event) override;
+
+  void InsertNode(const html::HtmlNode* node, HTREEITEM parent);
+  void InsertTextLines(const html::HtmlNode* node, HTREEITEM parent);
+  HTREEITEM InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
+  static bool IsScriptElement(const html::HtmlNode* node);
+
+ private:
+  void OnContextMenu(wxContextMenuEvent& event);
+  void OnFind(wxCommandEvent& event);
+  void OnFindNext(wxCommandEvent& event);
+  void OnUpdateFind(wxUpdateUIEvent& event);
+  void OnUpdateFindNext(wxUpdateUIEvent& event);
+
+  CQVWebToolController* m_pController = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "app/webtools/web_tool_html_style_view_standin.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolHtmlStyleView, CView);

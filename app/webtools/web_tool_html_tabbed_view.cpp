@@ -1,0 +1,90 @@
+#include "app/webtools/web_tool_html_tabbed_view.h"
+
+#include "app/utl/string_table.h"
+#include "app/webtools/html_inspector.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_computed_view.h"
+#include "app/webtools/web_tool_html_layout_view.h"
+#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "engine/statistics/statistics_value.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolHtmlTabbedView, CTabbedView);
+
+namespace {
+
+// A tab's caption: its string, two spaces either side.
+wxString InspectorTabCaption(int stringId) {
+  return "  " + utl::LoadString(stringId) + "  ";
+}
+
+}  // namespace
+
+CQVWebToolHtmlTabbedView::CQVWebToolHtmlTabbedView() = default;
+
+bool CQVWebToolHtmlTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                      long style, const wxString& name) {
+  if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlStyleView), InspectorTabCaption(643)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlComputedView), InspectorTabCaption(644)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlLayoutView), InspectorTabCaption(645)) < 0) return false;
+  if (CQVWebToolHtmlComputedView* computed = GetComputedView()) computed->OnInitialUpdate();
+  CExMFCTabCtrl* tabs = GetTabControl();
+  tabs->SetTabsAtTop(true);
+  tabs->EnableTabDragging(false);
+  tabs->EnableActiveTabCloseButton(false);
+  HideTabScrollButtons(tabs);
+  return true;
+}
+
+void CQVWebToolHtmlTabbedView::AttachController(CQVWebToolController* controller) {
+  m_pController = controller;
+  CQVHtmlInspector& inspector = controller->GetHtmlInspector();
+  inspector.m_pTabbedView = this;
+  if (CQVWebToolHtmlStyleView* style = GetStyleView()) {
+    style->AttachController(controller);
+    inspector.m_pStyleView = style;
+  }
+  if (CQVWebToolHtmlComputedView* computed = GetComputedView()) {
+    computed->m_pController = controller;
+    inspector.m_pComputedView = computed;
+    computed->InsertColumns();
+  }
+  if (CQVWebToolHtmlLayoutView* layout = GetLayoutView()) {
+    layout->m_pController = controller;
+    inspector.m_pLayoutView = layout;
+  }
+}
+
+int CQVWebToolHtmlTabbedView::GetActiveTab() const {
+  return GetTabControl() != nullptr ? GetTabControl()->GetSelection() : -1;
+}
+
+void CQVWebToolHtmlTabbedView::SetActiveTab(int index) {
+  if (index < kStyleTab || index > kLayoutTab || GetTabControl() == nullptr) return;
+  GetTabControl()->SetSelection(static_cast<size_t>(index));
+}
+
+CQVWebToolHtmlStyleView* CQVWebToolHtmlTabbedView::GetStyleView() const {
+  return dynamic_cast<CQVWebToolHtmlStyleView*>(GetTabView(kStyleTab));
+}
+
+CQVWebToolHtmlComputedView* CQVWebToolHtmlTabbedView::GetComputedView() const {
+  return dynamic_cast<CQVWebToolHtmlComputedView*>(GetTabView(kComputedTab));
+}
+
+CQVWebToolHtmlLayoutView* CQVWebToolHtmlTabbedView::GetLayoutView() const {
+  return dynamic_cast<CQVWebToolHtmlLayoutView*>(GetTabView(kLayoutTab));
+}
+
+void CQVWebToolHtmlTabbedView::OnActiveTabChanged(int tab) {
+  // The tabs are added before the controller comes: the first one's
+  // activation then is no user's.
+  if (m_pController == nullptr) return;
+  m_pController->GetHtmlInspector().RefreshSelectedTab();
+  if (tab == kStyleTab) {
+    if (CQVWebToolHtmlStyleView* style = GetStyleView()) style->SetFocus();
+  }
+  static const char16_t* const kCounters[] = {u"webtool_tab_html_style_n", u"webtool_tab_html_computed_n",
+                                              u"webtool_tab_html_layout_n"};
+  if (tab >= kStyleTab && tab <= kLayoutTab) qvengine::get_statistics_value(kCounters[tab])++;
+}

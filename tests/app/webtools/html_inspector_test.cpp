@@ -1,0 +1,691 @@
+// The HTML inspector in a web tool pane as the shell makes it, over a real
+// background document: elements selected by the engines' reports (each
+// source), a selection from a page the document no longer shows, the
+// condition-target box and the element tree it rebuilds, the tabs refreshed
+// as they become active, the Computed tab's list and the Layout tab's
+// diagrams.
+
+#include "app/webtools/html_inspector.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/framemanager.h>
+#include <wx/image.h>
+#include <wx/listctrl.h>
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/controls/tb_combo_box.h"
+#include "app/shell/app_singletons.h"
+#include "app/shell/qv_profile.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_html_computed_view.h"
+#include "app/webtools/web_tool_html_layout_view.h"
+#include "app/webtools/web_tool_html_main_frame.h"
+#include "app/webtools/web_tool_html_main_view.h"
+#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
+#include "app/workspaces/browser_listener.h"
+#include "app/workspaces/browser_view_list.h"
+#include "engine/statistics/statistics_value.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_node.h"
+#include "halcyne/settings.h"
+#include "tests/app/webtools/html_tab_state.h"
+#include "tests/app/workspaces/tab_container_fixture.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_display_test.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+int Counted(const char16_t* name) {
+  const tools::module_wstring text = qvengine::get_statistics_value(name);
+  return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
+}
+
+// A target of an engine that expands conditional comments, version 8.
+class Version8 : public html::ConditionTargetBase {
+ public:
+  bool evaluate(const tools::module_wstring& name, float* value) override {
+    if (name != u"supports_ie_conditional_comments" && name != u"IE") return false;
+    *value = name == u"IE" ? 8.0f : 1.0f;
+    return true;
+  }
+};
+
+constexpr const char* kFixedPage =
+    "<!DOCTYPE html><html><head><title>Fixed page</title></head><body>"
+    "<div id=\"top\">top</div><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>"
+    "<div id=\"bottom\">bottom</div></body></html>";
+constexpr const char* kConditionalPage =
+    "<!DOCTYPE html><html><head><title>Conditional page</title></head><body>\n"
+    "<!--[if IE]><p id=\"old\">only for engines that expand conditional comments</p><![endif]-->\n"
+    "<p id=\"shared\">for every engine</p>\n"
+    "<!--[if !IE]><!--><p id=\"modern\">only for the others</p><!--<![endif]-->\n"
+    "</body></html>";
+
+// The program's profile, in a folder of the test's own.
+qv_test::temp_dir& ConfigHome() {
+  static qv_test::temp_dir* home = [] {
+    auto* folder = new qv_test::temp_dir;
+    ::setenv("XDG_CONFIG_HOME", folder->path().c_str(), 1);
+    return folder;
+  }();
+  return *home;
+}
+
+class HtmlInspectorTest : public qv_test::tab_container_test {
+ protected:
+  static void SetUpTestSuite() {
+    ConfigHome();
+    qv_test::tab_container_test::SetUpTestSuite();
+  }
+
+  void SetUp() override {
+    GetAppProfile().WriteProfileString("Settings\\WebTool", "WtTargetFilter", "");
+    qv_test::tab_container_test::SetUp();
+    pane = qv_test::web_tool_of(container->GetFrame());
+    ASSERT_NE(pane, nullptr);
+    controller = pane->GetController();
+    inspector = &controller->GetHtmlInspector();
+    ASSERT_NE(inspector->m_pMainFrame, nullptr);
+    ASSERT_NE(inspector->m_pElementTree, nullptr);
+    ASSERT_NE(inspector->m_pTabbedView, nullptr);
+    ASSERT_NE(inspector->m_pStyleView, nullptr);
+    ASSERT_NE(inspector->m_pComputedView, nullptr);
+    ASSERT_NE(inspector->m_pLayoutView, nullptr);
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return container->GetFrame()->GetSize().y > 400; }));
+    pane->TurnOn();
+  }
+
+  // Loads the page into the tab's document; the shown pane builds its tools.
+  void Load(const std::string& page, const std::string& name = "page.html") {
+    std::ofstream(dir.file(name), std::ios::trunc) << page;
+    CQVWebToolBackgroundBrowser& background = controller->GetBackgroundBrowser();
+    // The last load's flag would answer at once: this load's report sets it.
+    background.loaded = 0;
+    controller->Navigate(wxString::FromUTF8("file://" + dir.file(name)));
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return background.loaded != 0; }));
+    qv_test::wx_pump_pending();
+    ASSERT_EQ(controller->treeBuilt, 1);
+  }
+
+  // The element of the id in the tree of a target (universal: null).
+  const html::HtmlNode* Element(const std::string& id, const html::ConditionTarget* target = nullptr) const {
+    const html::HtmlNode* root =
+        controller->GetBackgroundBrowser().GetHtmlTree(target ? *target : html::UniversalConditionTarget);
+    std::function<const html::HtmlNode*(const html::HtmlNode*)> find = [&](const html::HtmlNode* node) {
+      const tools::module_wstring* value = node->attribute(u"id");
+      if (node->kind() == 1 && value != nullptr && utl::ToWxString(*value) == wxString::FromUTF8(id))
+        return node;
+      if (node->kind() == 1 && id == "body" && node->name() == u"body") return node;
+      for (const html::HtmlNode* child : node->children()) {
+        if (const html::HtmlNode* found = find(child)) return found;
+      }
+      return static_cast<const html::HtmlNode*>(nullptr);
+    };
+    return root != nullptr ? find(root) : nullptr;
+  }
+  // The id of a node ("body" for the body, "none" for null).
+  static std::string IdOf(const html::HtmlNode* node) {
+    if (node == nullptr) return "none";
+    if (node->name() == u"body") return "body";
+    const tools::module_wstring* value = node->attribute(u"id");
+    return value != nullptr ? utl::ToWxString(*value).ToStdString() : "?";
+  }
+  CExTreeCtrl* Tree() const { return inspector->m_pElementTree->GetTreeCtrl(); }
+  // The id of the highlighted item's node.
+  std::string Highlighted() const {
+    HTREEITEM item = Tree()->GetDropHilightItem();
+    return item == nullptr ? "none"
+                           : IdOf(reinterpret_cast<const html::HtmlNode*>(Tree()->GetItemData(item)));
+  }
+  // Whether a label of the tree begins with the text.
+  bool TreeShows(const wxString& text) const {
+    std::function<bool(HTREEITEM)> any = [&](HTREEITEM parent) {
+      for (HTREEITEM item = Tree()->GetChildItem(parent); item != nullptr;
+           item = Tree()->GetNextSiblingItem(item)) {
+        if (Tree()->GetItemText(item).StartsWith(text) || any(item)) return true;
+      }
+      return false;
+    };
+    return any(TVI_ROOT);
+  }
+  int StyleRefreshes() const {
+    return static_cast<int>(inspector->m_pStyleView->calls.Count("RefreshStyle"));
+  }
+  CTBComboBox* TargetBox() const { return inspector->m_pMainFrame->GetTargetBox(); }
+  int BoxIndexOf(const wxString& text) const {
+    for (unsigned int i = 0; i < TargetBox()->GetCount(); ++i) {
+      if (TargetBox()->GetString(i) == text) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // The user picks an item of the target box.
+  void ChooseTarget(int index) {
+    TargetBox()->SetSelection(index);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, TargetBox()->GetId());
+    chosen.SetEventObject(TargetBox());
+    chosen.SetInt(index);
+    TargetBox()->ProcessWindowEvent(chosen);
+  }
+
+  qv_test::temp_dir dir;
+  CQVWebTool* pane = nullptr;
+  CQVWebToolController* controller = nullptr;
+  CQVHtmlInspector* inspector = nullptr;
+};
+
+// Every source of an engine's report, by what it does to the tree, the
+// inspected element, the active tab, inspect mode and the counter.
+TEST_F(HtmlInspectorTest, EngineSelectionsBySource) {
+  Load(kFixedPage);
+  struct Case {
+    const char* name;
+    int source;
+    std::string id;  // the reported element; "" for none
+    bool paneHidden;
+    int inspectModeAfter;
+    std::string inspectedAfter, highlightedAfter;
+    int refreshes, counted;
+  };
+  const std::vector<Case> cases = {
+      {"hovered", 1, "two", false, 1, "two", "two", 1, 0},
+      {"picked", 0, "one", false, 0, "one", "one", 1, 0},
+      {"not resolved", 3, "", false, 0, "body", "body", 0, 0},
+      {"Inspect Element, nothing there", 2, "", false, 1, "body", "body", 0, 1},
+      {"Inspect Element, pane hidden", 2, "bottom", true, 1, "bottom", "bottom", 1, 1},
+      {"unknown source", 7, "two", false, 1, "body", "body", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inspector->SelectBody();
+    ASSERT_EQ(IdOf(inspector->GetInspectedNode()), "body");
+    inspector->m_pMainFrame->m_bInspectMode = 1;
+    inspector->m_pStyleView->calls.Clear();
+    if (c.paneHidden) {
+      pane->HidePane();
+      pane->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kConsoleTab);
+    }
+    const int counted = Counted(u"webtool_html_inspect_element_n");
+    CQVElementSelection selection;
+    selection.source = c.source;
+    if (!c.id.empty()) {
+      selection.node = Element(c.id);
+      ASSERT_NE(selection.node, nullptr);
+      selection.tree = selection.node->meta_tree();
+    }
+    pane->OnElementSelected(selection);
+    EXPECT_EQ(inspector->m_pMainFrame->m_bInspectMode, c.inspectModeAfter);
+    EXPECT_EQ(pane->IsInspecting(), c.inspectModeAfter != 0);
+    EXPECT_EQ(IdOf(inspector->GetInspectedNode()), c.inspectedAfter);
+    EXPECT_EQ(Highlighted(), c.highlightedAfter);
+    EXPECT_EQ(StyleRefreshes(), c.refreshes) << "the Style tab is the active one";
+    EXPECT_EQ(Counted(u"webtool_html_inspect_element_n"), counted + c.counted);
+    if (c.paneHidden) {
+      EXPECT_TRUE(pane->IsPaneShown()) << "Inspect Element shows the pane";
+      EXPECT_EQ(pane->GetTabbedView()->GetActiveTab(), CQVWebToolTabbedView::kHtmlTab);
+    }
+  }
+}
+
+// A selection sent before a navigation and handled after it names a node
+// of the page the document replaced: it is ignored, and a pick still ends
+// inspect mode.
+TEST_F(HtmlInspectorTest, ASelectionFromTheReplacedPageIsIgnored) {
+  Load(kFixedPage, "first.html");
+  CQVElementSelection old;
+  old.node = Element("two");
+  ASSERT_NE(old.node, nullptr);
+  old.tree = old.node->meta_tree();
+  Load("<html><body><p id=\"two\">new two</p></body></html>", "second.html");
+  const html::HtmlNode* body = inspector->GetInspectedNode();
+  ASSERT_EQ(IdOf(body), "body");
+  for (int source : {1, 0, 2}) {
+    SCOPED_TRACE(source);
+    inspector->m_pMainFrame->m_bInspectMode = 1;
+    old.source = source;
+    pane->OnElementSelected(old);
+    EXPECT_EQ(inspector->GetInspectedNode(), body);
+    EXPECT_EQ(Highlighted(), "body");
+    EXPECT_EQ(inspector->m_pMainFrame->m_bInspectMode, source == 0 ? 0 : 1);
+  }
+  // The new page's own node is taken.
+  CQVElementSelection fresh;
+  fresh.node = Element("two");
+  fresh.tree = fresh.node->meta_tree();
+  fresh.source = 1;
+  pane->OnElementSelected(fresh);
+  EXPECT_EQ(inspector->GetInspectedNode(), fresh.node);
+}
+
+// The inspected node keeps its page's trees alive: a navigation clears it.
+TEST_F(HtmlInspectorTest, ANavigationEndsInspectionAndClearsTheTabs) {
+  Load(kFixedPage);
+  inspector->m_pMainFrame->m_bInspectMode = 1;
+  qv_test::MarkViews(*controller);
+  controller->Navigate("about:blank");
+  EXPECT_EQ(inspector->GetInspectedNode(), nullptr);
+  EXPECT_FALSE(inspector->IsInspectMode());
+  EXPECT_EQ(qv_test::HtmlTab(*controller), (Lines{"loading", "views cleared"}));
+}
+
+TEST_F(HtmlInspectorTest, TheTargetBoxRebuildsTheTreeAndMapsTheInspectedElement) {
+  const html::ConditionTarget old =
+      html::ConditionTarget::make(boost::make_shared<Version8>(), u"Old engine");
+  settings::add_html_tree_target(old);
+  Load(kConditionalPage);
+  CQVWebToolHtmlMainFrame* frame = inspector->m_pMainFrame;
+  frame->FillTargetBox();
+  const int universal = BoxIndexOf("Universal");
+  const int oldIndex = BoxIndexOf("Old engine");
+  ASSERT_GE(universal, 0);
+  ASSERT_GT(oldIndex, universal);
+  EXPECT_EQ(TargetBox()->GetSelection(), universal);
+  EXPECT_TRUE(TreeShows("<p id=\"modern\">"));
+  EXPECT_FALSE(TreeShows("<p id=\"old\">"));
+
+  struct Step {
+    const char* name;
+    std::string inspect;  // the element inspected before ("" keeps it)
+    int item;
+    Lines shown, hidden;
+    std::string inspectedAfter;
+  };
+  const std::vector<Step> steps = {
+      {"the old engine's tree, the body mapped",
+       "body",
+       oldIndex,
+       {"<p id=\"old\">"},
+       {"<p id=\"modern\">"},
+       "body"},
+      {"the shared paragraph mapped back",
+       "shared",
+       universal,
+       {"<p id=\"modern\">"},
+       {"<p id=\"old\">"},
+       "shared"},
+      {"a paragraph without counterpart: the body",
+       "modern",
+       oldIndex,
+       {"<p id=\"old\">"},
+       {"<p id=\"modern\">"},
+       "body"},
+      {"the same item again still rebuilds", "", oldIndex, {"<p id=\"old\">"}, {"<p id=\"modern\">"}, "body"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const html::ConditionTarget* current = inspector->GetTarget();
+    if (!step.inspect.empty()) {
+      const html::HtmlNode* node = Element(step.inspect, current);
+      ASSERT_NE(node, nullptr);
+      inspector->m_pElementTree->SelectNode(node);
+      inspector->SetInspectedNode(node);
+    }
+    const int changes = Counted(u"webtool_html_change_target_n");
+    HTREEITEM rootBefore = Tree()->GetRootItem();
+    ChooseTarget(step.item);
+    EXPECT_EQ(Counted(u"webtool_html_change_target_n"), changes + 1);
+    EXPECT_NE(Tree()->GetRootItem(), rootBefore) << "rebuilt";
+    for (const std::string& text : step.shown) EXPECT_TRUE(TreeShows(text)) << text;
+    for (const std::string& text : step.hidden) EXPECT_FALSE(TreeShows(text)) << text;
+    EXPECT_EQ(IdOf(inspector->GetInspectedNode()), step.inspectedAfter);
+    EXPECT_EQ(Highlighted(), step.inspectedAfter);
+    // The inspected node is one of the chosen target's tree.
+    const html::HtmlNode* expected = Element(step.inspectedAfter, inspector->GetTarget());
+    EXPECT_EQ(inspector->GetInspectedNode(), expected);
+    EXPECT_EQ(inspector->GetTargetFilter(), TargetBox()->GetString(step.item));
+    EXPECT_EQ(GetAppProfile().GetProfileString("Settings\\WebTool", "WtTargetFilter"),
+              TargetBox()->GetString(step.item));
+  }
+  // A refill keeps the chosen target.
+  frame->FillTargetBox();
+  EXPECT_EQ(TargetBox()->GetSelection(), BoxIndexOf("Old engine"));
+  settings::remove_html_tree_target(old);
+}
+
+TEST_F(HtmlInspectorTest, AStoredTargetMatchesAtEachFillUntilTheUserChooses) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string targetAfter;  // the inspector's target's description
+    std::string selected;     // the box's selected text, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a registered target", "Old engine 2", "Old engine 2", "Old engine 2"},
+      {"no such target: universal, the box's own prefix search", "old", "Universal", "Old engine 2"},
+      {"nothing begins with it", "Nothing", "Universal", ""},
+  };
+  const html::ConditionTarget old =
+      html::ConditionTarget::make(boost::make_shared<Version8>(), u"Old engine 2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetAppProfile().WriteProfileString("Settings\\WebTool", "WtTargetFilter", wxString::FromUTF8(c.stored));
+    // The target registers after the inspector was made, as an engine host
+    // that starts late registers its own.
+    CQVHtmlInspector fresh(controller);
+    settings::add_html_tree_target(old);
+    EXPECT_EQ(utl::ToWxString(fresh.GetTarget()->description()), "Universal");
+    fresh.MatchStoredTarget();
+    EXPECT_EQ(utl::ToWxString(fresh.GetTarget()->description()), wxString::FromUTF8(c.targetAfter));
+    // The pane's own box after a fill.
+    inspector->m_strTargetFilter = wxString::FromUTF8(c.stored);
+    inspector->m_pTarget = &html::UniversalConditionTarget;
+    const int changes = Counted(u"webtool_html_change_target_n");
+    inspector->m_pMainFrame->FillTargetBox();
+    EXPECT_EQ(Counted(u"webtool_html_change_target_n"), changes) << "a fill is no choice of the user's";
+    EXPECT_FALSE(inspector->TargetChosen());
+    EXPECT_EQ(GetAppProfile().GetProfileString("Settings\\WebTool", "WtTargetFilter"),
+              wxString::FromUTF8(c.stored));
+    const int selected = TargetBox()->GetSelection();
+    EXPECT_EQ(selected < 0 ? std::string() : TargetBox()->GetString(selected).ToStdString(), c.selected);
+    settings::remove_html_tree_target(old);
+  }
+}
+
+// Only the active tab is brought up to date; the Layout tab asks the engines
+// only for an inspected element.
+TEST_F(HtmlInspectorTest, SwitchingTabsRefreshesTheTabThatBecomesActive) {
+  Load(kFixedPage);
+  CQVWebToolHtmlTabbedView* tabs = inspector->m_pTabbedView;
+  EXPECT_EQ(tabs->GetTabControl()->GetPageCount(), 3u);
+  EXPECT_EQ(tabs->GetTabControl()->GetPageText(0), "  Style  ");
+  EXPECT_EQ(tabs->GetTabControl()->GetPageText(1), "  Computed  ");
+  EXPECT_EQ(tabs->GetTabControl()->GetPageText(2), "  Layout  ");
+  const long style = tabs->GetTabControl()->GetWindowStyleFlag();
+  EXPECT_TRUE(style & wxAUI_NB_TOP);
+  EXPECT_FALSE(style & (wxAUI_NB_TAB_MOVE | wxAUI_NB_CLOSE_ON_ACTIVE_TAB));
+
+  // Another element selected in the tree while Style is active; then the
+  // Computed tab shows that element's values.
+  HTREEITEM two = nullptr;
+  for (HTREEITEM at = Tree()->GetRootItem(); at != nullptr;) {
+    if (Tree()->GetItemText(at).Contains("id=\"two\"")) two = at;
+    HTREEITEM next = Tree()->GetChildItem(at);
+    for (HTREEITEM up = at; next == nullptr && up != nullptr; up = Tree()->GetParentItem(up))
+      next = Tree()->GetNextSiblingItem(up);
+    at = next;
+  }
+  ASSERT_NE(two, nullptr);
+  inspector->m_pElementTree->OnItemLabelClick(two);
+  EXPECT_EQ(IdOf(inspector->GetInspectedNode()), "two");
+  wxListCtrl* list = inspector->m_pComputedView->GetListCtrl();
+  EXPECT_EQ(list->GetItemCount(), 0) << "the Computed tab was not active";
+  const int counted = Counted(u"webtool_tab_html_computed_n");
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  EXPECT_EQ(Counted(u"webtool_tab_html_computed_n"), counted + 1);
+  ASSERT_GT(list->GetItemCount(), 0);
+  bool display = false;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    display = display || (list->GetItemText(row, 0) == "display" && list->GetItemText(row, 1) == "block");
+  }
+  EXPECT_TRUE(display) << "p is a block";
+
+  // The Layout tab with no element inspected asks nothing: the records the
+  // views hold (none here) and the entries stay.
+  inspector->SetInspectedNode(nullptr);
+  inspector->m_pLayoutView->m_entries.push_back({"kept", {}});
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  EXPECT_EQ(inspector->m_pLayoutView->m_entries.size(), 1u);
+}
+
+// The Computed tab: groups ascending by title, each on a heading row with
+// the light background, no row ever selected or focused, columns of half
+// the width; a node the document replaced leaves the list as it was.
+TEST_F(HtmlInspectorTest, TheComputedListGroupsUnderHeadingRowsAndTakesNoSelection) {
+  Load(
+      "<html><head><style>p { color: red; margin-left: 4px }</style></head><body><p "
+      "id=\"p\">x</p></body></html>");
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  inspector->SetInspectedNode(Element("p"));
+  inspector->RefreshSelectedTab();
+  CQVWebToolHtmlComputedView* view = inspector->m_pComputedView;
+  wxListCtrl* list = view->GetListCtrl();
+  ASSERT_FALSE(view->m_headingRows.empty());
+  EXPECT_EQ(view->m_headingRows.front(), 0);
+  std::vector<std::string> titles;
+  for (int row : view->m_headingRows) {
+    titles.push_back(list->GetItemText(row, 0).ToStdString());
+    EXPECT_EQ(list->GetItemText(row, 1), "");
+    EXPECT_EQ(list->GetItemBackgroundColour(row), wxColour(240, 240, 255));
+  }
+  EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end())) << "ascending by title";
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    const bool heading =
+        std::find(view->m_headingRows.begin(), view->m_headingRows.end(), row) != view->m_headingRows.end();
+    if (!heading) EXPECT_NE(list->GetItemBackgroundColour(row), wxColour(240, 240, 255)) << row;
+  }
+  EXPECT_TRUE(list->HasFlag(wxLC_NO_HEADER));
+
+  // A selection asked for is taken back at once.
+  list->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(list->GetSelectedItemCount(), 0);
+  EXPECT_EQ(list->GetItemState(1, wxLIST_STATE_FOCUSED), 0);
+
+  view->SetSize(301, 200);
+  qv_test::wx_pump_pending();
+  const int half = list->GetClientSize().x / 2;
+  EXPECT_EQ(list->GetColumnWidth(0), half);
+  EXPECT_EQ(list->GetColumnWidth(1), half);
+
+  // The document goes to another page: the old node (kept alive by the
+  // inspector) has no style in the document any more and fills nothing.
+  const html::HtmlNode* old = inspector->GetInspectedNode();
+  Load("<html><body><div>other</div></body></html>", "other.html");
+  list->DeleteAllItems();
+  list->InsertItem(0, "kept");
+  inspector->SetInspectedNode(old);
+  inspector->RefreshSelectedTab();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, 0), "kept");
+}
+
+// The Layout tab's geometry for the three client sizes, and which numbers
+// it highlights.
+TEST_F(HtmlInspectorTest, LayoutCellSizesOrientationAndDifferences) {
+  const struct {
+    wxSize client;
+    int cell;
+    bool across;
+    size_t count;
+    wxSize total;
+  } sizes[] = {
+      {{600, 300}, 280, true, 2, {570, 290}},
+      {{800, 600}, 250, true, 3, {760, 260}},
+      {{200, 500}, 220, false, 3, {230, 670}},
+  };
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.client.x);
+    EXPECT_EQ(CQVWebToolHtmlLayoutView::CellSize(c.client), c.cell);
+    EXPECT_EQ(CQVWebToolHtmlLayoutView::SideBySide(c.client), c.across);
+    EXPECT_EQ(CQVWebToolHtmlLayoutView::TotalSize(c.count, c.client), c.total);
+  }
+  auto entry = [](int paddingLeft, int height) {
+    CQVBrowserLayoutEntry e{"engine", {}};
+    for (int k = 0; k < 16; ++k) e.values[k] = k + 1;
+    e.values[10] = paddingLeft;
+    e.values[13] = height;
+    return e;
+  };
+  using Flags = CQVWebToolHtmlLayoutView::Differences;
+  Flags none{};
+  Flags padding{};
+  padding[10] = true;
+  Flags content{};
+  content[12] = true;
+  const struct {
+    const char* name;
+    std::vector<CQVBrowserLayoutEntry> entries;
+    Flags flags;
+  } cases[] = {
+      {"one engine", {entry(5, 50)}, none},
+      {"two alike", {entry(5, 50), entry(5, 50)}, none},
+      {"padding left differs", {entry(5, 50), entry(5, 50), entry(9, 50)}, padding},
+      {"content height differs", {entry(5, 50), entry(5, 60)}, content},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CQVWebToolHtmlLayoutView::FindDifferences(c.entries), c.flags);
+  }
+}
+
+// What a person sees: the tree's colours at known rows, the Computed
+// tab's heading rows, and the Layout tab's diagrams with the one differing
+// number on red in each; screenshots kept for the reader of the results.
+TEST_F(HtmlInspectorTest, TheTabsAsTheyAreOnTheScreen) {
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+  // A pane tall enough for whole diagrams.
+  wxAuiManager& manager = container->GetFrame()->GetDockingManager();
+  manager.GetPane(pane).MinSize(wxSize(-1, 420));
+  manager.Update();
+  Load(kFixedPage);
+  host->Raise();
+  CExTreeCtrl* tree = Tree();
+  auto shot = [](wxWindow* window) {
+    const wxRect rect = window->GetScreenRect();
+    return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height);
+  };
+  // The row of p#one: its tag in the tag colour, its value in the value
+  // colour, its text in the text colour.
+  const html::HtmlNode* one = Element("one");
+  inspector->m_pElementTree->SelectNode(one);
+  tree->SelectDropTarget(nullptr);
+  HTREEITEM item = tree->m_keyMap.at(reinterpret_cast<std::intptr_t>(one));
+  wxRect row;
+  ASSERT_TRUE(tree->GetItemRect(item, &row, false));
+  const wxPoint origin = tree->GetScreenPosition();
+  auto rowShows = [&](std::uint32_t rgb) {
+    const qv_test::screen_image image = shot(tree);
+    return image.count(origin.x + row.x, origin.y + row.y, row.width, row.height, rgb, 40) > 0;
+  };
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return rowShows(0x0064FA); })) << "the tag colour";
+  EXPECT_TRUE(rowShows(0xE61E14)) << "the attribute value colour";
+  EXPECT_TRUE(rowShows(0x8C5A0A)) << "the text colour";
+  EXPECT_TRUE(rowShows(0x00005A) || rowShows(0x00285A)) << "the markup colour";
+  qv_test::KeepShot(shot(inspector->m_pMainFrame), "webtool_html_element_tree");
+
+  // The Computed tab: a heading row on its light background.
+  inspector->SetInspectedNode(one);
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  CQVWebToolHtmlComputedView* computed = inspector->m_pComputedView;
+  wxListCtrl* list = computed->GetListCtrl();
+  ASSERT_FALSE(computed->m_headingRows.empty());
+  wxRect heading;
+  ASSERT_TRUE(list->GetItemRect(computed->m_headingRows[0], heading));
+  const wxPoint listOrigin = list->GetScreenPosition();
+  auto headingShare = [&] {
+    const qv_test::screen_image image = shot(list);
+    const int area = heading.width * heading.height;
+    return area == 0 ? 0.0
+                     : static_cast<double>(image.count(listOrigin.x + heading.x, listOrigin.y + heading.y,
+                                                       heading.width, heading.height, 0xF0F0FF, 2)) /
+                           area;
+  };
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return headingShare() > 0.5; })) << headingShare();
+  qv_test::KeepShot(shot(inspector->m_pTabbedView), "webtool_html_computed");
+
+  // The Layout tab: three engines, the last with another padding-left.
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  CQVWebToolHtmlLayoutView* layout = inspector->m_pLayoutView;
+  auto entry = [](const char* name, int paddingLeft) {
+    CQVBrowserLayoutEntry e{name, {}};
+    e.values = {8, 8, 0, 0, 1, 1, 1, 1, 4, 4, paddingLeft, 4, 200, 18, 0, 0};
+    return e;
+  };
+  layout->m_entries = {entry("Test engine A", 4), entry("Test engine B", 4), entry("WebKit", 12)};
+  layout->Refresh(false);
+  const wxSize client = layout->GetClientSize();
+  const int s = CQVWebToolHtmlLayoutView::CellSize(client);
+  const bool across = CQVWebToolHtmlLayoutView::SideBySide(client);
+  const int c0 = (s + 30) / 2;
+  const wxPoint at = layout->GetScreenPosition();
+  auto redNear = [&](int i, int x, int y) {
+    const int ox = across ? i * s : 0, oy = across ? 0 : i * s;
+    const qv_test::screen_image image = shot(layout);
+    return image.count(at.x + ox + x - 8, at.y + oy + y, 16, 10, 0xFF3232, 8) > 0;
+  };
+  const bool painted = qv_test::wx_pump_until([&] { return redNear(0, 80, c0); });
+  qv_test::KeepShot(shot(layout), "webtool_html_layout");
+  ASSERT_TRUE(painted) << "padding left, first engine; client " << client.x << " x " << client.y;
+  for (int i = 0; i < 3; ++i) {
+    if (across ? (i + 1) * s > client.x : (i + 1) * s > client.y) break;
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(redNear(i, 80, c0)) << "padding left differs";
+    EXPECT_FALSE(redNear(i, c0, 30)) << "margin top is alike";
+    EXPECT_FALSE(redNear(i, c0, c0)) << "the content size is alike";
+  }
+}
+
+// The tree's keys and the frame's commands: Ctrl+F opens the find dialog
+// and F3 finds the next match only while they are of use, and both keys
+// are taken either way; Inspect Elements is available once the tree is
+// built (every engine has started loading: there are none here).
+TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows) {
+  int dialogs = 0;
+  CQVWebTreeView::SetFindDialogRunner([&](wxWindow*, wxString& text, bool& matchCase) {
+    ++dialogs;
+    text = "<p id";
+    matchCase = false;
+    return true;
+  });
+  CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
+  CQVWebToolHtmlMainFrame* frame = inspector->m_pMainFrame;
+  auto key = [&](int code, int modifiers) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    event.SetEventObject(view->GetTreeCtrl());
+    event.Skip(false);
+    view->ProcessWindowEvent(event);
+    return !event.GetSkipped();
+  };
+  auto inspectState = [&] {
+    wxUpdateUIEvent state(ID_WEBTOOL_INSPECT_ELEMENTS);
+    frame->ProcessWindowEvent(state);
+    return state.GetEnabled();
+  };
+  // Not loaded: both keys taken, nothing opens; Inspect Elements greyed.
+  controller->Navigate("about:blank");
+  EXPECT_TRUE(key('F', wxMOD_CONTROL));
+  EXPECT_TRUE(key(WXK_F3, 0));
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_FALSE(inspectState());
+  // Loaded: Ctrl+F finds p#one, F3 (with or without Ctrl) p#two.
+  Load(kFixedPage);
+  EXPECT_TRUE(inspectState());
+  CQVBrowserViewList* list = controller->GetBrowserViewList();
+  ASSERT_NE(list, nullptr);
+  list->MarkHtmlElement(Element("top"));
+  EXPECT_TRUE(key('F', wxMOD_CONTROL));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Highlighted(), "one");
+  EXPECT_TRUE(key(WXK_F3, wxMOD_CONTROL));
+  EXPECT_EQ(Highlighted(), "two");
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(IdOf(inspector->GetInspectedNode()), "body") << "finding inspects nothing";
+  EXPECT_EQ(list->IsElementMarked(), 1) << "and leaves the marks";
+  EXPECT_FALSE(key('G', wxMOD_CONTROL)) << "other keys take the normal way";
+  // The frame's Find command reaches the tree.
+  wxCommandEvent find(wxEVT_MENU, ID_EDIT_FIND);
+  frame->ProcessWindowEvent(find);
+  EXPECT_EQ(dialogs, 2);
+  CQVWebTreeView::SetFindDialogRunner(nullptr);
+}
+
+}  // namespace
