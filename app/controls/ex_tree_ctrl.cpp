@@ -6,6 +6,8 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
@@ -13,6 +15,45 @@
 
 // Defined with the toolkit's side (ex_tree_ctrl_gtk.cpp).
 void MakeCompactEdit(wxTextCtrl* edit);
+
+namespace {
+
+// The segments' texts joined, as UTF-8, appended to out. False (out then
+// unspecified) when a text holds something that is no Unicode scalar
+// value, which the toolkit's own conversion is left to handle.
+bool JoinUtf8(const std::vector<std::pair<wxString, std::uint32_t>>& segments, std::string& out) {
+  std::size_t size = 0;
+  for (const auto& segment : segments) size += segment.first.length();
+  out.reserve(size);
+  for (const auto& segment : segments) {
+    const wxChar* units = segment.first.wx_str();
+    const std::size_t count = segment.first.length();
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto point = static_cast<std::uint32_t>(units[i]);
+      if (point < 0x80) {
+        out.push_back(static_cast<char>(point));
+      } else if (point < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+      } else if (point < 0x10000) {
+        if (point >= 0xD800 && point <= 0xDFFF) return false;
+        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+      } else if (point <= 0x10FFFF) {
+        out.push_back(static_cast<char>(0xF0 | (point >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+      } else {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 // Where the parts of one row lie, in client coordinates.
 struct CExTreeCtrl::Geometry {
@@ -546,13 +587,22 @@ void CExTreeCtrl::SetItemStrikeOut(HTREEITEM item, bool strike) {
 
 HTREEITEM CExTreeCtrl::InsertSegmentedItem(std::vector<std::pair<wxString, std::uint32_t>> segments,
                                            HTREEITEM parent, bool alignWithParent) {
-  wxString text;
-  for (const auto& segment : segments) text += segment.first;
-  HTREEITEM item = items_.Insert(parent, TVI_LAST, text);
+  // The label is the segments joined, kept as UTF-8: encoded here in one
+  // pass rather than joined as a wide string and converted.
+  std::string utf8;
+  if (!JoinUtf8(segments, utf8)) {
+    wxString text;
+    for (const auto& segment : segments) text += segment.first;
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    utf8.assign(bytes.data(), bytes.length());
+  }
+  HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, std::move(utf8));
   if (item == nullptr) return nullptr;
-  // A new item has no record yet: handles are never reused.
-  TREEITEMDATA& record = m_itemDataMap[item];
-  record = TREEITEMDATA();
+  // A new item has no record yet (handles are never reused); a record left
+  // behind under its handle would start over from the defaults.
+  auto placed = m_itemDataMap.try_emplace(item);
+  TREEITEMDATA& record = placed.first->second;
+  if (!placed.second) record = TREEITEMDATA();
   record.segments = std::move(segments);
   record.alignWithParent = alignWithParent;
   ItemsChanged();

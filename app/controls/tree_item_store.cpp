@@ -1,6 +1,7 @@
 #include "app/controls/tree_item_store.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,12 @@ HTREEITEM TreeItemStore::HandleOf(std::int32_t slot) const {
 
 HTREEITEM TreeItemStore::Insert(HTREEITEM parent, HTREEITEM after, const wxString& text, int image,
                                 int selectedImage, std::intptr_t data) {
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  return InsertUtf8(parent, after, std::string(utf8.data(), utf8.length()), image, selectedImage, data);
+}
+
+HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string&& utf8, int image,
+                                    int selectedImage, std::intptr_t data) {
   const std::int32_t p = ParentSlotOf(parent);
   if (p < 0) return nullptr;
   std::int32_t prev;  // the sibling the new item follows; -1 for the first place
@@ -67,8 +74,7 @@ HTREEITEM TreeItemStore::Insert(HTREEITEM parent, HTREEITEM after, const wxStrin
     nodes_.emplace_back();
   }
   Node& node = nodes_[slot];
-  const wxScopedCharBuffer utf8 = text.utf8_str();
-  node.text.assign(utf8.data(), utf8.length());
+  node.text = std::move(utf8);
   node.data = data;
   node.image = image;
   node.selectedImage = selectedImage;

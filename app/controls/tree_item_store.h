@@ -64,6 +64,9 @@ class TreeItemStore {
   // child of parent). Null when parent or after names no such item.
   HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, const wxString& text, int image = -1,
                    int selectedImage = -1, std::intptr_t data = 0);
+  // As Insert, with the text given as its UTF-8 bytes (taken over).
+  HTREEITEM InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string&& utf8, int image = -1,
+                       int selectedImage = -1, std::intptr_t data = 0);
   // Deletes the item and all its descendants; TVI_ROOT deletes every item.
   // A parent that loses its last child is collapsed. False for no item.
   bool Delete(HTREEITEM item);

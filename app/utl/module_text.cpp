@@ -1,5 +1,7 @@
 #include "app/utl/module_text.h"
 
+#include <vector>
+
 #include "tools/utf_conversion.h"
 
 namespace utl {
@@ -18,21 +20,30 @@ bool IsLowSurrogate(char16_t unit) {
 }  // namespace
 
 wxString ToWxString(const char16_t* units, std::size_t count) {
-  wxString text;
-  text.reserve(count);
+  // Converted into a buffer (on the stack for short texts) and made into
+  // the string at once: appending character by character costs more than
+  // the conversion itself on a large page.
+  constexpr std::size_t kShort = 256;
+  wchar_t shortBuffer[kShort];
+  std::vector<wchar_t> longBuffer;
+  wchar_t* out = shortBuffer;
+  if (count > kShort) {
+    longBuffer.resize(count);
+    out = longBuffer.data();
+  }
+  std::size_t length = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const char16_t unit = units[i];
     if (IsHighSurrogate(unit) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-      const wxUniChar::value_type point = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      text.Append(wxUniChar(point));
+      out[length++] = static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      text.Append(wxUniChar(kReplacement));
+      out[length++] = static_cast<wchar_t>(kReplacement);
     } else {
-      text.Append(wxUniChar(static_cast<wxUniChar::value_type>(unit)));
+      out[length++] = static_cast<wchar_t>(unit);
     }
   }
-  return text;
+  return wxString(out, length);
 }
 
 std::u16string ToUtf16(const wxString& text) {

@@ -3,7 +3,6 @@
 #include <wx/menu.h>
 
 #include <exception>
-#include <unordered_map>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
@@ -20,14 +19,17 @@ namespace {
 
 constexpr int kFindNextCommand = 32916;
 
-// The markup pieces, made once: a wxString made from a narrow literal goes
-// through the locale's conversion each time, and a large page takes tens
-// of thousands of them.
-const wxString& Piece(const wchar_t* text) {
-  static std::unordered_map<const wchar_t*, wxString> pieces;
-  auto found = pieces.find(text);
-  if (found == pieces.end()) found = pieces.emplace(text, wxString(text)).first;
-  return found->second;
+// The markup pieces, made once: a wxString made from a literal goes
+// through a conversion each time, and a large page takes tens of thousands
+// of them.
+struct Pieces {
+  const wxString open{L"<"}, close{L">"}, emptyClose{L"/>"}, endOpen{L"</"}, space{L" "}, equalsQuote{L"=\""},
+      quote{L"\""}, piClose{L"?>"}, commentOpen{L"<!--"}, commentClose{L"-->"};
+};
+
+const Pieces& Piece() {
+  static const Pieces pieces;
+  return pieces;
 }
 
 wxString Text(const tools::module_wstring& text) {
@@ -89,8 +91,9 @@ HTREEITEM CQVWebToolHtmlMainView::InsertItem(Segments segments, bool alignWithPa
   if (item == nullptr) return nullptr;
   const auto key = reinterpret_cast<std::intptr_t>(node);
   m_pTree->SetItemData(item, key);
-  auto known = m_pTree->m_keyMap.find(key);
-  if (known == m_pTree->m_keyMap.end() || known->second == nullptr) m_pTree->SetItemKey(key, item);
+  // The node's first item keeps the key (one look-up).
+  auto known = m_pTree->m_keyMap.try_emplace(key, item);
+  if (!known.second && known.first->second == nullptr) known.first->second = item;
   return item;
 }
 
@@ -132,17 +135,17 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
       const wxString name = Text(node->name());
       Segments segments;
       segments.reserve(7 + 5 * node->attributes().size());
-      segments.push_back({Piece(L"<"), kMarkupColor});
+      segments.push_back({Piece().open, kMarkupColor});
       segments.push_back({name, kTagColor});
       for (const html::HtmlAttribute& attribute : node->attributes()) {
-        segments.push_back({Piece(L" "), kMarkupColor});
+        segments.push_back({Piece().space, kMarkupColor});
         segments.push_back({OneLine(Text(attribute.name)), kAttrNameColor});
-        segments.push_back({Piece(L"=\""), kMarkupColor});
+        segments.push_back({Piece().equalsQuote, kMarkupColor});
         segments.push_back({OneLine(Text(attribute.value)), kAttrValueColor});
-        segments.push_back({Piece(L"\""), kMarkupColor});
+        segments.push_back({Piece().quote, kMarkupColor});
       }
       if (node->kind() == html::node_kind::processing_instruction) {
-        segments.push_back({Piece(L"?>"), kMarkupColor});
+        segments.push_back({Piece().piClose, kMarkupColor});
         InsertItem(std::move(segments), false, parent, node);
         return;
       }
@@ -150,33 +153,33 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
       if (children.empty()) {
         const bool empty =
             NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
-        segments.push_back({empty ? Piece(L">") : Piece(L"/>"), kMarkupColor});
+        segments.push_back({empty ? Piece().close : Piece().emptyClose, kMarkupColor});
         InsertItem(std::move(segments), false, parent, node);
         return;
       }
       if (children.size() == 1 && children[0]->is_text() && !IsScriptElement(node)) {
-        segments.push_back({Piece(L">"), kMarkupColor});
+        segments.push_back({Piece().close, kMarkupColor});
         segments.push_back({OneLine(Text(children[0]->text())), kTextColor});
-        segments.push_back({Piece(L"</"), kMarkupColor});
+        segments.push_back({Piece().endOpen, kMarkupColor});
         segments.push_back({name, kTagColor});
-        segments.push_back({Piece(L">"), kMarkupColor});
+        segments.push_back({Piece().close, kMarkupColor});
         InsertItem(std::move(segments), false, parent, node);
         return;
       }
-      segments.push_back({Piece(L">"), kMarkupColor});
+      segments.push_back({Piece().close, kMarkupColor});
       HTREEITEM item = InsertItem(std::move(segments), false, parent, node);
       for (const html::HtmlNode* child : children) InsertNode(child, item);
-      InsertItem({{Piece(L"</"), kMarkupColor}, {name, kTagColor}, {Piece(L">"), kMarkupColor}}, true, item,
-                 node);
+      InsertItem({{Piece().endOpen, kMarkupColor}, {name, kTagColor}, {Piece().close, kMarkupColor}}, true,
+                 item, node);
       return;
     }
     case html::node_kind::text:
       InsertItem({{OneLine(Text(node->text())), kTextColor}}, false, parent, node);
       return;
     case html::node_kind::comment:
-      InsertItem({{Piece(L"<!--"), kCommentColor},
+      InsertItem({{Piece().commentOpen, kCommentColor},
                   {OneLine(Text(node->text())), kCommentColor},
-                  {Piece(L"-->"), kCommentColor}},
+                  {Piece().commentClose, kCommentColor}},
                  false, parent, node);
       return;
     case html::node_kind::multiline_text:
@@ -184,9 +187,9 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
       return;
     case html::node_kind::doctype:
     case html::node_kind::conditional_marker:
-      InsertItem({{Piece(L"<"), kMarkupColor},
+      InsertItem({{Piece().open, kMarkupColor},
                   {OneLine(Text(node->name())), kTagColor},
-                  {Piece(L">"), kMarkupColor}},
+                  {Piece().close, kMarkupColor}},
                  false, parent, node);
       return;
     default:

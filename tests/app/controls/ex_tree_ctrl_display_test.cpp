@@ -353,6 +353,49 @@ TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndStopAtTheLink) {
 
 // The buttons show their item's state, and the window's background behind
 // them, however often a look has been drawn before.
+// A segmented item's label is its segments joined, whatever letters they
+// hold: the same text (and UTF-8 bytes) a plain item given the joined text
+// keeps, across the one- to four-byte boundaries and for a code unit that
+// is no letter.
+TEST_F(TreeTest, ASegmentedLabelIsItsSegmentsJoined) {
+  using Segments = std::vector<std::pair<wxString, std::uint32_t>>;
+  struct Case {
+    const char* name;
+    Segments segments;
+    const char* utf8;  // null: as the plain item keeps it
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"empty pieces", {{"", kRedRef}, {"a", kGreenRef}, {"", kBlueRef}}, "a"},
+      {"ascii", {{"<", kRedRef}, {"p", kGreenRef}, {" id=\"x\">", kBlueRef}}, "<p id=\"x\">"},
+      {"one and two bytes",
+       {{wxString(L"\x7F"), kRedRef}, {wxString(L"\x80\u07FF"), kGreenRef}},
+       "\x7F\xC2\x80\xDF\xBF"},
+      {"three bytes",
+       {{wxString(L"\u0800"), kRedRef}, {wxString(L"\u20AC\uFFFF"), kGreenRef}},
+       "\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBF"},
+      {"four bytes",
+       {{wxString(L"a\U00010000"), kRedRef}, {wxString(L"\U0001F600\U0010FFFF"), kBlueRef}},
+       "a\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+      {"a lone surrogate", {{"a", kRedRef}, {wxString(1, static_cast<wchar_t>(0xD800)), kGreenRef}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wxString joined;
+    for (const auto& segment : c.segments) joined += segment.first;
+    HTREEITEM segmented = tree_->InsertSegmentedItem(c.segments, TVI_ROOT, false);
+    HTREEITEM plain = tree_->InsertItem(joined);
+    ASSERT_NE(nullptr, segmented);
+    EXPECT_EQ(tree_->GetItemText(plain), tree_->GetItemText(segmented));
+    EXPECT_EQ(tree_->GetItems().GetTextUtf8(plain), tree_->GetItems().GetTextUtf8(segmented));
+    if (c.utf8 != nullptr) {
+      EXPECT_EQ(joined, tree_->GetItemText(segmented));
+      EXPECT_EQ(std::string(c.utf8), tree_->GetItems().GetTextUtf8(segmented));
+    }
+    EXPECT_EQ(c.segments, tree_->m_itemDataMap.at(segmented).segments);
+  }
+}
+
 TEST_F(TreeTest, ButtonsShowTheirItemsStateOnTheBackground) {
   HTREEITEM open = tree_->InsertItem("open");
   tree_->InsertItem("child", open);

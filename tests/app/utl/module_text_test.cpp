@@ -32,6 +32,28 @@ TEST(ModuleTextTest, LoneSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(utl::ToWxString(broken), wxString(L"a\uFFFDb\uFFFD"));
 }
 
+// Texts longer than a line, with a pair beyond the basic plane split
+// nowhere and a lone surrogate at the very end.
+TEST(ModuleTextTest, LongTextsConvertWhole) {
+  for (const std::size_t length : {255u, 256u, 257u, 4000u}) {
+    SCOPED_TRACE(length);
+    std::u16string units;
+    std::wstring expected;
+    while (units.size() + 4 <= length) {
+      units += u"x\U0001F600";
+      expected += L"x\U0001F600";
+    }
+    while (units.size() + 1 < length) {
+      units += u'y';
+      expected += L'y';
+    }
+    units += static_cast<char16_t>(0xD83D);
+    expected += L'\uFFFD';
+    ASSERT_EQ(length, units.size());
+    EXPECT_EQ(wxString(expected), utl::ToWxString(units));
+  }
+}
+
 TEST(ModuleTextTest, Utf8BothWays) {
   const wxString text(L"caf\u00e9 \U0001F600");
   EXPECT_EQ(utl::ToUtf8(text), "caf\xc3\xa9 \xf0\x9f\x98\x80");
