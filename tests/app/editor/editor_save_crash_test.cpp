@@ -2,12 +2,6 @@
 // leaves the old version of the file or the new one whole, never a torn
 // file. The same test against a writer that writes straight into the file
 // finds a torn one, which shows that the test sees it.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,87 +14,17 @@
 #include <vector>
 
 #include "tests/support/editor_save_versions.h"
+#include "tests/support/save_writer_process.h"
 #include "tests/support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
-
-class WriterProcess {
- public:
-  WriterProcess(const std::string& file, long first, bool direct) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    output_ = fds[0];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<std::string> args = {QV_TEST_EDITOR_SAVE_WRITER, file, std::to_string(first)};
-    if (direct) args.push_back("direct");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    const int result = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (result != 0) throw std::runtime_error("posix_spawn failed");
-  }
-  WriterProcess(const WriterProcess&) = delete;
-  WriterProcess& operator=(const WriterProcess&) = delete;
-  ~WriterProcess() {
-    Kill();
-    ::close(output_);
-  }
-
-  // The next finished save's number; -1 when the output ended.
-  long NextSave() {
-    for (;;) {
-      const std::string line = NextLine();
-      if (line.empty()) return -1;
-      if (line != "+") return std::stol(line);
-    }
-  }
-  bool NextStart() {
-    for (;;) {
-      const std::string line = NextLine();
-      if (line.empty()) return false;
-      if (line == "+") return true;
-    }
-  }
-  long KillAndDrain(long lastSeen) {
-    Kill();
-    for (long number = NextSave(); number >= 0; number = NextSave()) lastSeen = number;
-    return lastSeen;
-  }
-
- private:
-  std::string NextLine() {
-    std::string line;
-    for (;;) {
-      pollfd ready{output_, POLLIN, 0};
-      if (::poll(&ready, 1, 30000) != 1) return std::string();
-      char c;
-      if (::read(output_, &c, 1) != 1) return std::string();
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  int output_ = -1;
-};
 
 class EditorSaveCrashTest : public ::testing::Test {
  protected:
   long Round(int round, bool direct, long& finished) {
-    WriterProcess writer(file, finished + 1, direct);
+    std::vector<std::string> args = {QV_TEST_EDITOR_SAVE_WRITER, file, std::to_string(finished + 1)};
+    if (direct) args.push_back("direct");
+    qv_test::save_writer_process writer(args);
     long seen = finished;
     for (int i = 0; i < 1 + round % 3; ++i) {
       seen = writer.NextSave();

@@ -1,0 +1,107 @@
+#pragma once
+
+// A writer process of the crash tests: a program that saves a file over and
+// over, numbered, and reports on its standard output "+" when a save
+// starts and the save's number when it finished, one a line. The test reads
+// these from a pipe and kills the process at chosen moments.
+//
+//   qv_test::save_writer_process writer({QV_TEST_EDITOR_SAVE_WRITER, file, "1"});
+//   const long first = writer.NextSave();   // the first finished save
+//   writer.NextStart();                     // a save is under way
+//   const long last = writer.KillAndDrain(first);
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace qv_test {
+
+class save_writer_process {
+ public:
+  // args: the program, then its arguments.
+  explicit save_writer_process(std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    output_ = fds[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    const int result = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (result != 0) throw std::runtime_error("posix_spawn failed");
+  }
+  save_writer_process(const save_writer_process&) = delete;
+  save_writer_process& operator=(const save_writer_process&) = delete;
+  ~save_writer_process() {
+    Kill();
+    ::close(output_);
+  }
+
+  // The number of the next finished save, or -1 when the output ended or
+  // nothing came within the bound.
+  long NextSave() {
+    for (;;) {
+      const std::string line = NextLine();
+      if (line.empty()) return -1;
+      if (line != "+") return std::stol(line);
+    }
+  }
+
+  // Waits until the next save starts; false when the output ended first.
+  bool NextStart() {
+    for (;;) {
+      const std::string line = NextLine();
+      if (line.empty()) return false;
+      if (line == "+") return true;
+    }
+  }
+
+  // Kills the process and waits for its end; returns the last number it
+  // reported, including lines still in the pipe (or lastSeen).
+  long KillAndDrain(long lastSeen) {
+    Kill();
+    for (long number = NextSave(); number >= 0; number = NextSave()) lastSeen = number;
+    return lastSeen;
+  }
+
+ private:
+  // The next line without its line end; empty when the output ended or
+  // nothing came within the bound.
+  std::string NextLine() {
+    std::string line;
+    for (;;) {
+      pollfd ready{output_, POLLIN, 0};
+      if (::poll(&ready, 1, 30000) != 1) return std::string();
+      char c;
+      if (::read(output_, &c, 1) != 1) return std::string();
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+  }
+
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
+
+}  // namespace qv_test
