@@ -37,6 +37,7 @@
 #include "engine/plugin_provider.h"
 #include "halcyne/css/css_style_sheet.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/webkit_engines_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/screen_pixels.h"
@@ -52,7 +53,6 @@ using Lines = std::vector<std::string>;
 
 constexpr std::int32_t kTab = 0;
 const CQVWorkspaceKey kKey{kTab, kWorkspaceModeDesign};
-const char* const kJournals[] = {"alpha.txt", "beta.txt"};
 
 // Pages without a doctype: the server sends every path as text/html, which
 // a page in quirks mode takes as a style sheet from its own site.
@@ -71,28 +71,8 @@ class LiveTree : public CQVWebToolCssTreeView {
   using CQVCssTreeView::OnItemIconClick;
 };
 
-class CssTreeLiveTest : public ::testing::Test {
+class CssTreeLiveTest : public qv_test::webkit_engines_test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
-    ASSERT_TRUE(qv_test::start_engine_library());
-    tools::module_wstring script;
-    ASSERT_TRUE(qv_test::read_built_page_script(script));
-    engines_ = new qv_test::workspace_engines;
-    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file(kJournals[0])),
-                              qv_test::engine_entry("Beta", Folder().file(kJournals[1]))},
-                             script, "testengine.so", {"webkit.so"}),
-              3u);
-  }
-  static void TearDownTestSuite() {
-    delete engines_;
-    engines_ = nullptr;
-    qv_test::stop_engine_library();
-  }
-  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
-
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
     SetResourceFolder(QV_OUTPUT_DIR "/data");
@@ -181,19 +161,6 @@ class CssTreeLiveTest : public ::testing::Test {
   }
 
   static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
-  // The indexes from from on of the lines that start with prefix and end
-  // with suffix.
-  static std::vector<std::size_t> Find(const Lines& lines, const std::string& prefix,
-                                       const std::string& suffix, std::size_t from = 0) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      const std::string& line = lines[i];
-      if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
-          line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-        found.push_back(i);
-    }
-    return found;
-  }
 
   // A screenshot of the tree, its frame raised.
   void KeepTreeShot(const std::string& name) {
@@ -218,13 +185,13 @@ class CssTreeLiveTest : public ::testing::Test {
   void ExpectInJournals(const std::size_t marks[2], const std::string& statement) {
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(kJournals[i]);
-      EXPECT_TRUE(
-          Until([&] { return !Find(Journal(kJournals[i]), "RunJavaScript ", statement, marks[i]).empty(); }));
+      EXPECT_TRUE(Until([&] {
+        return !qv_test::find_lines(Journal(kJournals[i]), "RunJavaScript ", statement, marks[i]).empty();
+      }));
     }
   }
 
   qv_test::page_server server_{{{"/page", kPage}, {"/site.css", kSiteCss}}};
-  static qv_test::workspace_engines* engines_;
   wxFrame* main_ = nullptr;
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDesign* design_ = nullptr;
@@ -233,8 +200,6 @@ class CssTreeLiveTest : public ::testing::Test {
   LiveTree* tree_ = nullptr;
   std::shared_ptr<css::CssStyleSheet> sheet_;
 };
-
-qv_test::workspace_engines* CssTreeLiveTest::engines_ = nullptr;
 
 const char kBlack[] = "rgb(0, 0, 0)";
 
