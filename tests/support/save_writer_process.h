@@ -9,6 +9,10 @@
 //   const long first = writer.NextSave();   // the first finished save
 //   writer.NextStart();                     // a save is under way
 //   const long last = writer.KillAndDrain(first);
+//
+// The crash tests run rounds of it: kill_writer_round starts a writer and
+// kills it at a random moment of a save; expect_whole_after_kills and
+// expect_torn_file_caught run 25 rounds and judge the file after each.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,8 +21,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -103,5 +114,64 @@ class save_writer_process {
   pid_t pid_ = -1;
   int output_ = -1;
 };
+
+// One round: a writer started with args, its first save numbered
+// finished + 1 and "direct" added when direct (it then writes straight into
+// the file), finishes 1 + round % 3 saves and is killed up to
+// max_delay_us microseconds into the next one. Sets finished to the last
+// save it reported; false, with a failure, when it misbehaved.
+inline bool kill_writer_round(std::vector<std::string> args, int round, bool direct, long& finished,
+                              std::mt19937& random, unsigned max_delay_us) {
+  args.push_back(std::to_string(finished + 1));
+  if (direct) args.push_back("direct");
+  save_writer_process writer(std::move(args));
+  long seen = finished;
+  for (int i = 0; i < 1 + round % 3; ++i) {
+    seen = writer.NextSave();
+    if (seen <= finished) {
+      ADD_FAILURE() << "the writer reported " << seen << " after " << finished;
+      return false;
+    }
+  }
+  // Lands the kill at varying points of the next save: from its start
+  // (the content is ready, the file is about to be written) on.
+  if (!writer.NextStart()) {
+    ADD_FAILURE() << "the writer stopped";
+    return false;
+  }
+  std::this_thread::sleep_for(std::chrono::microseconds(random() % max_delay_us));
+  finished = writer.KillAndDrain(seen);
+  return true;
+}
+
+// A round of a test: the version the file loads as after it (-1: none, or
+// not one whole version); sets finished to the last save the writer
+// reported.
+using kill_round = std::function<long(int round, bool direct, long& finished)>;
+
+// 25 rounds of the safe save: each leaves the last version or the next one
+// whole.
+inline void expect_whole_after_kills(const kill_round& run) {
+  long finished = 0;
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    const long version = run(round, false, finished);
+    ASSERT_TRUE(version == finished || version == finished + 1) << version << " after " << finished;
+    finished = version;
+  }
+}
+
+// Rounds of a writer that writes straight into the file until one leaves a
+// torn file: which shows that the rounds see one.
+inline void expect_torn_file_caught(const kill_round& run) {
+  long finished = 0;
+  int caught = 0;
+  for (int round = 0; round < 25 && caught == 0; ++round) {
+    const long version = run(round, true, finished);
+    if (version != finished && version != finished + 1) ++caught;
+    finished = std::max(version, finished);
+  }
+  EXPECT_GT(caught, 0) << "25 kills never left a torn file";
+}
 
 }  // namespace qv_test

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/editor_save_versions.h"
@@ -22,23 +20,9 @@ namespace {
 class EditorSaveCrashTest : public ::testing::Test {
  protected:
   long Round(int round, bool direct, long& finished) {
-    std::vector<std::string> args = {QV_TEST_EDITOR_SAVE_WRITER, file, std::to_string(finished + 1)};
-    if (direct) args.push_back("direct");
-    qv_test::save_writer_process writer(args);
-    long seen = finished;
-    for (int i = 0; i < 1 + round % 3; ++i) {
-      seen = writer.NextSave();
-      if (seen <= finished) {
-        ADD_FAILURE() << "the writer reported " << seen << " after " << finished;
-        return -1;
-      }
-    }
-    if (!writer.NextStart()) {
-      ADD_FAILURE() << "the writer stopped";
+    if (!qv_test::kill_writer_round({QV_TEST_EDITOR_SAVE_WRITER, file}, round, direct, finished, random,
+                                    1000))
       return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 1000));
-    finished = writer.KillAndDrain(seen);
     std::ifstream in(file, std::ios::binary);
     return editor_save_versions::VersionOf(
         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -50,24 +34,13 @@ class EditorSaveCrashTest : public ::testing::Test {
 };
 
 TEST_F(EditorSaveCrashTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
-  long finished = 0;
-  for (int round = 0; round < 25; ++round) {
-    SCOPED_TRACE(round);
-    const long version = Round(round, false, finished);
-    ASSERT_TRUE(version == finished || version == finished + 1) << version << " after " << finished;
-    finished = version;
-  }
+  qv_test::expect_whole_after_kills(
+      [this](int round, bool direct, long& finished) { return Round(round, direct, finished); });
 }
 
 TEST_F(EditorSaveCrashTest, TheTestCatchesAWriterThatWritesStraightIntoTheFile) {
-  long finished = 0;
-  int caught = 0;
-  for (int round = 0; round < 25 && caught == 0; ++round) {
-    const long version = Round(round, true, finished);
-    if (version != finished && version != finished + 1) ++caught;
-    finished = std::max(version, finished);
-  }
-  EXPECT_GT(caught, 0) << "25 kills never left a torn file";
+  qv_test::expect_torn_file_caught(
+      [this](int round, bool direct, long& finished) { return Round(round, direct, finished); });
 }
 
 }  // namespace

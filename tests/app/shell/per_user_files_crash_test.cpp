@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/shell/config_store.h"
@@ -60,27 +58,9 @@ class PerUserFilesCrashTest : public ::testing::TestWithParam<FileKind> {
   // file loads as (-1: none), and sets finished to the last one the writer
   // reported.
   long Round(int round, bool direct, long& finished) {
-    std::vector<std::string> args = {QV_TEST_PER_USER_FILES_WRITER, GetParam().kind, dir.path().string(),
-                                     std::to_string(finished + 1)};
-    if (direct) args.push_back("direct");
-    qv_test::save_writer_process writer(args);
-    const int saves = 1 + round % 3;
-    long seen = finished;
-    for (int i = 0; i < saves; ++i) {
-      seen = writer.NextSave();
-      if (seen <= finished) {
-        ADD_FAILURE() << "the writer reported " << seen << " after " << finished;
-        return -1;
-      }
-    }
-    // Lands the kill at varying points of the next save: from its start
-    // (the content is ready, the file is about to be written) on.
-    if (!writer.NextStart()) {
-      ADD_FAILURE() << "the writer stopped";
+    if (!qv_test::kill_writer_round({QV_TEST_PER_USER_FILES_WRITER, GetParam().kind, dir.path().string()},
+                                    round, direct, finished, random, 1500))
       return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
-    finished = writer.KillAndDrain(seen);
     // A damaged file says so on standard error; that is expected here.
     testing::internal::CaptureStderr();
     const long version = GetParam().load(dir.path().string());
@@ -93,24 +73,13 @@ class PerUserFilesCrashTest : public ::testing::TestWithParam<FileKind> {
 };
 
 TEST_P(PerUserFilesCrashTest, KilledWriterLeavesTheLastOrTheNextVersionWhole) {
-  long finished = 0;
-  for (int round = 0; round < 25; ++round) {
-    SCOPED_TRACE(round);
-    const long version = Round(round, false, finished);
-    ASSERT_TRUE(version == finished || version == finished + 1) << version << " after " << finished;
-    finished = version;
-  }
+  qv_test::expect_whole_after_kills(
+      [this](int round, bool direct, long& finished) { return Round(round, direct, finished); });
 }
 
 TEST_P(PerUserFilesCrashTest, TheTestCatchesAWriterThatWritesStraightIntoTheFile) {
-  long finished = 0;
-  int caught = 0;
-  for (int round = 0; round < 25 && caught == 0; ++round) {
-    const long version = Round(round, true, finished);
-    if (version != finished && version != finished + 1) ++caught;
-    finished = std::max(version, finished);
-  }
-  EXPECT_GT(caught, 0) << "25 kills never left a torn file";
+  qv_test::expect_torn_file_caught(
+      [this](int round, bool direct, long& finished) { return Round(round, direct, finished); });
 }
 
 const FileKind kKinds[] = {
