@@ -61,6 +61,7 @@
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/html/html_node.h"
 #include "halcyne/html/html_utils.h"
+#include "tests/app/webtools/design_web_tool_fixture.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/webkit_engines_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
@@ -156,21 +157,8 @@ class DesignWebKitTest : public qv_test::webkit_engines_test {
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
     workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
-    design_ = new CQVWorkspaceDesign;
-    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
-    design_->SetContext(kKey);
+    ASSERT_NO_FATAL_FAILURE(qv_test::show_design_over_web_tool(main_, kKey, design_, tool_));
     main_->design = design_;
-    tool_ = new CQVWebTool;
-    ASSERT_TRUE(tool_->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
-    CQVContext::Instance().GetTab(kTab)->webToolPane = tool_;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(design_, 1, wxEXPAND);
-    sizer->Add(tool_, 0, wxEXPAND);
-    tool_->SetMinSize(wxSize(-1, 40));
-    main_->SetSizer(sizer);
-    main_->Show();
-    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
-    main_->Layout();
     ASSERT_TRUE(Until([&] { return design_->GetClientSize().GetHeight() >= 600; }));
   }
 
