@@ -1,8 +1,9 @@
 #pragma once
 
 // A writer process of the crash tests: a program that saves a file over and
-// over, numbered, and reports on its standard output "+" when a save
-// starts and the save's number when it finished, one a line. The test reads
+// over, numbered, and reports on its standard output the save's number
+// when it finished (and, where the test asks for it, "+" when a save
+// starts), one a line. The test reads
 // these from a pipe and kills the process at chosen moments.
 //
 //   qv_test::save_writer_process writer({QV_TEST_EDITOR_SAVE_WRITER, file, "1"});
