@@ -6,6 +6,7 @@
 #include "app/utl/module_text.h"
 #include "charset/charset_detector.h"
 #include "charset/facets.h"
+#include "charset/single_byte_encoder.h"
 #include "charset/unicode_converter.h"
 #include "tools/module_string.h"
 #include "tools/utf_conversion.h"
@@ -130,6 +131,16 @@ bool EncodeWholeTextExactly(const std::string& utf8, const std::u16string& chars
   const bool unicode = charset == u"UTF-8" || charset.compare(0, 6, u"UTF-16") == 0;
   if (unicode) return EncodeWholeText(utf8, charset, bytes);
   try {
+    // A charset of one byte per character takes the text straight from
+    // UTF-8 through its table, whose bytes read back as their characters by
+    // construction; a text the table cannot take whole is left to the
+    // converters and the read-back below.
+    const tools::SingleByteEncoder table(ModuleName(charset));
+    std::string direct;
+    if (table.encodeUtf8(utf8.data(), utf8.size(), direct)) {
+      bytes.swap(direct);
+      return true;
+    }
     const tools::UnicodeConverter converter(ModuleName(charset));
     const tools::module_wstring units = tools::windows::utf8_to_utf16(utf8.data(), utf8.size());
     if (units.size() > static_cast<std::size_t>(INT_MAX)) return false;
