@@ -133,3 +133,18 @@ endif()
 # The validation service's reply: its message parser against one forward
 # pass over the message spans of the same reply.
 qv_add_benchmark(bench_validator_reply SOURCES validator_reply_bench.cpp LINKS qv_webtools)
+
+# The CSS tab's rule tree over a 1 MiB sheet: shown and painted against a
+# bare wxTreeCtrl with the same labels, and 1,000 property edits undone
+# against the same edits made forward (on a display).
+qv_add_benchmark(bench_css_tree_display DISPLAY SOURCES css_tree_display_bench.cpp
+  LINKS qv_webtools qv_test_support qv_test_wx)
+
+# One committed property edit of the rule tree until WebKit's computed style
+# shows it, against the same sheet text sent to a bare WebKit browser through
+# the engine library, for a 10 KiB and a 1 MiB sheet (on a display).
+if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
+  qv_add_benchmark(bench_css_tree_edit_display DISPLAY SOURCES css_tree_edit_bench.cpp
+    LINKS qv_webtools qv_workspaces qv_utl qv_test_support qv_test_wx
+    DEPENDS plugrun testengine webkit qvinputhook)
+endif()

@@ -33,18 +33,11 @@ constexpr unsigned int ID_SHOW_TOOL_BARS = 32907;
 constexpr unsigned int ID_SHOW_RULERS = 32908;
 constexpr unsigned int ID_VIEW_SOURCE = 32909;
 constexpr unsigned int ID_INSPECT_ELEMENT = 32910;
-constexpr unsigned int ID_FIND_NEXT = 32916;
 constexpr unsigned int ID_SHOW_IN_BROWSER = 32918;
 constexpr unsigned int ID_ADD_PROJECT = 32924;
 constexpr unsigned int ID_REMOVE_PROJECT = 32925;
 constexpr unsigned int ID_SYNCHRONIZED_SCROLLING = 32928;
 constexpr unsigned int ID_VIEW_IN_DESIGN = 32929;
-constexpr unsigned int ID_ADD_PROPERTY_BEFORE = 32933;
-constexpr unsigned int ID_ADD_PROPERTY_AFTER = 32934;
-constexpr unsigned int ID_ADD_PROPERTY_TO_END = 32935;
-constexpr unsigned int ID_CREATE_INLINE_STYLE = 32936;
-constexpr unsigned int ID_REMOVE_INLINE_STYLE = 32937;
-constexpr unsigned int ID_REMOVE_PROPERTY = 32939;
 constexpr unsigned int ID_HIDE_TITLE_BARS = 32969;
 constexpr unsigned int ID_HIDE_TOOL_BARS = 32970;
 constexpr unsigned int ID_HIDE_RULERS = 32971;
@@ -66,6 +59,15 @@ const std::map<unsigned int, std::vector<MENUITEMDESC>>& Resources() {
                           Separator(), Item(ID_CLOSE_PANE, "Close")})}},
       {IDR_TREE_FIND,
        {Popup("Tree", {Item(ID_EDIT_FIND, "&Find...\tCtrl+F"), Item(ID_FIND_NEXT, "&Find Next\tF3")})}},
+      {IDR_CSS_TREE,
+       {Popup("Rules",
+              {Item(ID_ADD_RULE_BEFORE, "Add Rule before"), Item(ID_ADD_RULE_AFTER, "Add Rule after"),
+               Item(ID_ADD_RULE_TO_END, "Add Rule to End"), Separator(),
+               Item(ID_ADD_PROPERTY_BEFORE, "Add Property before"),
+               Item(ID_ADD_PROPERTY_AFTER, "Add Property after"),
+               Item(ID_ADD_PROPERTY_TO_END, "Add Property to End"), Separator(),
+               Item(ID_REMOVE_RULE, "Remove Rule"), Item(ID_REMOVE_PROPERTY, "Remove Property"), Separator(),
+               Item(ID_EDIT_FIND, "&Find...\tCtrl+F"), Item(ID_FIND_NEXT, "&Find Next\tF3")})}},
       {IDR_CSS_RULES,
        {Popup("Rules", {Item(ID_ADD_PROPERTY_BEFORE, "Add Property before"),
                         Item(ID_ADD_PROPERTY_AFTER, "Add Property after"),

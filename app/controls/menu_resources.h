@@ -19,6 +19,7 @@
 constexpr unsigned int IDR_CONTEXT_EDIT = 119;     // the edit context menu: Cut, Copy, Paste
 constexpr unsigned int IDR_PROJECT_MANAGER = 314;  // the project manager's menu
 constexpr unsigned int IDR_TREE_FIND = 339;        // Find and Find Next over a tree
+constexpr unsigned int IDR_CSS_TREE = 340;         // the CSS tab's rule tree
 constexpr unsigned int IDR_CSS_RULES = 341;        // the style rules tree
 constexpr unsigned int IDR_REFRESH = 355;          // the Refresh button's drop-down
 constexpr unsigned int IDR_DESIGN_VIEW = 359;      // a design browser view
@@ -29,6 +30,20 @@ constexpr unsigned int IDR_EDITOR = 363;           // the source editor's tab
 constexpr unsigned int IDR_TITLE_BAR = 391;        // the workspace title bars
 constexpr unsigned int IDR_TOOL_BAR = 392;         // the workspace tool bars
 constexpr unsigned int IDR_RULERS = 393;           // the rulers
+
+// Commands of the CSS trees' menus (the rule tree's and the style rules
+// tree's).
+constexpr unsigned int ID_FIND_NEXT = 32916;
+constexpr unsigned int ID_ADD_RULE_BEFORE = 32930;
+constexpr unsigned int ID_ADD_RULE_AFTER = 32931;
+constexpr unsigned int ID_ADD_RULE_TO_END = 32932;
+constexpr unsigned int ID_ADD_PROPERTY_BEFORE = 32933;
+constexpr unsigned int ID_ADD_PROPERTY_AFTER = 32934;
+constexpr unsigned int ID_ADD_PROPERTY_TO_END = 32935;
+constexpr unsigned int ID_CREATE_INLINE_STYLE = 32936;
+constexpr unsigned int ID_REMOVE_INLINE_STYLE = 32937;
+constexpr unsigned int ID_REMOVE_RULE = 32938;
+constexpr unsigned int ID_REMOVE_PROPERTY = 32939;
 
 // The description of the menu resource: its popups, in order (each entry
 // with children). False when there is no such resource.

@@ -1,0 +1,267 @@
+#pragma once
+
+// The CSS rule tree: rules of the background document as an editable tree
+// whose every change is, in this order, an edit of the document's CSS
+// model, a command in the view's undo history (when it has one), and the
+// changed sheet (or inline style) sent to every engine of the current
+// workspace. The CSS tab's tree and the inspector's style view derive from
+// it and fill it.
+//
+//   view->m_pStyleSheet = sheet;               // where new rules go
+//   HTREEITEM rule = view->GetTreeCtrl()->InsertItem(selector);
+//   ...                                        // a derived view fills the tree
+//   view->SetPropertyEnabled(property, false); // model, look, engines
+//
+// Layout: every rule takes three consecutive root items (the rule with the
+// suffix " {", a closing item "}", a blank item); the rule's properties are
+// its children, followed by an add item (a plus). Item kinds: 1 rule, 2
+// property, 3 property made in style mode, 4 add item, 0 closing and blank
+// items. Icons (picture 350): 0 none, 1 on, 2 off, 3 add. A rule shows on
+// while any of its properties is on, off when all are off, and no icon
+// without properties.
+//
+// Editing in place: a click on a rule's or property's label opens its
+// text (a rule's selector, a property's "name:value"); every 200 ms the
+// typed text is applied to the model and the engines (the preview); Enter,
+// Tab or a typed ';' commit and go on to the next property, a new one at
+// the end, then the next rule; Escape puts the start text back (a new
+// item goes). Every edit ends through the tree's label editor and is
+// committed once, whichever way it ends (Enter, Tab, ';', a click on
+// another label, the field losing the keyboard, Undo or Redo with the
+// field open, CommitEdit from outside), with the new-ness and snapshot it
+// began with: one undo command per committed change. Up and Down step a
+// property's value through the values the engine's value list offers.
+//
+// The tree keeps raw pointers to the document's entities: empty it
+// (ClearTree) before the document it shows is replaced.
+//
+// User-interface thread only.
+
+#include <wx/imaglist.h>
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/webtools/css_undo_redo_manager.h"
+#include "app/webtools/web_tree_view.h"
+
+namespace css {
+class CssEntity;
+class CssProperty;
+class CssRule;
+}  // namespace css
+
+class wxCommandEvent;
+class wxTimerEvent;
+class wxUpdateUIEvent;
+
+class CQVCssTreeView : public CQVWebTreeView {
+  wxDECLARE_DYNAMIC_CLASS(CQVCssTreeView);
+
+ public:
+  // Item kinds.
+  static constexpr int kKindNone = 0;
+  static constexpr int kKindRule = 1;
+  static constexpr int kKindProperty = 2;
+  static constexpr int kKindStyleProperty = 3;
+  static constexpr int kKindAdd = 4;
+  // Icons.
+  static constexpr int kImageNone = 0;
+  static constexpr int kImageOn = 1;
+  static constexpr int kImageOff = 2;
+  static constexpr int kImageAdd = 3;
+  // Colours (COLORREF, 0x00BBGGRR).
+  static constexpr std::uint32_t kRuleColor = 0xDC6400;      // RGB(0, 100, 220)
+  static constexpr std::uint32_t kPropertyColor = 0x004600;  // RGB(0, 70, 0)
+  static constexpr std::uint32_t kGreyColor = 0x969696;      // RGB(150, 150, 150)
+  // The closing suffix's left edge.
+  static constexpr int kClosingSuffixX = 25;
+  // The preview timer.
+  static constexpr int kPreviewTimerId = 1;
+  static constexpr int kPreviewPeriodMs = 200;
+  // The picture of the icons.
+  static constexpr unsigned int kIconsBitmap = 350;
+
+  CQVCssTreeView();
+  ~CQVCssTreeView() override;
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0,
+              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  // Also empties the undo history.
+  void OnClearTree() override;
+
+  // Called after every change this view makes (commits and cancels
+  // included); nothing here.
+  virtual void OnCssChanged();
+  virtual void AddRuleBefore(HTREEITEM ruleItem);
+  virtual void AddRuleAfter(HTREEITEM ruleItem);
+  virtual void AddRuleToEnd();
+  virtual void AddPropertyBefore(HTREEITEM ruleItem, HTREEITEM propertyItem);
+  virtual void AddPropertyAfter(HTREEITEM ruleItem, HTREEITEM propertyItem);
+  virtual void AddPropertyToEnd(HTREEITEM ruleItem);
+
+  // Item set-up (also for derived views filling the tree and the undo
+  // commands re-creating items).
+  void InitRuleItem(HTREEITEM item, css::CssRule* rule);
+  void InitPropertyItem(HTREEITEM item, css::CssProperty* property);
+  HTREEITEM InsertAddItem(HTREEITEM ruleItem);
+  HTREEITEM InsertClosingItem(HTREEITEM after);
+  HTREEITEM InsertSeparatorItem(HTREEITEM after);
+  // Icon and colour of a rule or property item by its state.
+  void ShowRuleLook(HTREEITEM ruleItem, bool on);
+  void ShowPropertyLook(HTREEITEM propertyItem, bool on);
+  // Item kind, data and index entry.
+  void BindItem(HTREEITEM item, int kind, css::CssEntity* entity);
+  // The item's drawing record, made with the defaults when it has none.
+  // Written in place (the tree is repainted whole, not row by row: a
+  // row's place costs a walk over the shown rows after every insert).
+  CExTreeCtrl::TREEITEMDATA& ItemRecord(HTREEITEM item);
+  void SetSuffix(HTREEITEM item, const wxString& suffix, int x);
+
+  // Model operations; each returns the new entity (its container owns it).
+  css::CssRule* CreateRuleAtEnd(css::CssEntity* container);
+  css::CssRule* CreateRuleBefore(css::CssEntity* container, css::CssEntity* entity);
+  css::CssRule* CreateRuleAfter(css::CssEntity* container, css::CssEntity* entity);
+  css::CssProperty* CreatePropertyAtEnd(css::CssRule* rule, const wxString& name, const wxString& value);
+  css::CssProperty* CreatePropertyBefore(css::CssRule* rule, css::CssEntity* property, const wxString& name,
+                                         const wxString& value);
+  css::CssProperty* CreatePropertyAfter(css::CssRule* rule, css::CssEntity* property, const wxString& name,
+                                        const wxString& value);
+
+  // Changes.
+  void SetRuleEnabled(HTREEITEM ruleItem, bool on);
+  void SetPropertyEnabled(HTREEITEM propertyItem, bool on);
+  void ShowRuleState(HTREEITEM ruleItem, bool on);
+  void ShowPropertyState(HTREEITEM propertyItem, bool on);
+  void SyncRuleState(HTREEITEM ruleItem);
+  void ApplySelector(HTREEITEM ruleItem, const wxString& text);
+  void ApplyProperty(HTREEITEM propertyItem, const wxString& name, const wxString& value);
+  void RemoveRule(HTREEITEM ruleItem, bool isNew);
+  void RemoveProperty(HTREEITEM propertyItem);
+
+  // Queries.
+  css::CssEntity* EntityOf(HTREEITEM item) const;
+  int KindOf(HTREEITEM item) const;
+  bool IsRuleItem(HTREEITEM item) const;
+  bool IsPropertyItem(HTREEITEM item) const;
+  bool RuleHasNoProperties(HTREEITEM ruleItem) const;
+  HTREEITEM NextRuleItem(HTREEITEM ruleItem) const;
+  HTREEITEM NextPropertyItem(HTREEITEM propertyItem) const;
+  HTREEITEM FindRuleItem(css::CssEntity* entity) const;
+  // Positions; throw std::exception when there is no such item.
+  HTREEITEM RuleItemAt(int index) const;
+  HTREEITEM PropertyItemAt(int ruleIndex, int propertyIndex) const;
+  int RuleIndexOf(HTREEITEM item) const;
+  int PropertyIndexOf(HTREEITEM propertyItem) const;
+  wxString GetPropertyName(css::CssEntity* property) const;
+  std::vector<css::CssEntity*> GetAddedProperties() const { return m_addedProperties; }
+
+  // Editing.
+  // False for an empty text or one without ':'. Otherwise name is what
+  // stands before the first ':', value what follows without any ';'; true
+  // when both hold more than white space.
+  static bool SplitPropertyText(const wxString& text, wxString* name, wxString* value);
+  // editForm: "name:value" as given; else "name: value;" trimmed.
+  static wxString FormatPropertyLabel(const wxString& name, const wxString& value, bool editForm);
+  void BeginEdit(HTREEITEM item);
+  // Ends the open edit with its text and commits it; isNew and removed (may
+  // be null) tell what the commit did. Nothing without an open edit.
+  void CommitEdit(bool* isNew = nullptr, bool* removed = nullptr);
+  void CommitAndAdvance();
+  void CancelEdit();
+  void StepValueUp();
+  void StepValueDown();
+  // The preview's tick (only id 1 acts).
+  void OnTimer(int id);
+  bool IsPreviewRunning() const { return m_previewTimer.IsRunning(); }
+  // The item whose edit is open, or null.
+  HTREEITEM GetEditItem() const;
+
+  // Undo and Redo of the history, an open edit committed first. Nothing
+  // without a history.
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return m_pUndoManager != nullptr && m_pUndoManager->CanUndo(); }
+  bool CanRedo() const { return m_pUndoManager != nullptr && m_pUndoManager->CanRedo(); }
+
+  // The three effects' roads, each a call of the workspace CSS propagation
+  // (the whole sheet or inline style of the entity each time), and the
+  // recording of a command (taken over; dropped without a history).
+  virtual void PropagateCssEntity(css::CssEntity* entity);
+  virtual void PropagateStyleSheet(css::CssEntity* sheet);
+  virtual void PropagateInlineStyleRemoval(css::CssRule* rule);
+  virtual void RecordCommand(CQVCssUndoRedoManager::CCommand* command);
+
+  // Commands on the context item (the item the last right click hit); an
+  // item of the wrong kind, or none, does nothing.
+  void OnAddRuleBefore();
+  void OnAddRuleAfter();
+  void OnAddRuleToEnd();
+  void OnAddPropertyBefore();
+  void OnAddPropertyAfter();
+  void OnAddPropertyToEnd();
+  void OnRemoveRule();
+  void OnRemoveProperty();
+
+  HTREEITEM m_hNewItem = nullptr;
+  wxImageList m_imageList;
+  wxString m_strEditStartText;
+  wxString m_strLastEditText;
+  static constexpr wchar_t kNameSeparator = L':';
+  static constexpr wchar_t kTerminator = L';';
+  css::CssEntity* m_pStyleSheet = nullptr;
+  int m_bStyleMode = 0;
+  CQVCssUndoRedoManager* m_pUndoManager = nullptr;
+  CQVCssUndoRedoManager::RuleEditRecord m_ruleEdit;
+  CQVCssUndoRedoManager::PropertyEditRecord m_propertyEdit;
+  std::vector<css::CssEntity*> m_addedProperties;
+  long m_nEditSelStart = 0;
+  long m_nEditSelEnd = -1;
+  wxString m_strInlineStyleLabel = "element.style";
+
+ protected:
+  long PreCreateWindow(long style) override;
+  bool PreTranslateKey(wxKeyEvent& event) override;
+  void OnItemLabelEdited(NMTVDISPINFO* info) override;
+  void OnItemLabelClick(HTREEITEM item) override;
+  void OnItemIconClick(HTREEITEM item) override;
+
+  // The rule item of the context item: its parent, or itself.
+  HTREEITEM ContextRule() const;
+
+ private:
+  // What an edit began with; the commit of that edit uses it and nothing
+  // later.
+  struct EditSession {
+    HTREEITEM item = nullptr;
+    bool isNew = false;
+    bool rule = false;
+    wxString startText;
+    bool snapshot = false;  // the record below was taken
+    CQVCssUndoRedoManager::RuleEditRecord ruleEdit;
+    CQVCssUndoRedoManager::PropertyEditRecord propertyEdit;
+  };
+  // Commits the session's edit with its final text (the field's).
+  void CommitSession(const EditSession& session, const wxString& text, bool& removed);
+  void OnCommand(wxCommandEvent& event);
+  void OnUpdateFind(wxUpdateUIEvent& event);
+  void OnTimerEvent(wxTimerEvent& event);
+  void StepValue(bool up);
+  void ReadEditSelection();
+  HTREEITEM RuleOf(HTREEITEM item) const;
+  // The label of a rule item: the selector trimmed.
+  static wxString RuleLabel(const wxString& selector);
+
+  wxTimer m_previewTimer;
+  EditSession m_edit;
+  // A commit is running: an edit ending meanwhile commits nothing more.
+  bool m_bCommitting = false;
+  // The outcome of the last commit.
+  bool m_bLastNew = false;
+  bool m_bLastRemoved = false;
+  bool m_bLastCommitted = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+// The CSS tab's rule tree: every rule of one style sheet of the background
+// document, the rules of nested blocks (@media, @supports, ...) among the
+// sheet's own in document order, each rule as three root items with its
+// properties below; edited in place with live preview, with its own undo
+// history, which every new sheet empties. A sheet the document may not
+// read shows string 813 instead.
+//
+//   auto* tree = new CQVWebToolCssTreeView();
+//   tree->Create(parent, wxID_ANY);
+//   tree->ShowStyleSheet(sheet);     // the tree, loaded; Undo and Redo empty
+//   tree->RevealEntity(rule);        // its items scrolled into view
+//
+// Each change made in the tree counts the usage value
+// "webtool_css_modified_n".
+//
+// User-interface thread only.
+
+#include <memory>
+
+#include "app/webtools/css_tree_view.h"
+
+class CQVWebToolController;
+class wxContextMenuEvent;
+class wxMenu;
+
+class CQVWebToolCssTreeView : public CQVCssTreeView {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolCssTreeView);
+
+ public:
+  CQVWebToolCssTreeView();
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0,
+              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  // Rebuilds the tree for sheet (null: an empty tree).
+  void ShowStyleSheet(css::CssEntity* sheet);
+  // Drop-highlights the entity's item and brings it (with a rule's closing
+  // item) into view; an entity without an item changes nothing.
+  void RevealEntity(css::CssEntity* entity);
+  void OnCssChanged() override;
+
+  // The context menu for a right click at a screen point: the point's item
+  // becomes the context item, and the commands that cannot act on it are
+  // greyed. Null when the menu resource is missing.
+  std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint);
+
+  CQVWebToolController* m_pController = nullptr;
+
+ protected:
+  void AddEntities(css::CssEntity* container);
+  HTREEITEM AddRuleItems(css::CssRule* rule);
+  void AddPropertyItem(css::CssEntity* property, HTREEITEM ruleItem);
+
+ private:
+  void OnContextMenu(wxContextMenuEvent& event);
+};

@@ -1,0 +1,290 @@
+// The CSS tab's rule tree over a style sheet of 1 MiB, in one run on a
+// display (scripts/with-display.sh).
+//
+//   - show: CQVWebToolCssTreeView::ShowStyleSheet of the sheet with its
+//     first paint, against a bare wxTreeCtrl (on GTK the generic tree)
+//     given the same labels (each rule, its declarations, the add item,
+//     the closing and the blank item), every rule expanded and painted
+//     (goal: at most 1.0);
+//   - undo: 1,000 property edits spread over the sheet undone with the
+//     tree's history, against making the same edits forward with
+//     ApplyProperty (goal: at most 1.5). No engines: both send the sheet's
+//     text to none.
+// Times are the user-interface thread's processor time, so the waits for
+// the display's frames, equal for both, do not hide the work.
+#include <gtk/gtk.h>
+#include <time.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/controls/gdi_helpers.h"
+#include "app/controls/resource_images.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/web_tool_css_tree_view.h"
+#include "engine/engine_initialization.h"
+#include "halcyne/css/css_property.h"
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+constexpr std::size_t kSheetBytes = 1 << 20;
+constexpr int kEdits = 1000;
+
+// Rules of four declarations, every twentieth group of rules in an @media.
+std::string MakeSheet() {
+  std::string text;
+  int n = 0;
+  while (text.size() < kSheetBytes) {
+    const bool media = n % 20 == 0;
+    if (media) text += "@media screen and (min-width: " + std::to_string(n) + "px) {\n";
+    for (int i = 0; i < (media ? 3 : 1); ++i, ++n) {
+      text += (media ? "  " : "") + std::string(".c") + std::to_string(n) + " > a:hover { color: #" +
+              std::to_string(100000 + n % 800000) + "; margin: 1px 2px; padding: " + std::to_string(n % 30) +
+              "px; display: block }\n";
+    }
+    if (media) text += "}\n";
+  }
+  return text;
+}
+
+std::shared_ptr<css::CssStyleSheet> Parse(const std::string& text) {
+  return css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://127.0.0.1/big.css"),
+                                    utl::ToUtf16As<tools::module_wstring>(wxString::FromUTF8(text)));
+}
+
+std::map<std::string, double> g_results;
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void OnAfterPaint(GdkFrameClock*, gpointer painted) {
+  *static_cast<bool*>(painted) = true;
+}
+
+// Has the window's next frame painted and waits until it is.
+void PaintFrame(wxWindow* window) {
+  GtkWidget* top = gtk_widget_get_toplevel(window->GetHandle());
+  GdkWindow* gdkWindow = top != nullptr ? gtk_widget_get_window(top) : nullptr;
+  GdkFrameClock* clock = gdkWindow != nullptr ? gdk_window_get_frame_clock(gdkWindow) : nullptr;
+  if (clock == nullptr) return;
+  bool painted = false;
+  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &painted);
+  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+  qv_test::wx_pump_until([&] { return painted; }, std::chrono::seconds(10));
+  g_signal_handler_disconnect(clock, handler);
+}
+
+wxFrame* ShownFrame() {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "css tree bench", wxPoint(0, 0), wxSize(420, 700));
+  frame->Show();
+  qv_test::wx_pump_until([&] { return frame->IsShownOnScreen(); }, std::chrono::seconds(10));
+  qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(100));
+  return frame;
+}
+
+bool Ready(benchmark::State& state) {
+  if (!qv_test::start_wx_app() || !qv_test::wx_has_display()) {
+    state.SkipWithError("no display");
+    return false;
+  }
+  SetResourceFolder(QV_OUTPUT_DIR "/data");
+  // The usage statistics run as in the program (each change counts).
+  static const bool statistics = [] {
+    static qv_test::temp_dir folder;
+    qvengine::EngineInitializationSettings folders;
+    folders.user_folder = tools::windows::utf8_to_utf16(folder.file("user"));
+    folders.temp_folder = tools::windows::utf8_to_utf16(folder.path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    return qvengine::uniform_engine_initialization(folders, information);
+  }();
+  if (!statistics) {
+    state.SkipWithError("no statistics");
+    return false;
+  }
+  return true;
+}
+
+void ShowSheet(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const std::string text = MakeSheet();
+  double seconds = 0;
+  unsigned items = 0;
+  for (auto _ : state) {
+    auto sheet = Parse(text);
+    wxFrame* frame = ShownFrame();
+    auto* view = new CQVWebToolCssTreeView();
+    view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    PaintFrame(frame);
+    const double start = ThreadSeconds();
+    view->ShowStyleSheet(sheet.get());
+    PaintFrame(view->GetTreeCtrl());
+    seconds += ThreadSeconds() - start;
+    items = view->GetTreeCtrl()->GetCount();
+    view->ShowStyleSheet(nullptr);
+    frame->Destroy();
+    qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
+  }
+  state.counters["show_paint_ms"] = seconds / static_cast<double>(state.iterations()) * 1000;
+  state.counters["items"] = items;
+  g_results["show"] = seconds / static_cast<double>(state.iterations());
+}
+
+// The labels the rule tree shows for the sheet, as a bare tree takes them.
+void BareSheet(benchmark::State& state) {
+  if (!Ready(state)) return;
+  auto sheet = Parse(MakeSheet());
+  struct Rule {
+    wxString label;
+    std::vector<wxString> properties;
+  };
+  std::vector<Rule> rules;
+  std::function<void(css::CssEntity*)> walk = [&](css::CssEntity* container) {
+    for (const auto& child : container->as_container()->children()) {
+      if (css::CssRule* rule = child->as_rule()) {
+        Rule r{utl::ToWxString(rule->selector_text()) + " {", {}};
+        for (const auto& p : rule->children()) {
+          r.properties.push_back(CQVCssTreeView::FormatPropertyLabel(
+              utl::ToWxString(p->as_property()->name()), utl::ToWxString(p->as_property()->value()), false));
+        }
+        rules.push_back(std::move(r));
+      } else if (child->as_container() != nullptr) {
+        walk(child.get());
+      }
+    }
+  };
+  walk(sheet.get());
+  double seconds = 0;
+  for (auto _ : state) {
+    wxFrame* frame = ShownFrame();
+    const double start = ThreadSeconds();
+    auto* tree = new wxGenericTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(),
+                                       wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT);
+    tree->SetFont(MakePointFont(80, "Courier New"));
+    const wxTreeItemId root = tree->AddRoot("sheet");
+    for (const Rule& rule : rules) {
+      const wxTreeItemId item = tree->AppendItem(root, rule.label);
+      for (const wxString& property : rule.properties) tree->AppendItem(item, property);
+      tree->AppendItem(item, wxString());
+      tree->Expand(item);
+      tree->AppendItem(root, "}");
+      tree->AppendItem(root, wxString());
+    }
+    wxTreeItemIdValue cookie;
+    tree->EnsureVisible(tree->GetFirstChild(root, cookie));
+    PaintFrame(tree);
+    seconds += ThreadSeconds() - start;
+    frame->Destroy();
+    qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
+  }
+  state.counters["show_paint_ms"] = seconds / static_cast<double>(state.iterations()) * 1000;
+  g_results["bare show"] = seconds / static_cast<double>(state.iterations());
+}
+
+// The property items edited: spread evenly over the sheet's rules.
+std::vector<HTREEITEM> EditedItems(CQVCssTreeView* view, int rules) {
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < kEdits; ++i) items.push_back(view->PropertyItemAt(i * (rules / kEdits), i % 4));
+  return items;
+}
+
+int RuleCount(CQVCssTreeView* view) {
+  int rules = 0;
+  for (HTREEITEM at = view->GetTreeCtrl()->GetChildItem(TVI_ROOT); at != nullptr;
+       at = view->GetTreeCtrl()->GetNextSiblingItem(at)) {
+    ++rules;
+  }
+  return rules / 3;
+}
+
+void Forward(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const std::string text = MakeSheet();
+  double seconds = 0;
+  for (auto _ : state) {
+    auto sheet = Parse(text);
+    wxFrame* frame = ShownFrame();
+    auto* view = new CQVWebToolCssTreeView();
+    view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    view->ShowStyleSheet(sheet.get());
+    const std::vector<HTREEITEM> items = EditedItems(view, RuleCount(view));
+    const double start = ThreadSeconds();
+    for (HTREEITEM item : items) view->ApplyProperty(item, "width", "3px");
+    seconds += ThreadSeconds() - start;
+    view->ShowStyleSheet(nullptr);
+    frame->Destroy();
+    qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
+  }
+  state.counters["edits_ms"] = seconds / static_cast<double>(state.iterations()) * 1000;
+  g_results["forward"] = seconds / static_cast<double>(state.iterations());
+}
+
+void Undo(benchmark::State& state) {
+  if (!Ready(state)) return;
+  const std::string text = MakeSheet();
+  double seconds = 0;
+  int undone = 0;
+  for (auto _ : state) {
+    auto sheet = Parse(text);
+    wxFrame* frame = ShownFrame();
+    auto* view = new CQVWebToolCssTreeView();
+    view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    view->ShowStyleSheet(sheet.get());
+    // The edits made as the user makes them: each an edit opened, typed
+    // and committed, one command each.
+    for (HTREEITEM item : EditedItems(view, RuleCount(view))) {
+      view->BeginEdit(item);
+      view->GetTreeCtrl()->GetEditControl()->ChangeValue("width:3px");
+      view->CommitEdit();
+    }
+    const double start = ThreadSeconds();
+    while (view->CanUndo()) {
+      view->Undo();
+      ++undone;
+    }
+    seconds += ThreadSeconds() - start;
+    view->ShowStyleSheet(nullptr);
+    frame->Destroy();
+    qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
+  }
+  state.counters["undo_ms"] = seconds / static_cast<double>(state.iterations()) * 1000;
+  state.counters["undone"] = undone / static_cast<double>(state.iterations());
+  g_results["undo"] = seconds / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(ShowSheet)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BareSheet)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Forward)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Undo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_results.count("show") != 0 && g_results.count("bare show") != 0)
+    std::printf("1 MiB sheet: show+paint ratio %.2f (goal at most 1.0)\n",
+                g_results["show"] / g_results["bare show"]);
+  if (g_results.count("undo") != 0 && g_results.count("forward") != 0)
+    std::printf("1,000 property edits: undo / forward ratio %.2f (goal at most 1.5)\n",
+                g_results["undo"] / g_results["forward"]);
+  return 0;
+}

@@ -1,0 +1,320 @@
+// The CSS rule tree live: the Design workspace in a frame of the test
+// process with WebKit and two test engines (each in its own plugrun, each
+// writing its journal to a file), the tab's web tool pane with its real
+// background document, pages from a server on 127.0.0.1, and the tree over
+// the document's style sheet of the page. A switch, a preview tick, an
+// edit and their undo reach WebKit's computed style and every test
+// engine's journal; a rule added to an @media stays there through undo and
+// redo; a selector made to end the page script's string runs no code.
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/resource_images.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_tree_view.h"
+#include "app/workspaces/browser_engines.h"
+#include "app/workspaces/context.h"
+#include "app/workspaces/design_browser_frame.h"
+#include "app/workspaces/design_browser_view.h"
+#include "app/workspaces/design_frame.h"
+#include "app/workspaces/run_javascript_sync.h"
+#include "app/workspaces/workspace_design.h"
+#include "engine/css_package.h"
+#include "engine/page_script.h"
+#include "engine/plugin_provider.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/workspace_host_fixture.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/screen_pixels.h"
+#include "tests/support/text.h"
+#include "tests/support/wx_app.h"
+#include "tests/support/wx_display_test.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr std::int32_t kTab = 0;
+const CQVWorkspaceKey kKey{kTab, kWorkspaceModeDesign};
+const char* const kJournals[] = {"alpha.txt", "beta.txt"};
+
+// Pages without a doctype: the server sends every path as text/html, which
+// a page in quirks mode takes as a style sheet from its own site.
+const char kPage[] =
+    "<html><head><title>CSS</title><link rel=\"stylesheet\" href=\"/site.css\"></head>"
+    "<body><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div></body></html>";
+const char kSiteCss[] = "@media screen {\n  #two { top: 0 }\n}\n#one { color: rgb(255, 0, 0) }\n";
+const char kRed[] = "rgb(255, 0, 0)";
+const char kGreen[] = "rgb(0, 128, 0)";
+const char kColourScript[] = "return getComputedStyle(document.getElementById(\"one\")).color;";
+const char kHitScript[] = "return String(window.__qvHit);";
+
+// The tree with its icon clicks reachable.
+class LiveTree : public CQVWebToolCssTreeView {
+ public:
+  using CQVCssTreeView::OnItemIconClick;
+};
+
+class CssTreeLiveTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
+    ASSERT_TRUE(qv_test::start_engine_library());
+    tools::module_wstring script;
+    ASSERT_TRUE(qv_test::read_built_page_script(script));
+    engines_ = new qv_test::workspace_engines;
+    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file(kJournals[0])),
+                              qv_test::engine_entry("Beta", Folder().file(kJournals[1]))},
+                             script, "testengine.so", {"webkit.so"}),
+              3u);
+  }
+  static void TearDownTestSuite() {
+    delete engines_;
+    engines_ = nullptr;
+    qv_test::stop_engine_library();
+  }
+  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::wx_has_display());
+    SetResourceFolder(QV_OUTPUT_DIR "/data");
+    qv_test::fresh_workspace_record(kKey).SetUrl(wxString::FromUTF8(server_.url("/page")));
+    CQVContext::Instance().SetCurrentTabKey(kTab);
+    int webkit = -1;
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = qv_test::narrow(GetBrowserEngine(i)->browser_name());
+      if (name != "Alpha" && name != "Beta") webkit = i;
+    }
+    ASSERT_GE(webkit, 0);
+
+    main_ = new wxFrame(nullptr, wxID_ANY, "design", wxPoint(0, 0), wxSize(1000, 760));
+    wxTheApp->SetTopWindow(main_);
+    workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
+    design_ = new CQVWorkspaceDesign;
+    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
+    design_->SetContext(kKey);
+    tool_ = new CQVWebTool;
+    ASSERT_TRUE(tool_->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
+    CQVContext::Instance().GetTab(kTab)->webToolPane = tool_;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(design_, 1, wxEXPAND);
+    sizer->Add(tool_, 0, wxEXPAND);
+    tool_->SetMinSize(wxSize(-1, 40));
+    main_->SetSizer(sizer);
+    main_->Show();
+    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
+    main_->Layout();
+    // WebKit first, then the test engines: three panes with the page.
+    design_->ToggleEngine(webkit);
+    for (int i = 0; i < 3; ++i) {
+      if (i != webkit) design_->ToggleEngine(i);
+    }
+    for (int cell = 0; cell < 3; ++cell) ASSERT_TRUE(Loaded(cell)) << cell;
+    ASSERT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+
+    // The tab's background document of the page, and the tree over its
+    // style sheet, in a frame of its own beside the workspace.
+    tool_->GetController()->Navigate(wxString::FromUTF8(server_.url("/page")));
+    ASSERT_TRUE(Until([&] { return tool_->GetController()->IsDocumentLoaded(); }));
+    for (const auto& sheet : tool_->GetController()->GetBackgroundBrowser().GetStyleSheets()) {
+      if (qv_test::narrow(sheet->address().stylesheet_uri()) == server_.url("/site.css")) sheet_ = sheet;
+    }
+    ASSERT_NE(sheet_, nullptr);
+    treeFrame_ = new wxFrame(main_, wxID_ANY, "css tree", wxPoint(1000, 0), wxSize(280, 400));
+    tree_ = new LiveTree();
+    ASSERT_TRUE(tree_->Create(treeFrame_, wxID_ANY, wxPoint(0, 0), wxSize(280, 400)));
+    treeFrame_->Show();
+    ASSERT_TRUE(Until([&] { return treeFrame_->IsShownOnScreen(); }));
+    tree_->ShowStyleSheet(sheet_.get());
+    ASSERT_EQ(tree_->GetTreeCtrl()->GetItemText(tree_->RuleItemAt(1)), "#one");
+  }
+
+  void TearDown() override {
+    if (tree_ != nullptr) tree_->ShowStyleSheet(nullptr);
+    sheet_.reset();
+    CQVContext::Instance().GetTab(kTab)->webToolPane = nullptr;
+    qv_test::close_top_frame(main_);
+    CQVContext::Teardown();
+    SetResourceFolder(wxString());
+  }
+
+  static bool Until(const std::function<bool()>& condition) {
+    return qv_test::wx_pump_until(condition, 60000ms);
+  }
+
+  CQVWorkspaceDesignBrowserView* View(int cell) const {
+    auto* frame = dynamic_cast<CQVWorkspaceDesignBrowserFrame*>(design_->GetPane(cell)->GetContent());
+    return frame != nullptr ? frame->GetBrowserView() : nullptr;
+  }
+  bool Loaded(int cell) const {
+    return Until([&] {
+      CQVWorkspaceDesignBrowserView* view = View(cell);
+      return view != nullptr && view->IsBrowserCreated() && view->IsPageLoaded();
+    });
+  }
+
+  // WebKit's answer to a script (the first pane's), run synchronously.
+  std::string Script(const char* script) {
+    return qv_test::narrow(RunJavaScriptSync(View(0)->GetBrowser(), tools::windows::utf8_to_utf16(script)));
+  }
+  // Every statement sent to the test engines so far has run.
+  void Settle() {
+    for (int cell : {1, 2}) (void)RunJavaScriptSync(View(cell)->GetBrowser(), u"return 1;");
+  }
+
+  static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
+  // The indexes from from on of the lines that start with prefix and end
+  // with suffix.
+  static std::vector<std::size_t> Find(const Lines& lines, const std::string& prefix,
+                                       const std::string& suffix, std::size_t from = 0) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
+          line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+        found.push_back(i);
+    }
+    return found;
+  }
+
+  // A screenshot of the tree, its frame raised.
+  void KeepTreeShot(const std::string& name) {
+    treeFrame_->Raise();
+    tree_->GetTreeCtrl()->Refresh();
+    tree_->GetTreeCtrl()->Update();
+    const wxRect rect = tree_->GetScreenRect();
+    (void)Until([&] {
+      return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height)
+                 .count(rect.x, rect.y, rect.width, rect.height, 0x0064DC, 40) > 0;
+    });
+    qv_test::KeepShot(qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height), name);
+  }
+
+  // The statement that sends the sheet as the engines get it now.
+  std::string Statement() const {
+    const css::css_package package = css::prepare_update_css(sheet_.get());
+    return " " + qv_test::narrow(qvengine::page_script::change_style_sheet(
+                     package[0].first.sheet.stylesheet_uri(), package[0].second));
+  }
+  // Each test engine's journal holds the statement after its mark.
+  void ExpectInJournals(const std::size_t marks[2], const std::string& statement) {
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(kJournals[i]);
+      EXPECT_TRUE(
+          Until([&] { return !Find(Journal(kJournals[i]), "RunJavaScript ", statement, marks[i]).empty(); }));
+    }
+  }
+
+  qv_test::page_server server_{{{"/page", kPage}, {"/site.css", kSiteCss}}};
+  static qv_test::workspace_engines* engines_;
+  wxFrame* main_ = nullptr;
+  std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
+  CQVWorkspaceDesign* design_ = nullptr;
+  CQVWebTool* tool_ = nullptr;
+  wxFrame* treeFrame_ = nullptr;
+  LiveTree* tree_ = nullptr;
+  std::shared_ptr<css::CssStyleSheet> sheet_;
+};
+
+qv_test::workspace_engines* CssTreeLiveTest::engines_ = nullptr;
+
+const char kBlack[] = "rgb(0, 0, 0)";
+
+TEST_F(CssTreeLiveTest, ASwitchAnEditAndTheirUndoReachWebKitAndEveryTestEngine) {
+  // #one's declaration switched off: WebKit's colour goes, the journals get
+  // the sheet without it.
+  const HTREEITEM colour = tree_->PropertyItemAt(1, 0);
+  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
+  tree_->OnItemIconClick(colour);
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kBlack; })) << Script(kColourScript);
+  ExpectInJournals(marks, Statement());
+  KeepTreeShot("css_tree_switched_off");
+
+  // Undo: red again everywhere.
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
+  tree_->Undo();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+  ExpectInJournals(marks, Statement());
+
+  // A preview tick of an open edit reaches every engine before any commit.
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
+  tree_->BeginEdit(colour);
+  ASSERT_NE(tree_->GetTreeCtrl()->GetEditControl(), nullptr);
+  tree_->GetTreeCtrl()->GetEditControl()->ChangeValue("color:rgb(0, 128, 0)");
+  tree_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  ExpectInJournals(marks, Statement());
+  KeepTreeShot("css_tree_open_edit");
+  tree_->CommitEdit();
+  tree_->Undo();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+}
+
+TEST_F(CssTreeLiveTest, ANestedAddAndItsUndoKeepTheRuleInItsBlock) {
+  // A right click's hit on #two's label, once the tree has laid its rows
+  // out.
+  CExTreeCtrl* tree = tree_->GetTreeCtrl();
+  ASSERT_TRUE(Until([&] {
+    wxRect label;
+    HTREEITEM hit = nullptr;
+    return tree->GetItemRect(tree_->RuleItemAt(0), &label, true) &&
+           tree->FindContextItem(tree->ClientToScreen(label.GetPosition() + wxPoint(2, 2)), hit) == 1;
+  }));
+  tree_->OnAddRuleAfter();
+  tree_->GetTreeCtrl()->GetEditControl()->ChangeValue("#one");
+  tree_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  tree_->CommitAndAdvance();
+  tree_->GetTreeCtrl()->GetEditControl()->ChangeValue("color:rgb(0, 128, 0)");
+  tree_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  tree_->CommitEdit();
+  // Inside @media screen, before the page's own #one: the page's rule wins.
+  const std::string text = qv_test::narrow(sheet_->content_as_string(true));
+  EXPECT_LT(text.find("@media"), text.find("color: rgb(0, 128, 0)")) << text;
+  EXPECT_LT(text.find("color: rgb(0, 128, 0)"), text.find("}\n#one { color: rgb(255")) << text;
+  Settle();
+  EXPECT_EQ(Script(kColourScript), kRed);
+  tree_->Undo();  // the property
+  tree_->Undo();  // the rule
+  tree_->Redo();
+  tree_->Redo();
+  EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), text);
+  EXPECT_EQ(Script(kColourScript), kRed);
+}
+
+TEST_F(CssTreeLiveTest, ASelectorMadeToEndTheScriptStringRunsNoCodeInThePage) {
+  const HTREEITEM rule = tree_->RuleItemAt(1);
+  tree_->BeginEdit(rule);
+  tree_->GetTreeCtrl()->GetEditControl()->ChangeValue("\\\"); window.__qvHit = 1; (\\\"");
+  tree_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+  tree_->CommitEdit();
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+  EXPECT_EQ(Script(kColourScript), kBlack) << "the rule no longer matches";
+  tree_->Undo();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+  EXPECT_EQ(Script(kHitScript), "undefined");
+}
+
+}  // namespace

@@ -1,0 +1,855 @@
+// The CSS rule tree over small style sheets: its items, switches, adding and
+// removing, the order of model edit, recording and propagation, editing in
+// place (keys, preview ticks, every road an edit ends by), and undo and
+// redo giving back the sheet's text byte for byte.
+
+#include "app/webtools/web_tool_css_tree_view.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/controls/command_menu.h"
+#include "app/controls/control_ids.h"
+#include "app/controls/menu_resources.h"
+#include "app/controls/resource_images.h"
+#include "app/utl/module_text.h"
+#include "engine/engine_initialization.h"
+#include "engine/statistics/statistics_value.h"
+#include "halcyne/css/css_property.h"
+#include "halcyne/css/css_property_values.h"
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_display_test.h"
+#include "tools/utf_conversion.h"
+
+namespace {
+
+using qv_test::DisplayTest;
+
+qv_test::temp_dir& ConfigHome() {
+  static qv_test::temp_dir* home = [] {
+    auto* dir = new qv_test::temp_dir;
+    ::setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
+    return dir;
+  }();
+  return *home;
+}
+
+// Five rules, two of them in an @media, comments before some, a switched-off
+// declaration, a rule without declarations.
+const char* const kSheet =
+    "/* head */\n"
+    "a { color: red; /*qv:off margin: 0; */ padding: 1px }\n"
+    "\n"
+    "/* before b */\n"
+    "b { color: blue }\n"
+    "@media print {\n"
+    "  /* first in print */\n"
+    "  c { display: none }\n"
+    "  d { top: 0 }\n"
+    "}\n"
+    "e { left: 1px; /* after left */ right: 2px }\n"
+    "f {}\n";
+
+std::string Utf8(const tools::module_wstring& text) {
+  return utl::ToUtf8(utl::ToWxString(text));
+}
+
+// The tree with its three roads to the outside logged: each entry tells the
+// road and whether the watched entity still stood in the sheet then.
+class SpyTree : public CQVWebToolCssTreeView {
+ public:
+  using CQVCssTreeView::OnItemIconClick;
+  using CQVCssTreeView::OnItemLabelClick;
+  using CQVCssTreeView::PreTranslateKey;
+
+  void PropagateCssEntity(css::CssEntity* entity) override {
+    Log("propagate");
+    propagatedTexts.push_back(SheetText(false));
+    CQVWebToolCssTreeView::PropagateCssEntity(entity);
+  }
+  void PropagateStyleSheet(css::CssEntity* sheet) override {
+    Log("propagate sheet");
+    propagatedTexts.push_back(SheetText(false));
+    CQVWebToolCssTreeView::PropagateStyleSheet(sheet);
+  }
+  void RecordCommand(CQVCssUndoRedoManager::CCommand* command) override {
+    Log("record");
+    CQVWebToolCssTreeView::RecordCommand(command);
+  }
+
+  std::string SheetText(bool keepDisabled) const {
+    return m_pStyleSheet != nullptr ? Utf8(m_pStyleSheet->content_as_string(keepDisabled)) : std::string();
+  }
+
+  // Whether the watched text occurs in the sheet's text for the engines.
+  std::string watch;
+  std::vector<std::string> log;
+  std::vector<std::string> propagatedTexts;
+
+ private:
+  void Log(const std::string& road) {
+    log.push_back(road +
+                  (watch.empty() ? "" : (SheetText(false).find(watch) != std::string::npos ? " +" : " -")));
+  }
+};
+
+class CssTreeViewTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    ConfigHome();
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetResourceFolder(QV_OUTPUT_DIR "/data");
+    // The usage statistics run as in the program.
+    qvengine::EngineInitializationSettings folders;
+    folders.user_folder = tools::windows::utf8_to_utf16(folder_.file("user"));
+    folders.temp_folder = tools::windows::utf8_to_utf16(folder_.path().string());
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
+    frame_ = NewFrame(wxSize(520, 760));
+    view_ = new SpyTree();
+    ASSERT_TRUE(view_->Create(frame_, wxID_ANY, wxPoint(0, 0), wxSize(500, 740)));
+    tree_ = view_->GetTreeCtrl();
+    ShowActive(frame_);
+    Load(kSheet);
+  }
+
+  void TearDown() override {
+    SetResourceFolder(wxString());
+    DisplayTest::TearDown();
+    qvengine::uniform_engine_shutdown();
+  }
+
+  void Load(const std::string& text) {
+    view_->ShowStyleSheet(nullptr);
+    sheet_ = css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://127.0.0.1/site.css"),
+                                        utl::ToUtf16As<tools::module_wstring>(wxString::FromUTF8(text)));
+    view_->ShowStyleSheet(sheet_.get());
+    NextFrame(frame_);  // the rows laid out: hits find them
+    view_->log.clear();
+    view_->propagatedTexts.clear();
+  }
+
+  std::string Text() const { return view_->SheetText(true); }
+
+  // Every rule and declaration of the sheet, in document order, with its
+  // line and on/off state.
+  std::string Lines() const {
+    std::string out;
+    std::function<void(const css::CssEntity&)> walk = [&](const css::CssEntity& entity) {
+      if (entity.type() == css::CssEntityType::rule || entity.type() == css::CssEntityType::property) {
+        out += std::to_string(entity.line()) + (entity.is_enabled() ? "+" : "-") + " ";
+      }
+      if (const auto* list = entity.as_container()) {
+        for (const auto& child : list->children()) walk(*child);
+      }
+    };
+    walk(*sheet_);
+    return out;
+  }
+
+  // The tree as text: each item's label, kind, image and colour, children
+  // indented.
+  std::string Items() const {
+    std::string out;
+    std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM first, int depth) {
+      for (HTREEITEM at = first; at != nullptr; at = tree_->GetNextSiblingItem(at)) {
+        int image = -1, selected = -1;
+        tree_->GetItemImage(at, image, selected);
+        const auto record = tree_->m_itemDataMap.find(at);
+        const unsigned color = record != tree_->m_itemDataMap.end() ? record->second.textColor : 0;
+        const std::string suffix =
+            record != tree_->m_itemDataMap.end() ? utl::ToUtf8(record->second.suffix) : std::string();
+        char line[200];
+        std::snprintf(line, sizeof line, "%*s%s%s k%d i%d c%06X\n", depth * 2, "",
+                      utl::ToUtf8(tree_->GetItemText(at)).c_str(), suffix.c_str(), view_->KindOf(at), image,
+                      color);
+        out += line;
+        walk(tree_->GetChildItem(at), depth + 1);
+      }
+    };
+    walk(tree_->GetChildItem(TVI_ROOT), 0);
+    return out;
+  }
+
+  HTREEITEM Rule(int index) const { return view_->RuleItemAt(index); }
+  HTREEITEM Property(int rule, int property) const { return view_->PropertyItemAt(rule, property); }
+
+  // A right click's context item, hit through its label's screen point
+  // (tried until the tree has laid out its rows, which it does before its
+  // next frame).
+  void SetContext(HTREEITEM item) {
+    tree_->EnsureVisible(item);
+    ASSERT_TRUE(Pump([&] {
+      wxRect label;
+      HTREEITEM hit = nullptr;
+      return tree_->GetItemRect(item, &label, true) &&
+             tree_->FindContextItem(tree_->ClientToScreen(wxPoint(label.x + 2, label.y + label.height / 2)),
+                                    hit) != 0 &&
+             hit == item;
+    }));
+  }
+
+  void Command(unsigned int id) {
+    wxCommandEvent event(wxEVT_MENU, static_cast<int>(id));
+    event.SetEventObject(view_);
+    view_->ProcessWindowEvent(event);
+  }
+
+  bool Key(int code, bool control = false) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = control;
+    return view_->PreTranslateKey(event);
+  }
+
+  wxTextCtrl* Field() const { return tree_->GetEditControl(); }
+
+  // Opens the item's edit, types text in place of the field's, and lets
+  // the preview see it.
+  void Edit(HTREEITEM item, const wxString& text) {
+    view_->BeginEdit(item);
+    ASSERT_NE(Field(), nullptr);
+    Field()->ChangeValue(text);
+    view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  }
+
+  std::size_t Commands() const { return view_->m_pUndoManager->GetCount(); }
+  int Index() const { return view_->m_pUndoManager->GetIndex(); }
+
+  qv_test::temp_dir folder_;
+  qv_test::TestFrame* frame_ = nullptr;
+  SpyTree* view_ = nullptr;
+  CExTreeCtrl* tree_ = nullptr;
+  std::shared_ptr<css::CssStyleSheet> sheet_;
+};
+
+// ---------------------------------------------------------------------------
+// Structure
+
+TEST_F(CssTreeViewTest, ASheetIsRuleTriplesWithNestedRulesFlatInDocumentOrder) {
+  EXPECT_EQ(Items(),
+            "a { k1 i1 cDC6400\n"
+            "  color: red; k2 i1 c004600\n"
+            "  margin: 0; k2 i2 c969696\n"
+            "  padding: 1px; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "b { k1 i1 cDC6400\n"
+            "  color: blue; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "c { k1 i1 cDC6400\n"
+            "  display: none; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "d { k1 i1 cDC6400\n"
+            "  top: 0; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "e { k1 i1 cDC6400\n"
+            "  left: 1px; k2 i1 c004600\n"
+            "  right: 2px; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "f { k1 i0 cDC6400\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n");
+  // The closing item's suffix stands at 25; the icons are the five pictures.
+  EXPECT_EQ(tree_->m_itemDataMap[tree_->GetNextSiblingItem(Rule(0))].suffixX, 25);
+  ASSERT_NE(tree_->GetImageList(), nullptr);
+  EXPECT_EQ(tree_->GetImageList()->GetImageCount(), 5);
+  EXPECT_TRUE(view_->CanFind());
+  EXPECT_EQ(Text(), kSheet) << "showing changes nothing";
+}
+
+TEST_F(CssTreeViewTest, TheRuleFollowsItsPropertiesAndARuleWithoutAnyCannotBeSwitched) {
+  // b's only declaration off: b goes off and grey; on again: b back on.
+  view_->SetPropertyEnabled(Property(1, 0), false);
+  EXPECT_FALSE(view_->EntityOf(Rule(1))->is_enabled());
+  int image = -1, selected = -1;
+  tree_->GetItemImage(Rule(1), image, selected);
+  EXPECT_EQ(image, CQVCssTreeView::kImageOff);
+  EXPECT_EQ(tree_->m_itemDataMap[Rule(1)].textColor, CQVCssTreeView::kGreyColor);
+  view_->SetPropertyEnabled(Property(1, 0), true);
+  EXPECT_TRUE(view_->EntityOf(Rule(1))->is_enabled());
+  tree_->GetItemImage(Rule(1), image, selected);
+  EXPECT_EQ(image, CQVCssTreeView::kImageOn);
+
+  // Its declaration removed: no icon, and switching it does nothing at all.
+  SetContext(Property(1, 0));
+  Command(ID_REMOVE_PROPERTY);
+  tree_->GetItemImage(Rule(1), image, selected);
+  EXPECT_EQ(image, -1);
+  const std::string before = Text();
+  view_->log.clear();
+  view_->SetRuleEnabled(Rule(1), false);
+  EXPECT_TRUE(view_->EntityOf(Rule(1))->is_enabled());
+  EXPECT_TRUE(view_->log.empty()) << "no propagation";
+  EXPECT_EQ(Text(), before);
+}
+
+TEST_F(CssTreeViewTest, RulesAreAddedFirstAndLastAndRemovedAsThreeRootItems) {
+  // Before the first: a new first rule of the sheet and of the tree.
+  SetContext(Rule(0));
+  Command(ID_ADD_RULE_BEFORE);
+  ASSERT_EQ(view_->GetEditItem(), Rule(0));
+  Field()->ChangeValue("h1");
+  Key(WXK_RETURN);  // on to a new property of h1
+  Field()->ChangeValue("color:green");
+  view_->CommitEdit();
+  EXPECT_LT(Text().find("h1 {"), Text().find("a {")) << Text();
+  EXPECT_EQ(view_->RuleIndexOf(view_->FindRuleItem(sheet_->children().front().get())), 0);
+
+  // After the last (f): at the end of the tree, after the last blank item.
+  const unsigned count = tree_->GetCount();
+  SetContext(Rule(6));
+  Command(ID_ADD_RULE_AFTER);
+  ASSERT_EQ(view_->GetEditItem(), Rule(7));
+  EXPECT_EQ(tree_->GetNextSiblingItem(tree_->GetNextSiblingItem(tree_->GetNextSiblingItem(Rule(7)))),
+            nullptr);
+  Field()->ChangeValue("footer");
+  view_->CommitEdit();
+  EXPECT_NE(Text().find("f {}\nfooter {"), std::string::npos) << Text();
+  EXPECT_EQ(tree_->GetCount(), count + 4) << "rule, add item, closing, blank";
+
+  // Removing b takes its three root items; c keeps its place in the triples.
+  css::CssEntity* c = view_->EntityOf(Rule(3));
+  unsigned roots = 0;
+  for (HTREEITEM at = tree_->GetChildItem(TVI_ROOT); at != nullptr; at = tree_->GetNextSiblingItem(at))
+    ++roots;
+  SetContext(Rule(2));
+  Command(ID_REMOVE_RULE);
+  unsigned after = 0;
+  for (HTREEITEM at = tree_->GetChildItem(TVI_ROOT); at != nullptr; at = tree_->GetNextSiblingItem(at))
+    ++after;
+  EXPECT_EQ(after, roots - 3);
+  EXPECT_EQ(view_->EntityOf(Rule(2)), c);
+  EXPECT_EQ(Text().find("b {"), std::string::npos);
+}
+
+TEST_F(CssTreeViewTest, NestedRulesGetTheirNewNeighboursInsideTheirBlock) {
+  SetContext(Rule(3));  // d, last of @media print
+  Command(ID_ADD_RULE_AFTER);
+  Field()->ChangeValue("d2");
+  view_->CommitEdit();
+  SetContext(Rule(2));  // c, first of @media print
+  Command(ID_ADD_RULE_BEFORE);
+  Field()->ChangeValue("c0");
+  view_->CommitEdit();
+  const std::string text = Text();
+  const auto media = text.find("@media print {"), end = text.find("}\ne {");
+  for (const char* rule : {"c0 {", "d2 {"}) {
+    const auto at = text.find(rule);
+    EXPECT_TRUE(at > media && at < end) << rule << " in\n" << text;
+  }
+}
+
+TEST_F(CssTreeViewTest, ModelEditRecordAndPropagationComeInTheirOrder) {
+  struct Row {
+    const char* name;
+    std::string watch;
+    std::function<void()> act;
+    std::vector<std::string> log;
+  };
+  const std::vector<Row> rows = {
+      // Removals and switches record while the model still has what goes.
+      {"remove rule",
+       "color: blue",
+       [&] {
+         SetContext(Rule(1));
+         Command(ID_REMOVE_RULE);
+       },
+       {"record +", "propagate sheet -"}},
+      {"remove property",
+       "left: 1px",
+       [&] {
+         SetContext(Property(4, 0));
+         Command(ID_REMOVE_PROPERTY);
+       },
+       {"record +", "propagate -"}},
+      {"switch rule", "top: 0", [&] { view_->OnItemIconClick(Rule(3)); }, {"record +", "propagate -"}},
+      {"switch property",
+       "display: none",
+       [&] { view_->OnItemIconClick(Property(2, 0)); },
+       {"record +", "propagate -"}},
+      // Additions and edits propagate while typed and record at the commit.
+      {"add property",
+       "width: 5px",
+       [&] {
+         view_->AddPropertyToEnd(Rule(1));
+         Field()->ChangeValue("width:5px");
+         view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+         view_->CommitEdit();
+       },
+       {"propagate +", "propagate +", "record +"}},
+      {"edit selector",
+       "q {",
+       [&] {
+         Edit(Rule(1), "q");
+         view_->CommitEdit();
+       },
+       {"propagate +", "propagate +", "record +"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(kSheet);
+    view_->watch = row.watch;
+    row.act();
+    EXPECT_EQ(view_->log, row.log);
+    view_->watch.clear();
+  }
+}
+
+TEST_F(CssTreeViewTest, CommandsWithoutAFittingContextItemDoNothing) {
+  const std::string before = Text();
+  const std::string items = Items();
+  // No item hit (the closing item has no data), then an item gone since.
+  HTREEITEM hit = nullptr;
+  wxRect closing;
+  ASSERT_TRUE(tree_->GetItemRect(tree_->GetNextSiblingItem(Rule(0)), &closing, false));
+  EXPECT_EQ(tree_->FindContextItem(tree_->ClientToScreen(wxPoint(30, closing.y + 2)), hit), 0);
+  for (unsigned int id :
+       {ID_ADD_RULE_BEFORE, ID_ADD_RULE_AFTER, ID_ADD_PROPERTY_BEFORE, ID_ADD_PROPERTY_AFTER,
+        ID_ADD_PROPERTY_TO_END, ID_REMOVE_RULE, ID_REMOVE_PROPERTY}) {
+    Command(id);
+  }
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(Items(), items);
+  // A property as the context of Remove Rule, a rule as that of Remove
+  // Property: the wrong kind.
+  SetContext(Property(0, 0));
+  Command(ID_REMOVE_RULE);
+  SetContext(Rule(0));
+  Command(ID_REMOVE_PROPERTY);
+  Command(ID_ADD_PROPERTY_BEFORE);
+  EXPECT_EQ(Text(), before);
+  EXPECT_EQ(Items(), items);
+  EXPECT_EQ(Commands(), 0u);
+  // The context rule removed through another road, then its command.
+  SetContext(Rule(5));
+  view_->RemoveRule(Rule(5), false);
+  const std::string gone = Text();
+  Command(ID_REMOVE_RULE);
+  Command(ID_ADD_RULE_AFTER);
+  EXPECT_EQ(Text(), gone);
+  EXPECT_EQ(view_->GetEditItem(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+
+TEST_F(CssTreeViewTest, KeysAndTicksEditAsTheUserExpects) {
+  // A new property: "color:red" then ';' commits it and opens the next.
+  view_->AddPropertyToEnd(Rule(1));
+  HTREEITEM added = view_->GetEditItem();
+  Field()->ChangeValue("color:red");
+  view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  EXPECT_NE(view_->propagatedTexts.back().find("b { color: blue; color: red"), std::string::npos)
+      << "the preview reached the engines: " << view_->propagatedTexts.back();
+  Field()->ChangeValue("color:red;");
+  view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  EXPECT_EQ(tree_->GetItemText(added), "color: red;");
+  HTREEITEM next = view_->GetEditItem();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, added) << "a new empty property is open";
+  EXPECT_EQ(Commands(), 1u);
+  // A text that already ended with ';' does not go on again.
+  Field()->ChangeValue("top:1px;");
+  view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  Field()->ChangeValue("top:1px;;");
+  view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  EXPECT_EQ(view_->GetEditItem(), next);
+  // Escape on the new property: gone, no command.
+  EXPECT_TRUE(Key(WXK_ESCAPE));
+  EXPECT_FALSE(tree_->IsItemInTree(next));
+  EXPECT_EQ(Commands(), 1u);
+  EXPECT_EQ(view_->SheetText(false).find("top: 1px"), std::string::npos);
+
+  // Enter on a name without ':' appends one.
+  view_->AddPropertyToEnd(Rule(1));
+  Field()->ChangeValue("width");
+  EXPECT_TRUE(Key(WXK_RETURN));
+  EXPECT_EQ(Field()->GetValue(), "width:");
+  Field()->ChangeValue("width:3px");
+  // Enter on the last property adds a new one; Enter on that empty one
+  // removes it and opens the next rule's selector.
+  Key(WXK_RETURN);
+  HTREEITEM empty = view_->GetEditItem();
+  ASSERT_TRUE(view_->IsPropertyItem(empty));
+  Key(WXK_RETURN);
+  EXPECT_FALSE(tree_->IsItemInTree(empty));
+  EXPECT_EQ(view_->GetEditItem(), Rule(2));
+  EXPECT_EQ(Commands(), 2u);
+  // After the last rule the walk ends: f has no declarations, so a new one
+  // opens; Enter on it ends the editing.
+  view_->BeginEdit(Rule(5));
+  Key(WXK_RETURN);
+  ASSERT_TRUE(view_->IsPropertyItem(view_->GetEditItem()));
+  Key(WXK_RETURN);
+  EXPECT_EQ(view_->GetEditItem(), nullptr);
+  EXPECT_FALSE(view_->IsPreviewRunning());
+  EXPECT_EQ(Commands(), 2u) << "an unchanged selector and an empty new property record nothing";
+
+  // Escape on an edited existing property puts the model and the engines
+  // back.
+  const std::string engines = view_->SheetText(false);
+  Edit(Property(4, 0), "left:9px");
+  EXPECT_NE(view_->propagatedTexts.back().find("left: 9px"), std::string::npos);
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(view_->SheetText(false), engines);
+  EXPECT_EQ(view_->propagatedTexts.back(), engines);
+  EXPECT_EQ(tree_->GetItemText(Property(4, 0)), "left: 1px;");
+  EXPECT_EQ(Commands(), 2u);
+}
+
+TEST_F(CssTreeViewTest, UpAndDownStepTheValueKeepTheSelectionAndRecordOnceAtTheCommit) {
+  Load("p { display:block }\n");
+  view_->BeginEdit(Property(0, 0));
+  ASSERT_EQ(Field()->GetValue(), "display:block");
+  Field()->SetSelection(9, 11);
+  const auto values = css::get_property_values(u"display");
+  const wxString up = utl::ToWxString(values->step_up(u"block", 1));
+  const wxString down = utl::ToWxString(values->step_down(utl::ToUtf16As<tools::module_wstring>(up), 1));
+  ASSERT_NE(up, "block");
+  EXPECT_TRUE(Key(WXK_UP));
+  EXPECT_EQ(Field()->GetValue(), "display:" + up);
+  long from = 0, to = 0;
+  Field()->GetSelection(&from, &to);
+  EXPECT_EQ(from, 9);
+  EXPECT_EQ(to, 11);
+  EXPECT_NE(view_->propagatedTexts.back().find(utl::ToUtf8("display:" + up)), std::string::npos)
+      << "the engines follow at once";
+  EXPECT_TRUE(Key(WXK_DOWN));
+  EXPECT_EQ(Field()->GetValue(), "display:" + down);
+  EXPECT_EQ(Commands(), 0u);
+  Key(WXK_UP);
+  view_->CommitEdit();
+  EXPECT_EQ(Commands(), 1u);
+  EXPECT_EQ(Text(), "p { display:" + utl::ToUtf8(up) + " }\n");
+}
+
+TEST_F(CssTreeViewTest, EveryRoadAnEditEndsByLeavesExactlyOneCommand) {
+  wxTextCtrl* elsewhere = new wxTextCtrl(frame_, wxID_ANY, "", wxPoint(0, 720), wxSize(100, 20));
+  struct Road {
+    const char* name;
+    std::function<void()> end;
+    bool undone = false;  // the road undoes the committed edit
+  };
+  const std::vector<Road> roads = {
+      {"enter", [&] { Key(WXK_RETURN); }},
+      {"tab", [&] { Key(WXK_TAB); }},
+      {"typed ;",
+       [&] {
+         Field()->ChangeValue("color:green;");
+         view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+       }},
+      {"click on another label", [&] { view_->OnItemLabelClick(Rule(4)); }},
+      {"focus lost",
+       [&] {
+         elsewhere->SetFocus();
+         ASSERT_TRUE(Pump([&] { return view_->GetEditItem() == nullptr; }));
+       }},
+      {"text mode", [&] { view_->CommitEdit(); }},
+      {"ctrl+z", [&] { Key('Z', true); }, true},
+      {"ctrl+y", [&] { Key('Y', true); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    Load(kSheet);
+    // An existing property edited.
+    Edit(Property(1, 0), "color:green");
+    road.end();
+    EXPECT_EQ(Commands(), 1u);
+    EXPECT_NE(Text().find(road.undone ? "color: blue" : "color: green"), std::string::npos) << Text();
+    // A new property committed.
+    Load(kSheet);
+    view_->AddPropertyToEnd(Rule(1));
+    Field()->ChangeValue("color:green");
+    view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+    road.end();
+    EXPECT_EQ(Commands(), 1u);
+    EXPECT_EQ(Index(), road.undone ? -1 : 0);
+  }
+  // Escape on an existing edit and on a new item: none.
+  Load(kSheet);
+  Edit(Property(1, 0), "color:green");
+  Key(WXK_ESCAPE);
+  view_->AddRuleToEnd();
+  Field()->ChangeValue("x");
+  Key(WXK_ESCAPE);
+  EXPECT_EQ(Commands(), 0u);
+  EXPECT_EQ(Text(), kSheet);
+}
+
+TEST_F(CssTreeViewTest, RealKeysInTheFieldReachTheTreeFirst) {
+  // Typed into the open field: the preview ticks, Enter commits and opens a
+  // new property, Escape removes that one again.
+  view_->BeginEdit(Property(1, 0));
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == Field(); }));
+  ASSERT_TRUE(Type("color:green"));
+  ASSERT_TRUE(Pump([&] { return Field()->GetValue() == "color:green"; })) << Field()->GetValue();
+  ASSERT_TRUE(Keys("Return"));
+  ASSERT_TRUE(Pump([&] { return Commands() == 1u; }));
+  EXPECT_NE(Text().find("b { color: green"), std::string::npos) << Text();
+  HTREEITEM added = view_->GetEditItem();
+  ASSERT_TRUE(view_->IsPropertyItem(added));
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == Field(); }));
+  ASSERT_TRUE(Keys("Escape"));
+  ASSERT_TRUE(Pump([&] { return !tree_->IsItemInTree(added); }));
+  EXPECT_EQ(Commands(), 1u);
+  EXPECT_EQ(view_->GetEditItem(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+TEST_F(CssTreeViewTest, UndoAndRedoGiveEveryCommandKindBackByteForByte) {
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Row> rows = {
+      {"remove first rule",
+       [&] {
+         SetContext(Rule(0));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove rule after comment",
+       [&] {
+         SetContext(Rule(1));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove first rule of @media",
+       [&] {
+         SetContext(Rule(2));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove last rule of @media",
+       [&] {
+         SetContext(Rule(3));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove rule after @media",
+       [&] {
+         SetContext(Rule(4));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove empty rule",
+       [&] {
+         SetContext(Rule(5));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove switched-off property",
+       [&] {
+         SetContext(Property(0, 1));
+         Command(ID_REMOVE_PROPERTY);
+       }},
+      {"remove property before comment",
+       [&] {
+         SetContext(Property(4, 0));
+         Command(ID_REMOVE_PROPERTY);
+       }},
+      {"remove property after comment",
+       [&] {
+         SetContext(Property(4, 1));
+         Command(ID_REMOVE_PROPERTY);
+       }},
+      {"remove first property",
+       [&] {
+         SetContext(Property(0, 0));
+         Command(ID_REMOVE_PROPERTY);
+       }},
+      {"switch mixed rule off", [&] { view_->OnItemIconClick(Rule(0)); }},
+      {"switch property off", [&] { view_->OnItemIconClick(Property(4, 1)); }},
+      {"switch property on", [&] { view_->OnItemIconClick(Property(0, 1)); }},
+      {"edit selector",
+       [&] {
+         Edit(Rule(2), "c, .x");
+         view_->CommitEdit();
+       }},
+      {"edit property",
+       [&] {
+         Edit(Property(0, 2), "padding:3px 4px");
+         view_->CommitEdit();
+       }},
+      {"empty selector removes",
+       [&] {
+         Edit(Rule(3), "");
+         view_->CommitEdit();
+       }},
+      {"add rule in @media",
+       [&] {
+         SetContext(Rule(2));
+         Command(ID_ADD_RULE_AFTER);
+         Field()->ChangeValue("c2");
+         view_->CommitEdit();
+       }},
+      {"add property",
+       [&] {
+         SetContext(Property(4, 0));
+         Command(ID_ADD_PROPERTY_AFTER);
+         Field()->ChangeValue("width:1px");
+         view_->CommitEdit();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(kSheet);
+    const std::string text0 = Text(), lines0 = Lines(), items0 = Items();
+    row.act();
+    ASSERT_EQ(Commands(), 1u);
+    const std::string text1 = Text(), lines1 = Lines(), items1 = Items();
+    ASSERT_NE(text1 + lines1, text0 + lines0) << "the edit changed something";
+    for (int round = 0; round < 2; ++round) {
+      view_->Undo();
+      EXPECT_EQ(Text(), text0);
+      EXPECT_EQ(Lines(), lines0);
+      EXPECT_EQ(Items(), items0);
+      EXPECT_EQ(view_->propagatedTexts.back(), view_->SheetText(false)) << "the engines got the undone sheet";
+      view_->Redo();
+      EXPECT_EQ(Text(), text1);
+      EXPECT_EQ(Lines(), lines1);
+      EXPECT_EQ(Items(), items1);
+    }
+  }
+}
+
+TEST_F(CssTreeViewTest, TheHistoryStepsOnlyWhereThereIsAStep) {
+  // Empty: nothing happens either way.
+  view_->Undo();
+  view_->Redo();
+  EXPECT_EQ(Text(), kSheet);
+  EXPECT_FALSE(view_->CanUndo());
+  EXPECT_FALSE(view_->CanRedo());
+  // Three switches, two undone, then a new edit drops those two.
+  view_->OnItemIconClick(Property(1, 0));
+  view_->OnItemIconClick(Property(2, 0));
+  view_->OnItemIconClick(Property(3, 0));
+  const std::string three = Text();
+  view_->Redo();
+  EXPECT_EQ(Text(), three) << "nothing undone: Redo does nothing";
+  view_->Undo();
+  view_->Undo();
+  EXPECT_TRUE(view_->CanRedo());
+  view_->OnItemIconClick(Property(4, 0));
+  EXPECT_FALSE(view_->CanRedo());
+  EXPECT_EQ(Commands(), 2u);
+  const std::string now = Text();
+  view_->Redo();
+  EXPECT_EQ(Text(), now);
+  view_->Undo();
+  view_->Undo();
+  EXPECT_EQ(Text(), kSheet);
+  EXPECT_FALSE(view_->CanUndo());
+  // Showing a sheet empties the history.
+  view_->OnItemIconClick(Property(4, 0));
+  view_->ShowStyleSheet(sheet_.get());
+  EXPECT_FALSE(view_->CanUndo());
+}
+
+TEST_F(CssTreeViewTest, RedoOfARuleSwitchReproducesTheSwitch) {
+  // a: on, with color on, margin off, padding on. Switched off and back on
+  // with Redo: everything off, as the switch left it.
+  view_->OnItemIconClick(Rule(0));
+  const std::string switched = Lines();
+  view_->Undo();
+  view_->Redo();
+  EXPECT_EQ(Lines(), switched);
+  EXPECT_EQ(switched.substr(0, 12), "1- 1- 1- 1- ");
+}
+
+TEST_F(CssTreeViewTest, AnEditOpenAtUndoIsCommittedFirst) {
+  view_->OnItemIconClick(Property(1, 0));
+  Edit(Property(4, 0), "left:7px");
+  Key('Z', true);
+  EXPECT_EQ(Commands(), 2u);
+  EXPECT_EQ(Index(), 0) << "the edit's command was undone";
+  EXPECT_NE(Text().find("left: 1px"), std::string::npos);
+  Key('Y', true);
+  EXPECT_NE(Text().find("left: 7px"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The CSS tab's tree
+
+TEST_F(CssTreeViewTest, TheContextMenuOffersWhatTheHitAllows) {
+  auto enabled = [](wxMenu& menu) {
+    std::string out;
+    for (unsigned int id : {ID_ADD_RULE_BEFORE, ID_ADD_RULE_AFTER, ID_ADD_RULE_TO_END, ID_ADD_PROPERTY_BEFORE,
+                            ID_ADD_PROPERTY_AFTER, ID_ADD_PROPERTY_TO_END, ID_REMOVE_RULE, ID_REMOVE_PROPERTY,
+                            static_cast<unsigned int>(ID_EDIT_FIND), ID_FIND_NEXT}) {
+      out += menu.IsEnabled(MenuIdOf(static_cast<int>(id))) ? "1" : "0";
+    }
+    return out;
+  };
+  wxRect row;
+  ASSERT_TRUE(tree_->GetItemRect(Rule(0), &row, true));
+  auto menu = view_->MakeContextMenu(tree_->ClientToScreen(wxPoint(row.x + 2, row.y + 2)));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(enabled(*menu), "1110011010");
+  ASSERT_TRUE(tree_->GetItemRect(Property(0, 0), &row, true));
+  menu = view_->MakeContextMenu(tree_->ClientToScreen(wxPoint(row.x + 2, row.y + 2)));
+  EXPECT_EQ(enabled(*menu), "1111110110");
+  // Empty space: Add Rule to End and Find; Find Next after a search.
+  const wxPoint empty = tree_->ClientToScreen(wxPoint(200, tree_->GetClientSize().y - 3));
+  menu = view_->MakeContextMenu(empty);
+  EXPECT_EQ(enabled(*menu), "0010000010");
+  view_->m_hLastFound = Rule(1);
+  menu = view_->MakeContextMenu(empty);
+  EXPECT_EQ(enabled(*menu), "0010000011");
+
+  // An unreadable sheet: string 813, every command grey.
+  sheet_->set_readable(false);
+  view_->ShowStyleSheet(sheet_.get());
+  ASSERT_EQ(tree_->GetCount(), 1u);
+  EXPECT_EQ(tree_->GetItemText(tree_->GetRootItem()), "Access to restricted URI denied.");
+  EXPECT_EQ(view_->m_pStyleSheet, sheet_.get());
+  menu = view_->MakeContextMenu(empty);
+  EXPECT_EQ(enabled(*menu), "0000000000");
+}
+
+TEST_F(CssTreeViewTest, EachChangeCountsAModification) {
+  auto count = [] {
+    const tools::module_wstring text = qvengine::get_statistics_value(u"webtool_css_modified_n");
+    return text.empty() ? 0L : std::stol(utl::ToUtf8(utl::ToWxString(text)));
+  };
+  const long start = count();
+  view_->OnItemIconClick(Property(1, 0));
+  EXPECT_EQ(count(), start + 1);
+  SetContext(Rule(4));
+  Command(ID_REMOVE_RULE);
+  EXPECT_EQ(count(), start + 2);
+  Edit(Property(0, 0), "color:teal");
+  view_->CommitEdit();
+  EXPECT_EQ(count(), start + 3);
+}
+
+TEST_F(CssTreeViewTest, RevealEntityHighlightsTheShownRuleOnly) {
+  css::CssEntity* e = view_->EntityOf(Rule(4));
+  view_->RevealEntity(e);
+  EXPECT_EQ(tree_->GetDropHilightItem(), Rule(4));
+  auto other =
+      css::CssStyleSheet::create(css::CssStyleSheetAddress(u"http://127.0.0.1/other.css"), u"z { top: 0 }");
+  const std::string items = Items();
+  view_->RevealEntity(other->children().front().get());
+  EXPECT_EQ(tree_->GetDropHilightItem(), Rule(4));
+  EXPECT_EQ(Items(), items);
+}
+
+}  // namespace
