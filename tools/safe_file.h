@@ -30,6 +30,19 @@ namespace tools {
 QV_TOOLS_API bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
                                         std::error_code& error);
 
+// How the new file's mode is chosen.
+enum class replaced_file_mode {
+  // 0600, whatever the target had (settings and other private files).
+  owner_only,
+  // The mode the target had (its permission bits), or for a new target
+  // 0666 less the process's umask: what a plain create would give. For
+  // files the user names, such as a document saved under a new name.
+  as_target,
+};
+
+QV_TOOLS_API bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
+                                        replaced_file_mode mode, std::error_code& error);
+
 inline bool replace_file_contents(const std::string& path, const std::string& bytes, std::error_code& error) {
   return replace_file_contents(path, bytes.data(), bytes.size(), error);
 }

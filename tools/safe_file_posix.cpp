@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,23 @@ bool write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+// The process's umask, read without changing it (022 when unknown).
+mode_t current_umask() {
+  FILE* status = ::fopen("/proc/self/status", "re");
+  mode_t mask = 022;
+  if (status == nullptr) return mask;
+  char line[256];
+  while (::fgets(line, sizeof line, status) != nullptr) {
+    unsigned int value = 0;
+    if (::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value);
+      break;
+    }
+  }
+  ::fclose(status);
+  return mask;
 }
 
 }  // namespace
@@ -80,6 +98,11 @@ bool final_link_target(const std::string& path, std::string& target, std::error_
 
 bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
                            std::error_code& error) {
+  return replace_file_contents(path, data, size, replaced_file_mode::owner_only, error);
+}
+
+bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
+                           replaced_file_mode mode, std::error_code& error) {
   error.clear();
   std::string target;
   if (!final_link_target(path, target, error)) return false;
@@ -96,7 +119,14 @@ bool replace_file_contents(const std::string& path, const char* data, std::size_
     error = last_error();
     return false;
   }
-  bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
+  bool ok = true;
+  if (mode == replaced_file_mode::as_target) {
+    struct stat status;
+    const mode_t wanted =
+        ::stat(target.c_str(), &status) == 0 ? (status.st_mode & 07777) : (0666 & ~current_umask());
+    ok = ::fchmod(fd, wanted) == 0;
+  }
+  ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
   if (!ok) error = last_error();
   if (::close(fd) != 0 && ok) {
     error = last_error();
