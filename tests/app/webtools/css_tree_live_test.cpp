@@ -24,6 +24,8 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_edit_view.h"
+#include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
@@ -314,6 +316,60 @@ TEST_F(CssTreeLiveTest, ASelectorMadeToEndTheScriptStringRunsNoCodeInThePage) {
   EXPECT_EQ(Script(kColourScript), kBlack) << "the rule no longer matches";
   tree_->Undo();
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+  EXPECT_EQ(Script(kHitScript), "undefined");
+}
+
+// The CSS tab's edit mode over the same sheet: each changed tick reaches
+// WebKit and both test engines while the document keeps its sheet, a text
+// made to end the page script's string runs no code, and leaving edit mode
+// puts the last text into the document.
+TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTheDocumentOnLeaving) {
+  CQVWebToolCssFrame* css = tool_->GetController()->GetCssFrame();
+  ASSERT_NE(css, nullptr);
+  css->FillStyleSheets();
+  css->SelectStyleSheet(sheet_.get());
+  ASSERT_EQ(css->GetCurrentStyleSheet(), sheet_.get());
+  css->OnEditMode();
+  wxStyledTextCtrl* editor = css->GetEditView()->GetRichEditCtrl();
+  const std::string before = qv_test::narrow(sheet_->content_as_string(true));
+  EXPECT_EQ(editor->GetText().ToStdString(wxConvUTF8), before);
+
+  auto journalsShow = [&](const std::size_t marks[2], const std::string& part) {
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(kJournals[i]);
+      EXPECT_TRUE(Until([&] {
+        const Lines lines = Journal(kJournals[i]);
+        for (std::size_t line : Find(lines, "RunJavaScript ", "", marks[i]))
+          if (lines[line].find(part) != std::string::npos) return true;
+        return false;
+      }));
+    }
+  };
+  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
+  editor->SetText("#one { color: rgb(0, 128, 0) }\n");
+  css->ApplyEditedText();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  journalsShow(marks, "rgb(0, 128, 0)");
+  EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), before) << "the document waits";
+
+  // The timer's own tick takes the next change.
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
+  editor->SetText("#one { color: rgb(0, 0, 255) }\n");
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == "rgb(0, 0, 255)"; })) << Script(kColourScript);
+  journalsShow(marks, "rgb(0, 0, 255)");
+
+  editor->SetText("\\\"); window.__qvHit = 1; (\\\"");
+  css->ApplyEditedText();
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kBlack; })) << "the sheet is the text";
+
+  editor->SetText("#one { color: rgb(0, 128, 0) }\n");
+  css->ApplyEditedText();
+  css->OnEditMode();
+  EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), "#one { color: rgb(0, 128, 0) }\n");
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
   EXPECT_EQ(Script(kHitScript), "undefined");
 }
 
