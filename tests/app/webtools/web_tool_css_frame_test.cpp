@@ -32,6 +32,7 @@
 #include "halcyne/css/css_style_sheet.h"
 #include "tests/app/webtools/css_tab_state.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 
@@ -220,6 +221,62 @@ TEST_F(WebToolCssFrameTest, LeavingEditModeOrTheTabWithoutAChange) {
   css_->CommitEditedStyleSheets(true);
   EXPECT_TRUE(css_->IsTextMode()) << "the mode stays";
   EXPECT_EQ(Text(Sheet(0)), "p { color: red }");
+}
+
+// The message box's text.
+std::string BoxText(GtkWindow* window) {
+  gchar* text = nullptr;
+  g_object_get(window, "text", &text, nullptr);
+  std::string out = text != nullptr ? text : "";
+  g_free(text);
+  return out;
+}
+
+// Find in the editor: a match after the caret is selected; none is
+// reported the first time, and the same text again offers to continue from
+// the top, where Yes finds it; F3 repeats the last text.
+TEST_F(WebToolCssFrameTest, FindInTheEditorReportsThenOffersToContinueFromTheTop) {
+  css_->OnEditMode();
+  frame_->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame_->IsActive(); }));
+  Editor()->SetText("a { color: red }\nb { color: blue }\n");
+  CQVWebToolCssEditView* view = css_->GetEditView();
+  EXPECT_TRUE(view->FindNext("blue", false));
+  EXPECT_EQ(Editor()->GetSelectedText(), "blue");
+  EXPECT_FALSE(view->FindNext("", false)) << "an empty text does nothing";
+  EXPECT_EQ(view->m_strLastFindText, "blue");
+
+  std::vector<std::string> seen;
+  auto isBox = [](GtkWindow* window) {
+    return GTK_IS_MESSAGE_DIALOG(window) && g_object_get_data(G_OBJECT(window), "qv-answered") == nullptr;
+  };
+  auto answer = [&](int response) {
+    return [&seen, response](GtkWindow* box) {
+      seen.push_back(BoxText(box));
+      if (!qv_test::click_response(box, response)) return false;
+      g_object_set_data(G_OBJECT(box), "qv-answered", box);
+      return true;
+    };
+  };
+  {
+    // "COLOR" with Match case: none after the caret, none before either.
+    qv_test::modal_script script({{"box", isBox, answer(GTK_RESPONSE_OK)}});
+    EXPECT_FALSE(view->FindNext("COLOR", true));
+    EXPECT_TRUE(script.finished());
+  }
+  {
+    qv_test::modal_script script({{"box", isBox, answer(GTK_RESPONSE_YES)}});
+    view->m_bMatchCase = 0;
+    view->OnFindNextKey();  // "COLOR" again, now without Match case
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"\"COLOR\" not found.",
+                                            "Next occurrence of \"COLOR\" not found. Continue the search "
+                                            "from the beginning of the document?"}));
+  EXPECT_EQ(Editor()->GetSelectionStart(), 4) << "the first one, from the top";
+  EXPECT_EQ(Editor()->GetSelectedText(), "color");
+  view->OnFindNextKey();
+  EXPECT_EQ(Editor()->GetSelectionStart(), 21) << "the next one";
 }
 
 // Save As: the proposed name, the text as shown or typed, the sheet's
