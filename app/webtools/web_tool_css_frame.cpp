@@ -313,7 +313,7 @@ void CQVWebToolCssFrame::OnEditUndo() {
   if (m_nEditMode != 0) {
     m_pEditView->GetRichEditCtrl()->Undo();
   } else {
-    m_pTreeView->Undo();
+    UndoTree();
   }
 }
 
@@ -321,8 +321,30 @@ void CQVWebToolCssFrame::OnEditRedo() {
   if (m_nEditMode != 0) {
     m_pEditView->GetRichEditCtrl()->Redo();
   } else {
-    m_pTreeView->Redo();
+    RedoTree();
   }
+}
+
+void CQVWebToolCssFrame::UndoTree() {
+  if (m_pTreeView == nullptr) return;
+  m_pTreeView->CommitEdit();
+  if (!m_pTreeView->HistoryIsCurrent()) {
+    RebuildTree();
+    return;
+  }
+  m_pTreeView->Undo();
+  m_pTreeView->NoteSheetVersions();
+}
+
+void CQVWebToolCssFrame::RedoTree() {
+  if (m_pTreeView == nullptr) return;
+  m_pTreeView->CommitEdit();
+  if (!m_pTreeView->HistoryIsCurrent()) {
+    RebuildTree();
+    return;
+  }
+  m_pTreeView->Redo();
+  m_pTreeView->NoteSheetVersions();
 }
 
 void CQVWebToolCssFrame::OnUpdateEditMode(wxUpdateUIEvent& event) {

@@ -109,6 +109,11 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   // Undo and Redo of the tree's history (an open edit committed first).
   void OnEditUndo();
   void OnEditRedo();
+  // The same for the Style tab (the tree's history whatever the mode). A
+  // history the shown sheet outgrew (changed elsewhere, as by the Style
+  // tab) is not replayed: the tree is built anew, its history empty.
+  void UndoTree();
+  void RedoTree();
 
   CQVWebToolCssTreeView* GetTreeView() const { return m_pTreeView; }
   CQVWebToolCssEditView* GetEditView() const { return m_pEditView; }

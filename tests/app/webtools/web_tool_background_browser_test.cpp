@@ -86,9 +86,7 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
   }
   static bool Until(const std::function<bool()>& condition) { return qv_test::wx_pump_until(condition); }
   static Lines Tree(CQVWebToolController& c) { return qv_test::HtmlTab(c); }
-  static Lines Style(CQVWebToolController& c) {
-    return Narrow(c.GetHtmlInspector().m_pStyleView->calls.Lines());
-  }
+  static std::string Style(CQVWebToolController& c) { return qv_test::StyleTab(c); }
   static std::string Css(CQVWebToolController& c) { return qv_test::CssTab(c); }
   static void Forget(CQVWebToolController& c) {
     qv_test::MarkViews(c);
@@ -207,7 +205,7 @@ TEST_F(WebToolBackgroundBrowserTest, ACssChangeRefreshesTheToolsOfAShownPaneOnly
       ASSERT_TRUE(Until([&] { return Css(controller) != "kept"; }));
       EXPECT_EQ(Css(controller), "sheets 1") << "refilled";
       EXPECT_EQ(Tree(controller), (Lines{"built body", "views kept"}));
-      EXPECT_EQ(Style(controller), Lines{"RefreshStyle"}) << "the selected tab shows the node again";
+      EXPECT_EQ(Style(controller), "filled") << "the selected tab shows the node again";
     } else {
       // The document reports in order: once the failure of a load started
       // after the change is handled, the change's report is too.
@@ -215,7 +213,7 @@ TEST_F(WebToolBackgroundBrowserTest, ACssChangeRefreshesTheToolsOfAShownPaneOnly
       ASSERT_TRUE(Until([&] { return background.failed != 0; }));
       EXPECT_EQ(Css(controller), "loading") << "the navigation's only";
       EXPECT_EQ(Tree(controller), (Lines{"loading", "views cleared"}));
-      EXPECT_EQ(Style(controller), Lines{"ClearTree"});
+      EXPECT_EQ(Style(controller), "empty");
     }
   }
 }
@@ -245,6 +243,7 @@ TEST_F(WebToolBackgroundBrowserTest, EachTabHasADocumentOfItsOwn) {
 TEST_F(WebToolBackgroundBrowserTest, AHolderDestroyedWithReportsQueuedRunsNoHandler) {
   CQVWebToolController& controller = *MakePane(true)->GetController();
   qv_test::MarkCssTab(controller);
+  qv_test::MarkViews(controller);
   for (int round = 0; round < 2; ++round) {
     auto holder = std::make_unique<CQVWebToolBackgroundBrowser>(&controller);
     if (round == 0) {
@@ -263,6 +262,7 @@ TEST_F(WebToolBackgroundBrowserTest, AHolderDestroyedWithReportsQueuedRunsNoHand
     qv_test::wx_pump_pending();
     EXPECT_EQ(Tree(controller), (Lines{"empty", "views kept"})) << round;
     EXPECT_EQ(Css(controller), "kept") << round;
+    EXPECT_EQ(Style(controller), "kept") << round;
     EXPECT_EQ(controller.treeBuilt, 0);
   }
 }
