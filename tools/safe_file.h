@@ -30,21 +30,24 @@ namespace tools {
 QV_TOOLS_API bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
                                         std::error_code& error);
 
-// How the new file's mode is chosen.
-enum class replaced_file_mode {
-  // 0600, whatever the target had (settings and other private files).
-  owner_only,
-  // The mode the target had (its permission bits), or for a new target
-  // 0666 less the process's umask: what a plain create would give. For
-  // files the user names, such as a document saved under a new name.
-  as_target,
-};
-
-QV_TOOLS_API bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
-                                        replaced_file_mode mode, std::error_code& error);
-
 inline bool replace_file_contents(const std::string& path, const std::string& bytes, std::error_code& error) {
   return replace_file_contents(path, bytes.data(), bytes.size(), error);
+}
+
+// Replacing a file the user edits (a page, a style sheet): as
+// replace_file_contents, with two differences. The new file keeps the old
+// one's permission bits (a new file gets 0666 less the process's umask).
+// Where no temporary can be made beside the file (a folder the user may not
+// write, holding a file the user may), the file is rewritten in place: its
+// new length is reserved first, so a full disk fails before an old byte is
+// overwritten; a crash in the middle of that write can still leave a mix.
+// The owner of a replaced file becomes the caller.
+QV_TOOLS_API bool replace_user_file_contents(const std::string& path, const char* data, std::size_t size,
+                                             std::error_code& error);
+
+inline bool replace_user_file_contents(const std::string& path, const std::string& bytes,
+                                       std::error_code& error) {
+  return replace_user_file_contents(path, bytes.data(), bytes.size(), error);
 }
 
 // The file that path names once symbolic links of its last component are

@@ -3,10 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -43,21 +44,116 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// The process's umask, read without changing it (022 when unknown).
-mode_t current_umask() {
-  FILE* status = ::fopen("/proc/self/status", "re");
+// The permission bits a new file gets from open(2) with mode 0666: the
+// umask read from /proc (reading it with umask(2) would change it for a
+// moment under the process's other threads).
+mode_t new_file_mode() {
   mode_t mask = 022;
-  if (status == nullptr) return mask;
-  char line[256];
-  while (::fgets(line, sizeof line, status) != nullptr) {
-    unsigned int value = 0;
-    if (::sscanf(line, "Umask: %o", &value) == 1) {
-      mask = static_cast<mode_t>(value);
-      break;
+  if (FILE* status = ::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (::fgets(line, sizeof line, status) != nullptr) {
+      unsigned value = 0;
+      if (::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    }
+    ::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+bool write_all_at(int fd, const char* data, std::size_t size) {
+  off_t offset = 0;
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, data, size, offset);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    offset += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Rewrites an existing file in place: the new length reserved, the bytes
+// written from the start, the rest cut off, all flushed.
+bool rewrite_in_place(const std::string& target, const char* data, std::size_t size, std::error_code& error) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = last_error();
+    return false;
+  }
+  bool ok = true;
+  struct stat status;
+  if (::fstat(fd, &status) != 0) {
+    ok = false;
+  } else if (static_cast<std::size_t>(status.st_size) < size) {
+    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    // File systems without reservation still get the write; others stop
+    // here with the old content untouched.
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+      errno = reserved;
+      ok = false;
     }
   }
-  ::fclose(status);
-  return mask;
+  ok = ok && write_all_at(fd, data, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+       ::fsync(fd) == 0;
+  if (!ok) error = last_error();
+  if (::close(fd) != 0 && ok) {
+    error = last_error();
+    ok = false;
+  }
+  return ok;
+}
+
+bool replace_through_temporary(const std::string& path, const char* data, std::size_t size, bool user_file,
+                               std::error_code& error) {
+  error.clear();
+  std::string target;
+  if (!final_link_target(path, target, error)) return false;
+  std::string folder, name;
+  split_path(target, folder, name);
+  if (name.empty()) {
+    error = std::error_code(EISDIR, std::generic_category());
+    return false;
+  }
+
+  struct stat old_status;
+  const bool exists = ::stat(target.c_str(), &old_status) == 0;
+  std::string temporary = folder + "/." + name + ".XXXXXX";
+  const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
+  if (fd < 0) {
+    if (user_file && exists && (errno == EACCES || errno == EPERM))
+      return rewrite_in_place(target, data, size, error);
+    error = last_error();
+    return false;
+  }
+  bool ok = true;
+  if (user_file) ok = ::fchmod(fd, exists ? (old_status.st_mode & 07777) : new_file_mode()) == 0;
+  ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
+  if (!ok) error = last_error();
+  if (::close(fd) != 0 && ok) {
+    error = last_error();
+    ok = false;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    error = last_error();
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder's entry.
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    ::fsync(folder_fd);
+    ::close(folder_fd);
+  }
+  return true;
 }
 
 }  // namespace
@@ -98,55 +194,12 @@ bool final_link_target(const std::string& path, std::string& target, std::error_
 
 bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
                            std::error_code& error) {
-  return replace_file_contents(path, data, size, replaced_file_mode::owner_only, error);
+  return replace_through_temporary(path, data, size, false, error);
 }
 
-bool replace_file_contents(const std::string& path, const char* data, std::size_t size,
-                           replaced_file_mode mode, std::error_code& error) {
-  error.clear();
-  std::string target;
-  if (!final_link_target(path, target, error)) return false;
-  std::string folder, name;
-  split_path(target, folder, name);
-  if (name.empty()) {
-    error = std::error_code(EISDIR, std::generic_category());
-    return false;
-  }
-
-  std::string temporary = folder + "/." + name + ".XXXXXX";
-  const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-  if (fd < 0) {
-    error = last_error();
-    return false;
-  }
-  bool ok = true;
-  if (mode == replaced_file_mode::as_target) {
-    struct stat status;
-    const mode_t wanted =
-        ::stat(target.c_str(), &status) == 0 ? (status.st_mode & 07777) : (0666 & ~current_umask());
-    ok = ::fchmod(fd, wanted) == 0;
-  }
-  ok = ok && write_all(fd, data, size) && ::fsync(fd) == 0;
-  if (!ok) error = last_error();
-  if (::close(fd) != 0 && ok) {
-    error = last_error();
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    error = last_error();
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  // The rename itself reaches the disk with the folder's entry.
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return true;
+bool replace_user_file_contents(const std::string& path, const char* data, std::size_t size,
+                                std::error_code& error) {
+  return replace_through_temporary(path, data, size, true, error);
 }
 
 }  // namespace tools

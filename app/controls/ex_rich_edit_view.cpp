@@ -87,8 +87,11 @@ void CExRichEditView::OnKeyDown(wxKeyEvent& event) {
 void CExRichEditView::OnRightUp(wxMouseEvent& event) {
   event.Skip();
   if (!wxRect(edit_->GetClientSize()).Contains(event.GetPosition())) return;
+  ShowContextMenu(edit_->ClientToScreen(event.GetPosition()));
+}
+
+void CExRichEditView::ShowContextMenu(const wxPoint& screen) {
   CFrameWnd* frame = GetParentFrame();
-  const wxPoint screen = edit_->ClientToScreen(event.GetPosition());
   ShowEditContextMenu(frame != nullptr ? frame->GetFrameWindow() : wxGetTopLevelParent(this), screen.x,
                       screen.y);
 }

@@ -36,6 +36,10 @@ class CExRichEditView : public CView {
   // F3 was pressed (not with Ctrl). Empty by default.
   virtual void OnFindNextKey();
 
+  // A right-button release inside the editor at the screen point: the
+  // program's edit menu for the parent frame by default.
+  virtual void ShowContextMenu(const wxPoint& screen);
+
   // Finds the next occurrence of the find dialog's text after the selection
   // (wrapping once to the start) and selects it; false when there is none.
   bool FindNext();

@@ -69,6 +69,18 @@ void ShowDuplicateProjectPathMessage(const wxString& path, wxWindow* owner) {
   QVMessageBox(owner, FormatString1(808, path), wxOK | wxICON_WARNING);
 }
 
+void ShowFileReadErrorMessage(const wxString& path, const wxString& reason, wxWindow* owner) {
+  QVMessageBox(owner, FormatString1(819, path) + "\n\n" + reason, wxOK | wxICON_ERROR);
+}
+
+void ShowFileSaveErrorMessage(const wxString& path, const wxString& reason, wxWindow* owner) {
+  QVMessageBox(owner, FormatString1(820, path) + "\n\n" + reason, wxOK | wxICON_ERROR);
+}
+
+void ShowCharsetErrorMessage(const wxString& charset, wxWindow* owner) {
+  QVMessageBox(owner, FormatString1(821, charset), wxOK | wxICON_ERROR);
+}
+
 int AskRemoveProject(wxWindow* owner) {
   return QVMessageBox(owner, utl::LoadString(809), wxYES_NO | wxICON_QUESTION);
 }

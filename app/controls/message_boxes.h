@@ -54,6 +54,14 @@ void ShowSaveFailedMessage(const wxString& path, const wxString& reason, wxWindo
 // information icon, framework box.
 void ShowDistanceMessage(int distance);
 
+// ""%1" could not be read." with the file's path, a blank line and the
+// system's reason: OK, error icon, owner box.
+void ShowFileReadErrorMessage(const wxString& path, const wxString& reason, wxWindow* owner);
+// ""%1" could not be saved." with the path and the reason: OK, error icon.
+void ShowFileSaveErrorMessage(const wxString& path, const wxString& reason, wxWindow* owner);
+// "The text cannot be written in the charset %1. ...": OK, error icon.
+void ShowCharsetErrorMessage(const wxString& charset, wxWindow* owner);
+
 // The window framework boxes (and owner boxes given no owner) are modal
 // for: the main frame names itself when it is made and null when it goes.
 void SetMessageBoxMainWindow(wxWindow* main);

@@ -20,6 +20,9 @@ const std::vector<int> kDesignBrowserBar{32962, 32946, 32947, 32948, 32949, 0,  
 const std::vector<int> kDesignImageBar{57601, 0,     32946, 32947, 32948, 32949, 0,
                                        32960, 32958, 32961, 32959, 32950, 0,     32956};
 
+// The web tool validator's bar: Start, Re-start, Save As.
+const std::vector<int> kWebToolValidatorBar{32919, 32920, 0, 57604};
+
 // The web tool console's bar: label, target box, Run javascript, Clear
 // console.
 const std::vector<int> kWebToolConsoleBar{32960, 32962, 32921, 32922};
@@ -47,6 +50,9 @@ const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
       {IDR_DESIGN_IMAGE_BAR, kDesignImageBar},
       {IDR_DESIGN_IMAGE_BAR_120, kDesignImageBar},
       {IDR_DESIGN_IMAGE_BAR_LARGE, kDesignImageBar},
+      {IDR_WEBTOOL_VALIDATOR_BAR, kWebToolValidatorBar},
+      {IDR_WEBTOOL_VALIDATOR_BAR_120, kWebToolValidatorBar},
+      {IDR_WEBTOOL_VALIDATOR_BAR_LARGE, kWebToolValidatorBar},
       {IDR_WEBTOOL_CONSOLE_BAR, kWebToolConsoleBar},
       {IDR_WEBTOOL_CONSOLE_BAR_120, kWebToolConsoleBar},
       {IDR_WEBTOOL_CONSOLE_BAR_LARGE, kWebToolConsoleBar},

@@ -31,6 +31,12 @@ constexpr unsigned int IDR_DESIGN_IMAGE_BAR = 318;
 constexpr unsigned int IDR_DESIGN_IMAGE_BAR_120 = 319;
 constexpr unsigned int IDR_DESIGN_IMAGE_BAR_LARGE = 320;
 
+// The web tool validator's bar: Start the validator, Re-start the
+// validator, a separator and Save As; 12 x 12 at 96 dpi.
+constexpr unsigned int IDR_WEBTOOL_VALIDATOR_BAR = 333;
+constexpr unsigned int IDR_WEBTOOL_VALIDATOR_BAR_120 = 334;
+constexpr unsigned int IDR_WEBTOOL_VALIDATOR_BAR_LARGE = 335;
+
 // The web tool console's bar: the "Send to" label's and the target box's
 // slots, Run javascript and Clear console; 12 x 12 at 96 dpi.
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR = 336;

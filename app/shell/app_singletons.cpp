@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_language_standin.h"
+#include "app/editor/editor_language.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/main_address_bar_history.h"
@@ -23,7 +23,10 @@ namespace {
 
 utl::LazySingleton<utl::InstanceChecker> g_instanceChecker("instance checker");
 utl::LazySingleton<EditorFrameHolder> g_editorFrameHolder("editor frame holder");
-utl::LazySingleton<EditorLanguageHolder> g_editorLanguage("editor language");
+// Read once: a changed "Lang" reaches the editor at the next start.
+utl::LazySingleton<EditorLanguageHolder> g_editorLanguage("editor language", [] {
+  return new EditorLanguageHolder(GetAppProfile().GetProfileInt("Settings", "Lang", 0));
+});
 utl::LazySingleton<CQVProfile> g_appProfile("profile", [] {
   return new CQVProfile(GetAppDataFolder() + "profile.ini");
 });

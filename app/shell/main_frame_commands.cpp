@@ -44,7 +44,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source_standin.h"
 #include "app/workspaces/workspace.h"

@@ -6,6 +6,7 @@
 #include "charset/charset_detector.h"
 #include "charset/unicode_converter.h"
 #include "tools/module_string.h"
+#include "tools/utf_conversion.h"
 
 namespace utl {
 
@@ -62,6 +63,40 @@ std::string ConvertPageToUtf8(const std::string& bytes) {
   const std::u16string charset = DetectPageCharset(bytes);
   if (charset == u"UTF-8") return bytes;
   return EncodeText(DecodeText(bytes, charset), u"UTF-8");
+}
+
+bool DecodeWholeText(const std::string& bytes, const std::u16string& charset, std::string& utf8) {
+  try {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    const tools::UnicodeConverter converter(ModuleName(charset));
+    tools::module_u16string text;
+    if (!bytes.empty()) converter.toUnicode(text, bytes.data(), static_cast<int>(bytes.size()));
+    utf8 = tools::windows::utf16_to_utf8(text.data(), text.size());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool EncodeWholeText(const std::string& utf8, const std::u16string& charset, std::string& bytes) {
+  try {
+    const tools::UnicodeConverter converter(ModuleName(charset));
+    const tools::module_wstring units = tools::windows::utf8_to_utf16(utf8.data(), utf8.size());
+    if (units.size() > static_cast<std::size_t>(INT_MAX)) return false;
+    tools::module_std_string encoded;
+    if (!units.empty()) converter.fromUnicode(encoded, units.data(), static_cast<int>(units.size()));
+    if (encoded.empty() && !units.empty()) return false;
+    bytes.assign(encoded.begin(), encoded.end());
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool IsConvertibleCharset(const std::u16string& charset) {
+  std::string bytes;
+  std::string utf8;
+  return !charset.empty() && EncodeWholeText("a", charset, bytes) && DecodeWholeText(bytes, charset, utf8);
 }
 
 void ListDetectedCharsets(const std::string& bytes, std::vector<std::u16string>& names) {

@@ -40,6 +40,17 @@ wxString DecodePageText(const std::string& bytes);
 // else decoded and encoded again.
 std::string ConvertPageToUtf8(const std::string& bytes);
 
+// The editor's forms, for files whose every byte counts: the whole text as
+// UTF-8, zero bytes and U+0000 kept. False, with the output left alone,
+// when the library refuses the charset or the conversion fails (an empty
+// input converts to an empty output).
+bool DecodeWholeText(const std::string& bytes, const std::u16string& charset, std::string& utf8);
+bool EncodeWholeText(const std::string& utf8, const std::u16string& charset, std::string& bytes);
+
+// Whether the converters take the charset both ways (the detector also
+// names some they refuse, UTF-32 among them).
+bool IsConvertibleCharset(const std::u16string& charset);
+
 // Replaces names by every candidate of the detection, best first.
 void ListDetectedCharsets(const std::string& bytes, std::vector<std::u16string>& names);
 

@@ -11,7 +11,7 @@ struct Entry {
   const wchar_t* text;
 };
 
-// Ids 500-548 ribbon captions, 600-669 captions and labels, 800-818 message
+// Ids 500-548 ribbon captions, 600-669 captions and labels, 800-821 message
 // boxes; command ids hold "description\ntool tip"; 57344 and above are the
 // framework's own ids (application title, "Untitled", document failure).
 const Entry kEntries[] = {
@@ -82,6 +82,7 @@ const Entry kEntries[] = {
     {618, L"Name"},
     {620, L"Re-open with Encoding"},
     {621, L"Save with Encoding"},
+    {622, L"Save As with Encoding"},
     {623, L"Save All with Encoding"},
     {624, L"Validator"},
     {625, L"Loading Bar"},
@@ -131,6 +132,9 @@ const Entry kEntries[] = {
     {816, L"Validation process has failed. Try again later."},
     {817, L"\"%1\" not found."},
     {818, L"Next occurrence of \"%1\" not found. Continue the search from the beginning of the document?"},
+    {819, L"The file \"%1\" could not be read."},
+    {820, L"The file \"%1\" could not be saved."},
+    {821, L"The text cannot be written in the charset %1. Nothing was saved."},
     {32770, L"Create a new tab\nNew Tab (Ctrl+T)"},
     {32773, L"Go to the page\u2026\nGo"},
     {32774, L"Click to go back\nBack (Alt+Left)"},
@@ -168,6 +172,8 @@ const Entry kEntries[] = {
     {32905, L"Go\nGo"},
     {32909, L"View the source code of the current page\nView Source Code"},
     {32917, L"Edit mode\nEdit Mode"},
+    {32919, L"Start the validator\nStart the Validator"},
+    {32920, L"Re-start the validator\nRe-start the Validator"},
     {32921, L"Run javascript\nRun JavaScript (Ctrl+Enter)"},
     {32922, L"Clear console\nClear Console"},
     {32923, L"Inspect elements in the browsers\nInspect Elements"},

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/webtools/html_inspector.h"
+#include "app/webtools/validator_state.h"
 #include "app/workspaces/context.h"
 #include "halcyne/halcyne_browser.h"
 
@@ -93,6 +94,9 @@ class CQVWebToolController {
   // it, selected and shown, or else the body element is selected.
   void OnTargetChanged();
 
+  // What the Validator tab shows and whether it is busy.
+  CQVValidatorState& GetValidatorState() { return validator_; }
+
   // 1 once the trees were built for the current page.
   std::int32_t treeBuilt = 0;
   // 1 while a workspace switch hid the pane and it is to be shown again
@@ -105,6 +109,7 @@ class CQVWebToolController {
   CQVWebTool* pane_;
   CQVWebToolTabbedView* tabbedView_ = nullptr;
   CQVHtmlInspector inspector_;
+  CQVValidatorState validator_;
   CQVWebToolCssFrame* cssFrame_ = nullptr;
   CQVWebToolConsoleFrame* consoleFrame_ = nullptr;
   std::unique_ptr<CQVWebToolBackgroundBrowser> background_;

@@ -391,8 +391,7 @@ bool CQVWebToolCssFrame::SaveStyleSheetAs(const wxString& path, wxString& error)
     }
   }
   std::error_code failure;
-  if (!tools::replace_file_contents(std::string(path.utf8_str()), bytes.data(), bytes.size(),
-                                    tools::replaced_file_mode::as_target, failure)) {
+  if (!tools::replace_user_file_contents(std::string(path.utf8_str()), bytes.data(), bytes.size(), failure)) {
     error = wxString::FromUTF8(failure.message());
     return false;
   }

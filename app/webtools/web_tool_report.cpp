@@ -2,15 +2,25 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stc/stc.h>
 
 #include "app/controls/ex_docking_manager.h"
+#include "app/controls/ex_status_bar.h"
 #include "app/controls/layout_report.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/controls/tb_combo_box.h"
+#include "app/editor/editor_ids.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_input_view.h"
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
+#include "app/webtools/web_tool_validator_edit_frame.h"
+#include "app/webtools/web_tool_validator_edit_view.h"
+#include "app/webtools/web_tool_validator_error_frame.h"
+#include "app/webtools/web_tool_validator_error_view.h"
+#include "app/webtools/web_tool_validator_frame.h"
 
 using layout_report::AddLine;
 using layout_report::InFrame;
@@ -33,6 +43,63 @@ void DescribePane(wxString& text, const CQVWebTool& pane, const wxWindow* frame)
     if (!rect.IsEmpty() && managed != nullptr)
       AddLine(text, "webtool_button", button, InFrame(managed, rect.GetTopLeft(), frame), rect.GetSize(),
               button == wxAUI_BUTTON_CLOSE ? "close" : "fold");
+  }
+}
+
+// The command's state as its rule gives it now (the bar takes it only at
+// its own idle time, which may come after the report's).
+bool CommandEnabled(const CQVWebToolValidatorFrame& validator, int id) {
+  wxUpdateUIEvent update(id);
+  auto& window = const_cast<CQVWebToolValidatorFrame&>(validator);
+  update.SetEventObject(&window);
+  window.ProcessWindowEvent(update);
+  return update.GetSetEnabled() && update.GetEnabled();
+}
+
+void DescribeValidator(wxString& text, const CQVWebToolValidatorFrame& validator, const wxWindow* frame) {
+  CQVToolBar* bar = validator.GetToolBar();
+  if (bar != nullptr && bar->IsShownOnScreen()) {
+    for (const int id : {ID_VALIDATOR_START, ID_VALIDATOR_RESTART, ID_FILE_SAVE_AS}) {
+      const wxRect rect = bar->GetToolRect(id);
+      if (!rect.IsEmpty())
+        AddLine(text, "validator_button", id, InFrame(bar, rect.GetTopLeft(), frame), rect.GetSize(),
+                CommandEnabled(validator, id) ? "enabled" : "disabled");
+    }
+  }
+  const CQVWebToolValidatorErrorFrame* messages = validator.GetErrorFrame();
+  if (messages != nullptr && messages->IsShownOnScreen()) {
+    const CView* shown = messages->GetActiveView();
+    const CQVWebToolValidatorErrorView* list = messages->GetErrorView();
+    const char* which = shown == nullptr                           ? "none"
+                        : shown == static_cast<const CView*>(list) ? "list"
+                        : shown == messages->GetLoadingView()      ? "loading"
+                        : shown == messages->GetContentView()      ? "empty"
+                                                                   : "other";
+    AddLine(text, "validator_view", 0, InFrame(messages, wxPoint(), frame), messages->GetSize(), which);
+    if (list != nullptr && list->IsShownOnScreen()) {
+      wxListCtrl* rows = list->GetListCtrl();
+      for (long row = 0; row < rows->GetItemCount(); ++row) {
+        wxRect rect;
+        if (!rows->GetItemRect(row, rect)) continue;
+        AddLine(text, "validator_row", static_cast<int>(row), InFrame(rows, rect.GetTopLeft(), frame),
+                rect.GetSize(), OneLine(rows->GetItemText(row, 0) + " | " + rows->GetItemText(row, 1)));
+      }
+    }
+    if (const CExStatusBar* status = messages->GetStatusBar())
+      AddLine(text, "validator_summary", 0, InFrame(status, wxPoint(), frame), status->GetSize(),
+              OneLine(messages->GetSummary()));
+  }
+  const CQVWebToolValidatorEditFrame* edit = validator.GetEditFrame();
+  const CQVWebToolValidatorEditView* editor = edit != nullptr ? edit->GetEditView() : nullptr;
+  if (editor != nullptr && editor->IsShownOnScreen()) {
+    wxStyledTextCtrl* control = editor->GetRichEditCtrl();
+    const int line = control->GetSelectionEnd() > control->GetSelectionStart()
+                         ? control->LineFromPosition(control->GetSelectionStart()) + 1
+                         : 0;
+    AddLine(text, "validator_editor", 0, InFrame(editor, wxPoint(), frame), editor->GetSize(),
+            wxString(editor->IsEnabled() ? "enabled" : "disabled") + " line " + wxString::Format("%d", line));
+    AddLine(text, "validator_text", 0, InFrame(editor, wxPoint(), frame), editor->GetSize(),
+            OneLine(control->GetText()));
   }
 }
 
@@ -70,6 +137,8 @@ void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* fr
         AddLine(text, "console", ID_WEBTOOL_SEND_TO, InFrame(box, wxPoint(), frame), box->GetSize(),
                 box->GetValue());
     }
+    if (const auto* validator = dynamic_cast<const CQVWebToolValidatorFrame*>(child))
+      DescribeValidator(text, *validator, frame);
     DescribeWebTools(text, child, frame);
   }
 }

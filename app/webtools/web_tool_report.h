@@ -11,6 +11,15 @@
 //   webtool_tab <index> ...  its tabs with their labels
 //   console 1|2|<box> ...    the console's input and output with their
 //                            texts, the Send to box with its value
+//   validator_button <id>    the Validator tab's bar buttons (Start,
+//                            Re-start, Save As): "enabled" or "disabled"
+//   validator_view 0         its left side: "list", "empty" or "loading"
+//   validator_row <row>      the message rows: "<line> | <message>"
+//   validator_summary 0      the summary below them
+//   validator_editor 0       the editor: "enabled" or "disabled", then
+//                            " line <n>" of the selection's first line (0
+//                            without a selection)
+//   validator_text 0         the editor's text
 //
 // Threads: the user-interface thread.
 

@@ -8,7 +8,7 @@
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_split_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "engine/statistics/statistics_value.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolTabbedView, CTabbedView);
@@ -51,6 +51,7 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
     if (CQVWebToolHtmlMainFrame* frame = html->GetMainFrame()) frame->AttachController(controller);
     if (CQVWebToolHtmlTabbedView* tabs = html->GetTabbedView()) tabs->AttachController(controller);
   }
+  if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
 }
 
 void CQVWebToolTabbedView::SetActiveTab(int index) {
@@ -94,7 +95,11 @@ void CQVWebToolTabbedView::OnActiveTabChanged(int tab) {
       if (CQVWebToolCssFrame* css = GetCssFrame()) css->SetFocus();
       break;
     case kValidatorTab:
-      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->SetFocus();
+      // The editor is made the first time the tab is shown.
+      if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) {
+        validator->EnsureEditView();
+        validator->SetFocus();
+      }
       break;
     default:
       break;

@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -165,6 +167,78 @@ TEST_F(SafeFileTest, UnwritableFolderKeepsTheOldFile) {
   fs::permissions(dir.path(), fs::owner_all);
   EXPECT_EQ(error.value(), EACCES);
   EXPECT_EQ(read_file(target), "good");
+}
+
+// Users' files keep their permission bits, and a new one gets the umask's.
+TEST_F(SafeFileTest, UserFilesKeepTheirModeAndNewOnesFollowTheUmask) {
+  write_file(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0754), 0);
+  ASSERT_TRUE(tools::replace_user_file_contents(target, "new", error)) << error.message();
+  struct stat status;
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0754u);
+  EXPECT_EQ(read_file(target), "new");
+
+  const mode_t old_mask = ::umask(027);
+  const std::string fresh = dir.file("fresh.html");
+  const bool made = tools::replace_user_file_contents(fresh, "<p>", error);
+  ::umask(old_mask);
+  ASSERT_TRUE(made) << error.message();
+  ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries_in(dir.path()), 2u);
+}
+
+TEST_F(SafeFileTest, FailedUserFileWriteKeepsTheOldFileAndItsMode) {
+  write_file(target, "good");
+  ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+  {
+    file_size_limit limit(100);
+    EXPECT_FALSE(tools::replace_user_file_contents(target, std::string(256 * 1024, 'x'), error));
+  }
+  EXPECT_EQ(error.value(), EFBIG);
+  EXPECT_EQ(read_file(target), "good");
+  struct stat status;
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// Runs check in a child process that cannot write into a folder it does not
+// own: as the user "nobody" when the test runs as root. Its exit status.
+int run_unprivileged(const std::function<int()>& check) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// A file the user may write in a folder the user may not: written in place,
+// and a write that cannot fit fails before any old byte changes.
+TEST_F(SafeFileTest, UserFileInAnUnwritableFolderIsRewrittenInPlace) {
+  write_file(target, "a longer old content");
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  const int shorter = run_unprivileged([&] {
+    std::error_code child_error;
+    return tools::replace_user_file_contents(target, "new", child_error) ? 0 : 1;
+  });
+  EXPECT_EQ(shorter, 0);
+  EXPECT_EQ(read_file(target), "new");
+  const int too_big = run_unprivileged([&] {
+    std::error_code child_error;
+    file_size_limit limit(100);
+    const bool written = tools::replace_user_file_contents(target, std::string(4096, 'y'), child_error);
+    return !written && child_error.value() == EFBIG ? 0 : 1;
+  });
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(too_big, 0);
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
 }  // namespace

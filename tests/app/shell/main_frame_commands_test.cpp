@@ -3,7 +3,8 @@
 // manager, made as the program makes it with five engines named in its
 // list. The workspaces are stand-ins: fake views and frames join the
 // current workspace's lists and write down what the commands do to them;
-// the web tool, the editor and the validator are the stand-ins' records.
+// the web tool and the editor are the stand-ins' records; the validator starts
+// its validation.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -46,7 +47,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_messages.h"
@@ -453,7 +454,7 @@ TEST_F(MainFrameCommandsTest, ValidatePageImportAndTheHideCommands) {
   CQVWebToolValidatorFrame* validator = pane->GetTabbedView()->GetValidatorFrame();
   ASSERT_NE(validator, nullptr);
   Command(ID_VALIDATE_PAGE);
-  EXPECT_EQ(validator->calls.Count("ID_VALIDATOR_START"), 0u) << "View: nothing";
+  EXPECT_EQ(validator->GetCurrentJob(), 0u) << "View: nothing";
 
   SetMode(kWorkspaceModeDesign);
   pane->HidePane();
@@ -462,7 +463,8 @@ TEST_F(MainFrameCommandsTest, ValidatePageImportAndTheHideCommands) {
   Command(ID_VALIDATE_PAGE);
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetTabbedView()->GetActiveTab(), CQVWebToolTabbedView::kValidatorTab);
-  EXPECT_EQ(validator->calls.Count("ID_VALIDATOR_START"), 1u);
+  EXPECT_EQ(validator->GetCurrentJob(), 1u) << "one validation started";
+  EXPECT_EQ(pane->GetController()->GetValidatorState().busy, 1);
 
   const int imports = Counted(u"import_page_from_design_mode_n");
   Command(ID_IMPORT);

@@ -30,7 +30,7 @@ TEST(StringTableTest, TextsByIdAsWritten) {
 }
 
 TEST(StringTableTest, MissingIdGivesAnEmptyText) {
-  for (unsigned int id : {0u, 1u, 599u, 699u, 819u, 99999u}) {
+  for (unsigned int id : {0u, 1u, 599u, 699u, 839u, 99999u}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(utl::HasString(id));
     EXPECT_TRUE(utl::LoadString(id).empty());

@@ -15,7 +15,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_tabbed_view.h"
-#include "app/webtools/web_tool_validator_frame_standin.h"
+#include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/compare_browser_view.h"
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
@@ -65,7 +65,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   EXPECT_EQ(qv_test::StyleTab(*pane->GetController()), "empty");
   EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
 
-  // The tools' tabs by index; the validator's command is recorded.
+  // The tools' tabs by index; the validator's command starts a validation.
   CQVWebToolTabbedView* tools = pane->GetTabbedView();
   tools->SetActiveTab(CQVWebToolTabbedView::kValidatorTab);
   EXPECT_EQ(tools->GetActiveTab(), 2);
@@ -74,7 +74,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   EXPECT_EQ(tools->GetActiveTab(), 2);
   wxCommandEvent start(wxEVT_MENU, ID_VALIDATOR_START);
   tools->GetValidatorFrame()->ProcessWindowEvent(start);
-  EXPECT_EQ(tools->GetValidatorFrame()->calls.Lines(), std::vector<wxString>{"ID_VALIDATOR_START"});
+  EXPECT_EQ(tools->GetValidatorFrame()->GetCurrentJob(), 1u);
 }
 
 TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {

@@ -1,3 +1,0 @@
-#include "app/editor/editor_language_standin.h"
-
-EditorLanguageHolder::EditorLanguageHolder() = default;
