@@ -21,12 +21,14 @@
 
 #include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_edit_view.h"
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
@@ -38,6 +40,8 @@
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 #include "halcyne/css/css_style_sheet.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_node.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
@@ -370,6 +374,67 @@ TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTh
   css->OnEditMode();
   EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), "#one { color: rgb(0, 128, 0) }\n");
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  EXPECT_EQ(Script(kHitScript), "undefined");
+}
+
+// The Style tab's inline style: created on #one with a typed declaration,
+// it reaches WebKit and both test engines; a value made to end the page
+// script's string runs no code; removing it gives every engine the page's
+// colour back.
+TEST_F(CssTreeLiveTest, AnInlineStyleMadeInTheStyleTabReachesEveryEngineAndGoesAgain) {
+  CQVWebToolController* controller = tool_->GetController();
+  CQVHtmlInspector& inspector = controller->GetHtmlInspector();
+  CQVWebToolHtmlStyleView* view = inspector.m_pStyleView;
+  ASSERT_NE(view, nullptr);
+  std::function<const html::HtmlNode*(const html::HtmlNode*)> find =
+      [&](const html::HtmlNode* node) -> const html::HtmlNode* {
+    if (node == nullptr) return nullptr;
+    const tools::module_wstring* id = node->attribute(u"id");
+    if (id != nullptr && *id == u"one") return node;
+    for (const html::HtmlNode* child : node->children())
+      if (const html::HtmlNode* found = find(child)) return found;
+    return nullptr;
+  };
+  const html::HtmlNode* one =
+      find(controller->GetBackgroundBrowser().GetHtmlTree(html::UniversalConditionTarget));
+  ASSERT_NE(one, nullptr);
+  inspector.SetInspectedNode(one);
+  view->RefreshStyle();
+  ASSERT_EQ(view->m_bLoaded, 1);
+
+  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
+  view->OnCreateInlineStyle();
+  ASSERT_NE(view->GetTreeCtrl()->GetEditControl(), nullptr) << "an empty property is open";
+  view->GetTreeCtrl()->GetEditControl()->ChangeValue("color:rgb(0, 128, 0)");
+  view->CommitEdit();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(kJournals[i]);
+    EXPECT_TRUE(Until([&] {
+      const Lines lines = Journal(kJournals[i]);
+      for (std::size_t line : Find(lines, "RunJavaScript ", "", marks[i]))
+        if (lines[line].find("rgb(0, 128, 0)") != std::string::npos) return true;
+      return false;
+    }));
+  }
+
+  HTREEITEM inlineRule = view->FindRuleItem(view->EntityOf(view->GetTreeCtrl()->GetRootItem()));
+  ASSERT_NE(inlineRule, nullptr);
+  view->AddPropertyToEnd(inlineRule);
+  ASSERT_NE(view->GetTreeCtrl()->GetEditControl(), nullptr);
+  view->GetTreeCtrl()->GetEditControl()->ChangeValue("font-family:\\\"); window.__qvHit = 1; (\\\"");
+  view->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+  view->CommitEdit();
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+
+  view->OnRemoveInlineStyle();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+  EXPECT_EQ(view->FindRuleItem(view->EntityOf(view->GetTreeCtrl()->GetRootItem())),
+            view->GetTreeCtrl()->GetRootItem());
+  EXPECT_NE(view->GetTreeCtrl()->GetItemText(view->GetTreeCtrl()->GetRootItem()), "element.style");
   EXPECT_EQ(Script(kHitScript), "undefined");
 }
 
