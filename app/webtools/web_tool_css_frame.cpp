@@ -287,11 +287,12 @@ void CQVWebToolCssFrame::OnTimer(wxTimerEvent& event) {
 
 void CQVWebToolCssFrame::ApplyEditedText() {
   if (m_pCurrentSheet == nullptr || m_nEditMode == 0) return;
-  const wxString text = m_pEditView->GetText();
+  wxString text = m_pEditView->GetText();
   if (text == m_strBaseline) return;
-  m_strBaseline = text;
-  m_editedTexts[m_pCurrentSheet] = text;
-  UpdateWorkspaceStyleSheet(m_pCurrentSheet->address(), text.wc_str());
+  wxString& edited = m_editedTexts[m_pCurrentSheet];
+  edited = text;
+  m_strBaseline.swap(text);
+  UpdateWorkspaceStyleSheet(m_pCurrentSheet->address(), edited.wc_str());
 }
 
 void CQVWebToolCssFrame::CommitEditedStyleSheets(bool noRefill) {
