@@ -368,4 +368,71 @@ TEST_F(WebToolCssFrameTest, SaveAsKeepsTheFilesModeAndAFailedSaveKeepsTheFile) {
   EXPECT_EQ(Counted(u"webtool_css_save_as_n"), saves + 4);
 }
 
+// Save As through the real dialogs: the chooser proposes the sheet's name,
+// a name without an extension gets ".css"; a failed write over an existing
+// file (a file-size limit, its signal ignored) shows the notice with the
+// path and leaves the file's bytes.
+TEST_F(WebToolCssFrameTest, SaveAsThroughTheDialogAddsTheExtensionAndReportsAFailedWrite) {
+  frame_->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame_->IsActive(); }));
+  const std::string bare = dir_.file("saved");
+  std::string proposed;
+  auto chooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER_DIALOG(window) != 0; };
+  auto choose = [&](const std::string& path) {
+    return [&proposed, path](GtkWindow* window) {
+      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(window));
+      proposed = name != nullptr ? name : "";
+      g_free(name);
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(window), path.c_str());
+      return qv_test::click_response(window, GTK_RESPONSE_ACCEPT);
+    };
+  };
+  {
+    qv_test::modal_script script({{"chooser", chooser, choose(bare)}});
+    css_->OnFileSaveAs();
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(proposed, css_->ProposedFileName().ToStdString());
+  EXPECT_EQ(ReadFile(bare + ".css"), "p { color: blue }");
+
+  // The same file again, its replacement confirmed, with a write the
+  // file-size limit stops.
+  css_->OnEditMode();
+  Editor()->SetText(wxString('x', 4096));
+  std::string notice;
+  auto isBox = [](GtkWindow* window) {
+    return GTK_IS_MESSAGE_DIALOG(window) && g_object_get_data(G_OBJECT(window), "qv-answered") == nullptr;
+  };
+  auto answer = [](std::string* text, int response) {
+    return [text, response](GtkWindow* box) {
+      if (text != nullptr) {
+        gchar* shown = nullptr;
+        g_object_get(box, "text", &shown, nullptr);
+        *text = shown != nullptr ? shown : "";
+        g_free(shown);
+      }
+      if (!qv_test::click_response(box, response)) return false;
+      g_object_set_data(G_OBJECT(box), "qv-answered", box);
+      return true;
+    };
+  };
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  {
+    qv_test::modal_script script({{"chooser", chooser, choose(bare + ".css")},
+                                  {"replace", isBox, answer(nullptr, GTK_RESPONSE_ACCEPT)},
+                                  {"notice", isBox, answer(&notice, GTK_RESPONSE_OK)}});
+    struct rlimit limited = old;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    css_->OnFileSaveAs();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(script.finished());
+  }
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(notice.rfind("Could not save \"" + bare + ".css\": ", 0), 0u) << notice;
+  EXPECT_EQ(ReadFile(bare + ".css"), "p { color: blue }");
+}
+
 }  // namespace
