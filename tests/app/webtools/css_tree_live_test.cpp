@@ -29,6 +29,7 @@
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "app/webtools/web_tool_html_style_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
@@ -355,6 +356,19 @@ TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTh
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
   journalsShow(marks, "rgb(0, 128, 0)");
   EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), before) << "the document waits";
+
+  // The shot for the reader: the CSS tab in edit mode below the three
+  // engines, all green.
+  tool_->SetMinSize(wxSize(-1, 240));
+  tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kCssTab);
+  main_->Layout();
+  main_->Raise();
+  const wxRect shot = main_->GetScreenRect();
+  (void)Until([&] {
+    return qv_test::capture_screen(shot.x, shot.y, shot.width, shot.height)
+               .count(shot.x, shot.y, shot.width, shot.height, 0x008000, 8) > 3000;
+  });
+  qv_test::KeepShot(qv_test::capture_screen(shot.x, shot.y, shot.width, shot.height), "css_tab_edit_mode");
 
   // The timer's own tick takes the next change.
   marks[0] = Journal(kJournals[0]).size();
