@@ -99,7 +99,7 @@ endif()
 # A page load through a browser view against the same load on a bare facade,
 # for the test engine and WebKit (on a display).
 if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
-  qv_add_benchmark(bench_browser_view_load DISPLAY SOURCES browser_view_load_bench.cpp
+  qv_add_benchmark(bench_browser_view_load DISPLAY SOURCES browser_view_load_bench.cpp engine_world.cpp
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
@@ -125,9 +125,16 @@ endif()
 # until every engine answered a script sent after it, against the change and
 # the script on each engine alone through the engine library (on a display).
 if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
-  qv_add_benchmark(bench_workspace_css_display DISPLAY SOURCES workspace_css_bench.cpp
+  qv_add_benchmark(bench_workspace_css_display DISPLAY SOURCES workspace_css_bench.cpp engine_world.cpp
     LINKS qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
+endif()
+
+# The source editor: opening and colouring a 10 MiB HTML file against a bare
+# styled text control, and saving it in windows-1250 against iconv and the
+# same safe write (on a display: run through scripts/with-display.sh).
+if(TARGET qv_editor)
+  qv_add_benchmark(bench_editor DISPLAY SOURCES editor_bench.cpp LINKS qv_editor qv_test_support qv_test_wx)
 endif()
 
 # The validation service's reply: its message parser against one forward
@@ -150,7 +157,7 @@ qv_add_benchmark(bench_css_text_tool_display DISPLAY SOURCES css_text_tool_displ
 # shows it, against the same sheet text sent to a bare WebKit browser through
 # the engine library, for a 10 KiB and a 1 MiB sheet (on a display).
 if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
-  qv_add_benchmark(bench_css_tree_edit_display DISPLAY SOURCES css_tree_edit_bench.cpp
+  qv_add_benchmark(bench_css_tree_edit_display DISPLAY SOURCES css_tree_edit_bench.cpp engine_world.cpp
     LINKS qv_webtools qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()

@@ -22,30 +22,21 @@
 #include <wx/nativewin.h>
 #include <wx/panel.h>
 
-#include <atomic>
-#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/browser_view_base.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
 #include "app/workspaces/workspace_view.h"
-#include "engine/application_settings.h"
-#include "engine/plugin_listener.h"
-#include "engine/plugin_manager.h"
-#include "engine/plugin_provider.h"
+#include "bench/engine_world.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/engine_host_fixture.h"
-#include "tests/support/quiet_listener.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -55,20 +46,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts completions and readiness; everything else is dropped.
-class CountingListener : public qv_test::quiet_listener {
- public:
-  std::atomic<int> ready{0};
-  std::atomic<int> completed{0};
-  void OnDocumentComplete() override { ++completed; }
-  void OnBrowserReady() override { ++ready; }
-};
-
 // One engine's two sides.
 struct EngineSides {
   int engineIndex = 0;
   qvengine::Browser bare;
-  std::shared_ptr<CountingListener> listener = std::make_shared<CountingListener>();
+  std::shared_ptr<qv_bench::counting_listener> listener = std::make_shared<qv_bench::counting_listener>();
   CQVBrowserViewBase* view = nullptr;
 };
 
@@ -78,8 +60,7 @@ struct World {
         "<html><head><title>bench</title></head><body style='margin:0;background:#2A7F3C'>"
         "<div style='height:3000px'>page</div></body></html>"}}};
   qv_test::scoped_env compositing{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
-  std::unique_ptr<qv_test::install_folder> install;
-  std::unique_ptr<qvengine::IpPluginManager> manager;
+  qv_bench::engines plugins;
   wxFrame* frame = nullptr;
   GtkWidget* fixed[2] = {nullptr, nullptr};
   CQVWorkspaceView* workspace = nullptr;
@@ -90,26 +71,9 @@ struct World {
 World* g_world = nullptr;
 std::map<std::string, double> g_bareMs, g_viewMs;
 
-bool Until(const std::function<bool()>& condition) {
-  return qv_test::wx_pump_until(condition, 60000ms);
-}
-
 bool SetUpWorld(World& world) {
-  if (!qv_test::start_wx_app() || !qv_test::wx_has_display()) return false;
-  world.install = std::make_unique<qv_test::install_folder>();
-  // WebKit beside the test engine in the same plugins folder.
-  boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/webkit.so",
-                                    world.install->path() / "plugins/webkit.so");
-  std::ifstream script(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-  qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
-  qv_test::install_folder::set_entries({"short_name=Test\n"});
-  world.manager = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-  world.manager->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-  std::vector<qvengine::PluginProvider*> providers;
-  for (std::size_t i = 0; i < world.manager->browser_plugins().size(); ++i)
-    providers.push_back(world.manager->browser_plugins().at(i).get());
-  if (providers.size() != 2) return false;
+  if (!qv_bench::load_engines(world.plugins, {"short_name=Test\n"}, 2)) return false;
+  const std::vector<qvengine::PluginProvider*>& providers = world.plugins.providers;
   SetBrowserEngines(providers);
 
   const CQVWorkspaceKey key{0, kWorkspaceModeView};
@@ -131,7 +95,7 @@ bool SetUpWorld(World& world) {
     natives[i] = new wxNativeWindow(bareArea, wxID_ANY, world.fixed[i]);
   }
   world.frame->Show();
-  if (!Until([&] { return world.frame->IsShownOnScreen(); })) return false;
+  if (!qv_bench::until([&] { return world.frame->IsShownOnScreen(); })) return false;
   world.workspace->SetContext(key);
   for (int i = 0; i < 2; ++i) {
     const std::string name = qv_test::narrow(providers[i]->short_browser_name());
@@ -142,11 +106,12 @@ bool SetUpWorld(World& world) {
     natives[i]->SetSize(i * 600, 0, client.x, client.y);
     const wxSize browser = sides.view->GetBrowserSize();
     providers[i]->create_browser(world.fixed[i], {0, 0, browser.x, browser.y}, sides.listener, sides.bare);
-    if (!Until([&] { return sides.listener->ready == 1 && sides.view->IsPageLoaded(); })) return false;
+    if (!qv_bench::until([&] { return sides.listener->ready == 1 && sides.view->IsPageLoaded(); }))
+      return false;
     // Warm: one load of the page on the bare side too.
     const int before = sides.listener->completed;
     sides.bare.LoadUri(tools::windows::utf8_to_utf16(world.server.url("/page")));
-    if (!Until([&] { return sides.listener->completed > before; })) return false;
+    if (!qv_bench::until([&] { return sides.listener->completed > before; })) return false;
   }
   return true;
 }
@@ -159,7 +124,7 @@ void BM_BareLoad(benchmark::State& state, const std::string& engine) {
   for (auto _ : state) {
     const int before = sides.listener->completed;
     sides.bare.LoadUri(url);
-    if (!Until([&] { return sides.listener->completed > before; }))
+    if (!qv_bench::until([&] { return sides.listener->completed > before; }))
       return state.SkipWithError("no completion");
   }
 }
@@ -171,7 +136,8 @@ void BM_ViewLoad(benchmark::State& state, const std::string& engine) {
   for (auto _ : state) {
     // Handled at once: the view asks its engine and clears its loaded flag.
     utl::SendPrivateMessage(sides.view, WM_QV_LOADURL);
-    if (!Until([&] { return sides.view->IsPageLoaded(); })) return state.SkipWithError("no completion");
+    if (!qv_bench::until([&] { return sides.view->IsPageLoaded(); }))
+      return state.SkipWithError("no completion");
   }
 }
 
@@ -223,9 +189,6 @@ int main(int argc, char** argv) {
   if (g_world->frame != nullptr) g_world->frame->Destroy();
   qv_test::wx_pump_pending();
   for (auto& [name, sides] : g_world->engines) sides.bare.DestroyBrowser();
-  SetBrowserEngines({});
-  if (g_world->manager) g_world->manager->ReleasePlugins();
-  g_world->manager.reset();
-  qvengine::get_global_application_settings().page_script.clear();
+  qv_bench::release_engines(g_world->plugins);
   return 0;
 }

@@ -27,39 +27,21 @@
 // ratio and the added milliseconds. Goal: ratio within 1.3.
 
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
 
-#include <wx/frame.h>
-#include <wx/nativewin.h>
-#include <wx/panel.h>
-
-#include <algorithm>
-#include <atomic>
-#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/utl/module_text.h"
-#include "app/workspaces/browser_engines.h"
-#include "app/workspaces/browser_view_base.h"
+#include "app/workspaces/browser_view_list.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_css.h"
-#include "app/workspaces/workspace_view.h"
-#include "engine/application_settings.h"
+#include "bench/engine_world.h"
 #include "engine/browser_content.h"
 #include "engine/css_package.h"
-#include "engine/plugin_manager.h"
-#include "engine/plugin_provider.h"
-#include "tests/plugins/webkit/page_server.h"
-#include "tests/support/engine_host_fixture.h"
-#include "tests/support/quiet_listener.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
 #include "tools/utf_conversion.h"
@@ -69,55 +51,19 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr CQVWorkspaceKey kKey{0, kWorkspaceModeView};
+constexpr CQVWorkspaceKey kKey = qv_bench::css_world::kKey;
 constexpr int kIterations = 100;
 
-// The test engines' fixed page has the same routes; the server sends every
-// path as text/html, which a page without a doctype takes as a sheet of its
-// own site.
-const char kPage[] =
-    "<html><head><title>bench</title><link rel=\"stylesheet\" href=\"/site.css\"></head><body>"
-    "<div id=\"top\">top</div><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>"
-    "<div id=\"bottom\">bottom</div></body></html>";
-const char kSiteCss[] = "#one { width: 100px; color: rgb(255, 0, 0) }";
 const char16_t kScript[] = u"return _QV.css.getBoxModelStr(\"/html:0/body:1/div:1/p:0\");";
 const wxString kScriptText = "return _QV.css.getBoxModelStr(\"/html:0/body:1/div:1/p:0\");";
 
-// Counts readiness and completions; everything else is dropped.
-class CountingListener : public qv_test::quiet_listener {
- public:
-  std::atomic<int> ready{0};
-  std::atomic<int> completed{0};
-  void OnDocumentComplete() override { ++completed; }
-  void OnBrowserReady() override { ++ready; }
-};
-
-struct Bare {
-  qvengine::Browser browser;
-  std::shared_ptr<CountingListener> listener = std::make_shared<CountingListener>();
-  bool webkit = false;
-};
-
-struct World {
-  qv_test::page_server server{{{"/page", kPage}, {"/site.css", kSiteCss}}};
-  qv_test::scoped_env compositing{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
-  std::unique_ptr<qv_test::install_folder> install;
-  std::unique_ptr<qvengine::IpPluginManager> manager;
-  wxFrame* frame = nullptr;
-  CQVWorkspaceView* workspace = nullptr;
-  std::map<std::string, Bare> bare;  // by engine name
-  std::string webkitName;
-  bool ok = false;
-};
+using World = qv_bench::css_world;
+using Bare = qv_bench::bare_browser;
 
 World* g_world = nullptr;
 int g_width = 100;
 double g_workspaceMs = 0;
 std::map<std::string, double> g_bareMs;
-
-bool Until(const std::function<bool()>& condition) {
-  return qv_test::wx_pump_until(condition, 60000ms);
-}
 
 std::string SheetAddress() {
   return g_world->server.url("/site.css");
@@ -128,82 +74,6 @@ std::wstring NextSheet(std::string& size) {
   g_width = g_width == 300 ? 100 : g_width + 100;
   size = "size: " + std::to_string(g_width) + " ";
   return L"#one { width: " + std::to_wstring(g_width) + L"px; color: rgb(0, 128, 0) }";
-}
-
-bool SetUpWorld(World& world) {
-  if (!qv_test::start_wx_app() || !qv_test::wx_has_display()) return false;
-  world.install = std::make_unique<qv_test::install_folder>();
-  // WebKit beside the test engine in the same plugins folder.
-  boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/webkit.so",
-                                    world.install->path() / "plugins/webkit.so");
-  std::ifstream script(QV_OUTPUT_DIR "/QV.js", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
-  qvengine::get_global_application_settings().page_script = tools::windows::utf8_to_utf16(bytes);
-  qv_test::install_folder::set_entries({"name=Alpha\nshort_name=Alpha\n", "name=Beta\nshort_name=Beta\n"});
-  world.manager = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-  world.manager->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-  std::vector<qvengine::PluginProvider*> providers;
-  for (std::size_t i = 0; i < world.manager->browser_plugins().size(); ++i)
-    providers.push_back(world.manager->browser_plugins().at(i).get());
-  if (providers.size() != 3) return false;
-  // The program numbers its engines in name order.
-  std::sort(providers.begin(), providers.end(), [](qvengine::PluginProvider* a, qvengine::PluginProvider* b) {
-    return a->browser_name() < b->browser_name();
-  });
-  SetBrowserEngines(providers);
-
-  CQVContext::Instance().SetCurrentTabKey(kKey.tab);
-  CQVContext::Instance().GetTab(kKey.tab)->mode = kKey.mode;
-  GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(world.server.url("/page")));
-  GetContextData(kKey)->settings->automaticSize = 0;
-
-  world.frame = new wxFrame(nullptr, wxID_ANY, "css", wxPoint(0, 0), wxSize(1200, 1000));
-  world.workspace = new CQVWorkspaceView;
-  world.workspace->Create(world.frame, wxID_ANY);
-  world.workspace->SetSize(0, 0, 1200, 450);
-  // The bare browsers below the workspace.
-  auto* bareArea = new wxPanel(world.frame, wxID_ANY, wxPoint(0, 450), wxSize(1200, 550));
-  world.frame->Show();
-  if (!Until([&] { return world.frame->IsShownOnScreen(); })) return false;
-  world.workspace->SetContext(kKey);
-  if (world.workspace->GetBrowserViews().size() != 3) return false;
-  if (!Until([&] {
-        for (CQVBrowserViewBase* view : world.workspace->GetBrowserViews())
-          if (!view->IsBrowserCreated() || !view->IsPageLoaded()) return false;
-        return true;
-      }))
-    return false;
-
-  // WebKit's tab shown, and its bare browser of the same size in a window
-  // of the size of the view's client area; the test engines' bare browsers
-  // small beneath it (their tabs are hidden).
-  const tools::module_wstring url = tools::windows::utf8_to_utf16(world.server.url("/page"));
-  CQVWorkspaceViewTabbedView* tabs = world.workspace->GetTabbedView();
-  int testEngines = 0;
-  for (CQVBrowserViewBase* view : world.workspace->GetBrowserViews()) {
-    qvengine::PluginProvider* provider = GetBrowserEngine(view->GetEngineIndex());
-    const std::string name = qv_test::narrow(provider->browser_name());
-    Bare& bare = world.bare[name];
-    bare.webkit = name != "Alpha" && name != "Beta";
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_show(fixed);
-    auto* native = new wxNativeWindow(bareArea, wxID_ANY, fixed);
-    wxSize browser(200, 80);
-    if (bare.webkit) {
-      world.webkitName = name;
-      tabs->ActivateTab(tabs->FindEngineTab(view->GetEngineIndex()));
-      browser = view->GetBrowserSize();
-      const wxSize client = view->GetClientSize();
-      native->SetSize(0, 0, client.x, std::min(client.y, 440));
-    } else {
-      native->SetSize(200 * testEngines++, 450, browser.x, browser.y);
-    }
-    provider->create_browser(fixed, {0, 0, browser.x, browser.y}, bare.listener, bare.browser);
-    if (!Until([&] { return bare.listener->ready == 1; })) return false;
-    bare.browser.LoadUri(url);
-    if (!Until([&] { return bare.listener->completed > 0 && bare.browser.IsJsReady(); })) return false;
-  }
-  return !world.webkitName.empty();
 }
 
 double Seconds(Clock::duration d) {
@@ -288,7 +158,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   g_world = new World;
-  g_world->ok = SetUpWorld(*g_world);
+  g_world->ok = qv_bench::set_up_css_world(*g_world);
   if (!g_world->ok)
     std::fprintf(stderr, "the engines did not start (a display and both plugins are needed)\n");
   benchmark::RegisterBenchmark("BM_LiveCss", BM_LiveCss)
@@ -307,12 +177,6 @@ int main(int argc, char** argv) {
         g_workspaceMs, slowest.c_str(), alone, g_workspaceMs / alone, g_workspaceMs - alone);
   }
   benchmark::Shutdown();
-  if (g_world->frame != nullptr) g_world->frame->Destroy();
-  qv_test::wx_pump_pending();
-  for (auto& [name, bare] : g_world->bare) bare.browser.DestroyBrowser();
-  SetBrowserEngines({});
-  if (g_world->manager) g_world->manager->ReleasePlugins();
-  g_world->manager.reset();
-  qvengine::get_global_application_settings().page_script.clear();
+  qv_bench::tear_down_css_world(*g_world);
   return 0;
 }

@@ -22,7 +22,19 @@ MENUITEMDESC Popup(const wxString& text, std::vector<MENUITEMDESC> items) {
 }
 
 // Commands of the workspaces' menus.
+constexpr unsigned int ID_FILE_NEW = 57600;
 constexpr unsigned int ID_FILE_OPEN = 57601;
+constexpr unsigned int ID_FILE_SAVE = 57603;
+constexpr unsigned int ID_FILE_SAVE_AS = 57604;
+constexpr unsigned int ID_FILE_PRINT_SETUP = 57606;
+constexpr unsigned int ID_FILE_PRINT = 57607;
+constexpr unsigned int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr unsigned int ID_EDIT_REPLACE = 57641;
+constexpr unsigned int ID_EDIT_SELECT_ALL = 57642;
+constexpr unsigned int ID_VIEW_TOOLBAR = 59392;
+constexpr unsigned int ID_VIEW_STATUS_BAR = 59393;
+constexpr unsigned int ID_EDITOR_CLOSE = 32900;
+constexpr unsigned int ID_FILE_SAVE_ALL = 32911;
 constexpr unsigned int ID_REFRESH = 32776;
 constexpr unsigned int ID_RELOAD = 32777;
 constexpr unsigned int ID_GUIDES_SHOW = 32796;
@@ -99,6 +111,20 @@ const std::map<unsigned int, std::vector<MENUITEMDESC>>& Resources() {
        {Popup("Image", {Item(ID_FILE_OPEN, "Open..."), Separator(), Check(ID_SHOW_TITLE_BARS, "Title Bars"),
                         Check(ID_SHOW_TOOL_BARS, "Toolbars"), Check(ID_SHOW_RULERS, "Rulers"), Separator(),
                         Item(ID_CLOSE_PANE, "Close")})}},
+      {IDR_EDITOR_FRAME,
+       {Popup("&File",
+              {Item(ID_FILE_NEW, "&New\tCtrl+N"), Item(ID_FILE_OPEN, "&Open...\tCtrl+O"), Separator(),
+               Item(ID_FILE_SAVE, "&Save\tCtrl+S"), Item(ID_FILE_SAVE_AS, "Save &As..."),
+               Item(ID_FILE_SAVE_ALL, "&Save All"), Separator(), Item(ID_FILE_PRINT, "&Print...\tCtrl+P"),
+               Item(ID_FILE_PRINT_PREVIEW, "Print Pre&view"), Item(ID_FILE_PRINT_SETUP, "P&rint Setup..."),
+               Separator(), Item(ID_EDITOR_CLOSE, "&Close")}),
+        Popup("&Edit",
+              {Item(ID_EDIT_UNDO, "&Undo\tCtrl+Z"), Item(ID_EDIT_REDO, "&Redo\tCtrl+Y"), Separator(),
+               Item(ID_EDIT_CUT, "Cu&t\tCtrl+X"), Item(ID_EDIT_COPY, "&Copy\tCtrl+C"),
+               Item(ID_EDIT_PASTE, "&Paste\tCtrl+V"), Separator(),
+               Item(ID_EDIT_SELECT_ALL, "Select All\tCtrl+A"), Separator(),
+               Item(ID_EDIT_FIND, "&Find...\tCtrl+F"), Item(ID_EDIT_REPLACE, "&Replace...\tCtrl+H")}),
+        Popup("&View", {Check(ID_VIEW_TOOLBAR, "&Toolbar"), Check(ID_VIEW_STATUS_BAR, "&Status Bar")})}},
       {IDR_EDITOR,
        {Popup("Editor menu",
               {Item(ID_EDIT_UNDO, "Undo\tCtrl+Z"), Item(ID_EDIT_REDO, "Redo\tCtrl+Y"), Separator(),

@@ -17,6 +17,7 @@
 
 // Menu ids of the program.
 constexpr unsigned int IDR_CONTEXT_EDIT = 119;     // the edit context menu: Cut, Copy, Paste
+constexpr unsigned int IDR_EDITOR_FRAME = 313;     // the source editor's menu bar: File, Edit, View
 constexpr unsigned int IDR_PROJECT_MANAGER = 314;  // the project manager's menu
 constexpr unsigned int IDR_TREE_FIND = 339;        // Find and Find Next over a tree
 constexpr unsigned int IDR_CSS_TREE = 340;         // the CSS tab's rule tree

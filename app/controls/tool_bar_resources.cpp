@@ -20,6 +20,9 @@ const std::vector<int> kDesignBrowserBar{32962, 32946, 32947, 32948, 32949, 0,  
 const std::vector<int> kDesignImageBar{57601, 0,     32946, 32947, 32948, 32949, 0,
                                        32960, 32958, 32961, 32959, 32950, 0,     32956};
 
+// The source editor's bar.
+const std::vector<int> kEditorBar{57600, 57601, 57603, 32912, 0, 57643, 57644, 0, 57636, 32918};
+
 // The web tool validator's bar: Start, Re-start, Save As.
 const std::vector<int> kWebToolValidatorBar{32919, 32920, 0, 57604};
 
@@ -41,6 +44,7 @@ const std::vector<int> kWebToolCssBar{32963, 32917, 0, 57643, 57644, 0, 57604, 5
 const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
   static const std::map<unsigned int, std::vector<int>> resources{
       {IDR_PROJECT_MANAGER_BAR, {ID_BAR_ADD_PROJECT, ID_BAR_REMOVE_PROJECT, ID_BAR_EDIT_PROJECT}},
+      {IDR_EDITOR_BAR, kEditorBar},
       {IDR_COMPARE_BAR, kCompareBar},
       {IDR_COMPARE_BAR_120, kCompareBar},
       {IDR_COMPARE_BAR_LARGE, kCompareBar},

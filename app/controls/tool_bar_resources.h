@@ -14,6 +14,9 @@
 
 // The project manager's bar: Add, Remove and Edit, 24 x 24 pictures.
 constexpr unsigned int IDR_PROJECT_MANAGER_BAR = 314;
+// The source editor's bar: New, Open, Save, Save and Refresh, a separator,
+// Undo, Redo, a separator, Find and Show in Browser; 24 x 24 pictures.
+constexpr unsigned int IDR_EDITOR_BAR = 313;
 // A compare pane's bar: Back, Next, Refresh, Stop, the address box's slot,
 // Go, a separator, Open and View Source, 12 x 12 pictures; one resource per
 // resolution set (96 dpi, 120 dpi, larger).

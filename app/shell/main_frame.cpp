@@ -17,8 +17,8 @@
 #include "app/controls/message_boxes.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/controls/tool_tip_switch.h"
+#include "app/editor/editor_frame.h"
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/general_settings.h"
@@ -48,6 +48,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
@@ -103,6 +104,8 @@ CMainFrame::~CMainFrame() {
   // A running update check and the page validations are aborted and joined
   // before anything they could reach goes.
   updateChecker_.reset();
+  // So are the page-source fetches.
+  StopPageSource();
   if (workspaceHost_ != nullptr) workspaceHost_->StopPageValidation();
   timer_.Stop();
   // The windows go first, while the engines they hold still run: wx would
@@ -111,6 +114,7 @@ CMainFrame::~CMainFrame() {
   DestroyChildren();
   if (workspaceHost_ != nullptr) {
     SetWorkspaceHost(nullptr);
+    SetEditorHost(nullptr);
     SetMessageBoxMainWindow(nullptr);
   }
   Shutdown();
@@ -168,6 +172,7 @@ bool CMainFrame::Create() {
   // them, never by the application's top window.
   workspaceHost_ = std::make_unique<CQVMainFrameHost>(this);
   SetWorkspaceHost(workspaceHost_.get());
+  SetEditorHost(workspaceHost_.get());
   SetMessageBoxMainWindow(this);
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(WXSIZEOF(kAccelerators)), kAccelerators));
   Bind(wxEVT_MENU, &CMainFrame::OnEditCommand, this, ID_EDIT_COPY);

@@ -22,7 +22,7 @@
 #include "app/shell/ribbon_ids.h"
 #include "app/webtools/web_tool.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 
 #include <wx/ribbon/buttonbar.h>
 

@@ -5,17 +5,15 @@
 // tab's container: the workspace view it shows, and the tab's web tool pane
 // that the tab record keeps.
 //
-// The external editor is started without a shell: posix_spawnp with an
+// The external editor is started without a shell (utl::SpawnProgram): an
 // argument list of the configured path alone, so a path with blanks,
 // quotes or shell characters runs exactly that program (a name without "/"
 // is looked up on PATH). The program does not wait for it: the child is
-// tracked by its pid and reaped by the main loop when it ends (a GLib child
-// watch). A path that cannot be started starts nothing and shows nothing.
+// reaped by the main loop when it ends. A path that cannot be started
+// starts nothing and shows nothing.
 //
 // Threads: the user-interface thread.
 
-#include <glib.h>
-#include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <wx/combobox.h>
@@ -24,8 +22,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/editor/editor_frame_standin.h"
-#include "app/editor/editor_tabbed_view_standin.h"
+#include "app/editor/editor_frame.h"
+#include "app/editor/editor_tabbed_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/general_settings.h"
@@ -39,6 +37,7 @@
 #include "app/shell/shell_ids.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
+#include "app/utl/spawn_program.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
@@ -46,15 +45,13 @@
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_frame.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/statistics/statistics_value.h"
-
-extern char** environ;
 
 namespace {
 
@@ -78,10 +75,6 @@ bool IsWebToolShown(CQVWebTool* pane) {
 // The first engine toggle of the process in a Design workspace also loads
 // the page into the web tool's background document and validates it.
 int g_firstEngineToggle = 1;
-
-void ReapEditor(GPid pid, gint, gpointer) {
-  g_spawn_close_pid(pid);
-}
 
 }  // namespace
 
@@ -255,13 +248,7 @@ void CMainFrame::OnSourceCode(wxCommandEvent&) {
 }
 
 bool CMainFrame::StartExternalEditor(const wxString& path) {
-  const std::string program = path.utf8_string();
-  if (program.empty()) return false;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  g_child_watch_add(pid, &ReapEditor, nullptr);
-  return true;
+  return utl::SpawnProgram({path.utf8_string()});
 }
 
 void CMainFrame::OnEditor(wxCommandEvent&) {

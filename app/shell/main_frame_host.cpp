@@ -2,12 +2,17 @@
 
 #include <wx/window.h>
 
+#include "app/editor/editor_frame.h"
+#include "app/editor/editor_language.h"
+#include "app/editor/editor_tabbed_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
+#include "app/shell/general_settings.h"
 #include "app/shell/qv_find_dialog.h"
 #include "app/shell/qv_profile.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
+#include "app/utl/spawn_program.h"
 #include "app/webtools/web_tool.h"
 
 namespace {
@@ -82,6 +87,42 @@ wxString CQVMainFrameHost::GetProfileString(const wxString& section, const wxStr
 void CQVMainFrameHost::WriteProfileString(const wxString& section, const wxString& entry,
                                           const wxString& value) {
   GetAppProfile().WriteProfileString(section, entry, value);
+}
+
+bool CQVMainFrameHost::GetExternalEditor(wxString& program) {
+  const GeneralSettings& settings = GetGeneralSettings();
+  if (settings.ExternalEditor == 0) return false;
+  program = settings.ExternalEditorPath;
+  return true;
+}
+
+bool CQVMainFrameHost::StartExternalEditor(const wxString& program, const wxString& file) {
+  return utl::SpawnProgram({program.utf8_string(), file.utf8_string()});
+}
+
+void CQVMainFrameHost::OpenFileInEditor(const wxString& path, const wxString& name) {
+  EditorFrameHolder& holder = GetEditorFrameHolder();
+  CQVEditorFrame::ShowEditor(holder);
+  if (holder.frame != nullptr && holder.frame->GetTabbedView() != nullptr)
+    holder.frame->GetTabbedView()->OpenDocument(path, name);
+}
+
+void CQVMainFrameHost::OpenSourceInEditor(const std::string& bytes, const std::wstring& charset,
+                                          const wxString& caption) {
+  OpenInEditor(GetEditorFrameHolder(), bytes, charset, caption);
+}
+
+bool CQVMainFrameHost::GetEditorLineNumbers() {
+  return GetGeneralSettings().EditorLineNumbers != 0;
+}
+
+std::int32_t CQVMainFrameHost::GetEditorLanguage() {
+  return ::GetEditorLanguage().countryId;
+}
+
+bool CQVMainFrameHost::ReadProfileString(const wxString& section, const wxString& entry, wxString& value) {
+  value = GetAppProfile().GetProfileString(section, entry);
+  return !value.empty();
 }
 
 IQVWebToolPane* CQVMainFrameHost::CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,

@@ -21,10 +21,13 @@
 
 #include <memory>
 
+#include "app/editor/editor_host.h"
 #include "app/webtools/page_validation.h"
 #include "app/workspaces/workspace_host.h"
 
-class CQVMainFrameHost : public CQVWorkspaceHost {
+// Also the source editor's host (app/editor/editor_host.h): the general
+// settings' line numbers, the editor's language and the same profile.
+class CQVMainFrameHost : public CQVWorkspaceHost, public CQVEditorHost {
  public:
   // settings: the page validation's; empty reads them from the profile
   // ("Settings\WebTool": "ValidatorAddress", "ValidateLocalPages").
@@ -53,6 +56,20 @@ class CQVMainFrameHost : public CQVWorkspaceHost {
   IQVWebToolPane* CreateWebToolPane(wxWindow* parent, CQVContext::Impl::Data* designRecord,
                                     CQVBrowserViewList* list) override;
   void StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) override;
+  // GeneralSettings' ExternalEditor and ExternalEditorPath; the program
+  // started with the file as its one argument; the program's editor window
+  // (GetEditorFrameHolder).
+  bool GetExternalEditor(wxString& program) override;
+  bool StartExternalEditor(const wxString& program, const wxString& file) override;
+  void OpenFileInEditor(const wxString& path, const wxString& name) override;
+  void OpenSourceInEditor(const std::string& bytes, const std::wstring& charset,
+                          const wxString& caption) override;
+
+  // GetGeneralSettings().EditorLineNumbers and GetEditorLanguage().
+  bool GetEditorLineNumbers() override;
+  std::int32_t GetEditorLanguage() override;
+  bool ReadProfileString(const wxString& section, const wxString& entry, wxString& value) override;
+
   // Aborts the running page validations and joins their workers; later
   // starts do nothing. The destructor does it too.
   void StopPageValidation();

@@ -14,8 +14,8 @@
 
 #include "app/controls/ex_tab_ctrl.h"
 #include "app/controls/ribbon_address_bar.h"
+#include "app/editor/editor_frame.h"
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_frame_standin.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/project_list.h"
@@ -27,7 +27,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/webtools/web_tool.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_container.h"

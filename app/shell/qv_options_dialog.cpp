@@ -6,9 +6,9 @@
 #include <wx/treectrl.h>
 
 #include "app/controls/property_static.h"
+#include "app/editor/editor_frame.h"
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_frame_standin.h"
-#include "app/editor/editor_tabbed_view_standin.h"
+#include "app/editor/editor_tabbed_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/plugin_manager_holder.h"

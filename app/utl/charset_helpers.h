@@ -46,6 +46,10 @@ std::string ConvertPageToUtf8(const std::string& bytes);
 // input converts to an empty output).
 bool DecodeWholeText(const std::string& bytes, const std::u16string& charset, std::string& utf8);
 bool EncodeWholeText(const std::string& utf8, const std::u16string& charset, std::string& bytes);
+// The same, false also when a character of the text has no place in the
+// charset (the converters would write a substitute for it): the bytes must
+// read back as the text. The Unicode forms hold every text.
+bool EncodeWholeTextExactly(const std::string& utf8, const std::u16string& charset, std::string& bytes);
 
 // Whether the converters take the charset both ways (the detector also
 // names some they refuse, UTF-32 among them).

@@ -53,6 +53,9 @@ CQVWebToolBackgroundBrowser::~CQVWebToolBackgroundBrowser() {
 
 void CQVWebToolBackgroundBrowser::LoadUri(const wxString& url) {
   ++unstarted_;
+  // The page shown so far is left from now on.
+  loaded = 0;
+  failed = 0;
   document_->load_uri(utl::ToUtf16As<tools::module_wstring>(url));
 }
 
@@ -77,6 +80,8 @@ void CQVWebToolBackgroundBrowser::OnLoadStarted(utl::PrivateMessageEvent& messag
 
 void CQVWebToolBackgroundBrowser::OnLoaded(utl::PrivateMessageEvent& message) {
   message.SetResult(0);
+  // The end of a page the tools have already left for a newer one.
+  if (unstarted_ > 0) return;
   loaded = 1;
   failed = 0;
   if (controller_ != nullptr && controller_->IsPaneShown()) controller_->BuildTools();

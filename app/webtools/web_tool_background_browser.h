@@ -76,11 +76,15 @@ class CQVWebToolBackgroundBrowser {
   // does).
   wxEvtHandler* GetHandler() const { return handler_.get(); }
 
-  // 1 after the document reported its load finished, 0 from the next start
-  // or failure.
+  // Whether the start of the load last asked for has been reported (the
+  // reports of every earlier load came before it).
+  bool IsLoadStarted() const { return unstarted_ == 0; }
+
+  // 1 after the document reported the load last asked for finished, 0 from
+  // the next LoadUri, start or failure.
   std::int32_t loaded = 0;
   // 1 after the document reported a failure of the load last asked for, 0
-  // from the next start or success.
+  // from the next LoadUri, start or success.
   std::int32_t failed = 0;
 
  private:
@@ -92,8 +96,8 @@ class CQVWebToolBackgroundBrowser {
   CQVWebToolController* controller_;
   std::unique_ptr<wxEvtHandler> handler_;
   std::unique_ptr<halcyne::HalcyneBrowser> document_;
-  // Loads asked for by LoadUri whose start the handler has not seen yet: a
-  // failure seen while one is pending belongs to a load that a newer one
+  // Loads asked for by LoadUri whose start the handler has not seen yet: an
+  // end seen while one is pending belongs to a load that a newer one
   // replaced.
   std::uint64_t unstarted_ = 0;
 };

@@ -1,38 +1,25 @@
 #include "app/webtools/web_tool_html_tabbed_view.h"
 
-#include "app/utl/string_table.h"
 #include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_computed_view.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_html_style_view.h"
+#include "app/webtools/web_tool_tabs.h"
 #include "engine/statistics/statistics_value.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolHtmlTabbedView, CTabbedView);
-
-namespace {
-
-// A tab's caption: its string, two spaces either side.
-wxString InspectorTabCaption(int stringId) {
-  return "  " + utl::LoadString(stringId) + "  ";
-}
-
-}  // namespace
 
 CQVWebToolHtmlTabbedView::CQVWebToolHtmlTabbedView() = default;
 
 bool CQVWebToolHtmlTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                       long style, const wxString& name) {
   if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolHtmlStyleViewFrame), InspectorTabCaption(643)) < 0) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolHtmlComputedView), InspectorTabCaption(644)) < 0) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolHtmlLayoutView), InspectorTabCaption(645)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlStyleViewFrame), WebToolTabCaption(643)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlComputedView), WebToolTabCaption(644)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlLayoutView), WebToolTabCaption(645)) < 0) return false;
   if (CQVWebToolHtmlComputedView* computed = GetComputedView()) computed->OnInitialUpdate();
-  CExMFCTabCtrl* tabs = GetTabControl();
-  tabs->SetTabsAtTop(true);
-  tabs->EnableTabDragging(false);
-  tabs->EnableActiveTabCloseButton(false);
-  HideTabScrollButtons(tabs);
+  SetUpWebToolTabs(GetTabControl());
   return true;
 }
 

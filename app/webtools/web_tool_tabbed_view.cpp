@@ -1,41 +1,28 @@
 #include "app/webtools/web_tool_tabbed_view.h"
 
 #include "app/controls/view_frame_wnd.h"
-#include "app/utl/string_table.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_split_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
+#include "app/webtools/web_tool_tabs.h"
 #include "app/webtools/web_tool_validator_frame.h"
 #include "engine/statistics/statistics_value.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolTabbedView, CTabbedView);
-
-namespace {
-
-// A tab's caption: its string, two spaces either side.
-wxString Caption(int stringId) {
-  return "  " + utl::LoadString(stringId) + "  ";
-}
-
-}  // namespace
 
 CQVWebToolTabbedView::CQVWebToolTabbedView() = default;
 
 bool CQVWebToolTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                   long style, const wxString& name) {
   if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolHtmlSplitView), Caption(634)) < 0) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolCssViewFrame), Caption(635)) < 0) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolValidatorViewFrame), Caption(624)) < 0) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolConsoleViewFrame), Caption(636)) < 0) return false;
-  CExMFCTabCtrl* tabs = GetTabControl();
-  tabs->SetTabsAtTop(true);
-  tabs->EnableTabDragging(false);
-  tabs->EnableActiveTabCloseButton(false);
-  HideTabScrollButtons(tabs);
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlSplitView), WebToolTabCaption(634)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolCssViewFrame), WebToolTabCaption(635)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolValidatorViewFrame), WebToolTabCaption(624)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolConsoleViewFrame), WebToolTabCaption(636)) < 0) return false;
+  SetUpWebToolTabs(GetTabControl());
   return true;
 }
 
@@ -46,12 +33,12 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
   if (CQVWebToolCssFrame* css = GetCssFrame()) css->AttachController(controller);
   controller->SetConsoleFrame(GetConsoleFrame());
   if (CQVWebToolConsoleFrame* console = GetConsoleFrame()) console->AttachController(controller);
+  if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
   if (auto* html = dynamic_cast<CQVWebToolHtmlSplitView*>(GetTabView(kHtmlTab))) {
     // The element tree's frame first, then the inspector's tabs.
     if (CQVWebToolHtmlMainFrame* frame = html->GetMainFrame()) frame->AttachController(controller);
     if (CQVWebToolHtmlTabbedView* tabs = html->GetTabbedView()) tabs->AttachController(controller);
   }
-  if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
 }
 
 void CQVWebToolTabbedView::SetActiveTab(int index) {

@@ -19,7 +19,7 @@
 #include "app/workspaces/guide_lines.h"
 #include "app/workspaces/guide_overlays.h"
 #include "app/workspaces/key_message_handler.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/run_javascript_sync.h"
 #include "app/workspaces/web_tool_pane.h"
 #include "app/workspaces/workspace_actions.h"

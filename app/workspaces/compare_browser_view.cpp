@@ -8,7 +8,7 @@
 #include "app/utl/url_helpers.h"
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 

@@ -20,6 +20,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
 
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_key.h"
@@ -70,6 +71,34 @@ class CQVWorkspaceHost {
                                             CQVBrowserViewList* list) = 0;
   // Starts the background validation of the workspace's page.
   virtual void StartPageValidation(const CQVWorkspaceKey& key, const wxString& url) = 0;
+
+  // The page source's ways out (page_source.h). The external editor the
+  // settings choose: true with its program when one is chosen. Nothing
+  // here by default: no external editor, no editor window.
+  virtual bool GetExternalEditor(wxString& program) {
+    (void)program;
+    return false;
+  }
+  // Starts program with the one argument file (an absolute path); whether
+  // it started.
+  virtual bool StartExternalEditor(const wxString& program, const wxString& file) {
+    (void)program;
+    (void)file;
+    return false;
+  }
+  // Opens the file itself in a tab of the program's editor window.
+  virtual void OpenFileInEditor(const wxString& path, const wxString& name) {
+    (void)path;
+    (void)name;
+  }
+  // Opens a tab without a path captioned caption with the page's bytes
+  // decoded with charset (empty: UTF-8).
+  virtual void OpenSourceInEditor(const std::string& bytes, const std::wstring& charset,
+                                  const wxString& caption) {
+    (void)bytes;
+    (void)charset;
+    (void)caption;
+  }
 };
 
 // The installed host; null while none is.

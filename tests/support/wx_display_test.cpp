@@ -29,6 +29,8 @@ void KeepShot(const screen_image& shot, const std::string& name) {
       image.SetRGB(x, y, (pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
     }
   wxFileName::Mkdir(QV_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  // A test that loaded no picture yet has no PNG handler.
+  if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
   image.SaveFile(wxString(QV_SCREENSHOT_DIR "/") + name + ".png", wxBITMAP_TYPE_PNG);
 }
 

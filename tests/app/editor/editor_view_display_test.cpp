@@ -211,12 +211,22 @@ TEST_F(EditorViewTest, ARefusedCharsetChangesNothingAndShowsTheBox) {
   EXPECT_EQ(ReadBytes(path), "<p>old</p>");
   EXPECT_EQ(view_->GetEncoding(), L"UTF-8");
   EXPECT_TRUE(view_->IsModified());
+  // A character the charset lacks would be written as a substitute.
+  std::string lossyBox;
+  edit_->AppendText(wxString::FromUTF8("\xC4\x8D"));
+  {
+    qv_test::modal_script script({ReadErrorBox(lossyBox)});
+    EXPECT_FALSE(view_->SaveFileWithEncoding(wxString::FromUTF8(path), L"ISO-8859-1"));
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_NE(lossyBox.find("ISO-8859-1"), std::string::npos) << lossyBox;
+  EXPECT_EQ(ReadBytes(path), "<p>old</p>");
   {
     qv_test::modal_script script({ReadErrorBox(reopenBox)});
     EXPECT_FALSE(view_->ReinterpretWithEncoding(L"no-such-charset"));
     EXPECT_TRUE(script.finished());
   }
-  EXPECT_EQ(Text(), "<p>old</p>new");
+  EXPECT_EQ(Text(), "<p>old</p>new\xC4\x8D");
   EXPECT_EQ(view_->GetEncoding(), L"UTF-8");
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/statistics/statistics_manager_impl.h"
 #include "tests/app/shell/program_session.h"
+#include "tests/support/scoped_env.h"
 #include "tools/scrambled_stream.h"
 
 namespace {
@@ -216,7 +217,10 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
 }
 
 TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportReachTheirPanes) {
-  write_config();
+  // View Source goes to an external editor that writes down its arguments.
+  const std::string editorLog = dir.file("editor.log");
+  qv_test::scoped_env logEnv("QV_FAKE_EDITOR_LOG", editorLog.c_str());
+  write_config("ExternalEditor=1\nExternalEditorPath=" QV_TEST_FAKE_EDITOR "\n");
   ASSERT_TRUE(start());
   ASSERT_NO_FATAL_FAILURE(open_both_in_webkit());
 
@@ -250,15 +254,28 @@ TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportR
                                     60000ms));
 
   // Keys typed inside WebKit's page act in that pane, once per press:
-  // Ctrl+U hands the page to the page-source window (counted in the
-  // statistics, read after the close), Ctrl+O opens one file dialog.
+  // Ctrl+O opens one file dialog; Ctrl+U fetches the page again into the
+  // temporary folder and hands the external editor its path as its one
+  // argument (counted in the statistics, read after the close).
   ASSERT_TRUE(keyboard_into_left_page());
   ASSERT_EQ(shown_windows(), 1u);
-  ASSERT_TRUE(xdo({"key", "ctrl+u"}));
   ASSERT_TRUE(xdo({"key", "ctrl+o"}));
   ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 2u; }, 60000ms)) << "Open's file dialog";
   ASSERT_TRUE(xdo({"key", "Escape"}));
   ASSERT_TRUE(qv_test::eventually([&] { return shown_windows() == 1u; }, 60000ms));
+  ASSERT_TRUE(keyboard_into_left_page());
+  const std::size_t fetched = pages.requests().size();
+  ASSERT_TRUE(xdo({"key", "ctrl+u"}));
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qv_test::read_text_file(editorLog).find("--\n") != std::string::npos; }, 60000ms))
+      << "the external editor started";
+  const std::vector<std::string> arguments = qv_test::lines_of(qv_test::read_text_file(editorLog));
+  ASSERT_EQ(arguments.size(), 2u) << "one argument, then the end of the run";
+  EXPECT_EQ(arguments[0].front(), '/') << arguments[0];
+  EXPECT_NE(arguments[0].find("_Site_Left.html"), std::string::npos) << arguments[0];
+  EXPECT_EQ(pages.requests().size(), fetched + 1) << "the page fetched again";
+  EXPECT_EQ(pages.requests().back(), "/Site/Left.html");
+  EXPECT_EQ(shown_windows(), 1u) << "no window of the program's own";
 
   // The page's menu over the left page (it covers part of it), and its
   // "View in the Website Design Mode" (the one item before the last): the

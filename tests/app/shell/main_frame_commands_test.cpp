@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/controls/resource_images.h"
-#include "app/editor/editor_frame_standin.h"
-#include "app/editor/editor_tabbed_view_standin.h"
+#include "app/editor/editor_frame.h"
+#include "app/editor/editor_tabbed_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/shell/general_settings.h"
@@ -390,10 +390,10 @@ TEST_F(MainFrameCommandsTest, TheInternalEditorGetsAnEmptyDocumentOnEveryUseWhen
   Command(ID_EDITOR);
   ASSERT_NE(GetEditorFrameHolder().frame, nullptr);
   Command(ID_EDITOR);
-  EXPECT_EQ(GetEditorFrameHolder().frame->GetTabbedView()->newDocuments, 2);
+  EXPECT_EQ(GetEditorFrameHolder().frame->GetTabbedView()->GetTabCount(), 2);
   GetGeneralSettings().EditorEmptyDocument = 0;
   Command(ID_EDITOR);
-  EXPECT_EQ(GetEditorFrameHolder().frame->GetTabbedView()->newDocuments, 2);
+  EXPECT_EQ(GetEditorFrameHolder().frame->GetTabbedView()->GetTabCount(), 2);
 }
 
 TEST_F(MainFrameCommandsTest, AWebToolClosedWithItsCommandStaysClosedAfterASwitch) {

@@ -44,8 +44,10 @@
 #include "app/controls/focus_return.h"
 #include "app/controls/resource_images.h"
 #include "app/controls/ribbon_address_bar.h"
+#include "app/editor/editor_frame.h"
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_frame_standin.h"
+#include "app/editor/editor_tabbed_view.h"
+#include "app/editor/qv_editor_view.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
@@ -80,6 +82,7 @@
 #include "tests/app/shell/main_frame_test_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/eventually.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -553,23 +556,42 @@ TEST_F(MainFrameDisplayTest, AWorkspaceShownAgainTakesTheKeyboardWhereItLastHadI
   EXPECT_TRUE(KeyboardInShownWidget(frame.get()));
 }
 
+// The editor refuses while the user keeps an unsaved document (Cancel in
+// its save question); with No it closes, and the program with it.
 TEST_F(MainFrameDisplayTest, AnEditorThatRefusesToCloseKeepsTheProgramOpen) {
   Open();
   CQVEditorFrame::ShowEditor(GetEditorFrameHolder());
   wxWeakRef<CQVEditorFrame> editor(GetEditorFrameHolder().frame);
   ASSERT_NE(editor.get(), nullptr);
-  editor->RefuseCloseForTest(true);
+  editor->GetTabbedView()->NewDocument();
+  editor->GetTabbedView()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("unsaved");
+  ASSERT_TRUE(Pump([&] { return editor->IsShownOnScreen(); }));
+  ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(editor.get()))));
+  ASSERT_TRUE(Pump([&] { return editor->IsActive(); }));
   steps.clear();
 
-  EXPECT_FALSE(frame->Close(false));
+  auto answer = [](int response) {
+    return qv_test::modal_script::Step(
+        "Quenvar", [response](GtkWindow* box) { return qv_test::click_response(box, response); });
+  };
+  {
+    qv_test::modal_script script({answer(GTK_RESPONSE_CANCEL)});
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_TRUE(script.finished());
+  }
   qv_test::wx_pump_pending();
   ASSERT_NE(frame.get(), nullptr) << "the main window stays open";
   EXPECT_TRUE(frame->GetTimer().IsRunning()) << "the timer runs again";
   EXPECT_EQ(steps, (std::vector<std::string>{"config", "editor"}));
 
-  editor->RefuseCloseForTest(false);
   steps.clear();
-  frame->Close(false);
+  ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(editor.get()))));
+  ASSERT_TRUE(Pump([&] { return editor->IsActive(); }));
+  {
+    qv_test::modal_script script({answer(GTK_RESPONSE_NO)});
+    frame->Close(false);
+    EXPECT_TRUE(script.finished());
+  }
   ASSERT_TRUE(Pump([&] { return frame == nullptr; }));
   EXPECT_EQ(editor.get(), nullptr);
   EXPECT_EQ(steps, (std::vector<std::string>{"config", "editor", "instance", "plugins", "engine", "temp"}));

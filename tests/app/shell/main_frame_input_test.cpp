@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/controls/control_ids.h"
@@ -39,7 +40,7 @@
 #include "app/utl/private_message.h"
 #include "app/utl/window_activation.h"
 #include "app/workspaces/context.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/workspace_messages.h"
 #include "tests/app/shell/main_frame_setup.h"
 #include "tests/app/shell/main_frame_test_support.h"
@@ -521,9 +522,17 @@ TEST_F(MainFrameKeysTest, CtrlIAndCtrlUKeepTheirConditions) {
   views.back()->imageView = true;
   Xdo({"key", "ctrl+i"});
   EXPECT_EQ(imagePane, 1) << "the image among the four";
-  SetPageSourceBusyFlag(1);
+  // A fetch its reader holds until it is aborted, after the key.
+  SetPageSourceReader([](const wxString&, std::string&, const utl::UrlReadLimits& limits) {
+    while (!limits.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return false;
+  });
+  ViewPageSource("http://held.test/");
+  ASSERT_EQ(GetPageSourceBusyFlag(), 1);
   Xdo({"key", "ctrl+u"});
-  SetPageSourceBusyFlag(0);
+  StopPageSource();
+  SetPageSourceReader(nullptr);
+  EXPECT_EQ(GetPageSourceBusyFlag(), 0);
   EXPECT_EQ(source, 0) << "a page-source fetch runs";
   Xdo({"key", "ctrl+u"});
   EXPECT_EQ(source, 1);

@@ -31,9 +31,11 @@
 #include "app/controls/ex_property_grid_ctrl.h"
 #include "app/controls/property_static.h"
 #include "app/controls/static_edit.h"
+#include "app/editor/editor_frame.h"
 #include "app/editor/editor_frame_holder.h"
-#include "app/editor/editor_frame_standin.h"
-#include "app/editor/editor_tabbed_view_standin.h"
+#include "app/editor/editor_host.h"
+#include "app/editor/editor_tabbed_view.h"
+#include "app/editor/qv_editor_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/general_settings.h"
 #include "app/shell/plugin_manager_holder.h"
@@ -439,9 +441,30 @@ TEST_F(OptionsDialogTest, TheWorkspacePageKeepsTheValidationServiceInTheProfile)
             kDefaultValidatorAddress);
 }
 
+// The editor's host reads the line numbers from the dialog's settings.
+class SettingsEditorHost : public CQVEditorHost {
+ public:
+  explicit SettingsEditorHost(GeneralSettings& settings) : settings_(settings) {}
+  bool GetEditorLineNumbers() override { return settings_.EditorLineNumbers != 0; }
+  std::int32_t GetEditorLanguage() override { return 0; }
+  bool ReadProfileString(const wxString&, const wxString&, wxString&) override { return false; }
+  void WriteProfileString(const wxString&, const wxString&, const wxString&) override {}
+  wxWindow* GetMainWindow() override { return nullptr; }
+
+ private:
+  GeneralSettings& settings_;
+};
+
 TEST_F(OptionsDialogTest, TheEditorPageReachesTheSettingsAndTheOpenEditor) {
+  SettingsEditorHost host(settings_);
+  SetEditorHost(&host);
   CQVEditorFrame::ShowEditor(editorHolder_);
   ASSERT_NE(editorHolder_.frame, nullptr);
+  editorHolder_.frame->GetTabbedView()->NewDocument();
+  editorHolder_.frame->GetTabbedView()->NewDocument();
+  for (int tab = 0; tab < 2; ++tab)
+    ASSERT_GT(editorHolder_.frame->GetTabbedView()->GetEditorView(tab)->GetRichEditCtrl()->GetMarginWidth(0),
+              0);
   Open();
   ASSERT_TRUE(ClickPage("Editor"));
   CQVPropertyPageEditor* page = dialog_->GetEditorPage();
@@ -456,7 +479,13 @@ TEST_F(OptionsDialogTest, TheEditorPageReachesTheSettingsAndTheOpenEditor) {
   ASSERT_TRUE(Closed());
   EXPECT_EQ(settings_.EditorLineNumbers, 0);
   EXPECT_EQ(settings_.ExternalEditorPath, "/usr/bin/vi");
-  EXPECT_EQ(editorHolder_.frame->GetTabbedView()->lineNumbersApplied, 1);
+  for (int tab = 0; tab < 2; ++tab) {
+    SCOPED_TRACE(tab);
+    EXPECT_EQ(editorHolder_.frame->GetTabbedView()->GetEditorView(tab)->GetRichEditCtrl()->GetMarginWidth(0),
+              0)
+        << "the line numbers are off in every tab";
+  }
+  SetEditorHost(nullptr);
 }
 
 TEST_F(OptionsDialogTest, OnlyAClickOnAPluginsCheckBoxEnablesApplyAndShowsTheNotice) {

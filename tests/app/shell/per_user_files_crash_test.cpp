@@ -3,112 +3,23 @@
 // was writing: never empty, torn or a mix. The same test against a writer
 // that writes straight into the file, as a plain save would, finds a torn
 // file, which shows that the test sees one.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "app/shell/config_store.h"
 #include "app/shell/main_address_bar_history.h"
 #include "app/shell/per_user_file.h"
 #include "app/shell/project_list.h"
 #include "tests/support/per_user_file_versions.h"
+#include "tests/support/save_writer_process.h"
 #include "tests/support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
-
-// The writer process with its standard output on a pipe.
-class WriterProcess {
- public:
-  WriterProcess(const std::string& kind, const std::string& folder, long first, bool direct) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    output_ = fds[0];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    std::vector<std::string> args = {QV_TEST_PER_USER_FILES_WRITER, kind, folder, std::to_string(first)};
-    if (direct) args.push_back("direct");
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(&arg[0]);
-    argv.push_back(nullptr);
-    const int result = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (result != 0) throw std::runtime_error("posix_spawn failed");
-  }
-  WriterProcess(const WriterProcess&) = delete;
-  WriterProcess& operator=(const WriterProcess&) = delete;
-  ~WriterProcess() {
-    Kill();
-    ::close(output_);
-  }
-
-  // The number of the next finished save, or -1 when the output ended or
-  // nothing came within the bound.
-  long NextSave() {
-    for (;;) {
-      const std::string line = NextLine();
-      if (line.empty()) return -1;
-      if (line != "+") return std::stol(line);
-    }
-  }
-
-  // Waits until the next save starts; false when the output ended first.
-  bool NextStart() {
-    for (;;) {
-      const std::string line = NextLine();
-      if (line.empty()) return false;
-      if (line == "+") return true;
-    }
-  }
-
-  // Kills the process and waits for its end; returns the last number it
-  // reported, including lines still in the pipe (or lastSeen).
-  long KillAndDrain(long lastSeen) {
-    Kill();
-    for (long number = NextSave(); number >= 0; number = NextSave()) lastSeen = number;
-    return lastSeen;
-  }
-
- private:
-  // The next line without its line end; empty when the output ended or
-  // nothing came within the bound.
-  std::string NextLine() {
-    std::string line;
-    for (;;) {
-      pollfd ready{output_, POLLIN, 0};
-      if (::poll(&ready, 1, 30000) != 1) return std::string();
-      char c;
-      if (::read(output_, &c, 1) != 1) return std::string();
-      if (c == '\n') return line;
-      line.push_back(c);
-    }
-  }
-
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  int output_ = -1;
-};
 
 struct FileKind {
   const char* name;
@@ -147,24 +58,9 @@ class PerUserFilesCrashTest : public ::testing::TestWithParam<FileKind> {
   // file loads as (-1: none), and sets finished to the last one the writer
   // reported.
   long Round(int round, bool direct, long& finished) {
-    WriterProcess writer(GetParam().kind, dir.path().string(), finished + 1, direct);
-    const int saves = 1 + round % 3;
-    long seen = finished;
-    for (int i = 0; i < saves; ++i) {
-      seen = writer.NextSave();
-      if (seen <= finished) {
-        ADD_FAILURE() << "the writer reported " << seen << " after " << finished;
-        return -1;
-      }
-    }
-    // Lands the kill at varying points of the next save: from its start
-    // (the content is ready, the file is about to be written) on.
-    if (!writer.NextStart()) {
-      ADD_FAILURE() << "the writer stopped";
+    if (!qv_test::kill_writer_round({QV_TEST_PER_USER_FILES_WRITER, GetParam().kind, dir.path().string()},
+                                    round, direct, finished, random, 1500))
       return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 1500));
-    finished = writer.KillAndDrain(seen);
     // A damaged file says so on standard error; that is expected here.
     testing::internal::CaptureStderr();
     const long version = GetParam().load(dir.path().string());
@@ -177,24 +73,13 @@ class PerUserFilesCrashTest : public ::testing::TestWithParam<FileKind> {
 };
 
 TEST_P(PerUserFilesCrashTest, KilledWriterLeavesTheLastOrTheNextVersionWhole) {
-  long finished = 0;
-  for (int round = 0; round < 25; ++round) {
-    SCOPED_TRACE(round);
-    const long version = Round(round, false, finished);
-    ASSERT_TRUE(version == finished || version == finished + 1) << version << " after " << finished;
-    finished = version;
-  }
+  qv_test::expect_whole_after_kills(
+      [this](int round, bool direct, long& finished) { return Round(round, direct, finished); });
 }
 
 TEST_P(PerUserFilesCrashTest, TheTestCatchesAWriterThatWritesStraightIntoTheFile) {
-  long finished = 0;
-  int caught = 0;
-  for (int round = 0; round < 25 && caught == 0; ++round) {
-    const long version = Round(round, true, finished);
-    if (version != finished && version != finished + 1) ++caught;
-    finished = std::max(version, finished);
-  }
-  EXPECT_GT(caught, 0) << "25 kills never left a torn file";
+  qv_test::expect_torn_file_caught(
+      [this](int round, bool direct, long& finished) { return Round(round, direct, finished); });
 }
 
 const FileKind kKinds[] = {

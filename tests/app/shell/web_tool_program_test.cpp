@@ -111,6 +111,19 @@ class WebToolProgramTest : public qv_test::ProgramSession {
     return qv_test::eventually([&] { return Output().find(text) != std::string::npos; }, 60000ms);
   }
 
+  // Whether WebKit's pane shows the home page (its colour in the window).
+  bool HomePageShown() {
+    int width = 0, height = 0;
+    if (!qv_test::window_size(window_, width, height)) return false;
+    return qv_test::eventually(
+        [&] {
+          const qv_test::screen_image window = qv_test::capture_screen(x_, y_, width, height);
+          return !window.empty() &&
+                 window.count(window.x, window.y, window.width, window.height, kHomeColour, 8) > 20000;
+        },
+        60000ms);
+  }
+
   // A click into the console's input, which then has the keyboard.
   bool FocusInput() {
     const qv_test::ClientRect input = layout_element("console", 1);
@@ -191,15 +204,9 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   const qv_test::ClientRect output = layout_element("console", 2);
   EXPECT_TRUE(qv_test::eventually([&] { return DarkIn(output) != drawnBefore; }, 60000ms));
   // WebKit's page drawn too (the home page's colour in its pane).
+  EXPECT_TRUE(HomePageShown());
   int width = 0, height = 0;
   ASSERT_TRUE(qv_test::window_size(window_, width, height));
-  EXPECT_TRUE(qv_test::eventually(
-      [&] {
-        const qv_test::screen_image window = qv_test::capture_screen(x_, y_, width, height);
-        return !window.empty() &&
-               window.count(window.x, window.y, window.width, window.height, kHomeColour, 8) > 20000;
-      },
-      60000ms));
   wxInitAllImageHandlers();
   qv_test::KeepShot(qv_test::capture_screen(x_, y_, width, height), "web_tool_console");
 
@@ -285,6 +292,9 @@ TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorks
   ASSERT_TRUE(StartInDesign());
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click_ribbon("WebKit"));
+  // WebKit's pane shows its page before the pane is asked for (the WebTool
+  // command waits for an engine of the workspace).
+  ASSERT_TRUE(HomePageShown());
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
   ASSERT_TRUE(qv_test::eventually([&] { return layout_caption("webtool_pane", 0) == "open"; }, 60000ms));

@@ -54,6 +54,38 @@ TEST_F(CharsetHelpersTest, EncodeText) {
   }
 }
 
+// The editor's save: bytes only for a text the charset holds whole, through
+// the single-byte table or through the converters and their read-back.
+TEST_F(CharsetHelpersTest, EncodeWholeTextExactly) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string charset;
+    bool ok;
+    std::string bytes;
+  };
+  const std::string czech = "P\xc5\x99\xc3\xadli\xc5\xa1 \xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd";
+  const std::string czech1250 = "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd";
+  const Case cases[] = {
+      {"windows-1250 holds Czech", czech, u"windows-1250", true, czech1250},
+      {"zero bytes kept", std::string("a\0b", 3), u"windows-1250", true, std::string("a\0b", 3)},
+      {"empty text", "", u"windows-1250", true, ""},
+      {"windows-1250 lacks U+4E00", czech + "\xe4\xb8\x80", u"windows-1250", false, ""},
+      {"windows-1252 lacks r with caron", czech, u"windows-1252", false, ""},
+      {"invalid UTF-8 would be U+FFFD", "ab\xff", u"windows-1250", false, ""},
+      {"multi-byte charset holds it", "\xe6\x97\xa5\xe6\x9c\xac", u"Shift_JIS", true, "\x93\xfa\x96\x7b"},
+      {"multi-byte charset lacks it", "\xc5\x99", u"Shift_JIS", false, ""},
+      {"UTF-8 holds everything", "\xf0\x9f\x98\x80", u"UTF-8", true, "\xf0\x9f\x98\x80"},
+      {"unknown charset", "abc", u"no-such-charset", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "untouched";
+    EXPECT_EQ(utl::EncodeWholeTextExactly(c.utf8, c.charset, bytes), c.ok);
+    EXPECT_EQ(bytes, c.ok ? c.bytes : "untouched");
+  }
+}
+
 TEST_F(CharsetHelpersTest, Utf8PagesStayByteForByte) {
   const std::string page =
       "\xef\xbb\xbf<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
@@ -96,6 +128,20 @@ TEST_F(CharsetHelpersTest, ListHoldsOnlyTheLastDetection) {
   std::vector<std::u16string> again = names;
   utl::ListDetectedCharsets("", again);
   EXPECT_TRUE(again.empty());
+}
+
+// For a short text the detector may offer only the UTF-16 forms; bytes
+// without a byte-order mark or a zero byte are never read as those.
+TEST_F(CharsetHelpersTest, ShortPagesAreNotTakenForUtf16UnlessTheyCanBe) {
+  const std::string latin = "<html><head><meta charset=\"windows-1252\"></head><body>caf\xE9</body></html>";
+  const std::u16string charset = utl::DetectPageCharset(latin);
+  EXPECT_NE(charset.compare(0, 6, u"UTF-16"), 0) << std::string(charset.begin(), charset.end());
+  std::string wide = "\xFF\xFE";
+  for (char c : std::string("<p>caf\xE9</p>")) {
+    wide.push_back(c);
+    wide.push_back('\0');
+  }
+  EXPECT_EQ(utl::DetectPageCharset(wide).compare(0, 6, u"UTF-16"), 0);
 }
 
 TEST_F(CharsetHelpersTest, EmptyPage) {

@@ -43,7 +43,9 @@
 #include "halcyne/css/css_style_sheet.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
+#include "tests/app/webtools/design_web_tool_fixture.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/webkit_engines_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/screen_pixels.h"
@@ -59,7 +61,6 @@ using Lines = std::vector<std::string>;
 
 constexpr std::int32_t kTab = 0;
 const CQVWorkspaceKey kKey{kTab, kWorkspaceModeDesign};
-const char* const kJournals[] = {"alpha.txt", "beta.txt"};
 
 // Pages without a doctype: the server sends every path as text/html, which
 // a page in quirks mode takes as a style sheet from its own site.
@@ -78,28 +79,8 @@ class LiveTree : public CQVWebToolCssTreeView {
   using CQVCssTreeView::OnItemIconClick;
 };
 
-class CssTreeLiveTest : public ::testing::Test {
+class CssTreeLiveTest : public qv_test::webkit_engines_test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
-    ASSERT_TRUE(qv_test::start_engine_library());
-    tools::module_wstring script;
-    ASSERT_TRUE(qv_test::read_built_page_script(script));
-    engines_ = new qv_test::workspace_engines;
-    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file(kJournals[0])),
-                              qv_test::engine_entry("Beta", Folder().file(kJournals[1]))},
-                             script, "testengine.so", {"webkit.so"}),
-              3u);
-  }
-  static void TearDownTestSuite() {
-    delete engines_;
-    engines_ = nullptr;
-    qv_test::stop_engine_library();
-  }
-  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
-
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
     SetResourceFolder(QV_OUTPUT_DIR "/data");
@@ -115,20 +96,7 @@ class CssTreeLiveTest : public ::testing::Test {
     main_ = new wxFrame(nullptr, wxID_ANY, "design", wxPoint(0, 0), wxSize(1000, 760));
     wxTheApp->SetTopWindow(main_);
     workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
-    design_ = new CQVWorkspaceDesign;
-    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
-    design_->SetContext(kKey);
-    tool_ = new CQVWebTool;
-    ASSERT_TRUE(tool_->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
-    CQVContext::Instance().GetTab(kTab)->webToolPane = tool_;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(design_, 1, wxEXPAND);
-    sizer->Add(tool_, 0, wxEXPAND);
-    tool_->SetMinSize(wxSize(-1, 40));
-    main_->SetSizer(sizer);
-    main_->Show();
-    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
-    main_->Layout();
+    ASSERT_NO_FATAL_FAILURE(qv_test::show_design_over_web_tool(main_, kKey, design_, tool_));
     // WebKit first, then the test engines: three panes with the page.
     design_->ToggleEngine(webkit);
     for (int i = 0; i < 3; ++i) {
@@ -188,19 +156,6 @@ class CssTreeLiveTest : public ::testing::Test {
   }
 
   static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
-  // The indexes from from on of the lines that start with prefix and end
-  // with suffix.
-  static std::vector<std::size_t> Find(const Lines& lines, const std::string& prefix,
-                                       const std::string& suffix, std::size_t from = 0) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      const std::string& line = lines[i];
-      if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
-          line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-        found.push_back(i);
-    }
-    return found;
-  }
 
   // A screenshot of the tree, its frame raised.
   void KeepTreeShot(const std::string& name) {
@@ -225,13 +180,13 @@ class CssTreeLiveTest : public ::testing::Test {
   void ExpectInJournals(const std::size_t marks[2], const std::string& statement) {
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(kJournals[i]);
-      EXPECT_TRUE(
-          Until([&] { return !Find(Journal(kJournals[i]), "RunJavaScript ", statement, marks[i]).empty(); }));
+      EXPECT_TRUE(Until([&] {
+        return !qv_test::find_lines(Journal(kJournals[i]), "RunJavaScript ", statement, marks[i]).empty();
+      }));
     }
   }
 
   qv_test::page_server server_{{{"/page", kPage}, {"/site.css", kSiteCss}}};
-  static qv_test::workspace_engines* engines_;
   wxFrame* main_ = nullptr;
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVWorkspaceDesign* design_ = nullptr;
@@ -240,8 +195,6 @@ class CssTreeLiveTest : public ::testing::Test {
   LiveTree* tree_ = nullptr;
   std::shared_ptr<css::CssStyleSheet> sheet_;
 };
-
-qv_test::workspace_engines* CssTreeLiveTest::engines_ = nullptr;
 
 const char kBlack[] = "rgb(0, 0, 0)";
 
@@ -344,7 +297,7 @@ TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTh
       SCOPED_TRACE(kJournals[i]);
       EXPECT_TRUE(Until([&] {
         const Lines lines = Journal(kJournals[i]);
-        for (std::size_t line : Find(lines, "RunJavaScript ", "", marks[i]))
+        for (std::size_t line : qv_test::find_lines(lines, "RunJavaScript ", "", marks[i]))
           if (lines[line].find(part) != std::string::npos) return true;
         return false;
       }));
@@ -358,7 +311,7 @@ TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTh
   EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), before) << "the document waits";
 
   // The shot for the reader: the CSS tab in edit mode below the three
-  // engines, all green.
+  // engines, WebKit's "one" drawn green.
   tool_->SetMinSize(wxSize(-1, 240));
   tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kCssTab);
   main_->Layout();
@@ -366,7 +319,7 @@ TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTh
   const wxRect shot = main_->GetScreenRect();
   (void)Until([&] {
     return qv_test::capture_screen(shot.x, shot.y, shot.width, shot.height)
-               .count(shot.x, shot.y, shot.width, shot.height, 0x008000, 8) > 3000;
+               .count(shot.x, shot.y, shot.width, shot.height, 0x008000, 40) > 20;
   });
   qv_test::KeepShot(qv_test::capture_screen(shot.x, shot.y, shot.width, shot.height), "css_tab_edit_mode");
 
@@ -426,7 +379,7 @@ TEST_F(CssTreeLiveTest, AnInlineStyleMadeInTheStyleTabReachesEveryEngineAndGoesA
     SCOPED_TRACE(kJournals[i]);
     EXPECT_TRUE(Until([&] {
       const Lines lines = Journal(kJournals[i]);
-      for (std::size_t line : Find(lines, "RunJavaScript ", "", marks[i]))
+      for (std::size_t line : qv_test::find_lines(lines, "RunJavaScript ", "", marks[i]))
         if (lines[line].find("rgb(0, 128, 0)") != std::string::npos) return true;
       return false;
     }));

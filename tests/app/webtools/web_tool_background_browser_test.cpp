@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/utl/module_text.h"
@@ -176,6 +177,42 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadEndedByANewerOneLeavesTheToolsLoadingA
   EXPECT_EQ(background.loaded, 0);
   EXPECT_EQ(Tree(controller), (Lines{"empty", "views cleared"})) << "reset, by the stop";
   EXPECT_EQ(Css(controller), "empty");
+  server.release_held();
+}
+
+// A page that has just loaded and a newer address asked for before its
+// end was handled: the document counts as loading from the ask on, and the
+// old page's end, handled after it, neither marks it loaded nor builds the
+// tools for it.
+TEST_F(WebToolBackgroundBrowserTest, TheEndOfALoadHandledAfterANewerAddressLeavesTheDocumentLoading) {
+  qv_test::page_server server({{"/slow", kPage}}, std::chrono::seconds(120));
+  CQVWebToolController& controller = *MakePane(true)->GetController();
+  CQVWebToolBackgroundBrowser& background = controller.GetBackgroundBrowser();
+  controller.Navigate(wxString::FromUTF8(FileUrl("page.html")));
+  ASSERT_TRUE(Until([&] { return background.loaded != 0; }));
+  qv_test::wx_pump_pending();
+
+  // The next page has loaded on the engine's side (its trees are there),
+  // its end is not handled yet.
+  controller.Navigate(wxString::FromUTF8(FileUrl("page.html")));
+  const html::HtmlNode* tree = nullptr;
+  for (int i = 0; i < 20000 && tree == nullptr; ++i) {
+    tree = background.GetHtmlTree(html::UniversalConditionTarget);
+    if (tree == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(tree, nullptr);
+  controller.Navigate(wxString::FromUTF8(server.url("/slow")));
+  EXPECT_EQ(background.loaded, 0) << "asked for another page, the document is not loaded";
+  EXPECT_FALSE(controller.IsDocumentLoaded());
+  ASSERT_TRUE(Until([&] { return server.count("/slow") == 1; }));
+  Forget(controller);
+  // Every report of the earlier loads is handled once the newer one's start
+  // is (the engine reports in order).
+  ASSERT_TRUE(Until([&] { return background.IsLoadStarted(); }));
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(background.loaded, 0);
+  EXPECT_EQ(controller.treeBuilt, 0);
+  EXPECT_EQ(Tree(controller), (Lines{"loading", "views kept"}));
   server.release_held();
 }
 

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/controls/qv_title_bar.h"
 #include "app/controls/tb_combo_box.h"
+#include "app/editor/editor_frame.h"
+#include "app/shell/app_singletons.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_engines.h"
@@ -26,7 +29,7 @@
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/key_message_handler.h"
-#include "app/workspaces/page_source_standin.h"
+#include "app/workspaces/page_source.h"
 #include "app/workspaces/rulers.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_compare.h"
@@ -99,6 +102,13 @@ class CompareWorkspaceTest : public ::testing::Test {
 
   void TearDown() override {
     CQVWorkspaceCompareBrowserView::SetFileChooser(nullptr);
+    StopPageSource();
+    SetPageSourceReader(nullptr);
+    // The editor window a View Source opened goes first.
+    if (CQVEditorFrame* editor = GetEditorFrameHolder().frame) {
+      editor->Close(true);
+      qv_test::wx_pump_until([] { return GetEditorFrameHolder().frame == nullptr; });
+    }
     qv_test::close_top_frame(main_);
     engines_.release();
     CQVContext::Teardown();
@@ -494,6 +504,19 @@ TEST_F(CompareWorkspaceTest, ThePanesKeysActInTheirPaneOnceAndOtherKeysGoOnUp) {
     ++opened;
     return wxString();
   });
+  // View Source fetches the pane's address: the reader writes it down and
+  // answers at once with nothing (an empty page goes to the editor).
+  std::vector<wxString> fetched;
+  std::mutex fetchedLock;
+  SetPageSourceReader([&](const wxString& url, std::string&, const utl::UrlReadLimits&) {
+    std::lock_guard<std::mutex> lock(fetchedLock);
+    fetched.push_back(url);
+    return false;
+  });
+  auto fetches = [&] {
+    std::lock_guard<std::mutex> lock(fetchedLock);
+    return fetched;
+  };
   constexpr int kF5 = 0x74, kF6 = 0x75;
   constexpr int kDown = 0x100, kCtrl = 0x1;
   const struct {
@@ -511,7 +534,7 @@ TEST_F(CompareWorkspaceTest, ThePanesKeysActInTheirPaneOnceAndOtherKeysGoOnUp) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t mark = Mark();
-    const std::size_t sources = PageSourceCalls().Lines().size();
+    const std::size_t sources = fetches().size();
     opened = 0;
     main_->keysSeen.clear();
     utl::SendPrivateMessage(View(1), WM_QV_ENGINE_KEYEVENT, 0, utl::CopyOf(CQVKeyEvent{c.key, c.flags}));
@@ -522,9 +545,10 @@ TEST_F(CompareWorkspaceTest, ThePanesKeysActInTheirPaneOnceAndOtherKeysGoOnUp) {
     Settle();
     EXPECT_EQ(Matching("alpha.txt", "Reload ", mark).size(), c.reload != nullptr ? 1u : 0u) << "once";
     EXPECT_EQ(opened, c.opens);
-    ASSERT_EQ(PageSourceCalls().Lines().size(), sources + c.sources);
+    if (c.sources != 0) ASSERT_TRUE(Until([&] { return GetPageSourceBusyFlag() == 0; }));
+    ASSERT_EQ(fetches().size(), sources + c.sources);
     if (c.sources != 0) {
-      EXPECT_EQ(PageSourceCalls().Lines().back(), "http://b.test/keys") << "the pane's own";
+      EXPECT_EQ(fetches().back(), "http://b.test/keys") << "the pane's own";
     }
     EXPECT_TRUE(main_->keysSeen.empty()) << main_->keysSeen.front();
     EXPECT_EQ(Pane(1)->GetHistory().GetEntries().size(), 1u);

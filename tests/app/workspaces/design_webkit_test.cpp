@@ -61,8 +61,10 @@
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/html/html_node.h"
 #include "halcyne/html/html_utils.h"
+#include "tests/app/webtools/design_web_tool_fixture.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
+#include "tests/app/workspaces/webkit_engines_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/screen_pixels.h"
@@ -85,7 +87,6 @@ using Lines = std::vector<std::string>;
 
 constexpr std::int32_t kTab = 0;
 const CQVWorkspaceKey kKey{kTab, kWorkspaceModeDesign};
-const char* const kJournals[] = {"alpha.txt", "beta.txt"};
 
 // The page: two blocks of known colours side by side, and a console line
 // written by the page's script as it loads. Routes in the document model:
@@ -138,28 +139,8 @@ class MainWindow : public wxFrame {
   std::vector<int> commands;
 };
 
-class DesignWebKitTest : public ::testing::Test {
+class DesignWebKitTest : public qv_test::webkit_engines_test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(qv_test::start_wx_app());
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
-    ASSERT_TRUE(qv_test::start_engine_library());
-    tools::module_wstring script;
-    ASSERT_TRUE(qv_test::read_built_page_script(script));
-    engines_ = new qv_test::workspace_engines;
-    ASSERT_EQ(engines_->load({qv_test::engine_entry("Alpha", Folder().file(kJournals[0])),
-                              qv_test::engine_entry("Beta", Folder().file(kJournals[1]))},
-                             script, "testengine.so", {"webkit.so"}),
-              3u);
-  }
-  static void TearDownTestSuite() {
-    delete engines_;
-    engines_ = nullptr;
-    qv_test::stop_engine_library();
-  }
-  static const qv_test::temp_dir& Folder() { return qv_test::engine_library_folder(); }
-
   void SetUp() override {
     ASSERT_TRUE(qv_test::wx_has_display());
     qv_test::fresh_workspace_record(kKey).SetUrl(wxString::FromUTF8(server_.url("/page")));
@@ -177,21 +158,8 @@ class DesignWebKitTest : public ::testing::Test {
     main_ = new MainWindow;
     wxTheApp->SetTopWindow(main_);
     workspaceHost_ = std::make_unique<qv_test::scoped_workspace_host>(main_);
-    design_ = new CQVWorkspaceDesign;
-    ASSERT_TRUE(design_->Create(main_, wxID_ANY));
-    design_->SetContext(kKey);
+    ASSERT_NO_FATAL_FAILURE(qv_test::show_design_over_web_tool(main_, kKey, design_, tool_));
     main_->design = design_;
-    tool_ = new CQVWebTool;
-    ASSERT_TRUE(tool_->Create(main_, GetContextData(kKey), &GetViewLists(kKey)->browserViews));
-    CQVContext::Instance().GetTab(kTab)->webToolPane = tool_;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(design_, 1, wxEXPAND);
-    sizer->Add(tool_, 0, wxEXPAND);
-    tool_->SetMinSize(wxSize(-1, 40));
-    main_->SetSizer(sizer);
-    main_->Show();
-    ASSERT_TRUE(Until([&] { return main_->IsShownOnScreen(); }));
-    main_->Layout();
     ASSERT_TRUE(Until([&] { return design_->GetClientSize().GetHeight() >= 600; }));
   }
 
@@ -323,7 +291,6 @@ class DesignWebKitTest : public ::testing::Test {
   }
 
   qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}, {"/layout", kLayoutPage}}, 120s};
-  static qv_test::workspace_engines* engines_;
   MainWindow* main_ = nullptr;
   // the main window stands for the main frame: the workspaces reach it through their host.
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
@@ -332,8 +299,6 @@ class DesignWebKitTest : public ::testing::Test {
   int alpha_ = -1, beta_ = -1, webkit_ = -1;
   std::string webkitName_;
 };
-
-qv_test::workspace_engines* DesignWebKitTest::engines_ = nullptr;
 
 // ---- Inspect Element ----
 

@@ -46,6 +46,20 @@ inline std::vector<std::string> read_lines(const std::string& path) {
   return lines;
 }
 
+// The indexes, from from on, of the lines that start with prefix and end
+// with suffix.
+inline std::vector<std::size_t> find_lines(const std::vector<std::string>& lines, const std::string& prefix,
+                                           const std::string& suffix, std::size_t from = 0) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+      found.push_back(i);
+  }
+  return found;
+}
+
 // The page script of the build tree (QV.js), as the program's start reads
 // it; false when the file cannot be read.
 inline bool read_built_page_script(tools::module_wstring& script) {

@@ -178,19 +178,6 @@ class WorkspaceCssWebKitTest : public ::testing::Test {
   }
 
   static Lines Journal(const char* file) { return qv_test::read_lines(Folder().file(file)); }
-  // The indexes from from on of the lines that start with prefix and end
-  // with suffix.
-  static std::vector<std::size_t> Find(const Lines& lines, const std::string& prefix,
-                                       const std::string& suffix, std::size_t from = 0) {
-    std::vector<std::size_t> found;
-    for (std::size_t i = from; i < lines.size(); ++i) {
-      const std::string& line = lines[i];
-      if (line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
-          line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-        found.push_back(i);
-    }
-    return found;
-  }
   // The text the package of the sheet edit carries.
   static std::string Built(const css::CssStyleSheetAddress& sheet, const wchar_t* text) {
     const css::css_package package =
@@ -237,9 +224,10 @@ TEST_F(WorkspaceCssWebKitTest, ASheetEditChangesWebKitsPageAndEveryTestEngineGet
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(journals[i]);
     // Beta journals a statement when it arrives; its answers come late.
-    EXPECT_TRUE(
-        Until([&] { return !Find(Journal(journals[i]), "RunJavaScript ", statement, marks[i]).empty(); }));
-    EXPECT_EQ(Find(Journal(journals[i]), "RunJavaScript ", statement, marks[i]).size(), 1u);
+    EXPECT_TRUE(Until([&] {
+      return !qv_test::find_lines(Journal(journals[i]), "RunJavaScript ", statement, marks[i]).empty();
+    }));
+    EXPECT_EQ(qv_test::find_lines(Journal(journals[i]), "RunJavaScript ", statement, marks[i]).size(), 1u);
   }
   const css::css_package& kept = GetContextData(kView)->css;
   ASSERT_EQ(kept.size(), 1u);
@@ -263,20 +251,20 @@ TEST_F(WorkspaceCssWebKitTest, AnEditWhileAnEngineLoadsReachesItWhenItsPageCompl
   // In Beta's journal: the load, the page script's injection into the new
   // page, then the edit once more for the completed page.
   const Lines beta = Journal("beta.txt");
-  const std::vector<std::size_t> loads = Find(beta, "LoadUri ", " " + next, mark);
+  const std::vector<std::size_t> loads = qv_test::find_lines(beta, "LoadUri ", " " + next, mark);
   ASSERT_EQ(loads.size(), 1u);
-  const std::vector<std::size_t> injections = Find(beta, "Inject ", " OK", loads[0]);
+  const std::vector<std::size_t> injections = qv_test::find_lines(beta, "Inject ", " OK", loads[0]);
   ASSERT_FALSE(injections.empty());
   const std::string statement = SheetStatement(sheet, kGreenRule);
-  EXPECT_EQ(Find(beta, "RunJavaScript ", statement, injections[0]).size(), 1u)
+  EXPECT_EQ(qv_test::find_lines(beta, "RunJavaScript ", statement, injections[0]).size(), 1u)
       << "the edit applied to the completed page";
   // WebKit's new page has the edit too, and so has Alpha's.
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
   EXPECT_EQ(Script("return location.href;"), next);
   const Lines alpha = Journal("alpha.txt");
-  const std::vector<std::size_t> alphaLoads = Find(alpha, "LoadUri ", " " + next, alphaMark);
+  const std::vector<std::size_t> alphaLoads = qv_test::find_lines(alpha, "LoadUri ", " " + next, alphaMark);
   ASSERT_EQ(alphaLoads.size(), 1u);
-  EXPECT_FALSE(Find(alpha, "RunJavaScript ", statement, alphaLoads[0]).empty());
+  EXPECT_FALSE(qv_test::find_lines(alpha, "RunJavaScript ", statement, alphaLoads[0]).empty());
 }
 
 TEST_F(WorkspaceCssWebKitTest, ANavigationThatClearsTheCssShowsTheNextPageWithoutTheEdits) {
@@ -299,9 +287,9 @@ TEST_F(WorkspaceCssWebKitTest, ANavigationThatClearsTheCssShowsTheNextPageWithou
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(journals[i]);
     const Lines lines = Journal(journals[i]);
-    const std::vector<std::size_t> loads = Find(lines, "LoadUri ", " " + next, marks[i]);
+    const std::vector<std::size_t> loads = qv_test::find_lines(lines, "LoadUri ", " " + next, marks[i]);
     ASSERT_EQ(loads.size(), 1u);
-    for (std::size_t at : Find(lines, "RunJavaScript ", "", loads[0]))
+    for (std::size_t at : qv_test::find_lines(lines, "RunJavaScript ", "", loads[0]))
       EXPECT_EQ(lines[at].find("_QV.css."), std::string::npos) << lines[at];
   }
 }

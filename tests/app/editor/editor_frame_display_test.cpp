@@ -1,0 +1,613 @@
+// The source editor's window as a person uses it, on the private display
+// with its window manager: one window made and shown again, its File menu
+// with and without tabs, the encoding submenus' commands on the active tab,
+// the keys typed in the text, the captions of modified and saved tabs, and
+// closing with the save questions, where Cancel, a cancelled Save As and a
+// failed save keep every tab and the window.
+#include <gtk/gtk.h>
+#include <wx/fdrepdlg.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/control_ids.h"
+#include "app/controls/ex_status_bar.h"
+#include "app/controls/message_boxes.h"
+#include "app/editor/editor_file.h"
+#include "app/editor/editor_frame.h"
+#include "app/editor/editor_host.h"
+#include "app/editor/editor_ids.h"
+#include "app/editor/editor_tabbed_view.h"
+#include "app/editor/encoding_lists.h"
+#include "app/editor/qv_editor_view.h"
+#include "app/utl/main_frame_messages.h"
+#include "app/utl/private_message.h"
+#include "app/utl/window_activation.h"
+#include "charset/charsets_database.h"
+#include "charset/unicode_library.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_capture.h"
+#include "tests/support/wx_display_test.h"
+#include "tests/support/xdo.h"
+
+namespace {
+
+using qv_test::DisplayTest;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The editor's host: a profile in memory and the line numbers setting.
+class TestEditorHost : public CQVEditorHost {
+ public:
+  bool GetEditorLineNumbers() override { return lineNumbers; }
+  std::int32_t GetEditorLanguage() override { return 0; }
+  bool ReadProfileString(const wxString& section, const wxString& entry, wxString& value) override {
+    const auto found = profile.find(section + "/" + entry);
+    if (found == profile.end()) return false;
+    value = found->second;
+    return true;
+  }
+  void WriteProfileString(const wxString& section, const wxString& entry, const wxString& value) override {
+    profile[section + "/" + entry] = value;
+  }
+  wxWindow* GetMainWindow() override { return main; }
+
+  bool lineNumbers = false;
+  wxWindow* main = nullptr;
+  std::map<wxString, wxString> profile;
+};
+
+// What the save dialog answers: the path, or a cancel when empty.
+wxString g_saveAnswer;
+int g_saveDialogs = 0;
+bool AnswerSaveDialog(wxWindow*, wxString& path) {
+  ++g_saveDialogs;
+  path = g_saveAnswer;
+  return !g_saveAnswer.empty();
+}
+
+int g_openDialogs = 0;
+bool CancelOpenDialog(wxWindow*, wxString&) {
+  ++g_openDialogs;
+  return false;
+}
+
+bool FailingWriter(const std::string&, const std::string&, std::error_code& error) {
+  error = std::error_code(EACCES, std::generic_category());
+  return false;
+}
+
+// Steps that answer boxes one after another, each with its response
+// (GTK_RESPONSE_*; 0: Return), reading the text of the first into text. A
+// box already answered may still be active for a moment: a step acts only
+// on a box it has not seen.
+std::vector<qv_test::modal_script::Step> Answers(const std::vector<int>& responses,
+                                                 std::string* text = nullptr) {
+  auto answered = std::make_shared<std::vector<GtkWindow*>>();
+  std::vector<qv_test::modal_script::Step> steps;
+  for (std::size_t i = 0; i < responses.size(); ++i) {
+    const int response = responses[i];
+    std::string* read = i == 0 ? text : nullptr;
+    steps.emplace_back(
+        "Quenvar",
+        [answered](GtkWindow* box) {
+          const char* title = gtk_window_get_title(box);
+          return title != nullptr && std::string(title) == "Quenvar" &&
+                 std::find(answered->begin(), answered->end(), box) == answered->end();
+        },
+        [answered, response, read](GtkWindow* box) {
+          if (read != nullptr) {
+            gchar* shown = nullptr;
+            g_object_get(box, "text", &shown, nullptr);
+            *read = shown != nullptr ? shown : "";
+            g_free(shown);
+          }
+          const bool done =
+              response == 0 ? qv_test::xdo("key Return") : qv_test::click_response(box, response);
+          if (done) answered->push_back(box);
+          return done;
+        });
+  }
+  return steps;
+}
+
+std::vector<wxString> Labels(wxMenu* menu) {
+  std::vector<wxString> labels;
+  for (wxMenuItem* item : menu->GetMenuItems())
+    labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText());
+  return labels;
+}
+
+class EditorFrameTest : public DisplayTest {
+ protected:
+  static void SetUpTestSuite() {
+    tools::unicodeLibInitialize();
+    const std::string path = QV_OUTPUT_DIR "/data/lang.dat";
+    tools::loadLocaleCountryInformations(tools::module_u16string(path.begin(), path.end()), 44);
+  }
+
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Log messages go to standard error, never to a box that waits.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    SetEditorHost(&host_);
+    CQVEditorView::SetSaveDialogRunner(AnswerSaveDialog);
+    CQVEditorTabbedView::SetOpenDialogRunner(CancelOpenDialog);
+    g_saveAnswer.clear();
+    g_saveDialogs = g_openDialogs = 0;
+  }
+  void TearDown() override {
+    if (holder_.frame != nullptr) {
+      holder_.frame->Close(true);
+      Pump([&] { return holder_.frame == nullptr; });
+    }
+    SetEditorFileWriter(nullptr);
+    CQVEditorView::SetSaveDialogRunner(nullptr);
+    CQVEditorTabbedView::SetOpenDialogRunner(nullptr);
+    SetEditorHost(nullptr);
+    DisplayTest::TearDown();
+  }
+
+  CQVEditorFrame* Show() {
+    CQVEditorFrame::ShowEditor(holder_);
+    EXPECT_NE(holder_.frame, nullptr);
+    return holder_.frame;
+  }
+  void ShowAndActivate() {
+    CQVEditorFrame* frame = Show();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen(); }));
+    ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(frame))));
+    ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
+  }
+  CQVEditorTabbedView* Tabs() const { return holder_.frame->GetTabbedView(); }
+  wxMenu* FileMenu() const { return holder_.frame->GetMenuBar()->GetMenu(0); }
+  wxString Caption(int tab) const { return Tabs()->GetTabControl()->GetPageText(static_cast<size_t>(tab)); }
+  std::string Text(CQVEditorView* view) const {
+    wxString text;
+    view->GetText(text);
+    return text.utf8_string();
+  }
+  // Sends the menu item id of an encoding submenu's item as its choice.
+  void Choose(int menuId) {
+    wxCommandEvent choice(wxEVT_MENU, menuId);
+    choice.SetEventObject(holder_.frame->GetMenuBar());
+    holder_.frame->HandleWindowEvent(choice);
+  }
+  // The menu id of the item in submenu position of the File menu whose
+  // text names charset, in its first group or (area >= 0) in that area's
+  // popup.
+  int ItemOf(int position, const std::wstring& charset, int area = -1) {
+    wxMenu* sub = FileMenu()->FindItemByPosition(static_cast<size_t>(position))->GetSubMenu();
+    if (sub == nullptr) return 0;
+    std::vector<wxMenuItem*> items;
+    if (area < 0) {
+      for (wxMenuItem* item : sub->GetMenuItems()) {
+        if (item->IsSeparator()) break;
+        items.push_back(item);
+      }
+    } else {
+      int areas = 0;
+      for (wxMenuItem* item : sub->GetMenuItems())
+        if (item->GetSubMenu() != nullptr && areas++ == area)
+          for (wxMenuItem* inner : item->GetSubMenu()->GetMenuItems()) items.push_back(inner);
+    }
+    for (wxMenuItem* item : items)
+      if (CharsetFromMenuText(item->GetItemLabelText(), 0) == charset) return item->GetId();
+    return 0;
+  }
+
+  qv_test::temp_dir dir_;
+  TestEditorHost host_;
+  EditorFrameHolder holder_;
+};
+
+TEST_F(EditorFrameTest, ShowEditorMakesOneWindowAndShowsItAgain) {
+  CQVEditorFrame* made = Show();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetTitle(), "Editor");
+  ASSERT_TRUE(Pump([&] { return made->IsShownOnScreen(); }));
+  made->Iconize(true);
+  ASSERT_TRUE(Pump([&] { return made->IsIconized(); }));
+  CQVEditorFrame::ShowEditor(holder_);
+  EXPECT_EQ(holder_.frame, made);
+  ASSERT_TRUE(Pump([&] {
+    return !made->IsIconized() && qv_test::is_viewable(utl::NativeWindowId(made)) &&
+           !qv_test::client_windows_of(::getpid()).empty();
+  })) << "the editor is not back on the screen";
+  EXPECT_EQ(qv_test::client_windows_of(::getpid()).size(), 1u);
+}
+
+TEST_F(EditorFrameTest, TheFileMenuCarriesTheEncodingSubmenusWhileATabIsActive) {
+  Show();
+  const std::vector<wxString> plain = {"New",           "Open...",        "-", "Save",
+                                       "Save As...",    "Save All",       "-", "Print...",
+                                       "Print Preview", "Print Setup...", "-", "Close"};
+  EXPECT_EQ(Labels(FileMenu()), plain);
+
+  Tabs()->NewDocument();
+  ASSERT_TRUE(Pump([&] { return holder_.frame->HasEncodingMenus(); }));
+  const std::vector<wxString> withTab = {"New",
+                                         "Open...",
+                                         "Re-open with Encoding",
+                                         "-",
+                                         "Save",
+                                         "Save As...",
+                                         "Save All",
+                                         "-",
+                                         "Save with Encoding",
+                                         "Save As with Encoding...",
+                                         "Save All with Encoding",
+                                         "-",
+                                         "Print...",
+                                         "Print Preview",
+                                         "Print Setup...",
+                                         "-",
+                                         "Close"};
+  EXPECT_EQ(Labels(FileMenu()), withTab);
+  // A new tab has no bytes to read again: its Re-open popup is grey, and
+  // its first group is the country's (the United Kingdom's).
+  holder_.frame->UpdateMenuItems(*FileMenu());
+  EXPECT_FALSE(FileMenu()->FindItemByPosition(2)->IsEnabled());
+  EXPECT_NE(ItemOf(8, L"ISO-8859-15"), 0);
+  EXPECT_EQ(Caption(0), "  Untitled1  ");
+
+  const std::string path = dir_.file("page.html");
+  WriteBytes(path, "<p>caf\xC3\xA9</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "page.html");
+  ASSERT_TRUE(Pump([&] { return ItemOf(2, L"UTF-8") != 0; })) << "the detected charsets come first";
+  holder_.frame->UpdateMenuItems(*FileMenu());
+  EXPECT_TRUE(FileMenu()->FindItemByPosition(2)->IsEnabled());
+  EXPECT_EQ(Labels(FileMenu()), withTab) << "built again, not twice";
+
+  // The last tab gone: the resource's menu again, and Untitled1 again.
+  while (Tabs()->GetTabCount() > 0) Tabs()->RemoveTab(0);
+  ASSERT_TRUE(Pump([&] { return !holder_.frame->HasEncodingMenus(); }));
+  EXPECT_EQ(Labels(FileMenu()), plain);
+  Tabs()->NewDocument();
+  EXPECT_EQ(Caption(0), "  Untitled1  ");
+}
+
+// Each submenu's items run their command on the active tab in the chosen
+// charset, and the charset is checked in the first group and its area.
+TEST_F(EditorFrameTest, EachEncodingSubmenuReadsSavesOrSavesAsInItsCharset) {
+  Show();
+  const std::string path = dir_.file("latin.html");
+  WriteBytes(path, "<p>\xE8\xE9</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "latin.html");
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(Pump([&] { return ItemOf(2, L"windows-1252", 0) != 0; }));
+
+  // Re-open: the same bytes read as windows-1250, then windows-1252.
+  Choose(ItemOf(2, L"windows-1250", 2));
+  EXPECT_EQ(view->GetEncoding(), L"windows-1250");
+  EXPECT_EQ(Text(view), "<p>\xC4\x8D\xC3\xA9</p>");
+  Choose(ItemOf(2, L"windows-1252", 0));
+  EXPECT_EQ(Text(view), "<p>\xC3\xA8\xC3\xA9</p>");
+  holder_.frame->UpdateMenuItems(*FileMenu());
+  for (int position : {2, 8, 9, 10}) {
+    SCOPED_TRACE(position);
+    wxMenuItem* area = holder_.frame->GetMenuBar()->FindItem(ItemOf(position, L"windows-1252", 0));
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->IsChecked()) << "in the area's popup";
+    wxMenuItem* other = holder_.frame->GetMenuBar()->FindItem(ItemOf(position, L"ISO-8859-1", 0));
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->IsChecked());
+  }
+
+  // Save with Encoding: ISO-8859-15 into the file; later plain saves keep it.
+  view->GetRichEditCtrl()->AppendText(wxString::FromUTF8("\xE2\x82\xAC"));
+  Choose(ItemOf(8, L"ISO-8859-15", 0));
+  EXPECT_EQ(ReadBytes(path), "<p>\xE8\xE9</p>\xA4");
+  EXPECT_EQ(view->GetEncoding(), L"ISO-8859-15");
+  view->GetRichEditCtrl()->AppendText("!");
+  ASSERT_TRUE(view->Save());
+  EXPECT_EQ(ReadBytes(path), "<p>\xE8\xE9</p>\xA4!");
+  view->GetRichEditCtrl()->SetText(wxString::FromUTF8("<p>\xC3\xA8\xC3\xA9</p>"));
+
+  // Save As with Encoding: the dialog's path, in ISO-8859-1; the tab takes
+  // the new name.
+  g_saveAnswer = wxString::FromUTF8(dir_.file("copy.html"));
+  Choose(ItemOf(9, L"ISO-8859-1", 0));
+  EXPECT_EQ(g_saveDialogs, 1);
+  EXPECT_EQ(ReadBytes(dir_.file("copy.html")), "<p>\xE8\xE9</p>");
+  EXPECT_EQ(view->GetPath(), g_saveAnswer);
+  EXPECT_EQ(Caption(0), "  copy.html  ");
+
+  // Save All with Encoding: every tab with a path, in windows-1250.
+  view->GetRichEditCtrl()->SetText(wxString::FromUTF8("<p>\xC3\xA9</p>"));
+  const std::string second = dir_.file("second.html");
+  WriteBytes(second, "<p>x</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(second), "second.html");
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText(wxString::FromUTF8("\xC4\x8D"));
+  ASSERT_TRUE(Pump([&] { return ItemOf(10, L"windows-1250", 2) != 0; }));
+  Choose(ItemOf(10, L"windows-1250", 2));
+  EXPECT_EQ(ReadBytes(dir_.file("copy.html")), "<p>\xE9</p>");
+  EXPECT_EQ(ReadBytes(second), "<p>x</p>\xE8");
+  EXPECT_EQ(Caption(1), "  second.html  ");
+}
+
+TEST_F(EditorFrameTest, KeysInTheTextAndTheCaptionsOfModifiedAndSavedTabs) {
+  ShowAndActivate();
+  const std::string path = dir_.file("keys.html");
+  WriteBytes(path, "<p>k</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "keys.html");
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  ASSERT_TRUE(Pump([&] { return view->GetRichEditCtrl()->HasFocus(); }));
+  ASSERT_TRUE(Keys("ctrl+End x"));
+  ASSERT_TRUE(Pump([&] { return Caption(0) == "  * keys.html  "; })) << Caption(0);
+  EXPECT_EQ(holder_.frame->GetTitle(), "Editor - [" + wxString::FromUTF8(path) + "]");
+  EditorKeyUnhandled = 0;
+  ASSERT_TRUE(KeyAndWait("ctrl+s"));
+  ASSERT_TRUE(Pump([&] { return Caption(0) == "  keys.html  "; })) << Caption(0);
+  EXPECT_EQ(ReadBytes(path), "<p>k</p>x");
+  EXPECT_EQ(EditorKeyUnhandled, 0) << "the editor took Ctrl+S";
+
+  ASSERT_TRUE(KeyAndWait("ctrl+n"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabCount() == 2; }));
+  EXPECT_EQ(Caption(1), "  Untitled1  ");
+  ASSERT_TRUE(KeyAndWait("ctrl+o"));
+  ASSERT_TRUE(Pump([&] { return g_openDialogs == 1; }));
+
+  ASSERT_TRUE(KeyAndWait("ctrl+h"));
+  ASSERT_TRUE(Pump([&] {
+    for (wxWindow* top : wxTopLevelWindows)
+      if (wxDynamicCast(top, wxFindReplaceDialog) != nullptr && top->IsShown()) return true;
+    return false;
+  })) << "the Replace dialog";
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* dialog = wxDynamicCast(top, wxFindReplaceDialog)) dialog->Close();
+
+  // A key the editor does not take passes on.
+  ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(holder_.frame))));
+  ASSERT_TRUE(Pump([&] { return holder_.frame->IsActive(); }));
+  EditorKeyUnhandled = 0;
+  ASSERT_TRUE(KeyAndWait("a"));
+  EXPECT_EQ(EditorKeyUnhandled, 1);
+}
+
+// Escape closes as the close box does: with the save question, Cancel
+// keeps everything, No closes.
+TEST_F(EditorFrameTest, EscapeClosesWithTheSaveQuestions) {
+  ShowAndActivate();
+  Tabs()->NewDocument();
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("text");
+  std::string asked;
+  {
+    qv_test::modal_script script(Answers({GTK_RESPONSE_CANCEL}, &asked));
+    ASSERT_TRUE(KeyAndWait("Escape"));
+    ASSERT_TRUE(Pump([&] { return script.finished(); }));
+  }
+  EXPECT_EQ(asked, "Save changes made to Untitled1?");
+  Settle();
+  ASSERT_NE(holder_.frame, nullptr);
+  EXPECT_EQ(Tabs()->GetTabCount(), 1);
+  EXPECT_EQ(EditorKeyUnhandled, 0);
+
+  ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(holder_.frame))));
+  ASSERT_TRUE(Pump([&] { return holder_.frame->IsActive(); }));
+  {
+    qv_test::modal_script script(Answers({GTK_RESPONSE_NO}));
+    ASSERT_TRUE(KeyAndWait("Escape"));
+    ASSERT_TRUE(Pump([&] { return holder_.frame == nullptr; }));
+  }
+  EXPECT_TRUE(host_.profile.count("Settings/EditorWindowBarState")) << "the bars' state is kept";
+  EXPECT_TRUE(host_.profile.count("Settings/EditorWindowState")) << "the place is kept";
+}
+
+// Yes with a Save As that is cancelled, or a save that fails, keeps the
+// tab and the window: the changes are not lost.
+TEST_F(EditorFrameTest, ASaveThatDidNotHappenStopsTheClose) {
+  ShowAndActivate();
+  const std::string path = dir_.file("kept.html");
+  WriteBytes(path, "<p>kept</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "kept.html");
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("edit");
+  Tabs()->NewDocument();
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("new");
+
+  // Yes to the first (saved), Yes to the untitled one: its Save As is cancelled.
+  {
+    qv_test::modal_script script(Answers({GTK_RESPONSE_YES, GTK_RESPONSE_YES}));
+    EXPECT_FALSE(holder_.frame->Close());
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(g_saveDialogs, 1);
+  ASSERT_NE(holder_.frame, nullptr);
+  EXPECT_EQ(Tabs()->GetTabCount(), 2);
+  EXPECT_EQ(ReadBytes(path), "<p>kept</p>edit");
+  EXPECT_TRUE(Tabs()->GetEditorView(1)->IsModified());
+
+  // A save that fails: its error box, then the window stays.
+  Tabs()->GetEditorView(0)->GetRichEditCtrl()->AppendText("more");
+  SetEditorFileWriter(FailingWriter);
+  {
+    qv_test::modal_script script(Answers({GTK_RESPONSE_YES, 0}));
+    EXPECT_FALSE(Tabs()->CloseAll());
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(ReadBytes(path), "<p>kept</p>edit");
+  EXPECT_EQ(Tabs()->GetTabCount(), 2);
+
+  // Closing the one tab: the same rule.
+  {
+    qv_test::modal_script script(Answers({GTK_RESPONSE_YES, 0}));
+    Tabs()->CloseTab(0);
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(Tabs()->GetTabCount(), 2);
+}
+
+TEST_F(EditorFrameTest, AFileThatCannotBeOpenedSaysWhyAndLeavesAnEmptyTab) {
+  ShowAndActivate();
+  const std::string missing = dir_.file("gone.html");
+  std::string shown;
+  {
+    qv_test::modal_script script({{"Quenvar", [&](GtkWindow* box) {
+                                     gchar* text = nullptr;
+                                     g_object_get(box, "text", &text, nullptr);
+                                     shown = text != nullptr ? text : "";
+                                     g_free(text);
+                                     return qv_test::xdo("key Return");
+                                   }}});
+    Tabs()->OpenDocument(wxString::FromUTF8(missing), "gone.html");
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_NE(shown.find(missing), std::string::npos) << shown;
+  EXPECT_NE(shown.find(std::error_code(ENOENT, std::generic_category()).message()), std::string::npos)
+      << shown;
+  ASSERT_EQ(Tabs()->GetTabCount(), 1);
+  EXPECT_TRUE(Tabs()->GetEditorView(0)->GetPath().empty());
+  EXPECT_EQ(Text(Tabs()->GetEditorView(0)), "");
+}
+
+TEST_F(EditorFrameTest, LineNumbersReachEveryTabAndTheStatusShowsTheCharset) {
+  Show();
+  Tabs()->NewDocument();
+  Tabs()->OpenFromBytes("caf\xE9", L"windows-1252", "h_page.html");
+  EXPECT_EQ(Caption(1), "  h_page.html  ");
+  EXPECT_TRUE(Tabs()->GetEditorView(1)->GetPath().empty());
+  for (int tab = 0; tab < 2; ++tab)
+    EXPECT_EQ(Tabs()->GetEditorView(tab)->GetRichEditCtrl()->GetMarginWidth(0), 0);
+  host_.lineNumbers = true;
+  Tabs()->ApplyLineNumbers();
+  for (int tab = 0; tab < 2; ++tab)
+    EXPECT_GT(Tabs()->GetEditorView(tab)->GetRichEditCtrl()->GetMarginWidth(0), 0);
+  ASSERT_TRUE(Pump([&] { return holder_.frame->GetEditorStatusBar()->GetStatusText(1) == "windows-1252"; }));
+  Tabs()->GetTabControl()->SetSelection(0);
+  ASSERT_TRUE(Pump([&] { return holder_.frame->GetEditorStatusBar()->GetStatusText(1) == "UTF-8"; }));
+
+  // A handed-over page has no path: Save runs Save As.
+  Tabs()->GetTabControl()->SetSelection(1);
+  g_saveAnswer = wxString::FromUTF8(dir_.file("h_page.html"));
+  ASSERT_TRUE(Tabs()->GetEditorView(1)->Save());
+  EXPECT_EQ(g_saveDialogs, 1);
+  EXPECT_EQ(ReadBytes(dir_.file("h_page.html")), "caf\xE9");
+}
+
+// What a person sees of an HTML file: tags, attributes and values in their
+// colours where the text has them, the line numbers in their margin and the
+// charset in the status bar. The picture is kept for the reader.
+TEST_F(EditorFrameTest, AnHtmlFileShowsItsColoursLineNumbersAndCharset) {
+  host_.lineNumbers = true;
+  ShowAndActivate();
+  const std::string path = dir_.file("shot.html");
+  WriteBytes(path, "<html>\n<body class=\"page\">\n<p id=\"first\">Hello</p>\n</body>\n</html>\n");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "shot.html");
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  wxStyledTextCtrl* edit = view->GetRichEditCtrl();
+  edit->SetZoom(6);
+  ASSERT_TRUE(Pump([&] { return holder_.frame->GetEditorStatusBar()->GetStatusText(1) == "UTF-8"; }));
+  edit->Colourise(0, -1);
+  NextFrame(holder_.frame);
+  const qv_test::screen_image shot = Shot(holder_.frame);
+  qv_test::KeepShot(shot, "editor_html_file");
+  ASSERT_FALSE(shot.empty());
+  // The box of the characters from position from to to (line 2), on the
+  // screen.
+  const std::string text = Text(view);
+  auto box = [&](const std::string& word) {
+    const int from = static_cast<int>(text.find(word));
+    const wxPoint start = edit->ClientToScreen(edit->PointFromPosition(from));
+    const wxPoint end = edit->ClientToScreen(edit->PointFromPosition(from + static_cast<int>(word.size())));
+    return wxRect(start.x, start.y, end.x - start.x, edit->TextHeight(0));
+  };
+  const struct {
+    const char* what;
+    std::string word;
+    std::uint32_t colour;
+  } cases[] = {
+      {"tag", "<body", 0x800000},
+      {"attribute", "class", 0xFF0000},
+      {"value", "\"page\"", 0x0000FF},
+      {"text stays black", "Hello", 0x000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const wxRect at = box(c.word);
+    EXPECT_GT(shot.count(at.x, at.y, at.width, at.height, c.colour, 60), 10)
+        << at.x << "," << at.y << " " << at.width << "x" << at.height;
+  }
+  // The attribute's letters are not in the tag's colour.
+  const wxRect attribute = box("class");
+  EXPECT_EQ(shot.count(attribute.x, attribute.y, attribute.width, attribute.height, 0x800000, 30), 0);
+  // The line numbers in the margin.
+  const wxPoint margin = edit->ClientToScreen(wxPoint(0, 0));
+  EXPECT_GT(shot.count(margin.x, margin.y, edit->GetMarginWidth(0), edit->TextHeight(0) * 5, 0x2B91AF, 60),
+            10);
+}
+
+// Save and Refresh saves a modified file and has the main window reload
+// its workspace; it and Show in Browser need a path (Show in Browser also a
+// browser in the current workspace, which this test has none of).
+TEST_F(EditorFrameTest, SaveAndRefreshSavesAndHasTheMainWindowReload) {
+  auto* main = new wxFrame(nullptr, wxID_ANY, "main");
+  int reloads = 0;
+  main->Bind(
+      utl::EVT_PRIVATE_MESSAGE, [&](utl::PrivateMessageEvent&) { ++reloads; }, utl::WM_QV_DIRECTORYCHANGED);
+  host_.main = main;
+  Show();
+  auto enabled = [&](int command) {
+    wxUpdateUIEvent update(command);
+    holder_.frame->HandleWindowEvent(update);
+    holder_.frame->UpdateMenuItems(*FileMenu());
+    return !update.GetSetEnabled() || update.GetEnabled();
+  };
+  Tabs()->NewDocument();
+  EXPECT_FALSE(enabled(ID_SAVE_AND_REFRESH)) << "no path";
+  EXPECT_FALSE(enabled(ID_SHOW_IN_BROWSER)) << "no path";
+
+  const std::string path = dir_.file("refresh.html");
+  WriteBytes(path, "<p>r</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(path), "refresh.html");
+  EXPECT_TRUE(enabled(ID_SAVE_AND_REFRESH));
+  EXPECT_FALSE(enabled(ID_SHOW_IN_BROWSER)) << "no browser in the current workspace";
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("!");
+  wxCommandEvent command(wxEVT_MENU, ID_SAVE_AND_REFRESH);
+  holder_.frame->HandleWindowEvent(command);
+  EXPECT_EQ(ReadBytes(path), "<p>r</p>!");
+  ASSERT_TRUE(Pump([&] { return reloads == 1; }));
+  host_.main = nullptr;
+  main->Destroy();
+}
+
+// Print (Ctrl+P) reaches the platform's print dialog; the test stops
+// there (Escape).
+TEST_F(EditorFrameTest, PrintOpensThePlatformsPrintDialog) {
+  ShowAndActivate();
+  Tabs()->OpenFromBytes("<p>print me</p>", L"UTF-8", "print.html");
+  std::string title;
+  qv_test::modal_script script({{"the print dialog",
+                                 [](GtkWindow* window) {
+                                   const char* name = gtk_window_get_title(window);
+                                   return GTK_IS_DIALOG(window) && name != nullptr &&
+                                          std::string(name) != "Quenvar";
+                                 },
+                                 [&](GtkWindow* window) {
+                                   title = gtk_window_get_title(window);
+                                   return qv_test::xdo("key Escape");
+                                 }}});
+  ASSERT_TRUE(Keys("ctrl+p"));
+  ASSERT_TRUE(Pump([&] { return script.finished(); }, std::chrono::milliseconds(60000)));
+  EXPECT_FALSE(title.empty());
+  ASSERT_NE(holder_.frame, nullptr) << "the editor stays";
+}
+
+}  // namespace
