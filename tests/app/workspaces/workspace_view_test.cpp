@@ -432,6 +432,10 @@ TEST_F(WorkspaceViewTest, ATallPageScrollsWithTheViewsBarWithRulersAndWithout) {
         return !image.empty() && image.count(image.x, image.y, image.width, image.height, kTrough, 12) >
                                      image.width * height / 2;
       };
+      // The pointer away from the bar: left on it by the tab before, it
+      // draws the bar in its hover colours.
+      ASSERT_TRUE(
+          qv_test::xdo("mousemove " + std::to_string(rect.x + 10) + " " + std::to_string(rect.y + 10)));
       ASSERT_TRUE(Until([&] { return thumb_at(bar.y + 4, 40) && trough_at(bar.GetBottom() - 40, 40); }))
           << "no scroll bar at the view's right edge";
       const std::size_t mark = Journal(kJournals[tab]).size();
