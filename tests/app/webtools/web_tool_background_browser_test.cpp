@@ -21,9 +21,8 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame.h"
-#include "engine/engine_initialization.h"
-#include "halcyne/core.h"
 #include "tests/app/webtools/css_tab_state.h"
+#include "tests/app/webtools/document_engine_suite.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"
@@ -33,12 +32,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Narrow(const std::vector<wxString>& lines) {
-  Lines out;
-  for (const wxString& line : lines) out.push_back(line.ToStdString());
-  return out;
-}
-
 constexpr const char* kPage =
     "<html><head><style>p { color: blue }</style></head><body><p>one</p></body></html>";
 
@@ -46,25 +39,8 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
  protected:
   // The engine side reads each page's style sheets once it is started, as
   // the program starts it.
-  static void SetUpTestSuite() {
-    engineDir_ = new qv_test::temp_dir;
-    const tools::module_wstring folder =
-        utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
-    halcyne::core::initialize_engine({folder, folder});
-    // The CSS tab counts its uses, as in the program.
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = folder;
-    folders.temp_folder = folder;
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    halcyne::core::deinitialize_engine();
-    delete engineDir_;
-    engineDir_ = nullptr;
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_document_engine(true)); }
+  static void TearDownTestSuite() { qv_test::stop_document_engine(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());
@@ -95,12 +71,9 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
   }
   std::string FileUrl(const std::string& name) const { return "file://" + dir_.file(name); }
 
-  static qv_test::temp_dir* engineDir_;
   qv_test::temp_dir dir_;
   wxFrame* frame_ = nullptr;
 };
-
-qv_test::temp_dir* WebToolBackgroundBrowserTest::engineDir_ = nullptr;
 
 // Every load ends in exactly one of the two reports; what the tools do then
 // depends on whether the pane is shown.

@@ -26,11 +26,10 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_edit_view.h"
 #include "app/webtools/web_tool_css_tree_view.h"
-#include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
-#include "halcyne/core.h"
 #include "halcyne/css/css_style_sheet.h"
 #include "tests/app/webtools/css_tab_state.h"
+#include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
@@ -54,31 +53,10 @@ std::string Narrow(const tools::module_wstring& text) {
   return utl::ToWxString(text).ToStdString(wxConvUTF8);
 }
 
-long Counted(const char16_t* name) {
-  const tools::module_wstring text = qvengine::get_statistics_value(name);
-  return text.empty() ? 0 : std::stol(Narrow(text));
-}
-
 class WebToolCssFrameTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    engineDir_ = new qv_test::temp_dir;
-    const tools::module_wstring folder =
-        utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
-    halcyne::core::initialize_engine({folder, folder});
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = folder;
-    folders.temp_folder = folder;
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    halcyne::core::deinitialize_engine();
-    delete engineDir_;
-    engineDir_ = nullptr;
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_document_engine(true)); }
+  static void TearDownTestSuite() { qv_test::stop_document_engine(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());
@@ -120,7 +98,6 @@ class WebToolCssFrameTest : public ::testing::Test {
     css_->GetStyleSheetBox()->GetEventHandler()->ProcessEvent(change);
   }
 
-  static qv_test::temp_dir* engineDir_;
   qv_test::temp_dir dir_;
   wxFrame* frame_ = nullptr;
   CQVWebTool* pane_ = nullptr;
@@ -128,8 +105,6 @@ class WebToolCssFrameTest : public ::testing::Test {
   CQVWebToolCssFrame* css_ = nullptr;
   std::unique_ptr<qv_test::page_server> server_;
 };
-
-qv_test::temp_dir* WebToolCssFrameTest::engineDir_ = nullptr;
 
 // The box lists the document's sheets in order under their titles, the
 // first shown in the tree; a page without sheets leaves the box disabled,
@@ -162,11 +137,11 @@ TEST_F(WebToolCssFrameTest, TheBoxListsTheDocumentsSheetsAndTheTreeShowsTheFirst
 // the document keeps its sheets until edit mode is left, which rebuilds
 // every edited one and then the tree.
 TEST_F(WebToolCssFrameTest, EditModeKeepsEachSheetsTextAndWritesAllBackOnLeaving) {
-  const long editUses = Counted(u"webtool_css_edit_mode_n");
+  const long editUses = qv_test::counted(u"webtool_css_edit_mode_n");
   css_->OnEditMode();
   ASSERT_TRUE(css_->IsTextMode());
   EXPECT_TRUE(css_->IsEditTimerRunning());
-  EXPECT_EQ(Counted(u"webtool_css_edit_mode_n"), editUses + 1);
+  EXPECT_EQ(qv_test::counted(u"webtool_css_edit_mode_n"), editUses + 1);
   EXPECT_EQ(Editor()->GetText().ToStdString(), "p { color: blue }");
   EXPECT_FALSE(Editor()->CanUndo()) << "the loaded text is no edit";
 
@@ -320,7 +295,7 @@ TEST_F(WebToolCssFrameTest, SaveAsWritesTheShownTextInTheSheetsCharset) {
 }
 
 TEST_F(WebToolCssFrameTest, SaveAsKeepsTheFilesModeAndAFailedSaveKeepsTheFile) {
-  const long saves = Counted(u"webtool_css_save_as_n");
+  const long saves = qv_test::counted(u"webtool_css_save_as_n");
   // An existing file keeps its mode; a new one gets 0666 less the umask.
   const std::string existing = dir_.file("kept.css");
   std::ofstream(existing) << "old";
@@ -365,7 +340,7 @@ TEST_F(WebToolCssFrameTest, SaveAsKeepsTheFilesModeAndAFailedSaveKeepsTheFile) {
   error.clear();
   EXPECT_FALSE(css_->SaveStyleSheetAs(wxString::FromUTF8(existing), error));
   EXPECT_EQ(ReadFile(existing), "p { color: blue }");
-  EXPECT_EQ(Counted(u"webtool_css_save_as_n"), saves + 4);
+  EXPECT_EQ(qv_test::counted(u"webtool_css_save_as_n"), saves + 4);
 }
 
 // Save As through the real dialogs: the chooser proposes the sheet's name,

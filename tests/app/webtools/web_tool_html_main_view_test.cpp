@@ -20,10 +20,10 @@
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_style_view.h"
-#include "halcyne/core.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
 #include "halcyne/settings.h"
+#include "tests/app/webtools/document_engine_suite.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -57,17 +57,8 @@ std::string Segment(const wxString& text, std::uint32_t colour) {
 
 class HtmlMainViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    engineDir_ = new qv_test::temp_dir;
-    const tools::module_wstring folder =
-        utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
-    halcyne::core::initialize_engine({folder, folder});
-  }
-  static void TearDownTestSuite() {
-    halcyne::core::deinitialize_engine();
-    delete engineDir_;
-    engineDir_ = nullptr;
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_document_engine(false)); }
+  static void TearDownTestSuite() { qv_test::stop_document_engine(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());
@@ -137,15 +128,12 @@ class HtmlMainViewTest : public ::testing::Test {
     return nullptr;
   }
 
-  static qv_test::temp_dir* engineDir_;
   qv_test::temp_dir dir_;
   wxFrame* frame_ = nullptr;
   CQVWebTool* pane_ = nullptr;
   CQVWebToolController* controller_ = nullptr;
   View* view_ = nullptr;
 };
-
-qv_test::temp_dir* HtmlMainViewTest::engineDir_ = nullptr;
 
 struct TreeCase {
   const char* name;

@@ -26,14 +26,13 @@
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
-#include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
-#include "halcyne/core.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
 #include "halcyne/html/html_node.h"
 #include "tests/app/webtools/css_tab_state.h"
+#include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -55,11 +54,6 @@ std::string Narrow(const tools::module_wstring& text) {
   return utl::ToWxString(text).ToStdString(wxConvUTF8);
 }
 
-long Counted(const char16_t* name) {
-  const tools::module_wstring text = qvengine::get_statistics_value(name);
-  return text.empty() ? 0 : std::stol(Narrow(text));
-}
-
 // The style view with its protected clicks reachable.
 class ClickableView : public CQVWebToolHtmlStyleView {
  public:
@@ -69,24 +63,8 @@ class ClickableView : public CQVWebToolHtmlStyleView {
 
 class WebToolHtmlStyleViewTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    engineDir_ = new qv_test::temp_dir;
-    const tools::module_wstring folder =
-        utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
-    halcyne::core::initialize_engine({folder, folder});
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = folder;
-    folders.temp_folder = folder;
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
-  }
-  static void TearDownTestSuite() {
-    qvengine::uniform_engine_shutdown();
-    halcyne::core::deinitialize_engine();
-    delete engineDir_;
-    engineDir_ = nullptr;
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_document_engine(true)); }
+  static void TearDownTestSuite() { qv_test::stop_document_engine(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());
@@ -179,7 +157,6 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
   css::CssStyleSheet* Sheet() const { return controller_->GetCssFrame()->GetCurrentStyleSheet(); }
   std::string SheetText() const { return Narrow(Sheet()->content_as_string(true)); }
 
-  static qv_test::temp_dir* engineDir_;
   qv_test::page_server server_{{{"/page", kPage}}};
   wxFrame* frame_ = nullptr;
   CQVWebTool* pane_ = nullptr;
@@ -188,8 +165,6 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
   CQVWebToolHtmlStyleView* view_ = nullptr;
   CExTreeCtrl* tree_ = nullptr;
 };
-
-qv_test::temp_dir* WebToolHtmlStyleViewTest::engineDir_ = nullptr;
 
 // The element's own rules without a heading, each ancestor's under a bold,
 // highlighted heading; an overridden declaration struck out, a
@@ -223,7 +198,7 @@ TEST_F(WebToolHtmlStyleViewTest, TheElementsRulesThenEachAncestorsUnderAHeading)
 // document and the CSS tab's sheet, without an entry in the CSS tab's
 // history; each change counts once.
 TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistoryAlone) {
-  const long modified = Counted(u"webtool_html_style_modified_n");
+  const long modified = qv_test::counted(u"webtool_html_style_modified_n");
   CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
   ASSERT_FALSE(cssTree->CanUndo());
   HTREEITEM width = ChildWith(RootWith("p"), "width");
@@ -232,7 +207,7 @@ TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistory
   EXPECT_EQ(Shown()[3], "  P width: 10px; 2 grey");
   EXPECT_NE(SheetText().find("/*qv:off width: 10px */"), std::string::npos) << SheetText();
   EXPECT_FALSE(cssTree->CanUndo()) << "the CSS tab's history";
-  EXPECT_EQ(Counted(u"webtool_html_style_modified_n"), modified + 1);
+  EXPECT_EQ(qv_test::counted(u"webtool_html_style_modified_n"), modified + 1);
 
   // A property added to the end is adopted by the update: a property item.
   const HTREEITEM rule = RootWith("p");
@@ -244,7 +219,7 @@ TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistory
   HTREEITEM height = ChildWith(rule, "height");
   ASSERT_NE(height, nullptr);
   EXPECT_EQ(view_->KindOf(height), CQVCssTreeView::kKindProperty) << "adopted";
-  EXPECT_EQ(Counted(u"webtool_html_style_modified_n"), modified + 2);
+  EXPECT_EQ(qv_test::counted(u"webtool_html_style_modified_n"), modified + 2);
 }
 
 // "print" gives the rules matched for print; the box writes the filter.
@@ -256,10 +231,10 @@ TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
   EXPECT_EQ(box->GetStringSelection(), "screen");
   pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
   box->SetSelection(box->FindString("print"));
-  const long changes = Counted(u"webtool_html_change_media_n");
+  const long changes = qv_test::counted(u"webtool_html_change_media_n");
   styleFrame->OnMediaChanged();
   EXPECT_EQ(inspector_->GetMediaFilter(), "print");
-  EXPECT_EQ(Counted(u"webtool_html_change_media_n"), changes + 1);
+  EXPECT_EQ(qv_test::counted(u"webtool_html_change_media_n"), changes + 1);
   view_->RefreshStyle();
   const Lines shown = Shown();
   ASSERT_FALSE(shown.empty());
