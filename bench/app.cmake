@@ -147,6 +147,12 @@ qv_add_benchmark(bench_validator_reply SOURCES validator_reply_bench.cpp LINKS q
 qv_add_benchmark(bench_css_tree_display DISPLAY SOURCES css_tree_display_bench.cpp
   LINKS qv_webtools qv_test_support qv_test_wx)
 
+# The CSS tab's edit mode over a 1 MiB sheet: a changed tick against the
+# workspace update of the same text alone, an unchanged one against reading
+# the editor's text alone (on a display).
+qv_add_benchmark(bench_css_text_tool_display DISPLAY SOURCES css_text_tool_display_bench.cpp
+  LINKS qv_webtools qv_test_support qv_test_wx)
+
 # One committed property edit of the rule tree until WebKit's computed style
 # shows it, against the same sheet text sent to a bare WebKit browser through
 # the engine library, for a 10 KiB and a 1 MiB sheet (on a display).

@@ -44,7 +44,7 @@ void ParseMessages(benchmark::State& state) {
     result.reply = reply;
     ParseValidatorMessages(result);
     if (result.messages.size() != 10000) state.SkipWithError("not every message was read");
-    benchmark::DoNotOptimize(result.messages.data());
+    benchmark::DoNotOptimize(result.messages);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(reply.size()));
 }

@@ -97,6 +97,11 @@ int AskContinueFromBeginning(const wxString& searchText) {
   return QVMessageBox(nullptr, FormatString1(818, searchText), wxYES_NO | wxICON_INFORMATION);
 }
 
+void ShowSaveFailedMessage(const wxString& path, const wxString& reason, wxWindow* owner) {
+  QVMessageBox(owner, "Could not save \"" + path + "\": " + reason + ". The file was left as it was.",
+               wxOK | wxICON_WARNING);
+}
+
 void ShowDistanceMessage(int distance) {
   QVMessageBox(nullptr, wxString::Format("distance: %dpx", distance), wxOK | wxICON_INFORMATION);
 }

@@ -47,6 +47,9 @@ void ShowFormatNotSupportedMessage();
 void ShowNotFoundMessage(const wxString& searchText);
 // "Next occurrence of "%1" not found. Continue ...?": Yes, No; information.
 int AskContinueFromBeginning(const wxString& searchText);
+// "Could not save "%1": <reason>. The file was left as it was.": OK,
+// warning icon, owner box (path and reason as given).
+void ShowSaveFailedMessage(const wxString& path, const wxString& reason, wxWindow* owner);
 // "distance: %dpx" with the distance (a negative one keeps its sign): OK,
 // information icon, framework box.
 void ShowDistanceMessage(int distance);

@@ -34,6 +34,13 @@ const std::vector<int> kWebToolConsoleBar{32960, 32962, 32921, 32922};
 // label, the target box, Find.
 const std::vector<int> kWebToolHtmlBar{32923, 0, 32960, 32965, 57636};
 
+// The Style tab's bar: the label, the media box, Find.
+const std::vector<int> kWebToolStyleBar{32960, 32964, 57636};
+
+// The CSS tab's bar: the style-sheet box, Edit mode, a separator, Undo,
+// Redo, a separator, Save As, Find.
+const std::vector<int> kWebToolCssBar{32963, 32917, 0, 57643, 57644, 0, 57604, 57636};
+
 const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
   static const std::map<unsigned int, std::vector<int>> resources{
       {IDR_PROJECT_MANAGER_BAR, {ID_BAR_ADD_PROJECT, ID_BAR_REMOVE_PROJECT, ID_BAR_EDIT_PROJECT}},
@@ -53,6 +60,12 @@ const std::map<unsigned int, std::vector<int>>& ToolBarResources() {
       {IDR_WEBTOOL_CONSOLE_BAR, kWebToolConsoleBar},
       {IDR_WEBTOOL_CONSOLE_BAR_120, kWebToolConsoleBar},
       {IDR_WEBTOOL_CONSOLE_BAR_LARGE, kWebToolConsoleBar},
+      {IDR_WEBTOOL_STYLE_BAR, kWebToolStyleBar},
+      {IDR_WEBTOOL_STYLE_BAR_120, kWebToolStyleBar},
+      {IDR_WEBTOOL_STYLE_BAR_LARGE, kWebToolStyleBar},
+      {IDR_WEBTOOL_CSS_BAR, kWebToolCssBar},
+      {IDR_WEBTOOL_CSS_BAR_120, kWebToolCssBar},
+      {IDR_WEBTOOL_CSS_BAR_LARGE, kWebToolCssBar},
       {IDR_WEBTOOL_HTML_BAR, kWebToolHtmlBar},
       {IDR_WEBTOOL_HTML_BAR_120, kWebToolHtmlBar},
       {IDR_WEBTOOL_HTML_BAR_LARGE, kWebToolHtmlBar},

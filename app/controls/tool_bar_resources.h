@@ -45,6 +45,16 @@ constexpr unsigned int IDR_WEBTOOL_VALIDATOR_BAR_LARGE = 335;
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR = 336;
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR_120 = 337;
 constexpr unsigned int IDR_WEBTOOL_CONSOLE_BAR_LARGE = 338;
+// The inspector's Style tab bar: the "Media" label's and the media box's
+// slots, Find; 12 x 12 at 96 dpi.
+constexpr unsigned int IDR_WEBTOOL_STYLE_BAR = 327;
+constexpr unsigned int IDR_WEBTOOL_STYLE_BAR_120 = 328;
+constexpr unsigned int IDR_WEBTOOL_STYLE_BAR_LARGE = 329;
+// The CSS tab's bar: the style-sheet box's slot, Edit mode, Undo, Redo,
+// Save As and Find; 12 x 12 at 96 dpi.
+constexpr unsigned int IDR_WEBTOOL_CSS_BAR = 330;
+constexpr unsigned int IDR_WEBTOOL_CSS_BAR_120 = 331;
+constexpr unsigned int IDR_WEBTOOL_CSS_BAR_LARGE = 332;
 // The HTML inspector's element tree bar (Inspect Elements, target box, Find).
 constexpr unsigned int IDR_WEBTOOL_HTML_BAR = 324;
 constexpr unsigned int IDR_WEBTOOL_HTML_BAR_120 = 325;

@@ -102,6 +102,7 @@ const Entry kEntries[] = {
     {639, L"Target"},
     {640, L"Inherited from %s"},
     {641, L"%s (line %d)"},
+    {642, L"Media"},
     {643, L"Style"},
     {644, L"Computed"},
     {645, L"Layout"},

@@ -9,7 +9,7 @@
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_main_view.h"
-#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_listener.h"
@@ -42,6 +42,11 @@ CQVHtmlInspector::CQVHtmlInspector(CQVWebToolController* controller)
 }
 
 CQVHtmlInspector::~CQVHtmlInspector() = default;
+
+void CQVHtmlInspector::ChooseMedia(const wxString& media) {
+  m_strMediaFilter = media;
+  if (CQVWorkspaceHost* host = GetWorkspaceHost()) host->WriteProfileString(kSection, kMediaEntry, media);
+}
 
 void CQVHtmlInspector::LoadFilters() {
   m_strMediaFilter = ReadProfile(kMediaEntry, "screen");

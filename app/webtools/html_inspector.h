@@ -83,6 +83,9 @@ class CQVHtmlInspector {
                            const std::vector<css::CssEntity*>* added) const;
 
   wxString GetMediaFilter() const { return m_strMediaFilter; }
+  // The user chose a medium: it becomes the filter and is written to the
+  // profile.
+  void ChooseMedia(const wxString& media);
   wxString GetTargetFilter() const { return m_strTargetFilter; }
   const html::ConditionTarget* GetTarget() const { return m_pTarget; }
   // The user chose a target in the box: it becomes the current one and its

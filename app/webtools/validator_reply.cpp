@@ -14,6 +14,9 @@ const char kWarningsHeader[] = "X-W3C-Validator-Warnings";
 const char kStatusHeader[] = "X-W3C-Validator-Status";
 const char kMessageOpen[] = "<span class=\"msg\">";
 const char kMessageClose[] = "</span>";
+// Spans are searched by the "=" of kMessageOpen: between two messages the
+// service writes several "<" of other tags, and each would stop the search.
+constexpr std::size_t kMessageOpenAnchor = 11;
 const char kLineMark[] = "Line ";
 const char kTitleMark[] = "title=\"";
 const char kDirectInputNotice[] = "Using Direct Input mode: UTF-8 character encoding assumed";
@@ -142,15 +145,42 @@ void ReplaceAll(std::string& text, const char* from, const char* to) {
   text.swap(out);
 }
 
-// A message's text: the kind's prefix, then its bytes with entities and
+bool NeedsDecoding(const char* bytes, std::size_t length) {
+  return std::memchr(bytes, '&', length) != nullptr || std::memchr(bytes, '\t', length) != nullptr ||
+         std::memchr(bytes, '\n', length) != nullptr || std::memchr(bytes, '\r', length) != nullptr;
+}
+
+// Appends a message: the kind's prefix, then its bytes with entities and
 // white space decoded. Most messages hold none: they are copied as they are.
-std::string MessageText(const char* bytes, std::size_t length, const char* prefix) {
+void AppendMessage(CQVValidatorMessages& messages, const std::string& line, const char* bytes,
+                   std::size_t length, const char* prefix) {
+  if (!NeedsDecoding(bytes, length)) {
+    messages.Append(line, prefix, std::string_view(bytes, length));
+    return;
+  }
   std::string text(prefix);
   text.append(bytes, length);
-  if (std::memchr(bytes, '&', length) != nullptr || std::memchr(bytes, '\t', length) != nullptr ||
-      std::memchr(bytes, '\n', length) != nullptr || std::memchr(bytes, '\r', length) != nullptr)
-    DecodeValidatorEntities(text);
-  return text;
+  DecodeValidatorEntities(text);
+  messages.emplace_back(line, text);
+}
+
+// How many message spans (up to the first without a closing tag) text
+// holds and how many bytes they carry: room for the messages taken once,
+// where growing the buffer would copy it again and again.
+void MeasureSpans(const std::string& text, std::size_t& count, std::size_t& bytes) {
+  const std::size_t openLength = sizeof(kMessageOpen) - 1;
+  count = 0;
+  bytes = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t span = Find(text, kMessageOpen, kMessageOpenAnchor, from);
+    if (span == std::string::npos) return;
+    const std::size_t close = Find(text, kMessageClose, 0, span);
+    if (close == std::string::npos) return;
+    ++count;
+    bytes += close - span - openLength;
+    from = close;
+  }
 }
 
 }  // namespace
@@ -207,9 +237,13 @@ bool ParseValidatorMessages(CQVValidatorResult& result) {
   // of "title".
   LastOccurrence lines(kLineMark, 0);
   LastOccurrence titles(kTitleMark, 5);
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  MeasureSpans(text, count, bytes);
+  result.messages.reserve(count, bytes);
   std::size_t from = 0;
   for (;;) {
-    const std::size_t span = Find(text, kMessageOpen, 0, from);
+    const std::size_t span = Find(text, kMessageOpen, kMessageOpenAnchor, from);
     if (span == std::string::npos) return true;
     std::string lineText;
     if (span >= lineMarkLength) {
@@ -230,7 +264,7 @@ bool ParseValidatorMessages(CQVValidatorResult& result) {
         text.compare(span + openLength, length, kDirectInputNotice) == 0) {
       if (result.warnings > 0) --result.warnings;
     } else {
-      result.messages.emplace_back(std::move(lineText), MessageText(begin, length, prefix));
+      AppendMessage(result.messages, lineText, begin, length, prefix);
     }
     from = close;
   }

@@ -3,10 +3,11 @@
 // Reading the validator service's replies: the three verdict headers, the
 // message spans of the body, the entities of a message and the chunked
 // transfer coding. Replies are outside input: every search is bounded by
-// the reply's length and is made once per byte at most (the message parser
-// carries the last "Line " and `title="` it passed forward instead of
-// searching back from every message), numbers that do not fit fail or read
-// as 0, and nothing is interpreted as markup.
+// the reply's length and reads a byte a bounded number of times (the message
+// parser measures the spans once to size its buffer, then carries the last
+// "Line " and `title="` it passed forward instead of searching back from
+// every message), numbers that do not fit fail or read as 0, and nothing is
+// interpreted as markup.
 //
 //   CQVValidatorResult result;
 //   result.reply = headersAndBody;

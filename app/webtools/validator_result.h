@@ -15,8 +15,8 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "app/webtools/validator_messages.h"
 
 struct CQVValidatorResult {
   // The raw reply of the last exchange that sent its request: in a
@@ -26,9 +26,10 @@ struct CQVValidatorResult {
   std::string reply;
   // (line text, message text) per message of the reply, in reply order;
   // only appended to. Both are the reply's bytes (UTF-8, not checked: a
-  // window shows them with utl::FromUtf8); kept as bytes, a reply of
-  // thousands of messages is read at the speed of a search through it.
-  std::vector<std::pair<std::string, std::string>> messages;
+  // window shows them with utl::FromUtf8); kept as bytes in one buffer, a
+  // reply of thousands of messages is read at the speed of a search through
+  // it.
+  CQVValidatorMessages messages;
   // The verdict word ("Valid", "Invalid" in the service's letter case);
   // empty until a reply was parsed.
   wxString status;

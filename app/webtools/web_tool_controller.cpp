@@ -3,7 +3,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_console_frame.h"
-#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_main_view.h"
 #include "app/workspaces/browser_view_list.h"
@@ -68,7 +68,7 @@ void CQVWebToolController::BuildTools() {
   if (inspector_.m_pMainFrame != nullptr) inspector_.m_pMainFrame->FillTargetBox();
   inspector_.BuildTree();
   inspector_.SelectBody();
-  if (cssFrame_ != nullptr) cssFrame_->FillStyleSheetList(false);
+  if (cssFrame_ != nullptr) cssFrame_->FillStyleSheets();
   treeBuilt = 1;
 }
 
@@ -95,7 +95,7 @@ void CQVWebToolController::ShowLoadFailed() {
 }
 
 void CQVWebToolController::OnDocumentCssChanged() {
-  if (cssFrame_ != nullptr) cssFrame_->FillStyleSheetList(true);
+  if (cssFrame_ != nullptr) cssFrame_->RefillStyleSheets();
   inspector_.RefreshSelectedTab();
 }
 

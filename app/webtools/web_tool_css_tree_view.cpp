@@ -34,7 +34,19 @@ bool CQVWebToolCssTreeView::Create(wxWindow* parent, wxWindowID id, const wxPoin
 }
 
 void CQVWebToolCssTreeView::OnCssChanged() {
+  NoteSheetVersions();
   qvengine::get_statistics_value(u"webtool_css_modified_n")++;
+}
+
+void CQVWebToolCssTreeView::NoteSheetVersions() {
+  m_nStructureVersion = m_pStyleSheet != nullptr ? m_pStyleSheet->structure_version() : 0;
+  m_nValueVersion = m_pStyleSheet != nullptr ? m_pStyleSheet->value_version() : 0;
+}
+
+bool CQVWebToolCssTreeView::HistoryIsCurrent() const {
+  if (m_pStyleSheet == nullptr) return true;
+  return m_pStyleSheet->structure_version() == m_nStructureVersion &&
+         m_pStyleSheet->value_version() == m_nValueVersion;
 }
 
 void CQVWebToolCssTreeView::ShowStyleSheet(css::CssEntity* sheet) {
@@ -46,6 +58,7 @@ void CQVWebToolCssTreeView::ShowStyleSheet(css::CssEntity* sheet) {
   m_pTree->DeleteAllItems();
   m_pTree->SetImageList(&m_imageList);
   m_pStyleSheet = sheet;
+  NoteSheetVersions();
   css::CssStyleSheet* styleSheet = sheet != nullptr ? sheet->as_style_sheet() : nullptr;
   if (styleSheet != nullptr && !styleSheet->is_readable()) {
     m_pTree->Thaw();

@@ -41,6 +41,11 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
   // item) into view; an entity without an item changes nothing.
   void RevealEntity(css::CssEntity* entity);
   void OnCssChanged() override;
+  // The shown sheet's change counts, noted after each change of this tree
+  // (and at each build); HistoryIsCurrent is false once the sheet changed
+  // in another way since, when the history's positions may be stale.
+  void NoteSheetVersions();
+  bool HistoryIsCurrent() const;
 
   // The context menu for a right click at a screen point: the point's item
   // becomes the context item, and the commands that cannot act on it are
@@ -48,6 +53,8 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
   std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint);
 
   CQVWebToolController* m_pController = nullptr;
+  std::uint32_t m_nStructureVersion = 0;
+  std::uint32_t m_nValueVersion = 0;
 
  protected:
   void AddEntities(css::CssEntity* container);

@@ -4,7 +4,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_computed_view.h"
 #include "app/webtools/web_tool_html_layout_view.h"
-#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "app/webtools/web_tool_tabs.h"
 #include "engine/statistics/statistics_value.h"
 
@@ -15,7 +15,7 @@ CQVWebToolHtmlTabbedView::CQVWebToolHtmlTabbedView() = default;
 bool CQVWebToolHtmlTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                       long style, const wxString& name) {
   if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
-  if (AddView(wxCLASSINFO(CQVWebToolHtmlStyleView), WebToolTabCaption(643)) < 0) return false;
+  if (AddView(wxCLASSINFO(CQVWebToolHtmlStyleViewFrame), WebToolTabCaption(643)) < 0) return false;
   if (AddView(wxCLASSINFO(CQVWebToolHtmlComputedView), WebToolTabCaption(644)) < 0) return false;
   if (AddView(wxCLASSINFO(CQVWebToolHtmlLayoutView), WebToolTabCaption(645)) < 0) return false;
   if (CQVWebToolHtmlComputedView* computed = GetComputedView()) computed->OnInitialUpdate();
@@ -27,9 +27,8 @@ void CQVWebToolHtmlTabbedView::AttachController(CQVWebToolController* controller
   m_pController = controller;
   CQVHtmlInspector& inspector = controller->GetHtmlInspector();
   inspector.m_pTabbedView = this;
-  if (CQVWebToolHtmlStyleView* style = GetStyleView()) {
-    style->AttachController(controller);
-    inspector.m_pStyleView = style;
+  if (auto* style = dynamic_cast<CQVWebToolHtmlStyleViewFrame*>(GetTabView(kStyleTab))) {
+    if (CQVWebToolHtmlStyleFrame* frame = style->GetStyleFrame()) frame->AttachController(controller);
   }
   if (CQVWebToolHtmlComputedView* computed = GetComputedView()) {
     computed->m_pController = controller;
@@ -52,7 +51,9 @@ void CQVWebToolHtmlTabbedView::SetActiveTab(int index) {
 }
 
 CQVWebToolHtmlStyleView* CQVWebToolHtmlTabbedView::GetStyleView() const {
-  return dynamic_cast<CQVWebToolHtmlStyleView*>(GetTabView(kStyleTab));
+  auto* style = dynamic_cast<CQVWebToolHtmlStyleViewFrame*>(GetTabView(kStyleTab));
+  CQVWebToolHtmlStyleFrame* frame = style != nullptr ? style->GetStyleFrame() : nullptr;
+  return frame != nullptr ? frame->GetStyleView() : nullptr;
 }
 
 CQVWebToolHtmlComputedView* CQVWebToolHtmlTabbedView::GetComputedView() const {

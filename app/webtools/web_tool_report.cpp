@@ -15,6 +15,8 @@
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_input_view.h"
 #include "app/webtools/web_tool_console_output_view.h"
+#include "app/webtools/web_tool_css_frame.h"
+#include "app/webtools/web_tool_css_tree_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_edit_frame.h"
 #include "app/webtools/web_tool_validator_edit_view.h"
@@ -103,6 +105,29 @@ void DescribeValidator(wxString& text, const CQVWebToolValidatorFrame& validator
   }
 }
 
+// The CSS tab's rule tree: each shown property's icon, with its label and
+// "on" or "off".
+void DescribeCss(wxString& text, const CQVWebToolCssFrame& css, const wxWindow* frame) {
+  CQVWebToolCssTreeView* view = css.GetTreeView();
+  if (view == nullptr || !view->IsShownOnScreen() || view->m_bLoaded == 0) return;
+  CExTreeCtrl* tree = view->GetTreeCtrl();
+  int iconWidth = 0, iconHeight = 0;
+  view->m_imageList.GetSize(0, iconWidth, iconHeight);
+  int index = 0;
+  for (HTREEITEM rule = tree->GetRootItem(); rule != nullptr; rule = tree->GetNextSiblingItem(rule)) {
+    for (HTREEITEM item = tree->GetChildItem(rule); item != nullptr; item = tree->GetNextSiblingItem(item)) {
+      if (!view->IsPropertyItem(item)) continue;
+      wxRect label;
+      if (!tree->GetItemRect(item, &label, true)) continue;
+      int image = -1, selected = -1;
+      tree->GetItemImage(item, image, selected);
+      const wxPoint icon(label.x - CExTreeCtrl::kIconGap - iconWidth, label.y);
+      AddLine(text, "css_property", index++, InFrame(tree, icon, frame), wxSize(iconWidth, label.height),
+              OneLine(tree->GetItemText(item) + (image == CQVCssTreeView::kImageOff ? " off" : " on")));
+    }
+  }
+}
+
 }  // namespace
 
 void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
@@ -139,6 +164,7 @@ void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* fr
     }
     if (const auto* validator = dynamic_cast<const CQVWebToolValidatorFrame*>(child))
       DescribeValidator(text, *validator, frame);
+    if (const auto* css = dynamic_cast<const CQVWebToolCssFrame*>(child)) DescribeCss(text, *css, frame);
     DescribeWebTools(text, child, frame);
   }
 }

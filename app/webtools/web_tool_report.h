@@ -11,6 +11,8 @@
 //   webtool_tab <index> ...  its tabs with their labels
 //   console 1|2|<box> ...    the console's input and output with their
 //                            texts, the Send to box with its value
+//   css_property <n>         the CSS tab's shown properties, in tree order:
+//                            the icon's place, "<label> on" or "... off"
 //   validator_button <id>    the Validator tab's bar buttons (Start,
 //                            Re-start, Save As): "enabled" or "disabled"
 //   validator_view 0         its left side: "list", "empty" or "loading"

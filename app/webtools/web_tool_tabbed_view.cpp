@@ -3,7 +3,7 @@
 #include "app/controls/view_frame_wnd.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_split_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
@@ -30,6 +30,7 @@ void CQVWebToolTabbedView::AttachController(CQVWebToolController* controller) {
   controller_ = controller;
   controller->SetTabbedView(this);
   controller->SetCssFrame(GetCssFrame());
+  if (CQVWebToolCssFrame* css = GetCssFrame()) css->AttachController(controller);
   controller->SetConsoleFrame(GetConsoleFrame());
   if (CQVWebToolConsoleFrame* console = GetConsoleFrame()) console->AttachController(controller);
   if (CQVWebToolValidatorFrame* validator = GetValidatorFrame()) validator->AttachController(controller);
@@ -96,11 +97,16 @@ void CQVWebToolTabbedView::OnActiveTabChanged(int tab) {
 void CQVWebToolTabbedView::OnActiveTabChanging(int) {
   if (controller_ == nullptr) return;
   // The tab that is still active is the one being left.
-  if (GetActiveTab() != kCssTab) return;
   CQVWebToolCssFrame* css = GetCssFrame();
+  if (GetActiveTab() == kHtmlTab) {
+    // The Style tab may have changed the sheet the rule tree shows.
+    if (css != nullptr && !css->IsTextMode()) css->RebuildTree();
+    return;
+  }
+  if (GetActiveTab() != kCssTab) return;
   if (css != nullptr && css->IsTextMode()) {
     controller_->GetHtmlInspector().ClearViews();
-    css->CommitEditedSheets(1);
+    css->CommitEditedStyleSheets(true);
   } else {
     controller_->GetHtmlInspector().RefreshSelectedTab();
   }

@@ -63,8 +63,8 @@ void CQVWebToolValidatorErrorView::FillMessages(const CQVValidatorResult& result
   } else {
     long row = 0;
     for (const auto& [line, message] : result.messages) {
-      list->InsertItem(row, utl::FromUtf8(line));
-      list->SetItem(row, 1, utl::FromUtf8(message));
+      list->InsertItem(row, utl::FromUtf8(std::string(line)));
+      list->SetItem(row, 1, utl::FromUtf8(std::string(message)));
       ++row;
     }
   }

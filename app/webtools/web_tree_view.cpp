@@ -22,6 +22,10 @@ void CQVWebTreeView::SetFindDialogRunner(FindDialogRunner runner) {
   Runner() = std::move(runner);
 }
 
+bool CQVWebTreeView::RunFindDialog(wxWindow* owner, wxString& text, bool& matchCase) {
+  return Runner() && Runner()(owner, text, matchCase);
+}
+
 CQVWebTreeView::CQVWebTreeView() = default;
 
 CQVWebTreeView::~CQVWebTreeView() = default;

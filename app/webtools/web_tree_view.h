@@ -86,6 +86,8 @@ class CQVWebTreeView : public CExTreeView {
   // the typed text and the "Match case" state. Null: none, Find cancels.
   using FindDialogRunner = std::function<bool(wxWindow* owner, wxString& text, bool& matchCase)>;
   static void SetFindDialogRunner(FindDialogRunner runner);
+  // Shows the installed find dialog (false without one, or on Cancel).
+  static bool RunFindDialog(wxWindow* owner, wxString& text, bool& matchCase);
 
   CExTreeCtrl* m_pTree = nullptr;
   // 1 once a derived view filled the tree with the document's content;

@@ -403,10 +403,11 @@ TEST_F(MainFrameCommandsTest, AWebToolClosedWithItsCommandStaysClosedAfterASwitc
   CQVWebTool* pane = WebTool();
   ASSERT_NE(pane, nullptr);
   pane->HidePane();
+  qv_test::MarkStyle(*pane->GetController());
   Command(ID_WEB_TOOL);
   EXPECT_TRUE(pane->IsPaneShown());
   // Turned on without a page: every tool is cleared, once.
-  EXPECT_EQ(pane->GetController()->GetHtmlInspector().m_pStyleView->calls.Count("ClearTree"), 1u);
+  EXPECT_EQ(qv_test::StyleTab(*pane->GetController()), "empty");
   EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
   Command(ID_WEB_TOOL);
   EXPECT_FALSE(pane->IsPaneShown());

@@ -8,7 +8,8 @@
 // in the console, and a navigation empties the output and keeps the input;
 // the pages' console lines show under their engines' names.
 // Folded or closed by its caption's buttons, the pane comes back as it was
-// from the View workspace. The pane, its buttons, tabs, the console's
+// from the View workspace. In the CSS tab, a click on a property's icon of
+// the page's own sheet switches it off in WebKit's page. The pane, its buttons, tabs, the console's
 // windows and their texts are read from the program's geometry report. A
 // screenshot of the console with the engines' answers is kept
 // (web_tool_console.png).
@@ -82,6 +83,23 @@ class WebToolProgramTest : public qv_test::ProgramSession {
     const qv_test::screen_image image =
         qv_test::capture_screen(x_ + area.x, y_ + area.y, area.width, area.height);
     return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, 0x000000, 96);
+  }
+  // Whether the largest engine window shows colour over most of a
+  // 200 x 100 patch near its top left (the Design workspace has no page
+  // area of the session's).
+  bool EngineShows(std::uint32_t colour) {
+    return qv_test::eventually(
+        [&] {
+          qv_test::child_window best{};
+          for (const qv_test::child_window& child : qv_test::child_windows(window_))
+            if (child.viewable && child.width * child.height > best.width * best.height) best = child;
+          if (best.width < 220 || best.height < 120) return false;
+          const qv_test::screen_image image =
+              qv_test::capture_screen(x_ + best.x + 10, y_ + best.y + 10, 200, 100);
+          return !image.empty() &&
+                 image.count(image.x, image.y, image.width, image.height, colour, 6) > 15000;
+        },
+        60000ms);
   }
   std::string Target() {
     for (const qv_test::LayoutElement& element : layout())
@@ -322,6 +340,52 @@ TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorks
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
   EXPECT_TRUE(qv_test::eventually([&] { return layout_caption("webtool_pane", 0) == "open"; }, 60000ms));
+}
+
+// The CSS tab in the real program: the page's own style sheet shown as
+// the rule tree, and a click on a property's icon switches it off in
+// WebKit's page at once.
+TEST_F(WebToolProgramTest, ACssPropertySwitchedOffInTheCssTabReachesWebKit) {
+  qv_test::page_server css{{{"/css",
+                             "<html><head><style>body { margin: 0; background: #2A7F3C }</style></head>"
+                             "<body><div style='height:3000px'></div></body></html>"}}};
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon("WebKit"));
+  ASSERT_TRUE(type_address(css.url("/css")));
+  ASSERT_TRUE(EngineShows(kHomeColour));
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
+  ASSERT_TRUE(qv_test::eventually([&] { return !layout_element("webtool_tab", "CSS").empty(); }, 60000ms));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_tab", "CSS")));
+  std::string caption;
+  qv_test::ClientRect icon;
+  ASSERT_TRUE(qv_test::eventually(
+      [&] {
+        for (const qv_test::LayoutElement& element : layout()) {
+          if (element.kind == "css_property" && element.caption.rfind("background:", 0) == 0) {
+            caption = element.caption;
+            icon = layout_element("css_property", element.id);
+            return true;
+          }
+        }
+        return false;
+      },
+      60000ms))
+      << "the CSS tab shows no background property";
+  EXPECT_EQ(caption, "background: #2A7F3C; on");
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(icon));
+  EXPECT_TRUE(EngineShows(0xFFFFFF)) << "WebKit's page keeps its background";
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        for (const qv_test::LayoutElement& element : layout())
+          if (element.kind == "css_property" && element.caption == "background: #2A7F3C; off") return true;
+        return false;
+      },
+      60000ms));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ TEST(StringTableTest, TextsByIdAsWritten) {
   const Case cases[] = {
       {600, L"All files"},
       {604, L"HTML files"},
+      {642, L"Media"},
       {805, L"The project with the name \"%1\" has been already added."},
       {817, L"\"%1\" not found."},
       {32770, L"Create a new tab\nNew Tab (Ctrl+T)"},
@@ -29,7 +30,7 @@ TEST(StringTableTest, TextsByIdAsWritten) {
 }
 
 TEST(StringTableTest, MissingIdGivesAnEmptyText) {
-  for (unsigned int id : {0u, 1u, 599u, 642u, 839u, 99999u}) {
+  for (unsigned int id : {0u, 1u, 599u, 699u, 839u, 99999u}) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(utl::HasString(id));
     EXPECT_TRUE(utl::LoadString(id).empty());

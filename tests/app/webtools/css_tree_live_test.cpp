@@ -21,10 +21,15 @@
 
 #include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
+#include "app/webtools/html_inspector.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_edit_view.h"
+#include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_html_style_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
@@ -36,6 +41,8 @@
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 #include "halcyne/css/css_style_sheet.h"
+#include "halcyne/html/condition_target.h"
+#include "halcyne/html/html_node.h"
 #include "tests/app/webtools/design_web_tool_fixture.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/webkit_engines_fixture.h"
@@ -267,6 +274,134 @@ TEST_F(CssTreeLiveTest, ASelectorMadeToEndTheScriptStringRunsNoCodeInThePage) {
   EXPECT_EQ(Script(kColourScript), kBlack) << "the rule no longer matches";
   tree_->Undo();
   EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+  EXPECT_EQ(Script(kHitScript), "undefined");
+}
+
+// The CSS tab's edit mode over the same sheet: each changed tick reaches
+// WebKit and both test engines while the document keeps its sheet, a text
+// made to end the page script's string runs no code, and leaving edit mode
+// puts the last text into the document.
+TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTheDocumentOnLeaving) {
+  CQVWebToolCssFrame* css = tool_->GetController()->GetCssFrame();
+  ASSERT_NE(css, nullptr);
+  css->FillStyleSheets();
+  css->SelectStyleSheet(sheet_.get());
+  ASSERT_EQ(css->GetCurrentStyleSheet(), sheet_.get());
+  css->OnEditMode();
+  wxStyledTextCtrl* editor = css->GetEditView()->GetRichEditCtrl();
+  const std::string before = qv_test::narrow(sheet_->content_as_string(true));
+  EXPECT_EQ(editor->GetText().ToStdString(wxConvUTF8), before);
+
+  auto journalsShow = [&](const std::size_t marks[2], const std::string& part) {
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(kJournals[i]);
+      EXPECT_TRUE(Until([&] {
+        const Lines lines = Journal(kJournals[i]);
+        for (std::size_t line : qv_test::find_lines(lines, "RunJavaScript ", "", marks[i]))
+          if (lines[line].find(part) != std::string::npos) return true;
+        return false;
+      }));
+    }
+  };
+  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
+  editor->SetText("#one { color: rgb(0, 128, 0) }\n");
+  css->ApplyEditedText();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  journalsShow(marks, "rgb(0, 128, 0)");
+  EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), before) << "the document waits";
+
+  // The shot for the reader: the CSS tab in edit mode below the three
+  // engines, WebKit's "one" drawn green.
+  tool_->SetMinSize(wxSize(-1, 240));
+  tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kCssTab);
+  main_->Layout();
+  main_->Raise();
+  const wxRect shot = main_->GetScreenRect();
+  (void)Until([&] {
+    return qv_test::capture_screen(shot.x, shot.y, shot.width, shot.height)
+               .count(shot.x, shot.y, shot.width, shot.height, 0x008000, 40) > 20;
+  });
+  qv_test::KeepShot(qv_test::capture_screen(shot.x, shot.y, shot.width, shot.height), "css_tab_edit_mode");
+
+  // The timer's own tick takes the next change.
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
+  editor->SetText("#one { color: rgb(0, 0, 255) }\n");
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == "rgb(0, 0, 255)"; })) << Script(kColourScript);
+  journalsShow(marks, "rgb(0, 0, 255)");
+
+  editor->SetText("\\\"); window.__qvHit = 1; (\\\"");
+  css->ApplyEditedText();
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kBlack; })) << "the sheet is the text";
+
+  editor->SetText("#one { color: rgb(0, 128, 0) }\n");
+  css->ApplyEditedText();
+  css->OnEditMode();
+  EXPECT_EQ(qv_test::narrow(sheet_->content_as_string(true)), "#one { color: rgb(0, 128, 0) }\n");
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  EXPECT_EQ(Script(kHitScript), "undefined");
+}
+
+// The Style tab's inline style: created on #one with a typed declaration,
+// it reaches WebKit and both test engines; a value made to end the page
+// script's string runs no code; removing it gives every engine the page's
+// colour back.
+TEST_F(CssTreeLiveTest, AnInlineStyleMadeInTheStyleTabReachesEveryEngineAndGoesAgain) {
+  CQVWebToolController* controller = tool_->GetController();
+  CQVHtmlInspector& inspector = controller->GetHtmlInspector();
+  CQVWebToolHtmlStyleView* view = inspector.m_pStyleView;
+  ASSERT_NE(view, nullptr);
+  std::function<const html::HtmlNode*(const html::HtmlNode*)> find =
+      [&](const html::HtmlNode* node) -> const html::HtmlNode* {
+    if (node == nullptr) return nullptr;
+    const tools::module_wstring* id = node->attribute(u"id");
+    if (id != nullptr && *id == u"one") return node;
+    for (const html::HtmlNode* child : node->children())
+      if (const html::HtmlNode* found = find(child)) return found;
+    return nullptr;
+  };
+  const html::HtmlNode* one =
+      find(controller->GetBackgroundBrowser().GetHtmlTree(html::UniversalConditionTarget));
+  ASSERT_NE(one, nullptr);
+  inspector.SetInspectedNode(one);
+  view->RefreshStyle();
+  ASSERT_EQ(view->m_bLoaded, 1);
+
+  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
+  view->OnCreateInlineStyle();
+  ASSERT_NE(view->GetTreeCtrl()->GetEditControl(), nullptr) << "an empty property is open";
+  view->GetTreeCtrl()->GetEditControl()->ChangeValue("color:rgb(0, 128, 0)");
+  view->CommitEdit();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kGreen; })) << Script(kColourScript);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(kJournals[i]);
+    EXPECT_TRUE(Until([&] {
+      const Lines lines = Journal(kJournals[i]);
+      for (std::size_t line : qv_test::find_lines(lines, "RunJavaScript ", "", marks[i]))
+        if (lines[line].find("rgb(0, 128, 0)") != std::string::npos) return true;
+      return false;
+    }));
+  }
+
+  HTREEITEM inlineRule = view->FindRuleItem(view->EntityOf(view->GetTreeCtrl()->GetRootItem()));
+  ASSERT_NE(inlineRule, nullptr);
+  view->AddPropertyToEnd(inlineRule);
+  ASSERT_NE(view->GetTreeCtrl()->GetEditControl(), nullptr);
+  view->GetTreeCtrl()->GetEditControl()->ChangeValue("font-family:\\\"); window.__qvHit = 1; (\\\"");
+  view->OnTimer(CQVCssTreeView::kPreviewTimerId);
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+  view->CommitEdit();
+  Settle();
+  EXPECT_EQ(Script(kHitScript), "undefined");
+
+  view->OnRemoveInlineStyle();
+  EXPECT_TRUE(Until([&] { return Script(kColourScript) == kRed; })) << Script(kColourScript);
+  EXPECT_EQ(view->FindRuleItem(view->EntityOf(view->GetTreeCtrl()->GetRootItem())),
+            view->GetTreeCtrl()->GetRootItem());
+  EXPECT_NE(view->GetTreeCtrl()->GetItemText(view->GetTreeCtrl()->GetRootItem()), "element.style");
   EXPECT_EQ(Script(kHitScript), "undefined");
 }
 

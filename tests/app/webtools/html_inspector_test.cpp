@@ -32,7 +32,7 @@
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_main_view.h"
-#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_listener.h"
@@ -165,9 +165,8 @@ class HtmlInspectorTest : public qv_test::tab_container_test {
     };
     return any(TVI_ROOT);
   }
-  int StyleRefreshes() const {
-    return static_cast<int>(inspector->m_pStyleView->calls.Count("RefreshStyle"));
-  }
+  // 1 when the Style tab was filled since its mark, else 0.
+  int StyleRefreshes() const { return qv_test::StyleTab(*controller) == "filled" ? 1 : 0; }
   CTBComboBox* TargetBox() const { return inspector->m_pMainFrame->GetTargetBox(); }
   int BoxIndexOf(const wxString& text) const {
     for (unsigned int i = 0; i < TargetBox()->GetCount(); ++i) {
@@ -216,7 +215,7 @@ TEST_F(HtmlInspectorTest, EngineSelectionsBySource) {
     inspector->SelectBody();
     ASSERT_EQ(IdOf(inspector->GetInspectedNode()), "body");
     inspector->m_pMainFrame->m_bInspectMode = 1;
-    inspector->m_pStyleView->calls.Clear();
+    qv_test::MarkStyle(*controller);
     if (c.paneHidden) {
       pane->HidePane();
       pane->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kConsoleTab);

@@ -24,7 +24,7 @@
 #include "app/webtools/web_tool_html_computed_view.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_html_main_view.h"
-#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "halcyne/html/html_node.h"
 
 namespace qv_test {
@@ -49,22 +49,43 @@ inline std::string TreeState(CQVWebToolController& controller) {
   return "message";
 }
 
+// Puts a mark item in the Style tab's tree (not loaded), for StyleTab to
+// see it refilled or emptied.
+inline void MarkStyle(CQVWebToolController& controller) {
+  CQVWebToolHtmlStyleView* style = controller.GetHtmlInspector().m_pStyleView;
+  if (style == nullptr) return;
+  style->ClearTree();
+  style->m_pTree->InsertItem("mark", TVI_ROOT, TVI_LAST);
+}
+
+// What the Style tab shows since MarkStyle: "kept" (the mark), "filled"
+// (the rules of an element), "empty" (no item), "other".
+inline std::string StyleTab(CQVWebToolController& controller) {
+  CQVWebToolHtmlStyleView* style = controller.GetHtmlInspector().m_pStyleView;
+  if (style == nullptr) return "no view";
+  CExTreeCtrl* tree = style->m_pTree;
+  if (tree->GetCount() == 1 && tree->GetItemText(tree->GetRootItem()) == "mark") return "kept";
+  if (style->m_bLoaded != 0) return "filled";
+  if (tree->GetCount() == 0) return "empty";
+  return "other";
+}
+
 // Puts something in each inspector tab, for HtmlTab to see it emptied.
 inline void MarkViews(CQVWebToolController& controller) {
   CQVHtmlInspector& inspector = controller.GetHtmlInspector();
-  if (inspector.m_pStyleView != nullptr) inspector.m_pStyleView->calls.Clear();
+  MarkStyle(controller);
   if (inspector.m_pComputedView != nullptr) inspector.m_pComputedView->GetListCtrl()->InsertItem(0, "mark");
   if (inspector.m_pLayoutView != nullptr) inspector.m_pLayoutView->m_entries.push_back({"mark", {}});
 }
 
-// The tree's state and "views cleared" or "views kept" (all three tabs
-// emptied since MarkViews, or not).
+// The tree's state and "views cleared" or "views kept" (the Computed and
+// Layout tabs emptied since MarkViews, or not; the Style tab, which a
+// refresh may fill again at once, is StyleTab's).
 inline std::vector<std::string> HtmlTab(CQVWebToolController& controller) {
   CQVHtmlInspector& inspector = controller.GetHtmlInspector();
-  const bool cleared =
-      inspector.m_pStyleView != nullptr && inspector.m_pStyleView->calls.Count("ClearTree") > 0 &&
-      inspector.m_pComputedView != nullptr && inspector.m_pComputedView->GetListCtrl()->GetItemCount() == 0 &&
-      inspector.m_pLayoutView != nullptr && inspector.m_pLayoutView->m_entries.empty();
+  const bool cleared = inspector.m_pComputedView != nullptr &&
+                       inspector.m_pComputedView->GetListCtrl()->GetItemCount() == 0 &&
+                       inspector.m_pLayoutView != nullptr && inspector.m_pLayoutView->m_entries.empty();
   return {TreeState(controller), cleared ? "views cleared" : "views kept"};
 }
 

@@ -543,6 +543,37 @@ TEST(ValidatorReplyTest, MessagesTakeTheLastLineAndKindBeforeThemAndAreDecoded) 
   EXPECT_EQ(result.warnings, 0);
 }
 
+TEST(ValidatorReplyTest, MessagesOfALaterReplyAreAppendedAndEarlierOnesKeepTheirBytes) {
+  const std::string S = "<span class=\"msg\">";
+  const std::string E = "</span>";
+  CQVValidatorResult result;
+  result.reply = "Line 7, title=\"E\"" + S + "first" + E + S + E;
+  ASSERT_TRUE(ParseValidatorMessages(result));
+  // The next reply is read into the same record: the messages grow, the
+  // ones before stay as they were (an empty line text or message text
+  // included), however much the message bytes had to grow.
+  result.reply =
+      S + "&lt;" + E + "title=\"W\"" + std::string(5000, ' ') + "Line 12," + S + std::string(3000, 'x') + E;
+  ASSERT_TRUE(ParseValidatorMessages(result));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"7", "Error: first"},
+      {"7", "Error: "},
+      {"", "<"},
+      {"12", "Warning: " + std::string(3000, 'x')},
+  };
+  EXPECT_EQ(result.messages, expected);
+  std::vector<std::pair<std::string, std::string>> walked;
+  for (const auto& [line, message] : result.messages) walked.emplace_back(line, message);
+  EXPECT_EQ(walked, expected);
+  CQVValidatorMessages copy = result.messages;
+  EXPECT_TRUE(copy == result.messages);
+  copy.emplace_back("", "");
+  EXPECT_FALSE(copy == result.messages);
+  EXPECT_EQ(copy[4], CQVValidatorMessages::value_type("", ""));
+  copy.clear();
+  EXPECT_TRUE(copy.empty());
+}
+
 TEST(ValidatorReplyTest, ChunkedBodiesDecodeAsTheyArriveAndMalformedOnesFail) {
   struct row {
     const char* name;

@@ -20,8 +20,10 @@
 #include "app/utl/private_message.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_css_frame.h"
+#include "engine/engine_initialization.h"
 #include "halcyne/core.h"
+#include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"
@@ -49,8 +51,16 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
     const tools::module_wstring folder =
         utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
     halcyne::core::initialize_engine({folder, folder});
+    // The CSS tab counts its uses, as in the program.
+    qvengine::EngineInitializationSettings folders;
+    folders.user_folder = folder;
+    folders.temp_folder = folder;
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
   }
   static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
     halcyne::core::deinitialize_engine();
     delete engineDir_;
     engineDir_ = nullptr;
@@ -77,13 +87,11 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
   }
   static bool Until(const std::function<bool()>& condition) { return qv_test::wx_pump_until(condition); }
   static Lines Tree(CQVWebToolController& c) { return qv_test::HtmlTab(c); }
-  static Lines Style(CQVWebToolController& c) {
-    return Narrow(c.GetHtmlInspector().m_pStyleView->calls.Lines());
-  }
-  static Lines Css(CQVWebToolController& c) { return Narrow(c.GetCssFrame()->calls.Lines()); }
+  static std::string Style(CQVWebToolController& c) { return qv_test::StyleTab(c); }
+  static std::string Css(CQVWebToolController& c) { return qv_test::CssTab(c); }
   static void Forget(CQVWebToolController& c) {
     qv_test::MarkViews(c);
-    c.GetCssFrame()->calls.Clear();
+    qv_test::MarkCssTab(c);
   }
   std::string FileUrl(const std::string& name) const { return "file://" + dir_.file(name); }
 
@@ -102,13 +110,14 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadsEndSetsTheFlagsAndBuildsOrResetsTheTo
     const char* file;
     bool shown;
     std::int32_t loaded, failed;
-    Lines tree, css;
+    Lines tree;
+    std::string css;
   };
   const std::vector<load_case> cases = {
-      {"loaded, shown", "page.html", true, 1, 0, {"built body", "views kept"}, {"FillStyleSheetList"}},
-      {"loaded, hidden", "page.html", false, 1, 0, {"loading", "views kept"}, {}},
-      {"failed, shown", "missing.html", true, 0, 1, {"empty", "views cleared"}, {"ResetForText"}},
-      {"failed, hidden", "missing.html", false, 0, 1, {"loading", "views kept"}, {}},
+      {"loaded, shown", "page.html", true, 1, 0, {"built body", "views kept"}, "sheets 1"},
+      {"loaded, hidden", "page.html", false, 1, 0, {"loading", "views kept"}, "kept"},
+      {"failed, shown", "missing.html", true, 0, 1, {"empty", "views cleared"}, "empty"},
+      {"failed, hidden", "missing.html", false, 0, 1, {"loading", "views kept"}, "kept"},
   };
   for (const load_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +162,7 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadEndedByANewerOneLeavesTheToolsLoadingA
   qv_test::wx_pump_pending();
   EXPECT_EQ(background.failed, 0);
   EXPECT_EQ(Tree(controller), (Lines{"built body", "views cleared"})) << "the old page's end reset nothing";
-  EXPECT_EQ(Css(controller), (Lines{"Clear", "FillStyleSheetList"}));
+  EXPECT_EQ(Css(controller), "sheets 1");
 
   // Two slow pages in a row: the first's end leaves the second loading.
   controller.Navigate(wxString::FromUTF8(server.url("/slow-a")));
@@ -167,7 +176,7 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadEndedByANewerOneLeavesTheToolsLoadingA
   ASSERT_TRUE(Until([&] { return background.failed != 0; }));
   EXPECT_EQ(background.loaded, 0);
   EXPECT_EQ(Tree(controller), (Lines{"empty", "views cleared"})) << "reset, by the stop";
-  EXPECT_EQ(Css(controller), (Lines{"ResetForText"}));
+  EXPECT_EQ(Css(controller), "empty");
   server.release_held();
 }
 
@@ -230,18 +239,18 @@ TEST_F(WebToolBackgroundBrowserTest, ACssChangeRefreshesTheToolsOfAShownPaneOnly
       sheets[0]->rebuild_from_text(u"p { color: red }");
     }
     if (shown) {
-      ASSERT_TRUE(Until([&] { return !Css(controller).empty(); }));
-      EXPECT_EQ(Css(controller), Lines{"FillStyleSheetList keep"});
+      ASSERT_TRUE(Until([&] { return Css(controller) != "kept"; }));
+      EXPECT_EQ(Css(controller), "sheets 1") << "refilled";
       EXPECT_EQ(Tree(controller), (Lines{"built body", "views kept"}));
-      EXPECT_EQ(Style(controller), Lines{"RefreshStyle"}) << "the selected tab shows the node again";
+      EXPECT_EQ(Style(controller), "filled") << "the selected tab shows the node again";
     } else {
       // The document reports in order: once the failure of a load started
       // after the change is handled, the change's report is too.
       controller.Navigate(wxString::FromUTF8(FileUrl("missing.html")));
       ASSERT_TRUE(Until([&] { return background.failed != 0; }));
-      EXPECT_EQ(Css(controller), Lines{"Clear"}) << "the navigation's only";
+      EXPECT_EQ(Css(controller), "loading") << "the navigation's only";
       EXPECT_EQ(Tree(controller), (Lines{"loading", "views cleared"}));
-      EXPECT_EQ(Style(controller), Lines{"ClearTree"});
+      EXPECT_EQ(Style(controller), "empty");
     }
   }
 }
@@ -270,6 +279,8 @@ TEST_F(WebToolBackgroundBrowserTest, EachTabHasADocumentOfItsOwn) {
 // on the destroyed holder (the sanitizer runs include this test).
 TEST_F(WebToolBackgroundBrowserTest, AHolderDestroyedWithReportsQueuedRunsNoHandler) {
   CQVWebToolController& controller = *MakePane(true)->GetController();
+  qv_test::MarkCssTab(controller);
+  qv_test::MarkViews(controller);
   for (int round = 0; round < 2; ++round) {
     auto holder = std::make_unique<CQVWebToolBackgroundBrowser>(&controller);
     if (round == 0) {
@@ -287,7 +298,8 @@ TEST_F(WebToolBackgroundBrowserTest, AHolderDestroyedWithReportsQueuedRunsNoHand
     ASSERT_TRUE(Until([&] { return after; }));
     qv_test::wx_pump_pending();
     EXPECT_EQ(Tree(controller), (Lines{"empty", "views kept"})) << round;
-    EXPECT_TRUE(Css(controller).empty()) << round;
+    EXPECT_EQ(Css(controller), "kept") << round;
+    EXPECT_EQ(Style(controller), "kept") << round;
     EXPECT_EQ(controller.treeBuilt, 0);
   }
 }

@@ -19,11 +19,12 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "halcyne/core.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
 #include "halcyne/settings.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 
@@ -325,14 +326,14 @@ TEST_F(HtmlMainViewTest, SelectNodeRevealsTheNodesItemAndALabelClickInspectsItsN
   // A click on a label: highlighted and inspected, its tab refreshed.
   CQVWebToolHtmlStyleView* style = controller_->GetHtmlInspector().m_pStyleView;
   ASSERT_NE(style, nullptr);
-  style->calls.Clear();
+  qv_test::MarkStyle(*controller_);
   HTREEITEM italic = ItemWith("<i>");
   const html::HtmlNode* italicNode = NodeOf(italic);
   ASSERT_NE(italicNode, nullptr);
   view_->OnItemLabelClick(italic);
   EXPECT_EQ(Tree().GetDropHilightItem(), italic);
   EXPECT_EQ(controller_->GetHtmlInspector().GetInspectedNode(), italicNode);
-  EXPECT_EQ(style->calls.Count("RefreshStyle"), 1u) << "the active tab shows the node";
+  EXPECT_EQ(qv_test::StyleTab(*controller_), "filled") << "the active tab shows the node";
 
   // The loading item carries no node: the inspected node stays.
   view_->ShowLoading();

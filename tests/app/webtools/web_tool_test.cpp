@@ -30,11 +30,12 @@
 #include "app/webtools/web_tool_console_input_view.h"
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/webtools/web_tool_css_frame_standin.h"
+#include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/workspace_host.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
@@ -74,12 +75,12 @@ class WebToolTest : public qv_test::tab_container_test {
   wxAuiManager& Manager() const { return container->GetFrame()->GetDockingManager(); }
   wxAuiPaneInfo& Info(wxWindow* window) const { return Manager().GetPane(window); }
   Lines Tree() const { return qv_test::HtmlTab(*controller); }
-  Lines Css() const { return Narrow(controller->GetCssFrame()->calls.Lines()); }
+  std::string Css() const { return qv_test::CssTab(*controller); }
   CQVWebToolConsoleFrame* Console() const { return controller->GetConsoleFrame(); }
   wxString Output() const { return Console()->GetOutputView()->GetText(); }
   void Forget() const {
     qv_test::MarkViews(*controller);
-    controller->GetCssFrame()->calls.Clear();
+    qv_test::MarkCssTab(*controller);
   }
   // A press on one of the pane's caption buttons, as the docking manager
   // reports it to its window.
@@ -155,29 +156,30 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
     // What to wait for after the navigation: the load's end (loaded or
     // failed), or its request at the server.
     enum { kLoaded, kFailed, kRequested, kNothing } wait;
-    Lines tree, css;
+    Lines tree;
+    std::string css;
     bool emptiesOutput;
   };
   const std::vector<turn_on_case> cases = {
-      {"no page", "", turn_on_case::kNothing, {"empty", "views cleared"}, {"Clear"}, false},
-      {"about:blank", "about:blank", turn_on_case::kLoaded, {"empty", "views cleared"}, {"Clear"}, false},
+      {"no page", "", turn_on_case::kNothing, {"empty", "views cleared"}, "loading", false},
+      {"about:blank", "about:blank", turn_on_case::kLoaded, {"empty", "views cleared"}, "loading", false},
       {"loading",
        server.url("/slow"),
        turn_on_case::kRequested,
        {"loading", "views cleared"},
-       {"Clear"},
+       "loading",
        true},
       {"loaded meanwhile",
        FileUrl("page.html"),
        turn_on_case::kLoaded,
        {"built body", "views kept"},
-       {"FillStyleSheetList"},
+       "no sheets",
        false},
       {"failed meanwhile",
        FileUrl("missing.html"),
        turn_on_case::kFailed,
        {"empty", "views cleared"},
-       {"Clear"},
+       "loading",
        false},
   };
 

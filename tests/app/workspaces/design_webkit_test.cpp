@@ -45,7 +45,7 @@
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_main_view.h"
 #include "app/webtools/web_tool_html_split_view.h"
-#include "app/webtools/web_tool_html_style_view_standin.h"
+#include "app/webtools/web_tool_html_style_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/workspaces/browser_engines.h"
@@ -62,6 +62,7 @@
 #include "halcyne/html/html_node.h"
 #include "halcyne/html/html_utils.h"
 #include "tests/app/webtools/design_web_tool_fixture.h"
+#include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/webkit_engines_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
@@ -541,11 +542,11 @@ TEST_F(DesignWebKitTest, InspectModeFollowsThePointerInWebKitAndAClickKeepsTheEl
     const wxPoint at = move.first;
     const std::string id = move.second;
     SCOPED_TRACE(id);
-    const std::size_t refreshes = inspector.m_pStyleView->calls.Count("RefreshStyle");
+    qv_test::MarkStyle(*inspector.m_pController);
     ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y)));
     ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == id; }));
     EXPECT_EQ(highlighted(), id);
-    EXPECT_GT(inspector.m_pStyleView->calls.Count("RefreshStyle"), refreshes) << "the Style tab is active";
+    EXPECT_EQ(qv_test::StyleTab(*inspector.m_pController), "filled") << "the Style tab is active";
     EXPECT_TRUE(inspector.IsInspectMode());
   }
   ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(second.x, second.y) + " click 1"));

@@ -50,6 +50,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   // HidePane hides it as its close button does.
   const int before = Counted(u"webtool_turn_on_n");
   pane->GetController()->reopen = 1;
+  qv_test::MarkStyle(*pane->GetController());
   pane->TurnOn();
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_TRUE(pane->IsShown());
@@ -61,7 +62,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(Counted(u"webtool_turn_on_n"), before + 1);
   // Each turn on without a page clears the tools.
-  EXPECT_EQ(pane->GetController()->GetHtmlInspector().m_pStyleView->calls.Count("ClearTree"), 2u);
+  EXPECT_EQ(qv_test::StyleTab(*pane->GetController()), "empty");
   EXPECT_EQ(qv_test::TreeState(*pane->GetController()), "empty");
 
   // The tools' tabs by index; the validator's command starts a validation.

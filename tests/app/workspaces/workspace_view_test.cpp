@@ -11,10 +11,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/controls/qv_tool_bar.h"
+#include "app/editor/editor_frame.h"
+#include "app/editor/editor_host.h"
+#include "app/editor/editor_ids.h"
+#include "app/editor/editor_tabbed_view.h"
+#include "app/editor/qv_editor_view.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
 #include "app/utl/main_frame_messages.h"
@@ -26,6 +33,8 @@
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "app/workspaces/workspace_view.h"
+#include "charset/charsets_database.h"
+#include "charset/unicode_library.h"
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
@@ -74,6 +83,11 @@ class WorkspaceViewTest : public ::testing::Test {
     ASSERT_TRUE(qv_test::start_wx_app());
     ::setenv("XDG_CONFIG_HOME", Folder().file("config").c_str(), 1);
     ASSERT_TRUE(qv_test::start_engine_library());
+    // The charset database as the program loads it (the United Kingdom),
+    // for the editor's tabs.
+    tools::unicodeLibInitialize();
+    const std::string languages = QV_OUTPUT_DIR "/data/lang.dat";
+    tools::loadLocaleCountryInformations(tools::module_u16string(languages.begin(), languages.end()), 44);
 
     engines_ = new qv_test::workspace_engines;
     std::vector<std::string> entries;
@@ -128,6 +142,11 @@ class WorkspaceViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (CQVEditorFrame* editor = GetEditorFrameHolder().frame) {
+      editor->Close(true);
+      Until([&] { return GetEditorFrameHolder().frame == nullptr; });
+    }
+    SetEditorHost(nullptr);
     if (main_ != nullptr) {
       wxTheApp->SetTopWindow(nullptr);
       main_->Destroy();
@@ -449,6 +468,47 @@ TEST_F(WorkspaceViewTest, ImportLoadsTheDesignPageWhenItDiffers) {
     const Lines loads = Matching(kJournals[i], "LoadUri ", marks[i]);
     EXPECT_EQ(loads.size(), 1u);
     EXPECT_NE(loads.back().find(" http://design.test/"), std::string::npos) << loads.back();
+  }
+}
+
+// Show in Browser of the source editor (its tool bar's button, as a click
+// arrives at the editor's window): grey for a tab without a file, on for a
+// tab opened from a file while the current workspace has browsers; the
+// click loads the file's address into every engine of the workspace, whose
+// address it becomes.
+TEST_F(WorkspaceViewTest, TheEditorsShowInBrowserLoadsItsFileIntoEveryEngineOfTheWorkspace) {
+  SetEditorHost(&workspaceHost_->get());
+  // A space in the name: the address carries it escaped.
+  const std::string path = Folder().file("shown page.html");
+  std::ofstream(path) << "<p>shown</p>";
+  const std::string address = "file://" + Folder().file("shown%20page.html");
+
+  EditorFrameHolder& holder = GetEditorFrameHolder();
+  CQVEditorFrame::ShowEditor(holder);
+  ASSERT_NE(holder.frame, nullptr);
+  CQVToolBar* bar = holder.frame->GetEditorToolBar();
+  ASSERT_NE(bar, nullptr);
+  holder.frame->GetTabbedView()->NewDocument();
+  ASSERT_TRUE(Until([&] { return !bar->GetToolEnabled(ID_SHOW_IN_BROWSER); })) << "a tab without a file";
+  workspaceHost_->get().OpenFileInEditor(wxString::FromUTF8(path), "shown page.html");
+  CQVEditorView* view = holder.frame->GetTabbedView()->GetActiveEditorView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->GetDocumentName(), "shown page.html");
+  ASSERT_TRUE(Until([&] { return bar->GetToolEnabled(ID_SHOW_IN_BROWSER); })) << "a tab of a file";
+
+  std::size_t marks[3];
+  for (std::size_t i = 0; i < 3; ++i) marks[i] = Journal(kJournals[i]).size();
+  wxCommandEvent click(wxEVT_TOOL, ID_SHOW_IN_BROWSER);
+  click.SetEventObject(bar);
+  bar->HandleWindowEvent(click);
+  EXPECT_EQ(GetContextData({kTab, kWorkspaceModeView})->settings.GetUrl().utf8_string(), address);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(kJournals[i]);
+    ASSERT_TRUE(JournalHas(kJournals[i], "LoadUri ", marks[i]));
+    const Lines loads = Matching(kJournals[i], "LoadUri ", marks[i]);
+    EXPECT_EQ(loads.size(), 1u);
+    EXPECT_EQ(qv_test::find_lines(loads, "LoadUri ", " " + address), std::vector<std::size_t>{0})
+        << loads.back();
   }
 }
 

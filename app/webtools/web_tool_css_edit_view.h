@@ -1,0 +1,43 @@
+#pragma once
+
+// The CSS tab's text editor: a style sheet as plain text. Its find is the
+// program's find dialog (through the web trees' dialog runner), searching
+// forward from the selection; a text missing after the caret is reported
+// the first time and offers to continue from the top the next time.
+//
+//   view->FindNext("color", false);   // selects the next "color"
+//
+// User-interface thread only.
+
+#include "app/controls/ex_rich_edit_view.h"
+
+class CQVWebToolCssEditView : public CExRichEditView {
+  wxDECLARE_DYNAMIC_CLASS(CQVWebToolCssEditView);
+
+ public:
+  CQVWebToolCssEditView();
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              const wxSize& size = wxDefaultSize, long style = 0,
+              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
+
+  // The whole text.
+  wxString GetText() const;
+  // Replaces the text; the editor's undo history starts anew, so Ctrl+Z
+  // never brings back a text loaded before.
+  void LoadText(const wxString& text);
+
+  // Find with the dialog, preset with the last find text; on OK searches
+  // for the typed text and keeps the dialog's "Match case".
+  void OnEditFind();
+  // F3: the last find text again.
+  void OnFindNextKey() override;
+  // Searches forward from the selection and selects a match. None: the
+  // "not found" message, or for the text searched last the question
+  // whether to continue from the top (Yes: the search from the start).
+  // An empty text does nothing. True when a match was selected.
+  bool FindNext(const wxString& text, bool matchCase);
+
+  wxString m_strLastFindText;
+  int m_bMatchCase = 0;
+};

@@ -1,0 +1,438 @@
+// The CSS tab over a real background document with two style sheets (the
+// page's own and a linked one from a page server on 127.0.0.1): the box and
+// the tree, edit mode's ticks and write-back, the editor's undo across
+// sheets, refills and Save As (names, text, charset, failures).
+
+#include "app/webtools/web_tool_css_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <wx/frame.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/tb_combo_box.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_edit_view.h"
+#include "app/webtools/web_tool_css_tree_view.h"
+#include "engine/engine_initialization.h"
+#include "engine/statistics/statistics_value.h"
+#include "halcyne/core.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "tests/app/webtools/css_tab_state.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/modal_script.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+
+namespace {
+
+// Without a doctype the page takes the server's text/html answer for its
+// linked sheet.
+constexpr const char* kPage =
+    "<html><head><style>p { color: blue }</style><link rel=\"stylesheet\" href=\"/b.css\"></head>"
+    "<body><p>one</p></body></html>";
+constexpr const char* kLinked = "div { margin: 0 }\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Narrow(const tools::module_wstring& text) {
+  return utl::ToWxString(text).ToStdString(wxConvUTF8);
+}
+
+long Counted(const char16_t* name) {
+  const tools::module_wstring text = qvengine::get_statistics_value(name);
+  return text.empty() ? 0 : std::stol(Narrow(text));
+}
+
+class WebToolCssFrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engineDir_ = new qv_test::temp_dir;
+    const tools::module_wstring folder =
+        utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
+    halcyne::core::initialize_engine({folder, folder});
+    qvengine::EngineInitializationSettings folders;
+    folders.user_folder = folder;
+    folders.temp_folder = folder;
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
+  }
+  static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
+    halcyne::core::deinitialize_engine();
+    delete engineDir_;
+    engineDir_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
+    frame_ = new wxFrame(nullptr, wxID_ANY, "css tab", wxPoint(0, 0), wxSize(700, 500));
+    pane_ = new CQVWebTool;
+    ASSERT_TRUE(pane_->Create(frame_, nullptr, nullptr));
+    frame_->Show();
+    controller_ = pane_->GetController();
+    css_ = controller_->GetCssFrame();
+    ASSERT_NE(css_, nullptr);
+    server_ = std::make_unique<qv_test::page_server>(
+        std::map<std::string, std::string>{{"/page", kPage}, {"/b.css", kLinked}, {"/bare", "<p>x</p>"}});
+    Load("/page");
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    qv_test::wx_pump_pending();
+  }
+
+  void Load(const std::string& path) {
+    CQVWebToolBackgroundBrowser& background = controller_->GetBackgroundBrowser();
+    controller_->Navigate(wxString::FromUTF8(server_->url(path)));
+    // The navigation put the tab in its loading state; the load's end
+    // fills it (the flag may still tell of the page before).
+    ASSERT_TRUE(qv_test::wx_pump_until(
+        [&] { return background.loaded != 0 && qv_test::CssTab(*controller_) != "loading"; }));
+    qv_test::wx_pump_pending();
+  }
+  css::CssStyleSheet* Sheet(unsigned int index) const {
+    return static_cast<css::CssStyleSheet*>(css_->GetStyleSheetBox()->GetClientData(index));
+  }
+  std::string Text(css::CssStyleSheet* sheet) const { return Narrow(sheet->content_as_string(true)); }
+  wxStyledTextCtrl* Editor() const { return css_->GetEditView()->GetRichEditCtrl(); }
+  void ChooseSheet(int index) {
+    css_->GetStyleSheetBox()->SetSelection(index);
+    wxCommandEvent change(wxEVT_COMBOBOX, css_->GetStyleSheetBox()->GetId());
+    change.SetEventObject(css_->GetStyleSheetBox());
+    css_->GetStyleSheetBox()->GetEventHandler()->ProcessEvent(change);
+  }
+
+  static qv_test::temp_dir* engineDir_;
+  qv_test::temp_dir dir_;
+  wxFrame* frame_ = nullptr;
+  CQVWebTool* pane_ = nullptr;
+  CQVWebToolController* controller_ = nullptr;
+  CQVWebToolCssFrame* css_ = nullptr;
+  std::unique_ptr<qv_test::page_server> server_;
+};
+
+qv_test::temp_dir* WebToolCssFrameTest::engineDir_ = nullptr;
+
+// The box lists the document's sheets in order under their titles, the
+// first shown in the tree; a page without sheets leaves the box disabled,
+// the tree with its message and nothing to save.
+TEST_F(WebToolCssFrameTest, TheBoxListsTheDocumentsSheetsAndTheTreeShowsTheFirst) {
+  EXPECT_EQ(qv_test::CssTab(*controller_), "sheets 2");
+  ASSERT_EQ(css_->GetCurrentStyleSheet(), Sheet(0));
+  EXPECT_EQ(Text(Sheet(0)), "p { color: blue }");
+  EXPECT_EQ(Text(Sheet(1)), kLinked);
+  EXPECT_EQ(css_->GetStyleSheetBox()->GetString(1).ToStdString(), server_->url("/b.css"));
+  EXPECT_GT(css_->GetTreeView()->m_pTree->GetCount(), 0u);
+
+  ChooseSheet(1);
+  EXPECT_EQ(css_->GetCurrentStyleSheet(), Sheet(1));
+  // The Style tab's road: a listed sheet is shown, another changes nothing.
+  css_->SelectStyleSheet(Sheet(0));
+  EXPECT_EQ(css_->GetCurrentStyleSheet(), Sheet(0));
+  css::CssStyleSheet* first = Sheet(0);
+  Load("/bare");
+  EXPECT_EQ(qv_test::CssTab(*controller_), "no sheets");
+  EXPECT_EQ(css_->GetCurrentStyleSheet(), nullptr);
+  EXPECT_EQ(css_->ProposedFileName(), "");
+  css_->SelectStyleSheet(first);
+  EXPECT_EQ(css_->GetCurrentStyleSheet(), nullptr) << "no longer listed";
+  wxString error;
+  EXPECT_FALSE(css_->SaveStyleSheetAs(wxString::FromUTF8(dir_.file("none.css")), error));
+}
+
+// Edit mode sends a changed text on the next tick and keeps it per sheet;
+// the document keeps its sheets until edit mode is left, which rebuilds
+// every edited one and then the tree.
+TEST_F(WebToolCssFrameTest, EditModeKeepsEachSheetsTextAndWritesAllBackOnLeaving) {
+  const long editUses = Counted(u"webtool_css_edit_mode_n");
+  css_->OnEditMode();
+  ASSERT_TRUE(css_->IsTextMode());
+  EXPECT_TRUE(css_->IsEditTimerRunning());
+  EXPECT_EQ(Counted(u"webtool_css_edit_mode_n"), editUses + 1);
+  EXPECT_EQ(Editor()->GetText().ToStdString(), "p { color: blue }");
+  EXPECT_FALSE(Editor()->CanUndo()) << "the loaded text is no edit";
+
+  // A tick without a change keeps nothing; the timer's own tick takes a
+  // change.
+  css_->ApplyEditedText();
+  EXPECT_TRUE(css_->GetEditedTexts().empty());
+  Editor()->SetText("p { color: green }");
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return !css_->GetEditedTexts().empty(); }));
+  EXPECT_EQ(css_->GetEditedTexts().at(Sheet(0)), "p { color: green }");
+  EXPECT_EQ(Text(Sheet(0)), "p { color: blue }") << "the document waits";
+
+  // Another sheet: its own text, and Ctrl+Z cannot bring back the first's.
+  ChooseSheet(1);
+  EXPECT_EQ(Editor()->GetText().ToStdString(), kLinked);
+  EXPECT_FALSE(Editor()->CanUndo());
+  Editor()->Undo();
+  EXPECT_EQ(Editor()->GetText().ToStdString(), kLinked);
+  Editor()->SetText("div { margin: 1px }");
+  css_->ApplyEditedText();
+  ASSERT_EQ(css_->GetEditedTexts().size(), 2u);
+  // Back to the first: its edited text, not the document's.
+  ChooseSheet(0);
+  EXPECT_EQ(Editor()->GetText().ToStdString(), "p { color: green }");
+
+  css_->OnEditMode();
+  EXPECT_FALSE(css_->IsTextMode());
+  EXPECT_FALSE(css_->IsEditTimerRunning());
+  EXPECT_TRUE(css_->GetEditedTexts().empty());
+  EXPECT_EQ(Text(Sheet(0)), "p { color: green }");
+  EXPECT_EQ(Text(Sheet(1)), "div { margin: 1px }");
+  // The document reports the change: the tree comes back for the sheet.
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return qv_test::CssTab(*controller_) == "sheets 2"; }));
+  EXPECT_EQ(css_->GetCurrentStyleSheet(), Sheet(0));
+  EXPECT_FALSE(css_->GetTreeView()->CanUndo());
+}
+
+// Leaving edit mode unchanged refills the box and rebuilds the tree;
+// leaving the tab unchanged (no refill) does nothing; leaving the tab
+// after a change writes it back.
+TEST_F(WebToolCssFrameTest, LeavingEditModeOrTheTabWithoutAChange) {
+  css_->OnEditMode();
+  qv_test::MarkCssTab(*controller_);
+  css_->CommitEditedStyleSheets(true);
+  EXPECT_EQ(qv_test::CssTab(*controller_), "kept");
+  css_->OnEditMode();
+  EXPECT_EQ(qv_test::CssTab(*controller_), "sheets 2") << "refilled";
+
+  css_->OnEditMode();
+  Editor()->SetText("p { color: red }");
+  css_->ApplyEditedText();
+  css_->CommitEditedStyleSheets(true);
+  EXPECT_TRUE(css_->IsTextMode()) << "the mode stays";
+  EXPECT_EQ(Text(Sheet(0)), "p { color: red }");
+}
+
+// The message box's text.
+std::string BoxText(GtkWindow* window) {
+  gchar* text = nullptr;
+  g_object_get(window, "text", &text, nullptr);
+  std::string out = text != nullptr ? text : "";
+  g_free(text);
+  return out;
+}
+
+// Find in the editor: a match after the caret is selected; none is
+// reported the first time, and the same text again offers to continue from
+// the top, where Yes finds it; F3 repeats the last text.
+TEST_F(WebToolCssFrameTest, FindInTheEditorReportsThenOffersToContinueFromTheTop) {
+  css_->OnEditMode();
+  frame_->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame_->IsActive(); }));
+  Editor()->SetText("a { color: red }\nb { color: blue }\n");
+  CQVWebToolCssEditView* view = css_->GetEditView();
+  EXPECT_TRUE(view->FindNext("blue", false));
+  EXPECT_EQ(Editor()->GetSelectedText(), "blue");
+  EXPECT_FALSE(view->FindNext("", false)) << "an empty text does nothing";
+  EXPECT_EQ(view->m_strLastFindText, "blue");
+
+  std::vector<std::string> seen;
+  auto isBox = [](GtkWindow* window) {
+    return GTK_IS_MESSAGE_DIALOG(window) && g_object_get_data(G_OBJECT(window), "qv-answered") == nullptr;
+  };
+  auto answer = [&](int response) {
+    return [&seen, response](GtkWindow* box) {
+      seen.push_back(BoxText(box));
+      if (!qv_test::click_response(box, response)) return false;
+      g_object_set_data(G_OBJECT(box), "qv-answered", box);
+      return true;
+    };
+  };
+  {
+    // "COLOR" with Match case: none after the caret, none before either.
+    qv_test::modal_script script({{"box", isBox, answer(GTK_RESPONSE_OK)}});
+    EXPECT_FALSE(view->FindNext("COLOR", true));
+    EXPECT_TRUE(script.finished());
+  }
+  {
+    qv_test::modal_script script({{"box", isBox, answer(GTK_RESPONSE_YES)}});
+    view->m_bMatchCase = 0;
+    view->OnFindNextKey();  // "COLOR" again, now without Match case
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"\"COLOR\" not found.",
+                                            "Next occurrence of \"COLOR\" not found. Continue the search "
+                                            "from the beginning of the document?"}));
+  EXPECT_EQ(Editor()->GetSelectionStart(), 4) << "the first one, from the top";
+  EXPECT_EQ(Editor()->GetSelectedText(), "color");
+  view->OnFindNextKey();
+  EXPECT_EQ(Editor()->GetSelectionStart(), 21) << "the next one";
+}
+
+// Save As: the proposed name, the text as shown or typed, the sheet's
+// charset, empty texts, and failures that keep the old file.
+TEST_F(WebToolCssFrameTest, SaveAsWritesTheShownTextInTheSheetsCharset) {
+  const std::string url = server_->url("/b.css");
+  ChooseSheet(1);
+  std::string expected = url;
+  for (char c : std::string("<>:\"/\\|?*"))
+    expected.erase(std::remove(expected.begin(), expected.end(), c), expected.end());
+  EXPECT_EQ(css_->ProposedFileName().ToStdString(), expected);
+  EXPECT_EQ(RemoveInvalidFileNameChars("a<b>c:d\"e/f\\g|h?i*j.css"), "abcdefghij.css");
+
+  struct save_case {
+    const char* name;
+    bool editMode;
+    const char* typed;  // null: the sheet's text
+    const char* charset;
+    std::string bytes;
+  };
+  const std::vector<save_case> cases = {
+      {"standard mode", false, nullptr, "UTF-8", kLinked},
+      {"typed, never applied", true, "div { color: red }", "UTF-8", "div { color: red }"},
+      {"windows-1252", true, "p::after { content: \"\xC3\xA9\" }", "windows-1252",
+       "p::after { content: \"\xE9\" }"},
+      {"utf-8", true, "p::after { content: \"\xC3\xA9\" }", "UTF-8", "p::after { content: \"\xC3\xA9\" }"},
+      {"empty text", true, "", "UTF-8", ""},
+  };
+  for (const save_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sheet(1)->set_charset(utl::ToUtf16As<tools::module_wstring>(wxString(c.charset)));
+    if (c.editMode != css_->IsTextMode()) css_->OnEditMode();
+    if (c.typed != nullptr) Editor()->SetText(wxString::FromUTF8(c.typed));
+    const std::string path = dir_.file(std::string(c.name) + ".css");
+    std::ofstream(path) << "old content";
+    wxString error;
+    EXPECT_TRUE(css_->SaveStyleSheetAs(wxString::FromUTF8(path), error)) << error;
+    EXPECT_EQ(ReadFile(path), c.bytes);
+  }
+  EXPECT_TRUE(css_->GetEditedTexts().empty()) << "saving applies nothing";
+}
+
+TEST_F(WebToolCssFrameTest, SaveAsKeepsTheFilesModeAndAFailedSaveKeepsTheFile) {
+  const long saves = Counted(u"webtool_css_save_as_n");
+  // An existing file keeps its mode; a new one gets 0666 less the umask.
+  const std::string existing = dir_.file("kept.css");
+  std::ofstream(existing) << "old";
+  ASSERT_EQ(::chmod(existing.c_str(), 0640), 0);
+  wxString error;
+  ASSERT_TRUE(css_->SaveStyleSheetAs(wxString::FromUTF8(existing), error)) << error;
+  struct stat status;
+  ASSERT_EQ(::stat(existing.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const std::string created = dir_.file("new.css");
+  ASSERT_TRUE(css_->SaveStyleSheetAs(wxString::FromUTF8(created), error)) << error;
+  ASSERT_EQ(::stat(created.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+  EXPECT_EQ(ReadFile(created), "p { color: blue }");
+
+  // A write beyond the file-size limit fails (no signal), and the old
+  // file keeps its bytes and mode.
+  css_->OnEditMode();
+  Editor()->SetText(wxString('x', 4096));
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = old;
+  limited.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  error.clear();
+  const bool saved = css_->SaveStyleSheetAs(wxString::FromUTF8(existing), error);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadFile(existing), "p { color: blue }");
+  ASSERT_EQ(::stat(existing.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  // A text the conversion gives no bytes for (a charset the library does
+  // not know) is a failure, never an empty file.
+  Sheet(0)->set_charset(u"no-such-charset");
+  Editor()->SetText("p { color: red }");
+  error.clear();
+  EXPECT_FALSE(css_->SaveStyleSheetAs(wxString::FromUTF8(existing), error));
+  EXPECT_EQ(ReadFile(existing), "p { color: blue }");
+  EXPECT_EQ(Counted(u"webtool_css_save_as_n"), saves + 4);
+}
+
+// Save As through the real dialogs: the chooser proposes the sheet's name,
+// a name without an extension gets ".css"; a failed write over an existing
+// file (a file-size limit, its signal ignored) shows the notice with the
+// path and leaves the file's bytes.
+TEST_F(WebToolCssFrameTest, SaveAsThroughTheDialogAddsTheExtensionAndReportsAFailedWrite) {
+  frame_->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame_->IsActive(); }));
+  const std::string bare = dir_.file("saved");
+  std::string proposed;
+  auto chooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER_DIALOG(window) != 0; };
+  auto choose = [&](const std::string& path) {
+    return [&proposed, path](GtkWindow* window) {
+      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(window));
+      proposed = name != nullptr ? name : "";
+      g_free(name);
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(window), path.c_str());
+      return qv_test::click_response(window, GTK_RESPONSE_ACCEPT);
+    };
+  };
+  {
+    qv_test::modal_script script({{"chooser", chooser, choose(bare)}});
+    css_->OnFileSaveAs();
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(proposed, css_->ProposedFileName().ToStdString());
+  EXPECT_EQ(ReadFile(bare + ".css"), "p { color: blue }");
+
+  // The same file again, its replacement confirmed, with a write the
+  // file-size limit stops.
+  css_->OnEditMode();
+  Editor()->SetText(wxString('x', 4096));
+  std::string notice;
+  auto isBox = [](GtkWindow* window) {
+    return GTK_IS_MESSAGE_DIALOG(window) && g_object_get_data(G_OBJECT(window), "qv-answered") == nullptr;
+  };
+  auto answer = [](std::string* text, int response) {
+    return [text, response](GtkWindow* box) {
+      if (text != nullptr) {
+        gchar* shown = nullptr;
+        g_object_get(box, "text", &shown, nullptr);
+        *text = shown != nullptr ? shown : "";
+        g_free(shown);
+      }
+      if (!qv_test::click_response(box, response)) return false;
+      g_object_set_data(G_OBJECT(box), "qv-answered", box);
+      return true;
+    };
+  };
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+  {
+    qv_test::modal_script script({{"chooser", chooser, choose(bare + ".css")},
+                                  {"replace", isBox, answer(nullptr, GTK_RESPONSE_ACCEPT)},
+                                  {"notice", isBox, answer(&notice, GTK_RESPONSE_OK)}});
+    struct rlimit limited = old;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    css_->OnFileSaveAs();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(script.finished());
+  }
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(notice.rfind("Could not save \"" + bare + ".css\": ", 0), 0u) << notice;
+  EXPECT_EQ(ReadFile(bare + ".css"), "p { color: blue }");
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// The inspector's Style tab over a real background document: the rules of
+// an element and of the ancestors it inherits from, their states and links,
+// changes made in place and their effect on the CSS tab, the media filter,
+// inline styles created and removed, and the CSS tab's Undo after a change
+// made here.
+
+#include "app/webtools/web_tool_html_style_view.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/tb_combo_box.h"
+#include "app/utl/module_text.h"
+#include "app/webtools/html_inspector.h"
+#include "app/webtools/web_tool.h"
+#include "app/webtools/web_tool_background_browser.h"
+#include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_frame.h"
+#include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
+#include "engine/engine_initialization.h"
+#include "engine/statistics/statistics_value.h"
+#include "halcyne/core.h"
+#include "halcyne/css/css_property.h"
+#include "halcyne/css/css_rule.h"
+#include "halcyne/css/css_style_sheet.h"
+#include "halcyne/html/html_node.h"
+#include "tests/app/webtools/css_tab_state.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/wx_app.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Line 0 is the <html> line: the rules' lines are those of the page.
+constexpr const char* kPage =
+    "<html><head><style>\n"
+    "#outer { color: red; margin: 0 }\n"
+    ".mid { font-size: 10px; color: blue }\n"
+    "p { color: green; color: black; width: 10px }\n"
+    "@media print { p { color: purple } }\n"
+    "</style></head><body><div id=\"outer\"><div class=\"mid\"><p id=\"t\">x</p></div></div></body></html>";
+
+std::string Narrow(const tools::module_wstring& text) {
+  return utl::ToWxString(text).ToStdString(wxConvUTF8);
+}
+
+long Counted(const char16_t* name) {
+  const tools::module_wstring text = qvengine::get_statistics_value(name);
+  return text.empty() ? 0 : std::stol(Narrow(text));
+}
+
+// The style view with its protected clicks reachable.
+class ClickableView : public CQVWebToolHtmlStyleView {
+ public:
+  using CQVCssTreeView::OnItemIconClick;
+  using CQVWebToolHtmlStyleView::OnItemLabelClick;
+};
+
+class WebToolHtmlStyleViewTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    engineDir_ = new qv_test::temp_dir;
+    const tools::module_wstring folder =
+        utl::ToUtf16As<tools::module_wstring>(wxString(engineDir_->path().string()));
+    halcyne::core::initialize_engine({folder, folder});
+    qvengine::EngineInitializationSettings folders;
+    folders.user_folder = folder;
+    folders.temp_folder = folder;
+    qvengine::StatisticsInformation information;
+    information.application_version = u"1.3.1";
+    ASSERT_TRUE(qvengine::uniform_engine_initialization(folders, information));
+  }
+  static void TearDownTestSuite() {
+    qvengine::uniform_engine_shutdown();
+    halcyne::core::deinitialize_engine();
+    delete engineDir_;
+    engineDir_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(qv_test::start_wx_app());
+    ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
+    frame_ = new wxFrame(nullptr, wxID_ANY, "style tab", wxPoint(0, 0), wxSize(800, 600));
+    pane_ = new CQVWebTool;
+    ASSERT_TRUE(pane_->Create(frame_, nullptr, nullptr));
+    frame_->Show();
+    controller_ = pane_->GetController();
+    inspector_ = &controller_->GetHtmlInspector();
+    inspector_->m_strMediaFilter = "screen";
+    view_ = inspector_->m_pStyleView;
+    ASSERT_NE(view_, nullptr);
+    tree_ = view_->m_pTree;
+    CQVWebToolBackgroundBrowser& background = controller_->GetBackgroundBrowser();
+    controller_->Navigate(wxString::FromUTF8(server_.url("/page")));
+    ASSERT_TRUE(qv_test::wx_pump_until(
+        [&] { return background.loaded != 0 && qv_test::CssTab(*controller_) != "loading"; }));
+    qv_test::wx_pump_pending();
+    Inspect("t");
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    qv_test::wx_pump_pending();
+  }
+
+  const html::HtmlNode* Element(const std::string& id) const {
+    std::function<const html::HtmlNode*(const html::HtmlNode*)> find =
+        [&](const html::HtmlNode* node) -> const html::HtmlNode* {
+      if (node == nullptr) return nullptr;
+      const tools::module_wstring* value = node->attribute(u"id");
+      if (value != nullptr && Narrow(*value) == id) return node;
+      for (const html::HtmlNode* child : node->children())
+        if (const html::HtmlNode* found = find(child)) return found;
+      return nullptr;
+    };
+    return find(controller_->GetBackgroundBrowser().GetHtmlTree(html::UniversalConditionTarget));
+  }
+  void Inspect(const std::string& id) {
+    const html::HtmlNode* node = Element(id);
+    ASSERT_NE(node, nullptr);
+    inspector_->SetInspectedNode(node);
+    view_->RefreshStyle();
+    ASSERT_EQ(view_->m_bLoaded, 1);
+  }
+  ClickableView* Clickable() const { return static_cast<ClickableView*>(view_); }
+
+  // Every item, one line each: headings "# text (bold, highlighted)", rules
+  // "R label {  <link> icon", properties "  P label icon [struck]"; add,
+  // closing and blank items are left out.
+  Lines Shown() const {
+    Lines lines;
+    for (HTREEITEM root = tree_->GetRootItem(); root != nullptr; root = tree_->GetNextSiblingItem(root)) {
+      const std::string text = tree_->GetItemText(root).ToStdString(wxConvUTF8);
+      int image = -1, selected = -1;
+      tree_->GetItemImage(root, image, selected);
+      if (view_->KindOf(root) == CQVCssTreeView::kKindRule) {
+        const CExTreeCtrl::TREEITEMDATA& rule = view_->ItemRecord(root);
+        lines.push_back("R " + text + " <" + rule.link.ToStdString(wxConvUTF8) + "> " +
+                        std::to_string(image));
+        for (HTREEITEM child = tree_->GetChildItem(root); child != nullptr;
+             child = tree_->GetNextSiblingItem(child)) {
+          if (view_->KindOf(child) == CQVCssTreeView::kKindAdd) continue;
+          tree_->GetItemImage(child, image, selected);
+          const CExTreeCtrl::TREEITEMDATA& property = view_->ItemRecord(child);
+          std::string line = "  P " + tree_->GetItemText(child).ToStdString(wxConvUTF8) + " " +
+                             std::to_string(image) + (property.strikeOut ? " struck" : "");
+          if (property.textColor == CQVCssTreeView::kGreyColor) line += " grey";
+          lines.push_back(line);
+        }
+      } else if (!text.empty() && text != "}") {
+        const bool bold = tree_->GetItemState(root, TVIS_BOLD) != 0;
+        const bool highlighted = view_->ItemRecord(root).bgColor == CExTreeCtrl::kHighlightColor;
+        lines.push_back("# " + text + (bold ? " bold" : "") + (highlighted ? " highlighted" : ""));
+      }
+    }
+    return lines;
+  }
+  HTREEITEM RootWith(const std::string& prefix) const {
+    for (HTREEITEM root = tree_->GetRootItem(); root != nullptr; root = tree_->GetNextSiblingItem(root))
+      if (tree_->GetItemText(root).ToStdString(wxConvUTF8).rfind(prefix, 0) == 0) return root;
+    return nullptr;
+  }
+  HTREEITEM ChildWith(HTREEITEM parent, const std::string& prefix) const {
+    for (HTREEITEM child = tree_->GetChildItem(parent); child != nullptr;
+         child = tree_->GetNextSiblingItem(child))
+      if (tree_->GetItemText(child).ToStdString(wxConvUTF8).rfind(prefix, 0) == 0) return child;
+    return nullptr;
+  }
+  css::CssStyleSheet* Sheet() const { return controller_->GetCssFrame()->GetCurrentStyleSheet(); }
+  std::string SheetText() const { return Narrow(Sheet()->content_as_string(true)); }
+
+  static qv_test::temp_dir* engineDir_;
+  qv_test::page_server server_{{{"/page", kPage}}};
+  wxFrame* frame_ = nullptr;
+  CQVWebTool* pane_ = nullptr;
+  CQVWebToolController* controller_ = nullptr;
+  CQVHtmlInspector* inspector_ = nullptr;
+  CQVWebToolHtmlStyleView* view_ = nullptr;
+  CExTreeCtrl* tree_ = nullptr;
+};
+
+qv_test::temp_dir* WebToolHtmlStyleViewTest::engineDir_ = nullptr;
+
+// The element's own rules without a heading, each ancestor's under a bold,
+// highlighted heading; an overridden declaration struck out, a
+// non-inherited one of an ancestor not shown; links with the page's lines.
+TEST_F(WebToolHtmlStyleViewTest, TheElementsRulesThenEachAncestorsUnderAHeading) {
+  const std::string title = utl::ToWxString(Sheet()->title()).ToStdString(wxConvUTF8);
+  EXPECT_EQ(Shown(), (Lines{
+                         "R p <" + title + " (line 4)> 1",
+                         "  P color: green; 1 struck",
+                         "  P color: black; 1",
+                         "  P width: 10px; 1",
+                         "# Inherited from div.mid bold highlighted",
+                         "R .mid <" + title + " (line 3)> 1",
+                         "  P font-size: 10px; 1",
+                         "  P color: blue; 1 struck",
+                         "# Inherited from div#outer bold highlighted",
+                         "R #outer <" + title + " (line 2)> 1",
+                         "  P color: red; 1 struck",
+                     }));
+  EXPECT_EQ(tree_->GetItemText(tree_->GetRootItem()), "p");
+
+  // The link text: the title with the one-based line, or the title alone.
+  std::shared_ptr<css::CssRule> rule = std::make_shared<css::CssRule>();
+  rule->set_line(11);
+  EXPECT_EQ(CQVWebToolHtmlStyleView::LinkText(*rule, Sheet()), title + " (line 12)");
+  rule->clear_line_info();
+  EXPECT_EQ(CQVWebToolHtmlStyleView::LinkText(*rule, Sheet()), title);
+}
+
+// A switch made here: the property greyed with the off icon, in the
+// document and the CSS tab's sheet, without an entry in the CSS tab's
+// history; each change counts once.
+TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistoryAlone) {
+  const long modified = Counted(u"webtool_html_style_modified_n");
+  CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
+  ASSERT_FALSE(cssTree->CanUndo());
+  HTREEITEM width = ChildWith(RootWith("p"), "width");
+  ASSERT_NE(width, nullptr);
+  Clickable()->OnItemIconClick(width);
+  EXPECT_EQ(Shown()[3], "  P width: 10px; 2 grey");
+  EXPECT_NE(SheetText().find("/*qv:off width: 10px */"), std::string::npos) << SheetText();
+  EXPECT_FALSE(cssTree->CanUndo()) << "the CSS tab's history";
+  EXPECT_EQ(Counted(u"webtool_html_style_modified_n"), modified + 1);
+
+  // A property added to the end is adopted by the update: a property item.
+  const HTREEITEM rule = RootWith("p");
+  view_->AddPropertyToEnd(rule);
+  ASSERT_NE(tree_->GetEditControl(), nullptr);
+  tree_->GetEditControl()->ChangeValue("height:5px");
+  view_->CommitEdit();
+  EXPECT_EQ(Shown()[4], "  P height: 5px; 1");
+  HTREEITEM height = ChildWith(rule, "height");
+  ASSERT_NE(height, nullptr);
+  EXPECT_EQ(view_->KindOf(height), CQVCssTreeView::kKindProperty) << "adopted";
+  EXPECT_EQ(Counted(u"webtool_html_style_modified_n"), modified + 2);
+}
+
+// "print" gives the rules matched for print; the box writes the filter.
+TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
+  auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
+  ASSERT_NE(styleFrame, nullptr);
+  CTBComboBox* box = styleFrame->GetMediaBox();
+  ASSERT_EQ(box->GetCount(), 10u);
+  EXPECT_EQ(box->GetStringSelection(), "screen");
+  pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  box->SetSelection(box->FindString("print"));
+  const long changes = Counted(u"webtool_html_change_media_n");
+  styleFrame->OnMediaChanged();
+  EXPECT_EQ(inspector_->GetMediaFilter(), "print");
+  EXPECT_EQ(Counted(u"webtool_html_change_media_n"), changes + 1);
+  view_->RefreshStyle();
+  const Lines shown = Shown();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0].substr(0, 4), "R p ");
+  EXPECT_EQ(shown[1], "  P color: purple; 1");
+}
+
+// Create Inline Style opens an empty property of "element.style";
+// Remove Inline Style takes the rule away again.
+TEST_F(WebToolHtmlStyleViewTest, AnInlineStyleIsCreatedWithAnOpenPropertyAndRemoved) {
+  EXPECT_EQ(RootWith("element.style"), nullptr);
+  view_->OnCreateInlineStyle();
+  HTREEITEM inlineRule = RootWith("element.style");
+  ASSERT_NE(inlineRule, nullptr);
+  EXPECT_EQ(tree_->GetRootItem(), inlineRule) << "the inline style comes first";
+  EXPECT_FALSE(view_->ItemRecord(inlineRule).flag);
+  EXPECT_TRUE(view_->ItemRecord(inlineRule).link.empty());
+  ASSERT_NE(tree_->GetEditControl(), nullptr) << "a new property is open";
+  tree_->GetEditControl()->ChangeValue("color:teal");
+  view_->CommitEdit();
+  EXPECT_EQ(Shown()[1], "  P color: teal; 1");
+  EXPECT_EQ(Shown()[3], "  P color: green; 1 struck");
+
+  view_->OnRemoveInlineStyle();
+  EXPECT_EQ(RootWith("element.style"), nullptr);
+  EXPECT_EQ(Shown()[1], "  P color: green; 1 struck");
+  EXPECT_EQ(Shown()[2], "  P color: black; 1") << "black applies again";
+}
+
+// A rule's link shows its sheet in the CSS tab with the rule revealed.
+TEST_F(WebToolHtmlStyleViewTest, ALinkShowsTheRuleInTheCssTab) {
+  HTREEITEM mid = RootWith(".mid");
+  ASSERT_NE(mid, nullptr);
+  auto* rule = reinterpret_cast<css::CssEntity*>(tree_->GetItemData(mid));
+  view_->OnItemLinkClick(mid);
+  EXPECT_EQ(pane_->GetTabbedView()->GetActiveTab(), CQVWebToolTabbedView::kCssTab);
+  CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
+  HTREEITEM revealed = cssTree->m_pTree->GetDropHilightItem();
+  ASSERT_NE(revealed, nullptr);
+  EXPECT_EQ(reinterpret_cast<css::CssEntity*>(cssTree->m_pTree->GetItemData(revealed)), rule);
+}
+
+// A property the CSS tab switched, then removed here: Undo from either tab
+// replays nothing stale, it builds the CSS tree anew with an empty history.
+TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTree) {
+  CQVWebToolCssFrame* css = controller_->GetCssFrame();
+  CQVWebToolCssTreeView* cssTree = css->GetTreeView();
+  HTREEITEM cssWidth = cssTree->PropertyItemAt(2, 2);
+  ASSERT_EQ(cssTree->m_pTree->GetItemText(cssWidth), "width: 10px;");
+  static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree))->OnItemIconClick(cssWidth);
+  ASSERT_TRUE(cssTree->CanUndo());
+
+  view_->RefreshStyle();
+  HTREEITEM width = ChildWith(RootWith("p"), "width");
+  ASSERT_NE(width, nullptr);
+  view_->RemoveProperty(width);
+  const std::string text = SheetText();
+  ASSERT_EQ(text.find("width"), std::string::npos) << text;
+
+  auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
+  ASSERT_NE(styleFrame, nullptr);
+  styleFrame->OnUndo();
+  EXPECT_FALSE(cssTree->CanUndo()) << "the history is gone";
+  EXPECT_EQ(SheetText(), text) << "nothing replayed";
+  EXPECT_EQ(cssTree->m_bLoaded, 1);
+  EXPECT_EQ(cssTree->m_pTree->GetItemText(cssTree->RuleItemAt(2)), "p");
+  // No item of the removed property is left to act on.
+  for (HTREEITEM child = cssTree->m_pTree->GetChildItem(cssTree->RuleItemAt(2)); child != nullptr;
+       child = cssTree->m_pTree->GetNextSiblingItem(child))
+    EXPECT_FALSE(cssTree->m_pTree->GetItemText(child).StartsWith("width"));
+
+  // The CSS tab's own history replays as before.
+  HTREEITEM green = cssTree->PropertyItemAt(2, 0);
+  static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree))->OnItemIconClick(green);
+  const std::string off = SheetText();
+  css->OnEditUndo();
+  EXPECT_NE(SheetText(), off);
+  EXPECT_EQ(SheetText(), text);
+}
+
+}  // namespace
