@@ -198,12 +198,6 @@ bool CExTreeCtrl::DeleteAllItems() {
   return true;
 }
 
-void CExTreeCtrl::ReserveItems(std::size_t count) {
-  items_.Reserve(count);
-  m_itemDataMap.reserve(m_itemDataMap.size() + count);
-  m_keyMap.reserve(m_keyMap.size() + count);
-}
-
 unsigned int CExTreeCtrl::GetCount() const {
   return static_cast<unsigned int>(items_.GetCount());
 }

@@ -179,9 +179,6 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // item that goes is cancelled first.
   bool DeleteItem(HTREEITEM item);
   bool DeleteAllItems();
-  // Makes room for count more items, their records and keys (an owner about
-  // to insert many).
-  void ReserveItems(std::size_t count);
   unsigned int GetCount() const;
 
   HTREEITEM GetParentItem(HTREEITEM item) const;

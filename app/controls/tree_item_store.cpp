@@ -104,10 +104,6 @@ HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::stri
   return HandleOf(slot);
 }
 
-void TreeItemStore::Reserve(std::size_t count) {
-  if (count > free_.size()) nodes_.reserve(nodes_.size() + (count - free_.size()));
-}
-
 void TreeItemStore::FreeSlot(std::int32_t slot) {
   Node& node = nodes_[slot];
   std::string().swap(node.text);

@@ -67,8 +67,6 @@ class TreeItemStore {
   // As Insert, with the text given as its UTF-8 bytes (taken over).
   HTREEITEM InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string&& utf8, int image = -1,
                        int selectedImage = -1, std::intptr_t data = 0);
-  // Makes room for count more items, so that inserting them moves none.
-  void Reserve(std::size_t count);
   // Deletes the item and all its descendants; TVI_ROOT deletes every item.
   // A parent that loses its last child is collapsed. False for no item.
   bool Delete(HTREEITEM item);

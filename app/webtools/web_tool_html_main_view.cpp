@@ -36,21 +36,6 @@ bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
   return i == name.size() && lower[i] == 0;
 }
 
-// About the number of items the nodes under node make (at least as many
-// as the nodes, and a closing item per element with children).
-std::size_t CountItems(const html::HtmlNode* node) {
-  std::size_t count = 0;
-  std::vector<const html::HtmlNode*> pending(node->children().begin(), node->children().end());
-  while (!pending.empty()) {
-    const html::HtmlNode* at = pending.back();
-    pending.pop_back();
-    const html::HtmlNodes& children = at->children();
-    count += children.empty() ? 1 : 2;
-    pending.insert(pending.end(), children.begin(), children.end());
-  }
-  return count;
-}
-
 }  // namespace
 
 CQVWebToolHtmlMainView::CQVWebToolHtmlMainView() = default;
@@ -269,7 +254,6 @@ void CQVWebToolHtmlMainView::BuildTree() {
           m_pController->GetBackgroundBrowser().GetHtmlTree(*m_pController->GetHtmlInspector().GetTarget());
     }
     if (root != nullptr && root->kind() == html::node_kind::document) {
-      m_pTree->ReserveItems(CountItems(root));
       for (const html::HtmlNode* child : root->children()) InsertNode(child, TVI_ROOT);
     }
     m_bLoaded = 1;
