@@ -18,36 +18,29 @@ void MakeCompactEdit(wxTextCtrl* edit);
 
 namespace {
 
-// The segments' texts joined, as UTF-8, appended to out. False (out then
-// unspecified) when a text holds something that is no Unicode scalar
-// value, which the toolkit's own conversion is left to handle.
-bool JoinUtf8(const std::vector<std::pair<wxString, std::uint32_t>>& segments, std::string& out) {
-  std::size_t size = 0;
-  for (const auto& segment : segments) size += segment.first.length();
-  out.reserve(size);
-  for (const auto& segment : segments) {
-    const wxChar* units = segment.first.wx_str();
-    const std::size_t count = segment.first.length();
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto point = static_cast<std::uint32_t>(units[i]);
-      if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
-      } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-      } else if (point < 0x10000) {
-        if (point >= 0xD800 && point <= 0xDFFF) return false;
-        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-      } else if (point <= 0x10FFFF) {
-        out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-      } else {
-        return false;
-      }
+// The wide characters appended to out as UTF-8. False (out then
+// unspecified) when they hold something that is no Unicode scalar value,
+// which the toolkit's own conversion is left to handle.
+bool AppendUtf8(const wxChar* units, std::size_t count, std::string& out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto point = static_cast<std::uint32_t>(units[i]);
+    if (point < 0x80) {
+      out.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (point >> 6)));
+      out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+      if (point >= 0xD800 && point <= 0xDFFF) return false;
+      out.push_back(static_cast<char>(0xE0 | (point >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point <= 0x10FFFF) {
+      out.push_back(static_cast<char>(0xF0 | (point >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+      return false;
     }
   }
   return true;
@@ -587,15 +580,34 @@ void CExTreeCtrl::SetItemStrikeOut(HTREEITEM item, bool strike) {
 
 HTREEITEM CExTreeCtrl::InsertSegmentedItem(std::vector<std::pair<wxString, std::uint32_t>> segments,
                                            HTREEITEM parent, bool alignWithParent) {
-  // The label is the segments joined, kept as UTF-8: encoded here in one
-  // pass rather than joined as a wide string and converted.
+  wxString label;
+  std::vector<SegmentRun> runs;
+  runs.reserve(segments.size());
+  std::size_t size = 0;
+  for (const auto& segment : segments) size += segment.first.length();
+  label.reserve(size);
+  for (const auto& segment : segments) {
+    label += segment.first;
+    runs.push_back({static_cast<std::uint32_t>(segment.first.length()), segment.second});
+  }
+  return InsertSegmentedLabel(label, std::move(runs), parent, alignWithParent);
+}
+
+HTREEITEM CExTreeCtrl::InsertSegmentedLabel(const wxString& label, std::vector<SegmentRun> runs,
+                                            HTREEITEM parent, bool alignWithParent) {
+  // The label is kept as UTF-8, encoded here in one pass; the record keeps
+  // only the runs, the pieces' texts are cut from the label when drawn.
   std::string utf8;
-  if (!JoinUtf8(segments, utf8)) {
-    wxString text;
-    for (const auto& segment : segments) text += segment.first;
-    const wxScopedCharBuffer bytes = text.utf8_str();
+  utf8.reserve(label.length());
+  if (!AppendUtf8(label.wx_str(), label.length(), utf8)) {
+    const wxScopedCharBuffer bytes = label.utf8_str();
     utf8.assign(bytes.data(), bytes.length());
   }
+  return InsertSegmentedUtf8(std::move(utf8), std::move(runs), parent, alignWithParent);
+}
+
+HTREEITEM CExTreeCtrl::InsertSegmentedUtf8(std::string&& utf8, std::vector<SegmentRun> runs, HTREEITEM parent,
+                                           bool alignWithParent) {
   HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, std::move(utf8));
   if (item == nullptr) return nullptr;
   // A new item has no record yet (handles are never reused); a record left
@@ -603,10 +615,29 @@ HTREEITEM CExTreeCtrl::InsertSegmentedItem(std::vector<std::pair<wxString, std::
   auto placed = m_itemDataMap.try_emplace(item);
   TREEITEMDATA& record = placed.first->second;
   if (!placed.second) record = TREEITEMDATA();
-  record.segments = std::move(segments);
+  record.runs = std::move(runs);
   record.alignWithParent = alignWithParent;
   ItemsChanged();
   return item;
+}
+
+std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::CutSegments(
+    const wxString& text, const std::vector<SegmentRun>& runs) {
+  std::vector<std::pair<wxString, std::uint32_t>> segments;
+  segments.reserve(runs.size());
+  std::size_t at = 0;
+  for (const SegmentRun& run : runs) {
+    const std::size_t from = std::min<std::size_t>(at, text.length());
+    segments.emplace_back(text.substr(from, run.length), run.color);
+    at += run.length;
+  }
+  return segments;
+}
+
+std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::GetItemSegments(HTREEITEM item) const {
+  const TREEITEMDATA* record = items_.IsItem(item) ? RecordOf(item) : nullptr;
+  if (record == nullptr || record->runs.empty()) return {};
+  return CutSegments(items_.GetText(item), record->runs);
 }
 
 void CExTreeCtrl::SetItemKey(std::intptr_t key, HTREEITEM item) {
@@ -837,7 +868,7 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
     } else if (label.x + 5 <= link.x) {
       wxRect rect = label;
       rect.width = std::min(rect.x + rect.width, link.x) - rect.x;
-      if (record.segments.empty()) {
+      if (record.runs.empty()) {
         DrawRecordText(dc, font, ColorRefToColour(record.textColor), items_.GetText(item),
                        wxPoint(rect.x + 2, rect.y + textTop_));
       } else {
@@ -847,9 +878,10 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
         const wxPoint at(left + 2, rect.y + textTop_);
         const int right = rect.x + rect.width;
         int end = at.x;
-        if (!DrawSegments(dc, font, record.segments, at, right,
+        const auto segments = CutSegments(items_.GetText(item), record.runs);
+        if (!DrawSegments(dc, font, segments, at, right,
                           wxRect(geometry.row.x, rect.y, geometry.row.width, rect.height), end)) {
-          end = DrawSegmentsOneByOne(dc, font, plainFont, record.segments, at, right, rect.height);
+          end = DrawSegmentsOneByOne(dc, font, plainFont, segments, at, right, rect.height);
         }
         widest_ = std::max(widest_, end + hOffset_);
       }

@@ -69,6 +69,7 @@
 #include <wx/weakref.h>
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,6 +122,13 @@ class CExTreeCtrl : public wxVScrolledWindow {
  public:
   // The per-item drawing record (a value, copied in and out of the map).
   // Colours are COLORREF values (0x00BBGGRR, gdi_helpers.h).
+  // A piece of a segmented label: its length in characters and its colour.
+  struct SegmentRun {
+    std::uint32_t length = 0;
+    std::uint32_t color = 0;
+    bool operator==(const SegmentRun& other) const { return length == other.length && color == other.color; }
+  };
+
   struct TREEITEMDATA {
     std::uint32_t textColor = 0;  // a label without segments
     bool strikeOut = false;
@@ -130,7 +138,10 @@ class CExTreeCtrl : public wxVScrolledWindow {
     wxFont font;                       // replaces the control's font when ok
     std::uint32_t bgColor = 0xFFFFFF;  // the row's and the text's background
     bool defaultBg = true;             // false: the whole row is filled with bgColor
-    std::vector<std::pair<wxString, std::uint32_t>> segments;  // the label, piece by piece
+    // The label's colours, piece by piece: each run colours the next
+    // `length` characters of the item's text (GetItemSegments gives the
+    // pieces as texts). Runs past the text's end colour nothing.
+    std::vector<SegmentRun> runs;
     wxString suffix;
     std::uint32_t suffixColor = 0;
     // The suffix's left edge in client pixels; -1 follows the label. (The
@@ -248,6 +259,17 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // (no image, data 0), its record holding the segments and the align flag.
   HTREEITEM InsertSegmentedItem(std::vector<std::pair<wxString, std::uint32_t>> segments, HTREEITEM parent,
                                 bool alignWithParent);
+  // The same, the label given whole with the runs that colour it (the
+  // runs' lengths need not add up to the label's).
+  HTREEITEM InsertSegmentedLabel(const wxString& label, std::vector<SegmentRun> runs, HTREEITEM parent,
+                                 bool alignWithParent);
+  // As InsertSegmentedLabel, the label given as its UTF-8 bytes (taken
+  // over; well-formed), the runs counting its characters.
+  HTREEITEM InsertSegmentedUtf8(std::string&& utf8, std::vector<SegmentRun> runs, HTREEITEM parent,
+                                bool alignWithParent);
+  // The pieces of a segmented item's label with their colours, cut from its
+  // text by its record's runs; empty for an item without runs.
+  std::vector<std::pair<wxString, std::uint32_t>> GetItemSegments(HTREEITEM item) const;
   // m_keyMap[key] = item.
   void SetItemKey(std::intptr_t key, HTREEITEM item);
 
@@ -369,6 +391,9 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // the lines).
   bool DrawLabelText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
                      const wxPoint& at);
+  // The pieces of a label cut by runs (GetItemSegments).
+  static std::vector<std::pair<wxString, std::uint32_t>> CutSegments(const wxString& text,
+                                                                     const std::vector<SegmentRun>& runs);
   // Draws a label's segments one after the other from at, each in its
   // colour, as one layout laid out once: each segment is shaped on its own,
   // so every one lands where drawing it alone after the ones before would

@@ -19,19 +19,6 @@ namespace {
 
 constexpr int kFindNextCommand = 32916;
 
-// The markup pieces, made once: a wxString made from a literal goes
-// through a conversion each time, and a large page takes tens of thousands
-// of them.
-struct Pieces {
-  const wxString open{L"<"}, close{L">"}, emptyClose{L"/>"}, endOpen{L"</"}, space{L" "}, equalsQuote{L"=\""},
-      quote{L"\""}, piClose{L"?>"}, commentOpen{L"<!--"}, commentClose{L"-->"};
-};
-
-const Pieces& Piece() {
-  static const Pieces pieces;
-  return pieces;
-}
-
 wxString Text(const tools::module_wstring& text) {
   return utl::ToWxString(text);
 }
@@ -71,6 +58,54 @@ wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
   return text;
 }
 
+void CQVWebToolHtmlMainView::AddPiece(const char* ascii, std::uint32_t color) {
+  const std::size_t before = m_label.size();
+  m_label += ascii;
+  m_runs.push_back({static_cast<std::uint32_t>(m_label.size() - before), color});
+}
+
+void CQVWebToolHtmlMainView::AddText(const char16_t* units, std::size_t count, std::uint32_t color) {
+  // UTF-16 to UTF-8 as Text and OneLine make it: a surrogate without its
+  // pair becomes U+FFFD, a line break a space.
+  std::uint32_t characters = 0;
+  for (std::size_t i = 0; i < count; ++i, ++characters) {
+    std::uint32_t point = units[i];
+    if (point >= 0xD800 && point <= 0xDFFF) {
+      if (point <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        point = 0x10000 + ((point - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        point = 0xFFFD;
+      }
+    }
+    if (point < 0x80) {
+      m_label.push_back(point == '\n' || point == '\r' ? ' ' : static_cast<char>(point));
+    } else if (point < 0x800) {
+      m_label.push_back(static_cast<char>(0xC0 | (point >> 6)));
+      m_label.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+      m_label.push_back(static_cast<char>(0xE0 | (point >> 12)));
+      m_label.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      m_label.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+      m_label.push_back(static_cast<char>(0xF0 | (point >> 18)));
+      m_label.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+      m_label.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      m_label.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    }
+  }
+  m_runs.push_back({characters, color});
+}
+
+HTREEITEM CQVWebToolHtmlMainView::InsertLabel(bool alignWithParent, HTREEITEM parent,
+                                              const html::HtmlNode* node) {
+  // The label is made in a kept buffer and copied out at its size.
+  HTREEITEM item = m_pTree->InsertSegmentedUtf8(std::string(m_label), m_runs, parent, alignWithParent);
+  m_label.clear();
+  m_runs.clear();
+  return KeyItem(item, node);
+}
+
 bool CQVWebToolHtmlMainView::IsScriptElement(const html::HtmlNode* node) {
   return NameIs(node, u"script");
 }
@@ -87,7 +122,10 @@ size_t CQVWebToolHtmlMainView::FindLineBreak(const wxString& text) {
 
 HTREEITEM CQVWebToolHtmlMainView::InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent,
                                              const html::HtmlNode* node) {
-  HTREEITEM item = m_pTree->InsertSegmentedItem(std::move(segments), parent, alignWithParent);
+  return KeyItem(m_pTree->InsertSegmentedItem(std::move(segments), parent, alignWithParent), node);
+}
+
+HTREEITEM CQVWebToolHtmlMainView::KeyItem(HTREEITEM item, const html::HtmlNode* node) {
   if (item == nullptr) return nullptr;
   const auto key = reinterpret_cast<std::intptr_t>(node);
   m_pTree->SetItemData(item, key);
@@ -132,65 +170,67 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
   switch (node->kind()) {
     case html::node_kind::element:
     case html::node_kind::processing_instruction: {
-      const wxString name = Text(node->name());
-      Segments segments;
-      segments.reserve(7 + 5 * node->attributes().size());
-      segments.push_back({Piece().open, kMarkupColor});
-      segments.push_back({name, kTagColor});
+      const tools::module_wstring& name = node->name();
+      AddPiece("<", kMarkupColor);
+      AddText(name.data(), name.size(), kTagColor);
       for (const html::HtmlAttribute& attribute : node->attributes()) {
-        segments.push_back({Piece().space, kMarkupColor});
-        segments.push_back({OneLine(Text(attribute.name)), kAttrNameColor});
-        segments.push_back({Piece().equalsQuote, kMarkupColor});
-        segments.push_back({OneLine(Text(attribute.value)), kAttrValueColor});
-        segments.push_back({Piece().quote, kMarkupColor});
+        AddPiece(" ", kMarkupColor);
+        AddText(attribute.name.data(), attribute.name.size(), kAttrNameColor);
+        AddPiece("=\"", kMarkupColor);
+        AddText(attribute.value.data(), attribute.value.size(), kAttrValueColor);
+        AddPiece("\"", kMarkupColor);
       }
       if (node->kind() == html::node_kind::processing_instruction) {
-        segments.push_back({Piece().piClose, kMarkupColor});
-        InsertItem(std::move(segments), false, parent, node);
+        AddPiece("?>", kMarkupColor);
+        InsertLabel(false, parent, node);
         return;
       }
       const html::HtmlNodes& children = node->children();
       if (children.empty()) {
         const bool empty =
             NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
-        segments.push_back({empty ? Piece().close : Piece().emptyClose, kMarkupColor});
-        InsertItem(std::move(segments), false, parent, node);
+        AddPiece(empty ? ">" : "/>", kMarkupColor);
+        InsertLabel(false, parent, node);
         return;
       }
       if (children.size() == 1 && children[0]->is_text() && !IsScriptElement(node)) {
-        segments.push_back({Piece().close, kMarkupColor});
-        segments.push_back({OneLine(Text(children[0]->text())), kTextColor});
-        segments.push_back({Piece().endOpen, kMarkupColor});
-        segments.push_back({name, kTagColor});
-        segments.push_back({Piece().close, kMarkupColor});
-        InsertItem(std::move(segments), false, parent, node);
+        const tools::module_wstring& text = children[0]->text();
+        AddPiece(">", kMarkupColor);
+        AddText(text.data(), text.size(), kTextColor);
+        AddPiece("</", kMarkupColor);
+        AddText(name.data(), name.size(), kTagColor);
+        AddPiece(">", kMarkupColor);
+        InsertLabel(false, parent, node);
         return;
       }
-      segments.push_back({Piece().close, kMarkupColor});
-      HTREEITEM item = InsertItem(std::move(segments), false, parent, node);
+      AddPiece(">", kMarkupColor);
+      HTREEITEM item = InsertLabel(false, parent, node);
       for (const html::HtmlNode* child : children) InsertNode(child, item);
-      InsertItem({{Piece().endOpen, kMarkupColor}, {name, kTagColor}, {Piece().close, kMarkupColor}}, true,
-                 item, node);
+      AddPiece("</", kMarkupColor);
+      AddText(name.data(), name.size(), kTagColor);
+      AddPiece(">", kMarkupColor);
+      InsertLabel(true, item, node);
       return;
     }
     case html::node_kind::text:
-      InsertItem({{OneLine(Text(node->text())), kTextColor}}, false, parent, node);
+      AddText(node->text().data(), node->text().size(), kTextColor);
+      InsertLabel(false, parent, node);
       return;
     case html::node_kind::comment:
-      InsertItem({{Piece().commentOpen, kCommentColor},
-                  {OneLine(Text(node->text())), kCommentColor},
-                  {Piece().commentClose, kCommentColor}},
-                 false, parent, node);
+      AddPiece("<!--", kCommentColor);
+      AddText(node->text().data(), node->text().size(), kCommentColor);
+      AddPiece("-->", kCommentColor);
+      InsertLabel(false, parent, node);
       return;
     case html::node_kind::multiline_text:
       InsertTextLines(node, parent);
       return;
     case html::node_kind::doctype:
     case html::node_kind::conditional_marker:
-      InsertItem({{Piece().open, kMarkupColor},
-                  {OneLine(Text(node->name())), kTagColor},
-                  {Piece().close, kMarkupColor}},
-                 false, parent, node);
+      AddPiece("<", kMarkupColor);
+      AddText(node->name().data(), node->name().size(), kTagColor);
+      AddPiece(">", kMarkupColor);
+      InsertLabel(false, parent, node);
       return;
     default:
       // Hidden conditional content, a nested document and unknown kinds:

@@ -29,6 +29,7 @@
 // User-interface thread only.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,16 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   void InsertTextLines(const html::HtmlNode* node, HTREEITEM parent);
   HTREEITEM InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
   static bool IsScriptElement(const html::HtmlNode* node);
+  // The label of the next item, piece by piece, then the item: the label
+  // goes to the tree as UTF-8 with the runs that colour it, without a
+  // string per piece.
+  void AddPiece(const char* ascii, std::uint32_t color);
+  // The text on one row (OneLine).
+  void AddText(const char16_t* units, std::size_t count, std::uint32_t color);
+  HTREEITEM InsertLabel(bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
+  // The item gets the node as its data, and the node's key the item when it
+  // has none yet; the item.
+  HTREEITEM KeyItem(HTREEITEM item, const html::HtmlNode* node);
 
  private:
   void OnContextMenu(wxContextMenuEvent& event);
@@ -107,4 +118,7 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   void OnUpdateFindNext(wxUpdateUIEvent& event);
 
   CQVWebToolController* m_pController = nullptr;
+  // The label being made and its runs (kept for their room).
+  std::string m_label;
+  std::vector<CExTreeCtrl::SegmentRun> m_runs;
 };

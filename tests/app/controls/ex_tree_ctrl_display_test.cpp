@@ -391,9 +391,35 @@ TEST_F(TreeTest, ASegmentedLabelIsItsSegmentsJoined) {
     if (c.utf8 != nullptr) {
       EXPECT_EQ(joined, tree_->GetItemText(segmented));
       EXPECT_EQ(std::string(c.utf8), tree_->GetItems().GetTextUtf8(segmented));
+      EXPECT_EQ(c.segments, tree_->GetItemSegments(segmented));
+    } else {
+      // A text the label cannot keep: the pieces are cut from what it kept.
+      wxString pieces;
+      for (const auto& segment : tree_->GetItemSegments(segmented)) pieces += segment.first;
+      EXPECT_EQ(tree_->GetItemText(segmented), pieces);
     }
-    EXPECT_EQ(c.segments, tree_->m_itemDataMap.at(segmented).segments);
   }
+}
+
+// The pieces are cut from the item's text: a new text keeps the colours
+// over its first characters, and runs past its end colour nothing.
+TEST_F(TreeTest, SegmentsFollowTheItemsText) {
+  using Segments = std::vector<std::pair<wxString, std::uint32_t>>;
+  HTREEITEM item =
+      tree_->InsertSegmentedItem({{"<", kRedRef}, {"div", kGreenRef}, {">", kBlueRef}}, TVI_ROOT, false);
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ((Segments{{"<", kRedRef}, {"div", kGreenRef}, {">", kBlueRef}}), tree_->GetItemSegments(item));
+  ASSERT_TRUE(tree_->SetItemText(item, wxString(L"[p\u00E9]")));
+  EXPECT_EQ((Segments{{"[", kRedRef}, {wxString(L"p\u00E9]"), kGreenRef}, {"", kBlueRef}}),
+            tree_->GetItemSegments(item));
+  ASSERT_TRUE(tree_->SetItemText(item, "x"));
+  EXPECT_EQ((Segments{{"x", kRedRef}, {"", kGreenRef}, {"", kBlueRef}}), tree_->GetItemSegments(item));
+  HTREEITEM runs =
+      tree_->InsertSegmentedLabel(wxString(L"a\U0001F600b"), {{2, kRedRef}, {5, kGreenRef}}, TVI_ROOT, false);
+  EXPECT_EQ((Segments{{wxString(L"a\U0001F600"), kRedRef}, {"b", kGreenRef}}), tree_->GetItemSegments(runs));
+  EXPECT_TRUE(tree_->GetItemSegments(tree_->InsertItem("plain")).empty());
+  tree_->DeleteItem(item);
+  EXPECT_TRUE(tree_->GetItemSegments(item).empty());
 }
 
 TEST_F(TreeTest, ButtonsShowTheirItemsStateOnTheBackground) {

@@ -52,7 +52,8 @@ std::string Segment(const wxString& text, std::uint32_t colour) {
       {View::kAttrValueColor, 'V'},  {View::kTextColor, 'X'},    {View::kCommentColor, 'C'},
       {View::kLineNumberColor, 'L'}, {View::kLineTextColor, 'B'}};
   auto letter = letters.find(colour);
-  return std::string(1, letter == letters.end() ? '?' : letter->second) + "'" + text.ToStdString() + "'";
+  return std::string(1, letter == letters.end() ? '?' : letter->second) + "'" + std::string(text.utf8_str()) +
+         "'";
 }
 
 class HtmlMainViewTest : public ::testing::Test {
@@ -106,8 +107,9 @@ class HtmlMainViewTest : public ::testing::Test {
          item = Tree().GetNextSiblingItem(item)) {
       const CExTreeCtrl::TREEITEMDATA& record = Tree().m_itemDataMap.at(item);
       std::string row(2 * depth, ' ');
-      for (size_t i = 0; i < record.segments.size(); ++i) {
-        row += (i ? " " : "") + Segment(record.segments[i].first, record.segments[i].second);
+      const auto segments = Tree().GetItemSegments(item);
+      for (size_t i = 0; i < segments.size(); ++i) {
+        row += (i ? " " : "") + Segment(segments[i].first, segments[i].second);
       }
       if (record.alignWithParent) row += " +";
       rows.push_back(row);
@@ -171,6 +173,16 @@ TEST_F(HtmlMainViewTest, EachNodeKindShowsItsItemsInTheColoursOfSourceText) {
        {kHtml, kHeadEmpty, kBody,
         "    M'<' T'p' M' ' N'title' M'=\"' V'a b' M'\"' M'>' X'one two' M'</' T'p' M'>'",
         "    C'<!--' C'x y' C'-->'", kBodyEnd, kHtmlEnd}},
+      {"characters beyond ASCII keep their place and colour",
+       "<html><head><meta charset=\"utf-8\"></head><body><p title=\"\xF0\x9F\x98\x80!\">caf\xC3\xA9 "
+       "\xE2\x82\xAC</p>"
+       "</body></html>",
+       {kHtml, "  M'<' T'head' M'>'", "    M'<' T'meta' M' ' N'charset' M'=\"' V'utf-8' M'\"' M'>'",
+        "    M'</' T'head' M'>' +", kBody,
+        "    M'<' T'p' M' ' N'title' M'=\"' V'\xF0\x9F\x98\x80!' M'\"' M'>' X'caf\xC3\xA9 \xE2\x82\xAC' "
+        "M'</' T'p' "
+        "M'>'",
+        kBodyEnd, kHtmlEnd}},
       {"long lines are cut at 130, after a space, and empty lines kept",
        "<html><head></head><body><script>" + std::string(300, 'x') + "\n" + y99 + " " + z100 +
            "\n\nend\n</script></body></html>",
