@@ -543,8 +543,16 @@ TEST_F(DesignWebKitTest, InspectModeFollowsThePointerInWebKitAndAClickKeepsTheEl
     const std::string id = move.second;
     SCOPED_TRACE(id);
     qv_test::MarkStyle(*inspector.m_pController);
-    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y)));
-    ASSERT_TRUE(Until([&] { return idOf(inspector.GetInspectedNode()) == id; }));
+    // The pointer moves a pixel to and fro within the block until the page
+    // reports it: WebKit follows the pointer once its page script has
+    // started doing so, which on a busy machine may come after a first
+    // move.
+    int looks = 0;
+    ASSERT_TRUE(Until([&] {
+      if (idOf(inspector.GetInspectedNode()) == id) return true;
+      if (looks++ % 20 == 0) qv_test::xdo(qv_test::pointer_to(at.x + (looks / 20) % 2, at.y));
+      return false;
+    }));
     EXPECT_EQ(highlighted(), id);
     EXPECT_EQ(qv_test::StyleTab(*inspector.m_pController), "filled") << "the Style tab is active";
     EXPECT_TRUE(inspector.IsInspectMode());
