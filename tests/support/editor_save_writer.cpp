@@ -20,24 +20,8 @@
 
 #include "app/editor/editor_file.h"
 #include "app/utl/charset_helpers.h"
+#include "tests/support/direct_write.h"
 #include "tests/support/editor_save_versions.h"
-
-namespace {
-
-bool WriteDirectly(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  for (std::size_t at = 0; at < bytes.size(); at += 4096) {
-    const std::size_t size = std::min<std::size_t>(4096, bytes.size() - at);
-    if (::write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size)) {
-      ::close(fd);
-      return false;
-    }
-  }
-  return ::close(fd) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) return 2;
@@ -50,7 +34,7 @@ int main(int argc, char** argv) {
       std::string bytes;
       if (!utl::EncodeWholeText(text, u"windows-1250", bytes)) return 1;
       if (::write(1, "+\n", 2) != 2) return 1;
-      saved = WriteDirectly(path, bytes);
+      saved = qv_test::write_directly(path, bytes, 0644);
     } else {
       if (::write(1, "+\n", 2) != 2) return 1;
       std::error_code error;

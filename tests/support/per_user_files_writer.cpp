@@ -24,6 +24,7 @@
 #include "app/shell/project_file.h"
 #include "app/shell/project_list.h"
 #include "app/utl/module_text.h"
+#include "tests/support/direct_write.h"
 #include "tests/support/per_user_file_versions.h"
 
 namespace {
@@ -34,19 +35,6 @@ class WrittenHistory : public CQVMainAddressBarHistory {
   using CQVMainAddressBarHistory::CQVMainAddressBarHistory;
   void Fill(const std::vector<wxString>& entries) { entries_.assign(entries.begin(), entries.end()); }
 };
-
-bool WriteDirectly(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  for (std::size_t at = 0; at < bytes.size(); at += 4096) {
-    const std::size_t size = std::min<std::size_t>(4096, bytes.size() - at);
-    if (::write(fd, bytes.data() + at, size) != static_cast<ssize_t>(size)) {
-      ::close(fd);
-      return false;
-    }
-  }
-  return ::close(fd) == 0;
-}
 
 }  // namespace
 
@@ -64,7 +52,7 @@ int main(int argc, char** argv) {
       const std::string path = folder + "/config.ini";
       if (direct) {
         const std::string bytes = store.Serialize();
-        saved = starting() && WriteDirectly(path, bytes);
+        saved = starting() && qv_test::write_directly(path, bytes, 0600);
       } else {
         saved = starting() && store.Save(wxString::FromUTF8(path));
       }
@@ -75,7 +63,7 @@ int main(int argc, char** argv) {
         std::vector<std::u16string> lines;
         for (const wxString& entry : entries) lines.push_back(utl::ToUtf16(entry));
         const std::string bytes = history_file::Write(lines);
-        saved = starting() && WriteDirectly(path, bytes);
+        saved = starting() && qv_test::write_directly(path, bytes, 0600);
       } else {
         WrittenHistory history(wxString::FromUTF8(path));
         history.Fill(entries);
@@ -90,7 +78,7 @@ int main(int argc, char** argv) {
         for (const auto& project : list.projects)
           pairs.emplace_back(utl::ToUtf16(project.first), utl::ToUtf16(project.second));
         const std::string bytes = project_file::Write(pairs);
-        saved = starting() && WriteDirectly(path, bytes);
+        saved = starting() && qv_test::write_directly(path, bytes, 0600);
       } else {
         saved = starting() && list.Save();
       }
