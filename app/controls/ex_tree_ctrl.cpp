@@ -458,10 +458,19 @@ void CExTreeCtrl::ForgetTextWidths() const {
   for (auto& widths : textWidths_) widths.clear();
 }
 
-wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row) const {
+wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row, int left) const {
   const int width = record.link.empty() ? 0 : CachedTextWidth(Measure::Link, record.link);
   const int right = row.x + row.width;
-  return wxRect(right - width - 2, row.y + textTop_, width + 2, row.height);
+  const int x = std::min(std::max(right - width - 2, left), right);
+  return wxRect(x, row.y + textTop_, right - x, row.height);
+}
+
+wxRect CExTreeCtrl::ItemLinkRect(HTREEITEM item) const {
+  const TREEITEMDATA* record = RecordOf(item);
+  wxRect row, label;
+  if (record == nullptr || !GetItemRect(item, &row, false) || !GetItemRect(item, &label, true))
+    return wxRect();
+  return LinkRect(*record, row, label.x);
 }
 
 wxRect CExTreeCtrl::SuffixRect(const TREEITEMDATA& record, const wxRect& label) const {
@@ -507,9 +516,7 @@ HTREEITEM CExTreeCtrl::HitTest(const wxPoint& point, unsigned int* flags) const 
 
 bool CExTreeCtrl::IsPointOnItemLink(HTREEITEM item, const wxPoint& point) const {
   const TREEITEMDATA* record = RecordOf(item);
-  wxRect row;
-  if (record == nullptr || record->link.empty() || !GetItemRect(item, &row, false)) return false;
-  return LinkRect(*record, row).Contains(point);
+  return record != nullptr && !record->link.empty() && ItemLinkRect(item).Contains(point);
 }
 
 bool CExTreeCtrl::IsItemInTree(HTREEITEM item) const {
@@ -852,7 +859,7 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
     dc.SetBrush(wxBrush(ColorRefToColour(record.bgColor)));
     dc.DrawRectangle(geometry.row);
   }
-  const wxRect link = LinkRect(record, geometry.row);
+  const wxRect link = LinkRect(record, geometry.row, label.x);
   const bool selected = item == dropItem_ && record.selectable;
   if (!(editing_ && item == editingItem_)) {
     if (selected) {
@@ -985,8 +992,8 @@ void CExTreeCtrl::OnMotion(wxMouseEvent& event) {
   if (item != nullptr && IsPointOnItemLink(item, point)) {
     if (cursorId_ != IDC_HAND) {
       hotItem_ = item;
-      wxRect row;
-      if (GetItemRect(item, &row, false)) RefreshRect(LinkRect(*RecordOf(item), row), false);
+      const wxRect link = ItemLinkRect(item);
+      if (!link.IsEmpty()) RefreshRect(link, false);
       SetCursorId(IDC_HAND);
     }
   } else if (cursorId_ == IDC_HAND) {

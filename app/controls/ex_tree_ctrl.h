@@ -345,7 +345,12 @@ class CExTreeCtrl : public wxVScrolledWindow {
   int LabelTextWidth(HTREEITEM item) const;
   bool GeometryOf(HTREEITEM item, long row, Geometry& geometry) const;
   bool AlignedLabelRect(HTREEITEM item, wxRect& rect) const;
-  wxRect LinkRect(const TREEITEMDATA& record, const wxRect& row) const;
+  // Where a row's link stands: at the row's right end, but never left of
+  // left (the label's start: a row too narrow for its link cuts the link's
+  // end rather than draw it over the icon and the indent).
+  wxRect LinkRect(const TREEITEMDATA& record, const wxRect& row, int left) const;
+  // The same for an item of the tree; empty when it has no row.
+  wxRect ItemLinkRect(HTREEITEM item) const;
   wxRect SuffixRect(const TREEITEMDATA& record, const wxRect& label) const;
   int TextTop() const { return textTop_; }
   // Brings the scroll helper's row count and the horizontal bar in line

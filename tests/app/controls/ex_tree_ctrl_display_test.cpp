@@ -478,6 +478,10 @@ TEST_F(TreeTest, TheLinkHidesALabelWithinFiveAndASuffixWithinTen) {
     const Pixels shot = Take();
     if (c.linkGap >= 0) {
       ASSERT_EQ(labelLeft + c.linkGap, LinkLeft(item));
+    } else {
+      // Without room for the whole link, it starts at the label and its end
+      // is cut: never over the icon and the indent.
+      EXPECT_EQ(labelLeft, LinkLeft(item));
     }
     const wxRect row = Row(item);
     EXPECT_EQ(c.labelShown, shot.count(row, kRed) > 0) << "gap " << c.linkGap;
