@@ -3,8 +3,8 @@
 //
 //   - tick with a change: CQVWebToolCssFrame::ApplyEditedText after the
 //     text changed (the editor's text read, compared, kept and sent),
-//     against UpdateWorkspaceStyleSheet of the same text alone (goal: at
-//     most 1.2);
+//     against UpdateWorkspaceStyleSheet of the same text (the editor's
+//     UTF-8 bytes, as the tick sends them) alone (goal: at most 1.2);
 //   - tick without one: ApplyEditedText with the text as last applied,
 //     against reading the editor's text alone (goal: at most 1.5).
 // No workspace is current: both sides build the package and send it to
@@ -127,9 +127,9 @@ void UpdateAlone(benchmark::State& state) {
     wxStyledTextCtrl* editor = edit.css->GetEditView()->GetRichEditCtrl();
     for (int i = 0; i < kTicks; ++i) {
       editor->InsertText(0, i % 2 == 0 ? "a" : "b");
-      const wxString typed = editor->GetText();
+      const std::string typed(edit.css->GetEditView()->GetTextBytes());
       const double start = ThreadSeconds();
-      UpdateWorkspaceStyleSheet(edit.sheet->address(), typed.wc_str());
+      UpdateWorkspaceStyleSheet(edit.sheet->address(), typed);
       seconds += ThreadSeconds() - start;
     }
   }

@@ -15,6 +15,10 @@ bool CQVWebToolCssEditView::Create(wxWindow* parent, wxWindowID id, const wxPoin
   edit->StyleSetFont(wxSTC_STYLE_DEFAULT,
                      wxFont(wxFontInfo(8).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
   edit->StyleClearAll();
+  edit->Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
+    if ((event.GetModificationType() & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) != 0) ++m_nChangeCount;
+    event.Skip();
+  });
   // Bound after the base's handler, so asked first: the program's dialog,
   // not the editor's own.
   Bind(
@@ -26,9 +30,26 @@ wxString CQVWebToolCssEditView::GetText() const {
   return GetRichEditCtrl()->GetText();
 }
 
+std::string_view CQVWebToolCssEditView::GetTextBytes() const {
+  wxStyledTextCtrl* edit = GetRichEditCtrl();
+  const int length = edit->GetLength();
+  if (length <= 0) return std::string_view();
+  return std::string_view(edit->GetCharacterPointer(), static_cast<std::size_t>(length));
+}
+
 void CQVWebToolCssEditView::LoadText(const wxString& text) {
   wxStyledTextCtrl* edit = GetRichEditCtrl();
   edit->SetText(text);
+  edit->EmptyUndoBuffer();
+  edit->SetSelection(0, 0);
+}
+
+void CQVWebToolCssEditView::LoadTextBytes(const std::string& bytes) {
+  wxStyledTextCtrl* edit = GetRichEditCtrl();
+  // Cleared first: the raw setter stops at the first NUL and an empty
+  // text would leave the old one.
+  edit->ClearAll();
+  if (!bytes.empty()) edit->AppendTextRaw(bytes.data(), static_cast<int>(bytes.size()));
   edit->EmptyUndoBuffer();
   edit->SetSelection(0, 0);
 }

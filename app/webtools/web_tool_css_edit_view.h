@@ -9,6 +9,9 @@
 //
 // User-interface thread only.
 
+#include <string>
+#include <string_view>
+
 #include "app/controls/ex_rich_edit_view.h"
 
 class CQVWebToolCssEditView : public CExRichEditView {
@@ -23,9 +26,18 @@ class CQVWebToolCssEditView : public CExRichEditView {
 
   // The whole text.
   wxString GetText() const;
+  // The whole text as the editor holds it (UTF-8), read in place: no copy,
+  // valid until the text next changes.
+  std::string_view GetTextBytes() const;
   // Replaces the text; the editor's undo history starts anew, so Ctrl+Z
   // never brings back a text loaded before.
   void LoadText(const wxString& text);
+  // The same with the text as UTF-8 bytes (as GetTextBytes gives them).
+  void LoadTextBytes(const std::string& bytes);
+
+  // Grows with every change of the text (typing, undo and redo, a load);
+  // the same value read twice means the text did not change in between.
+  unsigned long GetChangeCount() const { return m_nChangeCount; }
 
   // Find with the dialog, preset with the last find text; on OK searches
   // for the typed text and keeps the dialog's "Match case".
@@ -40,4 +52,7 @@ class CQVWebToolCssEditView : public CExRichEditView {
 
   wxString m_strLastFindText;
   int m_bMatchCase = 0;
+
+ private:
+  unsigned long m_nChangeCount = 0;
 };

@@ -25,6 +25,7 @@
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/css/css_style_sheet.h"
 #include "tools/safe_file.h"
+#include "tools/utf_conversion.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolCssFrame, CChildFrameWnd);
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolCssViewFrame, CViewFrameWnd);
@@ -210,7 +211,7 @@ void CQVWebToolCssFrame::Clear() {
   m_pTreeView->ShowLoading();
   m_sheets.clear();
   m_pEditView->LoadText(wxString());
-  m_strBaseline.clear();
+  TakeBaseline();
   m_pEditView->GetRichEditCtrl()->Disable();
 }
 
@@ -226,10 +227,12 @@ void CQVWebToolCssFrame::ShowSelectedStyleSheet() {
   m_pCurrentSheet = static_cast<css::CssStyleSheet*>(m_pStyleSheetBox->GetClientData(selected));
   if (m_nEditMode != 0) {
     const auto edited = m_editedTexts.find(m_pCurrentSheet);
-    m_pEditView->LoadText(edited != m_editedTexts.end()
-                              ? edited->second
-                              : utl::ToWxString(m_pCurrentSheet->content_as_string(true)));
-    m_strBaseline = m_pEditView->GetText();
+    if (edited != m_editedTexts.end()) {
+      m_pEditView->LoadTextBytes(*edited->second);
+    } else {
+      m_pEditView->LoadText(utl::ToWxString(m_pCurrentSheet->content_as_string(true)));
+    }
+    TakeBaseline();
     CountCssUse(u"webtool_css_edit_mode_n");
   } else {
     m_pTreeView->ShowStyleSheet(m_pCurrentSheet);
@@ -263,7 +266,7 @@ void CQVWebToolCssFrame::OnEditMode() {
     m_nEditMode = 1;
     if (m_pCurrentSheet != nullptr) {
       m_pEditView->LoadText(utl::ToWxString(m_pCurrentSheet->content_as_string(true)));
-      m_strBaseline = m_pEditView->GetText();
+      TakeBaseline();
     }
     m_editTimer.Start(kEditPeriodMs);
     CountCssUse(u"webtool_css_edit_mode_n");
@@ -285,14 +288,22 @@ void CQVWebToolCssFrame::OnTimer(wxTimerEvent& event) {
   ApplyEditedText();
 }
 
+void CQVWebToolCssFrame::TakeBaseline() {
+  m_pBaseline = std::make_shared<const std::string>(m_pEditView->GetTextBytes());
+  m_nBaselineChange = m_pEditView->GetChangeCount();
+}
+
 void CQVWebToolCssFrame::ApplyEditedText() {
   if (m_pCurrentSheet == nullptr || m_nEditMode == 0) return;
-  wxString text = m_pEditView->GetText();
-  if (text == m_strBaseline) return;
-  wxString& edited = m_editedTexts[m_pCurrentSheet];
-  edited = text;
-  m_strBaseline.swap(text);
-  UpdateWorkspaceStyleSheet(m_pCurrentSheet->address(), edited.wc_str());
+  const unsigned long change = m_pEditView->GetChangeCount();
+  if (change == m_nBaselineChange) return;
+  m_nBaselineChange = change;
+  // Changed and changed back (typed, then undone) is no change.
+  const std::string_view text = m_pEditView->GetTextBytes();
+  if (m_pBaseline && text == *m_pBaseline) return;
+  m_pBaseline = std::make_shared<const std::string>(text);
+  m_editedTexts[m_pCurrentSheet] = m_pBaseline;
+  UpdateWorkspaceStyleSheet(m_pCurrentSheet->address(), *m_pBaseline);
 }
 
 void CQVWebToolCssFrame::CommitEditedStyleSheets(bool noRefill) {
@@ -305,7 +316,7 @@ void CQVWebToolCssFrame::CommitEditedStyleSheets(bool noRefill) {
   if (m_pController != nullptr) {
     std::unique_ptr<css::CssModelGuard> guard = m_pController->GetBackgroundBrowser().LockCssModel();
     for (const auto& [sheet, text] : m_editedTexts)
-      sheet->rebuild_from_text(utl::ToUtf16As<tools::module_wstring>(text));
+      sheet->rebuild_from_text(tools::windows::utf8_to_utf16(*text));
   }
   m_editedTexts.clear();
 }

@@ -22,6 +22,7 @@
 
 #include <wx/timer.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -93,7 +94,9 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   void OnEditMode();
   bool IsTextMode() const { return m_nEditMode != 0; }
   // One tick of edit mode: a changed text goes to every engine and is kept
-  // as the sheet's edited text.
+  // as the sheet's edited text. A tick after which the editor reports no
+  // change costs next to nothing; a changed one reads the text once, in
+  // place, and keeps that one copy as both the baseline and the edited text.
   void ApplyEditedText();
 
   // The name Save As proposes: the sheet's title without < > : " / \ | ? *.
@@ -121,8 +124,11 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   CQVToolBar* GetToolBar() const { return m_pToolBar; }
   css::CssStyleSheet* GetCurrentStyleSheet() const { return m_pCurrentSheet; }
   bool IsEditTimerRunning() const { return m_editTimer.IsRunning(); }
+  // A text as the editor holds it (UTF-8), shared between the baseline and
+  // the edited texts.
+  using EditedText = std::shared_ptr<const std::string>;
   // The texts edited in edit mode and not yet written back, by sheet.
-  const std::unordered_map<css::CssStyleSheet*, wxString>& GetEditedTexts() const { return m_editedTexts; }
+  const std::unordered_map<css::CssStyleSheet*, EditedText>& GetEditedTexts() const { return m_editedTexts; }
 
  protected:
   void PlaceWindows() override;
@@ -140,6 +146,8 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   void OnUpdateRedo(wxUpdateUIEvent& event);
   void OnUpdateSaveAs(wxUpdateUIEvent& event);
   wxString TextToSave() const;
+  // The editor's text, just loaded, as the baseline.
+  void TakeBaseline();
 
   CQVWebToolCssTreeView* m_pTreeView = nullptr;
   CQVWebToolCssEditView* m_pEditView = nullptr;
@@ -147,8 +155,11 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   CTBComboBox* m_pStyleSheetBox = nullptr;
   css::CssStyleSheet* m_pCurrentSheet = nullptr;
   int m_nEditMode = 0;
-  wxString m_strBaseline;
-  std::unordered_map<css::CssStyleSheet*, wxString> m_editedTexts;
+  // The text last applied (or loaded), and the editor's change count then:
+  // while the count stays, the text is the baseline without a look at it.
+  EditedText m_pBaseline;
+  unsigned long m_nBaselineChange = 0;
+  std::unordered_map<css::CssStyleSheet*, EditedText> m_editedTexts;
   CQVWebToolController* m_pController = nullptr;
   // The listed sheets, alive while the box points at them.
   css::CssStyleSheetList m_sheets;

@@ -5,6 +5,7 @@
 #include "app/utl/module_text.h"
 #include "app/workspaces/context.h"
 #include "engine/css_package.h"
+#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ void UpdateWorkspaceCssEntity(css::CssEntity* entity) {
 void UpdateWorkspaceStyleSheet(const css::CssStyleSheetAddress& sheet, const wchar_t* text) {
   const wxString wide = text != nullptr ? wxString(text) : wxString();
   Propagate(css::prepare_update_css(sheet, utl::ToUtf16As<tools::module_wstring>(wide)));
+}
+
+void UpdateWorkspaceStyleSheet(const css::CssStyleSheetAddress& sheet, const std::string& utf8) {
+  Propagate(css::prepare_update_css(sheet, tools::windows::utf8_to_utf16(utf8)));
 }
 
 void RemoveWorkspaceInlineStyle(css::CssRule* rule) {

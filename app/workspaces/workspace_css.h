@@ -22,6 +22,8 @@
 // Threads: the user-interface thread; the broadcast holds the browser-view
 // list's lock while it calls the engines.
 
+#include <string>
+
 namespace css {
 class CssEntity;
 class CssRule;
@@ -36,6 +38,9 @@ void UpdateWorkspaceCssEntity(css::CssEntity* entity);
 // text (NUL-terminated; null counts as empty) as the sheet's new content;
 // relative addresses in it made absolute against the sheet's address.
 void UpdateWorkspaceStyleSheet(const css::CssStyleSheetAddress& sheet, const wchar_t* text);
+// The same with the text as UTF-8 bytes (bytes that form no valid sequence
+// become U+FFFD), converted once on the way to the package.
+void UpdateWorkspaceStyleSheet(const css::CssStyleSheetAddress& sheet, const std::string& utf8);
 // The inline style that holds rule as it reads without rule; rule's own
 // on/off state stays as it is.
 void RemoveWorkspaceInlineStyle(css::CssRule* rule);

@@ -151,7 +151,7 @@ TEST_F(WebToolCssFrameTest, EditModeKeepsEachSheetsTextAndWritesAllBackOnLeaving
   EXPECT_TRUE(css_->GetEditedTexts().empty());
   Editor()->SetText("p { color: green }");
   ASSERT_TRUE(qv_test::wx_pump_until([&] { return !css_->GetEditedTexts().empty(); }));
-  EXPECT_EQ(css_->GetEditedTexts().at(Sheet(0)), "p { color: green }");
+  EXPECT_EQ(*css_->GetEditedTexts().at(Sheet(0)), "p { color: green }");
   EXPECT_EQ(Text(Sheet(0)), "p { color: blue }") << "the document waits";
 
   // Another sheet: its own text, and Ctrl+Z cannot bring back the first's.
@@ -196,6 +196,45 @@ TEST_F(WebToolCssFrameTest, LeavingEditModeOrTheTabWithoutAChange) {
   css_->CommitEditedStyleSheets(true);
   EXPECT_TRUE(css_->IsTextMode()) << "the mode stays";
   EXPECT_EQ(Text(Sheet(0)), "p { color: red }");
+}
+
+// The tick follows every way the editor's text changes: typing, the
+// editor's own Undo and Redo, and a change made and taken back between two
+// ticks (nothing sent). Texts outside ASCII keep their characters on the
+// way to the document.
+TEST_F(WebToolCssFrameTest, EachTickTakesTypingUndoAndRedoAndNothingForAChangeTakenBack) {
+  css_->OnEditMode();
+  auto edited = [&]() -> std::string {
+    const auto found = css_->GetEditedTexts().find(Sheet(0));
+    return found != css_->GetEditedTexts().end() ? *found->second : "(none)";
+  };
+  Editor()->SetSelection(0, 0);
+  Editor()->AddText("b { }\n");
+  Editor()->DeleteRange(0, 6);
+  css_->ApplyEditedText();
+  EXPECT_EQ(edited(), "(none)") << "typed and taken back before the tick";
+
+  Editor()->InsertText(Editor()->GetLength(), wxString::FromUTF8(" /* grün ✓ */"));
+  css_->ApplyEditedText();
+  const std::string typed = "p { color: blue } /* grün ✓ */";
+  EXPECT_EQ(edited(), typed);
+  Editor()->Undo();
+  css_->ApplyEditedText();
+  EXPECT_EQ(edited(), "p { color: blue }") << "the editor's Undo is a change";
+  Editor()->Redo();
+  css_->ApplyEditedText();
+  EXPECT_EQ(edited(), typed);
+  css_->ApplyEditedText();
+  EXPECT_EQ(edited(), typed);
+
+  // Away to the other sheet and back: the edited text comes back whole,
+  // Undo cannot reach past it, and leaving edit mode writes it back.
+  ChooseSheet(1);
+  ChooseSheet(0);
+  EXPECT_EQ(Editor()->GetText().ToStdString(wxConvUTF8), typed);
+  EXPECT_FALSE(Editor()->CanUndo());
+  css_->OnEditMode();
+  EXPECT_EQ(Text(Sheet(0)), typed);
 }
 
 // The message box's text.
