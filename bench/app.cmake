@@ -144,14 +144,20 @@ qv_add_benchmark(bench_validator_reply SOURCES validator_reply_bench.cpp LINKS q
 # The CSS tab's rule tree over a 1 MiB sheet: shown and painted against a
 # bare wxTreeCtrl with the same labels, and 1,000 property edits undone
 # against the same edits made forward (on a display).
-qv_add_benchmark(bench_css_tree_display DISPLAY SOURCES css_tree_display_bench.cpp
+qv_add_benchmark(bench_css_tree_display DISPLAY SOURCES css_tree_display_bench.cpp display_bench.cpp
   LINKS qv_webtools qv_test_support qv_test_wx)
 
 # The CSS tab's edit mode over a 1 MiB sheet: a changed tick against the
 # workspace update of the same text alone, an unchanged one against reading
 # the editor's text alone (on a display).
-qv_add_benchmark(bench_css_text_tool_display DISPLAY SOURCES css_text_tool_display_bench.cpp
+qv_add_benchmark(bench_css_text_tool_display DISPLAY SOURCES css_text_tool_display_bench.cpp display_bench.cpp
   LINKS qv_webtools qv_test_support qv_test_wx)
+
+# A property switched in the inspector's Style tab of an element matched by
+# rules of a 1 MiB sheet, until the tree is painted again, against the
+# document engine's summary of that element alone (on a display).
+qv_add_benchmark(bench_html_style_switch_display DISPLAY SOURCES html_style_switch_display_bench.cpp
+  display_bench.cpp LINKS qv_webtools qv_shell qv_test_support qv_test_wx)
 
 # One committed property edit of the rule tree until WebKit's computed style
 # shows it, against the same sheet text sent to a bare WebKit browser through

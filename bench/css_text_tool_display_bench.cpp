@@ -9,7 +9,6 @@
 //     against reading the editor's text alone (goal: at most 1.5).
 // No workspace is current: both sides build the package and send it to
 // none. Times are the user-interface thread's processor time.
-#include <time.h>
 #include <wx/frame.h>
 
 #include <chrono>
@@ -20,17 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/controls/resource_images.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/web_tool_css_edit_view.h"
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/workspaces/workspace_css.h"
-#include "engine/engine_initialization.h"
+#include "bench/display_bench.h"
 #include "halcyne/css/css_style_sheet.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -48,32 +44,8 @@ std::string MakeSheet() {
 
 std::map<std::string, double> g_results;
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 bool Ready(benchmark::State& state) {
-  if (!qv_test::start_wx_app() || !qv_test::wx_has_display()) {
-    state.SkipWithError("no display");
-    return false;
-  }
-  SetResourceFolder(QV_OUTPUT_DIR "/data");
-  static const bool statistics = [] {
-    static qv_test::temp_dir folder;
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = tools::windows::utf8_to_utf16(folder.file("user"));
-    folders.temp_folder = tools::windows::utf8_to_utf16(folder.path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    return qvengine::uniform_engine_initialization(folders, information);
-  }();
-  if (!statistics) {
-    state.SkipWithError("no statistics");
-    return false;
-  }
-  return true;
+  return qv_bench::start_display(state) && qv_bench::start_statistics(state);
 }
 
 // A CSS frame in edit mode over the sheet (listed in its box by hand: no
@@ -109,9 +81,9 @@ void TickWithChange(benchmark::State& state) {
     wxStyledTextCtrl* editor = edit.css->GetEditView()->GetRichEditCtrl();
     for (int i = 0; i < kTicks; ++i) {
       editor->InsertText(0, i % 2 == 0 ? "a" : "b");
-      const double start = ThreadSeconds();
+      const double start = qv_bench::thread_seconds();
       edit.css->ApplyEditedText();
-      seconds += ThreadSeconds() - start;
+      seconds += qv_bench::thread_seconds() - start;
     }
   }
   g_results["tick change"] = seconds / static_cast<double>(state.iterations() * kTicks);
@@ -128,9 +100,9 @@ void UpdateAlone(benchmark::State& state) {
     for (int i = 0; i < kTicks; ++i) {
       editor->InsertText(0, i % 2 == 0 ? "a" : "b");
       const std::string typed(edit.css->GetEditView()->GetTextBytes());
-      const double start = ThreadSeconds();
+      const double start = qv_bench::thread_seconds();
       UpdateWorkspaceStyleSheet(edit.sheet->address(), typed);
-      seconds += ThreadSeconds() - start;
+      seconds += qv_bench::thread_seconds() - start;
     }
   }
   g_results["update alone"] = seconds / static_cast<double>(state.iterations() * kTicks);
@@ -143,9 +115,9 @@ void TickWithoutChange(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     EditMode edit(text);
-    const double start = ThreadSeconds();
+    const double start = qv_bench::thread_seconds();
     for (int i = 0; i < kTicks; ++i) edit.css->ApplyEditedText();
-    seconds += ThreadSeconds() - start;
+    seconds += qv_bench::thread_seconds() - start;
   }
   g_results["tick same"] = seconds / static_cast<double>(state.iterations() * kTicks);
   state.counters["tick_ms"] = g_results["tick same"] * 1000;
@@ -159,9 +131,9 @@ void ReadAlone(benchmark::State& state) {
   for (auto _ : state) {
     EditMode edit(text);
     wxStyledTextCtrl* editor = edit.css->GetEditView()->GetRichEditCtrl();
-    const double start = ThreadSeconds();
+    const double start = qv_bench::thread_seconds();
     for (int i = 0; i < kTicks; ++i) length += editor->GetText().length();
-    seconds += ThreadSeconds() - start;
+    seconds += qv_bench::thread_seconds() - start;
   }
   benchmark::DoNotOptimize(length);
   g_results["read alone"] = seconds / static_cast<double>(state.iterations() * kTicks);

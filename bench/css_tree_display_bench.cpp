@@ -12,8 +12,6 @@
 //     text to none.
 // Times are the user-interface thread's processor time, so the waits for
 // the display's frames, equal for both, do not hide the work.
-#include <gtk/gtk.h>
-#include <time.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -28,16 +26,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/controls/gdi_helpers.h"
-#include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/web_tool_css_tree_view.h"
-#include "engine/engine_initialization.h"
+#include "bench/display_bench.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace {
 
@@ -68,58 +63,12 @@ std::shared_ptr<css::CssStyleSheet> Parse(const std::string& text) {
 
 std::map<std::string, double> g_results;
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void OnAfterPaint(GdkFrameClock*, gpointer painted) {
-  *static_cast<bool*>(painted) = true;
-}
-
-// Has the window's next frame painted and waits until it is.
-void PaintFrame(wxWindow* window) {
-  GtkWidget* top = gtk_widget_get_toplevel(window->GetHandle());
-  GdkWindow* gdkWindow = top != nullptr ? gtk_widget_get_window(top) : nullptr;
-  GdkFrameClock* clock = gdkWindow != nullptr ? gdk_window_get_frame_clock(gdkWindow) : nullptr;
-  if (clock == nullptr) return;
-  bool painted = false;
-  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &painted);
-  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
-  qv_test::wx_pump_until([&] { return painted; }, std::chrono::seconds(10));
-  g_signal_handler_disconnect(clock, handler);
+bool Ready(benchmark::State& state) {
+  return qv_bench::start_display(state) && qv_bench::start_statistics(state);
 }
 
 wxFrame* ShownFrame() {
-  auto* frame = new wxFrame(nullptr, wxID_ANY, "css tree bench", wxPoint(0, 0), wxSize(420, 700));
-  frame->Show();
-  qv_test::wx_pump_until([&] { return frame->IsShownOnScreen(); }, std::chrono::seconds(10));
-  qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(100));
-  return frame;
-}
-
-bool Ready(benchmark::State& state) {
-  if (!qv_test::start_wx_app() || !qv_test::wx_has_display()) {
-    state.SkipWithError("no display");
-    return false;
-  }
-  SetResourceFolder(QV_OUTPUT_DIR "/data");
-  // The usage statistics run as in the program (each change counts).
-  static const bool statistics = [] {
-    static qv_test::temp_dir folder;
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = tools::windows::utf8_to_utf16(folder.file("user"));
-    folders.temp_folder = tools::windows::utf8_to_utf16(folder.path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    return qvengine::uniform_engine_initialization(folders, information);
-  }();
-  if (!statistics) {
-    state.SkipWithError("no statistics");
-    return false;
-  }
-  return true;
+  return qv_bench::shown_frame("css tree bench", 420, 700);
 }
 
 void ShowSheet(benchmark::State& state) {
@@ -132,11 +81,11 @@ void ShowSheet(benchmark::State& state) {
     wxFrame* frame = ShownFrame();
     auto* view = new CQVWebToolCssTreeView();
     view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
-    PaintFrame(frame);
-    const double start = ThreadSeconds();
+    qv_bench::paint_frame(frame);
+    const double start = qv_bench::thread_seconds();
     view->ShowStyleSheet(sheet.get());
-    PaintFrame(view->GetTreeCtrl());
-    seconds += ThreadSeconds() - start;
+    qv_bench::paint_frame(view->GetTreeCtrl());
+    seconds += qv_bench::thread_seconds() - start;
     items = view->GetTreeCtrl()->GetCount();
     view->ShowStyleSheet(nullptr);
     frame->Destroy();
@@ -174,7 +123,7 @@ void BareSheet(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     wxFrame* frame = ShownFrame();
-    const double start = ThreadSeconds();
+    const double start = qv_bench::thread_seconds();
     auto* tree = new wxGenericTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(),
                                        wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT);
     tree->SetFont(MakePointFont(80, "Courier New"));
@@ -189,8 +138,8 @@ void BareSheet(benchmark::State& state) {
     }
     wxTreeItemIdValue cookie;
     tree->EnsureVisible(tree->GetFirstChild(root, cookie));
-    PaintFrame(tree);
-    seconds += ThreadSeconds() - start;
+    qv_bench::paint_frame(tree);
+    seconds += qv_bench::thread_seconds() - start;
     frame->Destroy();
     qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
   }
@@ -225,9 +174,9 @@ void Forward(benchmark::State& state) {
     view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
     view->ShowStyleSheet(sheet.get());
     const std::vector<HTREEITEM> items = EditedItems(view, RuleCount(view));
-    const double start = ThreadSeconds();
+    const double start = qv_bench::thread_seconds();
     for (HTREEITEM item : items) view->ApplyProperty(item, "width", "3px");
-    seconds += ThreadSeconds() - start;
+    seconds += qv_bench::thread_seconds() - start;
     view->ShowStyleSheet(nullptr);
     frame->Destroy();
     qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
@@ -254,12 +203,12 @@ void Undo(benchmark::State& state) {
       view->GetTreeCtrl()->GetEditControl()->ChangeValue("width:3px");
       view->CommitEdit();
     }
-    const double start = ThreadSeconds();
+    const double start = qv_bench::thread_seconds();
     while (view->CanUndo()) {
       view->Undo();
       ++undone;
     }
-    seconds += ThreadSeconds() - start;
+    seconds += qv_bench::thread_seconds() - start;
     view->ShowStyleSheet(nullptr);
     frame->Destroy();
     qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
