@@ -241,14 +241,27 @@ void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) 
   if (entity != nullptr) m_pTree->SetItemKey(reinterpret_cast<std::intptr_t>(entity), item);
 }
 
+bool CQVCssTreeView::HasLook(HTREEITEM item, int image, std::uint32_t color) const {
+  int shown = -1, selected = -1;
+  if (!m_pTree->GetItemImage(item, shown, selected) || shown != image || selected != image) return false;
+  const auto found = m_pTree->m_itemDataMap.find(item);
+  return found != m_pTree->m_itemDataMap.end() && found->second.textColor == color;
+}
+
 void CQVCssTreeView::ShowRuleLook(HTREEITEM ruleItem, bool on) {
-  m_pTree->SetItemImage(ruleItem, on ? kImageOn : kImageOff, on ? kImageOn : kImageOff);
-  ItemRecord(ruleItem).textColor = on ? kRuleColor : kGreyColor;
+  const int image = on ? kImageOn : kImageOff;
+  const std::uint32_t color = on ? kRuleColor : kGreyColor;
+  if (HasLook(ruleItem, image, color)) return;
+  m_pTree->SetItemImage(ruleItem, image, image);
+  ItemRecord(ruleItem).textColor = color;
 }
 
 void CQVCssTreeView::ShowPropertyLook(HTREEITEM propertyItem, bool on) {
-  m_pTree->SetItemImage(propertyItem, on ? kImageOn : kImageOff, on ? kImageOn : kImageOff);
-  ItemRecord(propertyItem).textColor = on ? kPropertyColor : kGreyColor;
+  const int image = on ? kImageOn : kImageOff;
+  const std::uint32_t color = on ? kPropertyColor : kGreyColor;
+  if (HasLook(propertyItem, image, color)) return;
+  m_pTree->SetItemImage(propertyItem, image, image);
+  ItemRecord(propertyItem).textColor = color;
 }
 
 HTREEITEM CQVCssTreeView::InsertAddItem(HTREEITEM ruleItem) {

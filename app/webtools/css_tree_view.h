@@ -111,9 +111,12 @@ class CQVCssTreeView : public CQVWebTreeView {
   HTREEITEM InsertAddItem(HTREEITEM ruleItem);
   HTREEITEM InsertClosingItem(HTREEITEM after);
   HTREEITEM InsertSeparatorItem(HTREEITEM after);
-  // Icon and colour of a rule or property item by its state.
+  // Icon and colour of a rule or property item by its state; an item that
+  // already looks so is left alone (each change repaints the tree whole).
   void ShowRuleLook(HTREEITEM ruleItem, bool on);
   void ShowPropertyLook(HTREEITEM propertyItem, bool on);
+  // Whether the item shows image in both states and its label in color.
+  bool HasLook(HTREEITEM item, int image, std::uint32_t color) const;
   // Item kind, data and index entry.
   void BindItem(HTREEITEM item, int kind, css::CssEntity* entity);
   // The item's drawing record, made with the defaults when it has none.

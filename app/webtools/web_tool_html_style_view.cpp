@@ -4,6 +4,9 @@
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
@@ -137,8 +140,23 @@ HTREEITEM CQVWebToolHtmlStyleView::InsertRuleItem(const css::CssStyleSummary::Ma
 }
 
 void CQVWebToolHtmlStyleView::ShowPropertyState(HTREEITEM item, int state) {
-  ShowPropertyLook(item, state != css::property_switched_off);
-  m_pTree->SetItemStrikeOut(item, state == css::property_overridden);
+  const bool on = state != css::property_switched_off;
+  const bool struck = state == css::property_overridden;
+  // Most items of an update keep their look: each setter repaints the
+  // whole tree, so they are called only for what changes.
+  const auto record = m_pTree->m_itemDataMap.find(item);
+  if (record != m_pTree->m_itemDataMap.end()) {
+    int image = -1, selected = -1;
+    m_pTree->GetItemImage(item, image, selected);
+    const int wanted = on ? kImageOn : kImageOff;
+    if (image != wanted || selected != wanted ||
+        record->second.textColor != (on ? kPropertyColor : kGreyColor))
+      ShowPropertyLook(item, on);
+    if (record->second.strikeOut != struck) m_pTree->SetItemStrikeOut(item, struck);
+    return;
+  }
+  ShowPropertyLook(item, on);
+  m_pTree->SetItemStrikeOut(item, struck);
 }
 
 HTREEITEM CQVWebToolHtmlStyleView::InsertPropertyItem(HTREEITEM ruleItem, HTREEITEM after,
@@ -162,23 +180,45 @@ void CQVWebToolHtmlStyleView::UpdateAfterChange() {
   m_pController->GetHtmlInspector().QueryInspectedStyle(found, summary, &added);
   if (!found || !summary) return;
 
-  // Items of properties the summary no longer lists go, with their entries.
+  // The properties the summary lists, sorted once for the look-ups below.
+  std::vector<const css::CssEntity*> listed;
+  for (std::size_t g = 0; g < summary->group_count(); ++g)
+    for (const css::CssStyleSummary::MatchedRule& rule : summary->group(g).rules)
+      for (const css::CssStyleSummary::MatchedProperty& property : rule.properties)
+        listed.push_back(property.property.get());
+  std::sort(listed.begin(), listed.end());
+  auto isListed = [&listed](const css::CssEntity* entity) {
+    return entity != nullptr && std::binary_search(listed.begin(), listed.end(), entity);
+  };
+
+  // Items of properties the summary no longer lists go, with their entries;
+  // a rule that showed no property loses its icon.
   for (HTREEITEM root = m_pTree->GetRootItem(); root != nullptr; root = m_pTree->GetNextSiblingItem(root)) {
-    if (!IsRuleItem(root)) continue;
-    if (RuleHasNoProperties(root)) m_pTree->SetItemImage(root, -1, -1);
+    // Rule items always hold their add item: the other roots are passed
+    // without a look at their records.
+    if (m_pTree->GetChildItem(root) == nullptr || !IsRuleItem(root)) continue;
+    bool hadProperties = false;
     for (HTREEITEM child = m_pTree->GetChildItem(root); child != nullptr;) {
       HTREEITEM next = m_pTree->GetNextSiblingItem(child);
-      const int kind = KindOf(child);
-      css::CssEntity* entity = EntityOf(child);
-      if ((kind == kKindProperty || kind == kKindStyleProperty) && entity != nullptr &&
-          !summary->contains(entity->as_property())) {
-        for (auto it = m_itemMap.begin(); it != m_itemMap.end();)
-          it = it->second == child ? m_itemMap.erase(it) : std::next(it);
-        m_pTree->m_keyMap.erase(reinterpret_cast<std::intptr_t>(entity));
-        m_pTree->m_itemDataMap.erase(child);
-        m_pTree->DeleteItem(child);
+      // A rule's children are its properties, which carry their entity,
+      // and the add item, which carries none.
+      auto* entity = reinterpret_cast<css::CssEntity*>(m_pTree->GetItemData(child));
+      if (entity != nullptr) {
+        hadProperties = true;
+        if (!isListed(entity->as_property())) {
+          for (auto it = m_itemMap.begin(); it != m_itemMap.end();)
+            it = it->second == child ? m_itemMap.erase(it) : std::next(it);
+          m_pTree->m_keyMap.erase(reinterpret_cast<std::intptr_t>(entity));
+          m_pTree->m_itemDataMap.erase(child);
+          m_pTree->DeleteItem(child);
+        }
       }
       child = next;
+    }
+    if (!hadProperties) {
+      int image = -1, selected = -1;
+      m_pTree->GetItemImage(root, image, selected);
+      if (image != -1 || selected != -1) m_pTree->SetItemImage(root, -1, -1);
     }
   }
 

@@ -222,6 +222,58 @@ TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistory
   EXPECT_EQ(qv_test::counted(u"webtool_html_style_modified_n"), modified + 2);
 }
 
+// The update after a change reaches more than the item clicked: the
+// declarations the change lets win or lose elsewhere (in the element's own
+// rules and in an ancestor's group) lose or get their strike-out, a rule
+// switched off greys all its properties, and an item whose property the
+// summary no longer lists (removed in the CSS tab) goes.
+TEST_F(WebToolHtmlStyleViewTest, AnUpdateRestatesEveryAffectedItemAndDropsPropertiesGoneElsewhere) {
+  const std::string title = utl::ToWxString(Sheet()->title()).ToStdString(wxConvUTF8);
+  HTREEITEM p = RootWith("p");
+  ASSERT_NE(p, nullptr);
+  Clickable()->OnItemIconClick(ChildWith(p, "color: black"));
+  EXPECT_EQ(Shown(), (Lines{
+                         "R p <" + title + " (line 4)> 1",
+                         "  P color: green; 1",
+                         "  P color: black; 2 grey",
+                         "  P width: 10px; 1",
+                         "# Inherited from div.mid bold highlighted",
+                         "R .mid <" + title + " (line 3)> 1",
+                         "  P font-size: 10px; 1",
+                         "  P color: blue; 1 struck",
+                         "# Inherited from div#outer bold highlighted",
+                         "R #outer <" + title + " (line 2)> 1",
+                         "  P color: red; 1 struck",
+                     }));
+
+  // The rule's icon switches all its declarations off: each greyed, the
+  // parent's colour applies. Each back on: the first state again.
+  Clickable()->OnItemIconClick(p);
+  Lines shown = Shown();
+  ASSERT_EQ(shown.size(), 11u);
+  EXPECT_EQ(shown[1], "  P color: green; 2 grey");
+  EXPECT_EQ(shown[3], "  P width: 10px; 2 grey");
+  EXPECT_EQ(shown[7], "  P color: blue; 1");
+  for (const char* property : {"color: green", "color: black", "width"})
+    Clickable()->OnItemIconClick(ChildWith(p, property));
+  EXPECT_EQ(Shown()[1], "  P color: green; 1 struck");
+  EXPECT_EQ(Shown()[2], "  P color: black; 1");
+  EXPECT_EQ(Shown()[7], "  P color: blue; 1 struck");
+
+  // Removed in the CSS tab: the Style tab's next update drops the item.
+  CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
+  HTREEITEM cssWidth = cssTree->PropertyItemAt(2, 2);
+  ASSERT_EQ(cssTree->m_pTree->GetItemText(cssWidth), "width: 10px;");
+  cssTree->RemoveProperty(cssWidth);
+  ASSERT_NE(ChildWith(p, "width"), nullptr) << "not told yet";
+  view_->UpdateAfterChange();
+  EXPECT_EQ(ChildWith(p, "width"), nullptr);
+  shown = Shown();
+  ASSERT_EQ(shown.size(), 10u);
+  EXPECT_EQ(shown[2], "  P color: black; 1");
+  EXPECT_EQ(shown[3], "# Inherited from div.mid bold highlighted");
+}
+
 // "print" gives the rules matched for print; the box writes the filter.
 TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
   auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
