@@ -14,9 +14,13 @@
 
 namespace qv_test {
 
+// Each run is bounded (a minute): xdotool's --sync waits, for a window to
+// become active or the pointer to arrive, never end when that never comes
+// (a window not mapped yet is never activated), and the test would hang
+// with the application stopped inside the call. A run cut off is false.
 inline bool xdo(const std::string& arguments) {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
-  return std::system(("xdotool " + arguments).c_str()) == 0;
+  return std::system(("timeout 60 xdotool " + arguments).c_str()) == 0;
 }
 
 // A pointer move to a screen position, done when the command returns.

@@ -9,13 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/controls/command_menu.h"
+#include "app/controls/control_ids.h"
+#include "app/controls/menu_resources.h"
+#include "app/controls/resource_images.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/html_inspector.h"
@@ -26,6 +33,7 @@
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
+#include "app/webtools/web_tree_view.h"
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_rule.h"
@@ -34,8 +42,10 @@
 #include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
+#include "tests/support/wx_display_test.h"
 
 namespace {
 
@@ -54,6 +64,26 @@ std::string Narrow(const tools::module_wstring& text) {
   return utl::ToWxString(text).ToStdString(wxConvUTF8);
 }
 
+// A tree colour (red in the low byte) as the screen's 0xRRGGBB.
+std::uint32_t ScreenColour(std::uint32_t colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+// The longest unbroken row of inked pixels (any colour but the background)
+// within a screen rectangle: a line drawn through a text runs on where
+// its letters and the blanks between its words break every other row.
+int LongestInkedRun(const qv_test::screen_image& shot, const wxRect& rect, std::uint32_t background) {
+  int longest = 0;
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    int run = 0;
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      run = qv_test::near_colour(shot.at(x, y), background, 24) ? 0 : run + 1;
+      longest = std::max(longest, run);
+    }
+  }
+  return longest;
+}
+
 // The style view with its protected clicks reachable.
 class ClickableView : public CQVWebToolHtmlStyleView {
  public:
@@ -63,13 +93,17 @@ class ClickableView : public CQVWebToolHtmlStyleView {
 
 class WebToolHtmlStyleViewTest : public ::testing::Test {
  protected:
+  const wxSize kFrameSize{800, 600};
+
   static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_document_engine(true)); }
   static void TearDownTestSuite() { qv_test::stop_document_engine(); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());
     ASSERT_TRUE(qv_test::wx_has_display()) << "needs a display";
-    frame_ = new wxFrame(nullptr, wxID_ANY, "style tab", wxPoint(0, 0), wxSize(800, 600));
+    // The tree's icons, as the program shows them.
+    SetResourceFolder(QV_OUTPUT_DIR "/data");
+    frame_ = new wxFrame(nullptr, wxID_ANY, "style tab", wxPoint(0, 0), kFrameSize);
     pane_ = new CQVWebTool;
     ASSERT_TRUE(pane_->Create(frame_, nullptr, nullptr));
     frame_->Show();
@@ -89,6 +123,7 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
   void TearDown() override {
     frame_->Destroy();
     qv_test::wx_pump_pending();
+    SetResourceFolder(wxString());
   }
 
   const html::HtmlNode* Element(const std::string& id) const {
@@ -111,6 +146,29 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
     ASSERT_EQ(view_->m_bLoaded, 1);
   }
   ClickableView* Clickable() const { return static_cast<ClickableView*>(view_); }
+  // The Style tab in front on the screen (its tree built anew for the
+  // inspected element); false when the frame is not shown within the bound.
+  bool ShowStyleTab() {
+    pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+    inspector_->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+    frame_->Raise();
+    const wxSize size = frame_->GetSize();
+    if (!qv_test::wx_pump_until(
+            [&] {
+              return frame_->IsShownOnScreen() && tree_->IsShownOnScreen() && frame_->GetSize() == size;
+            },
+            std::chrono::seconds(10)))
+      return false;
+    view_->RefreshStyle();
+    return true;
+  }
+  // An item's row, or its label alone, on the screen.
+  wxRect OnScreen(HTREEITEM item, bool label) const {
+    wxRect rect;
+    if (!tree_->GetItemRect(item, &rect, label)) return wxRect();
+    rect.Offset(tree_->GetScreenPosition());
+    return rect;
+  }
 
   // Every item, one line each: headings "# text (bold, highlighted)", rules
   // "R label {  <link> icon", properties "  P label icon [struck]"; add,
@@ -198,6 +256,7 @@ TEST_F(WebToolHtmlStyleViewTest, TheElementsRulesThenEachAncestorsUnderAHeading)
 // document and the CSS tab's sheet, without an entry in the CSS tab's
 // history; each change counts once.
 TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistoryAlone) {
+  ASSERT_TRUE(ShowStyleTab());
   const long modified = qv_test::counted(u"webtool_html_style_modified_n");
   CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
   ASSERT_FALSE(cssTree->CanUndo());
@@ -208,6 +267,46 @@ TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistory
   EXPECT_NE(SheetText().find("/*qv:off width: 10px */"), std::string::npos) << SheetText();
   EXPECT_FALSE(cssTree->CanUndo()) << "the CSS tab's history";
   EXPECT_EQ(qv_test::counted(u"webtool_html_style_modified_n"), modified + 1);
+
+  // On the screen: the heading's row on its highlight, a line through the
+  // overridden declaration (not through the one that applies), the
+  // switched-off one in grey. The clicked row's drop highlight is taken
+  // away first, so its text shows in its own colour.
+  tree_->SelectDropTarget(nullptr);
+  const std::uint32_t highlight = ScreenColour(CExTreeCtrl::kHighlightColor);
+  const std::uint32_t green = ScreenColour(CQVCssTreeView::kPropertyColor);
+  const std::uint32_t grey = ScreenColour(CQVCssTreeView::kGreyColor);
+  // The rows are placed anew on every look: the pane may still be taking
+  // its final size when the first shot is taken.
+  wxRect heading, struck, applies, off;
+  qv_test::screen_image shot;
+  const bool drawn = qv_test::wx_pump_until(
+      [&] {
+        heading = OnScreen(RootWith("Inherited from div.mid"), false);
+        struck = OnScreen(ChildWith(RootWith("p"), "color: green"), true);
+        applies = OnScreen(ChildWith(RootWith("p"), "color: black"), true);
+        off = OnScreen(ChildWith(RootWith("p"), "width"), true);
+        const wxRect all = tree_->GetScreenRect();
+        shot = qv_test::capture_screen(all.x, all.y, all.width, all.height);
+        return all.Contains(heading) && all.Contains(struck) && all.Contains(applies) && all.Contains(off) &&
+               shot.count(heading.x, heading.y, heading.width, heading.height, highlight, 6) >
+                   heading.width * heading.height / 2 &&
+               shot.count(off.x, off.y, off.width, off.height, grey, 40) > 0;
+      },
+      std::chrono::seconds(10));
+  // Kept for the reader: the whole tab, its media bar over the tree.
+  const wxRect tab = view_->GetParent()->GetScreenRect();
+  qv_test::KeepShot(qv_test::capture_screen(tab.x, tab.y, tab.width, tab.height), "webtool_html_style");
+  ASSERT_TRUE(drawn) << "the heading's highlight and the grey text";
+  const wxColour back = tree_->GetBackgroundColour();
+  const std::uint32_t background = (static_cast<std::uint32_t>(back.Red()) << 16) |
+                                   (static_cast<std::uint32_t>(back.Green()) << 8) | back.Blue();
+  EXPECT_GE(LongestInkedRun(shot, struck, background), struck.width * 6 / 10)
+      << "a line through the overridden";
+  EXPECT_LT(LongestInkedRun(shot, applies, background), applies.width * 3 / 10)
+      << "no line through the one that applies";
+  EXPECT_GT(shot.count(applies.x, applies.y, applies.width, applies.height, green, 60), 0);
+  EXPECT_EQ(shot.count(off.x, off.y, off.width, off.height, green, 60), 0) << "nothing of it green";
 
   // A property added to the end is adopted by the update: a property item.
   const HTREEITEM rule = RootWith("p");
@@ -365,6 +464,122 @@ TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTree) {
   css->OnEditUndo();
   EXPECT_NE(SheetText(), off);
   EXPECT_EQ(SheetText(), text);
+}
+
+// The context menu, right-clicked row by row: which items are enabled
+// (Add Property before, after and to End, Remove Property, Create and Remove
+// Inline Style, Find, Find Next), what gets drop-highlighted, and the
+// chosen item acting on what was clicked.
+TEST_F(WebToolHtmlStyleViewTest, TheContextMenuOffersWhatTheClickedRowAllowsAndActsOnIt) {
+  ASSERT_TRUE(ShowStyleTab());
+  // Find's dialog answers "color: red" (the runner goes with the test).
+  CQVWebTreeView::SetFindDialogRunner([](wxWindow*, wxString& text, bool& matchCase) {
+    text = "color: red";
+    matchCase = false;
+    return true;
+  });
+  struct NoRunnerAfter {
+    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
+  } noRunnerAfter;
+  auto enabled = [](wxMenu& menu) {
+    std::string out;
+    for (unsigned int id : {ID_ADD_PROPERTY_BEFORE, ID_ADD_PROPERTY_AFTER, ID_ADD_PROPERTY_TO_END,
+                            ID_REMOVE_PROPERTY, ID_CREATE_INLINE_STYLE, ID_REMOVE_INLINE_STYLE,
+                            static_cast<unsigned int>(ID_EDIT_FIND), ID_FIND_NEXT})
+      out += menu.IsEnabled(MenuIdOf(static_cast<int>(id))) ? "1" : "0";
+    return out;
+  };
+  // Find Next stays offered while the tree is changed in place and goes
+  // with a rebuild (here the inline style's creation).
+  // A point on an item's label, or on the empty space below the last row.
+  auto onLabel = [&](HTREEITEM item) {
+    wxRect label;
+    if (item == nullptr || !tree_->GetItemRect(item, &label, true)) return wxDefaultPosition;
+    return tree_->ClientToScreen(wxPoint(label.x + 2, label.y + label.height / 2));
+  };
+  const wxPoint empty = tree_->ClientToScreen(wxPoint(40, tree_->GetClientSize().y - 3));
+  auto commit = [&](const char* text) {
+    ASSERT_NE(tree_->GetEditControl(), nullptr) << "an open edit";
+    tree_->GetEditControl()->ChangeValue(text);
+    view_->CommitEdit();
+  };
+  auto hasInlineStyle = [&] { return RootWith("element.style") != nullptr; };
+
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;      // the state the click meets
+    std::function<wxPoint()> at;        // where the right button goes down
+    std::string enabled;                // the eight items, in menu order
+    std::function<HTREEITEM()> marked;  // the drop-highlighted item after the click
+    int command;                        // the item chosen; 0: none
+    std::function<void()> acted;        // what the choice did
+  };
+  const Case cases[] = {
+      {"empty space: Find over the whole tree", [] {}, [&] { return empty; }, "00001010",
+       [] { return nullptr; }, ID_EDIT_FIND,
+       [&] {
+         HTREEITEM found = tree_->GetDropHilightItem();
+         ASSERT_NE(found, nullptr);
+         EXPECT_EQ(tree_->GetItemText(found), "color: red;");
+       }},
+      {"empty space after a search: Find Next too", [] {}, [&] { return empty; }, "00001011",
+       [] { return nullptr; }, 0, [] {}},
+      {"the element's rule: Add Property to End", [] {}, [&] { return onLabel(RootWith("p")); }, "00101011",
+       [&] { return RootWith("p"); }, ID_ADD_PROPERTY_TO_END,
+       [&] {
+         commit("height:5px");
+         const Lines shown = Shown();
+         ASSERT_GE(shown.size(), 5u);
+         EXPECT_EQ(shown[4], "  P height: 5px; 1");
+       }},
+      {"a property: Remove Property", [] {},
+       [&] { return onLabel(ChildWith(RootWith("p"), "color: black")); }, "11111011",
+       [&] { return ChildWith(RootWith("p"), "color: black"); }, ID_REMOVE_PROPERTY,
+       [&] {
+         EXPECT_EQ(ChildWith(RootWith("p"), "color: black"), nullptr);
+         EXPECT_EQ(SheetText().find("color: black"), std::string::npos) << SheetText();
+         EXPECT_EQ(Shown()[1], "  P color: green; 1") << "green applies now";
+       }},
+      {"an inherited group's heading: Create Inline Style", [] {},
+       [&] { return onLabel(RootWith("Inherited from div.mid")); }, "00001011", [] { return nullptr; },
+       ID_CREATE_INLINE_STYLE,
+       [&] {
+         ASSERT_TRUE(hasInlineStyle());
+         commit("color:teal");
+         EXPECT_EQ(Shown()[1], "  P color: teal; 1");
+       }},
+      {"the inline style (the tree rebuilt): Remove Inline Style",
+       [&] {
+         if (hasInlineStyle()) return;
+         view_->OnCreateInlineStyle();
+         commit("color:teal");
+       },
+       [&] { return onLabel(RootWith("element.style")); }, "00100110",
+       [&] { return RootWith("element.style"); }, ID_REMOVE_INLINE_STYLE,
+       [&] { EXPECT_FALSE(hasInlineStyle()); }},
+      {"nothing inspected: no inline-style item", [&] { inspector_->SetInspectedNode(nullptr); },
+       [&] { return onLabel(ChildWith(RootWith("p"), "color: green")); }, "11110010",
+       [&] { return ChildWith(RootWith("p"), "color: green"); }, 0, [] {}},
+      {"the tree emptied: nothing", [&] { view_->ClearTree(); }, [&] { return empty; }, "00000000",
+       [] { return nullptr; }, 0, [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    tree_->SelectDropTarget(nullptr);
+    const wxPoint at = c.at();
+    ASSERT_NE(at, wxDefaultPosition) << "the row is shown";
+    std::unique_ptr<wxMenu> menu = view_->MakeContextMenu(at);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(enabled(*menu), c.enabled);
+    EXPECT_EQ(tree_->GetDropHilightItem(), c.marked());
+    if (c.command == 0) continue;
+    ASSERT_TRUE(menu->IsEnabled(MenuIdOf(c.command)));
+    wxCommandEvent choice(wxEVT_MENU, c.command);
+    choice.SetEventObject(view_);
+    view_->ProcessWindowEvent(choice);
+    c.acted();
+  }
 }
 
 }  // namespace
