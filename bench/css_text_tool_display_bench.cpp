@@ -4,7 +4,8 @@
 //   - tick with a change: CQVWebToolCssFrame::ApplyEditedText after the
 //     text changed (the editor's text read, compared, kept and sent),
 //     against UpdateWorkspaceStyleSheet of the same text (the editor's
-//     UTF-8 bytes, as the tick sends them) alone (goal: at most 1.2);
+//     UTF-8 bytes, as the tick sends them) alone, the two timed in turn
+//     (goal: at most 1.2);
 //   - tick without one: ApplyEditedText with the text as last applied,
 //     against reading the editor's text alone (goal: at most 1.5).
 // No workspace is current: both sides build the package and send it to
@@ -72,40 +73,34 @@ struct EditMode {
   CQVWebToolCssFrame* css = nullptr;
 };
 
-void TickWithChange(benchmark::State& state) {
+// The changed tick and the update alone timed in turn, change by change,
+// so that both meet the same state of a shared machine: a character typed,
+// then either the tick, or the editor's text taken (not timed) and the
+// update alone.
+void TickWithChangeAndUpdateAlone(benchmark::State& state) {
   if (!Ready(state)) return;
   const std::string text = MakeSheet();
-  double seconds = 0;
+  double ticking = 0, updating = 0;
   for (auto _ : state) {
     EditMode edit(text);
     wxStyledTextCtrl* editor = edit.css->GetEditView()->GetRichEditCtrl();
-    for (int i = 0; i < kTicks; ++i) {
-      editor->InsertText(0, i % 2 == 0 ? "a" : "b");
-      const double start = qv_bench::thread_seconds();
-      edit.css->ApplyEditedText();
-      seconds += qv_bench::thread_seconds() - start;
+    for (int i = 0; i < 2 * kTicks; ++i) {
+      editor->InsertText(0, i % 4 < 2 ? "a" : "b");
+      if (i % 2 == 0) {
+        const double start = qv_bench::thread_seconds();
+        edit.css->ApplyEditedText();
+        ticking += qv_bench::thread_seconds() - start;
+      } else {
+        const std::string typed(edit.css->GetEditView()->GetTextBytes());
+        const double start = qv_bench::thread_seconds();
+        UpdateWorkspaceStyleSheet(edit.sheet->address(), typed);
+        updating += qv_bench::thread_seconds() - start;
+      }
     }
   }
-  g_results["tick change"] = seconds / static_cast<double>(state.iterations() * kTicks);
+  g_results["tick change"] = ticking / static_cast<double>(state.iterations() * kTicks);
+  g_results["update alone"] = updating / static_cast<double>(state.iterations() * kTicks);
   state.counters["tick_ms"] = g_results["tick change"] * 1000;
-}
-
-void UpdateAlone(benchmark::State& state) {
-  if (!Ready(state)) return;
-  const std::string text = MakeSheet();
-  double seconds = 0;
-  for (auto _ : state) {
-    EditMode edit(text);
-    wxStyledTextCtrl* editor = edit.css->GetEditView()->GetRichEditCtrl();
-    for (int i = 0; i < kTicks; ++i) {
-      editor->InsertText(0, i % 2 == 0 ? "a" : "b");
-      const std::string typed(edit.css->GetEditView()->GetTextBytes());
-      const double start = qv_bench::thread_seconds();
-      UpdateWorkspaceStyleSheet(edit.sheet->address(), typed);
-      seconds += qv_bench::thread_seconds() - start;
-    }
-  }
-  g_results["update alone"] = seconds / static_cast<double>(state.iterations() * kTicks);
   state.counters["update_ms"] = g_results["update alone"] * 1000;
 }
 
@@ -140,8 +135,7 @@ void ReadAlone(benchmark::State& state) {
   state.counters["read_ms"] = g_results["read alone"] * 1000;
 }
 
-BENCHMARK(TickWithChange)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(UpdateAlone)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TickWithChangeAndUpdateAlone)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TickWithoutChange)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ReadAlone)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
