@@ -74,6 +74,15 @@ TEST_F(WorkspaceCssTest, WhatTheBuildersReturnIsKeptUnchanged) {
        css::prepare_update_css(site, u"p { background: url(\"i.png\") }")},
       {"a null text is an empty text", [&] { UpdateWorkspaceStyleSheet(site, nullptr); },
        css::prepare_update_css(site, u"")},
+      {"UTF-8 bytes are their characters, a relative address made absolute",
+       [&] {
+         UpdateWorkspaceStyleSheet(
+             site, std::string("p::after { content: \"gr\xC3\xBC\xC3\x9F \xF0\x9F\x98\x80\" }"));
+       },
+       css::prepare_update_css(site, u"p::after { content: \"gr\u00FC\u00DF \U0001F600\" }")},
+      {"UTF-8 bytes that form no character are U+FFFD each",
+       [&] { UpdateWorkspaceStyleSheet(site, std::string("a { b: url(x\xFF\xC3.png) }")); },
+       css::prepare_update_css(site, u"a { b: url(x\uFFFD\uFFFD.png) }")},
       {"no entity gives an empty package", [] { UpdateWorkspaceCss(nullptr); }, css::css_package()},
       {"no entity under the other name", [] { UpdateWorkspaceCssEntity(nullptr); }, css::css_package()},
       {"no rule gives an empty package", [] { RemoveWorkspaceInlineStyle(nullptr); }, css::css_package()},
