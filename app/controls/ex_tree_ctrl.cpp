@@ -693,6 +693,14 @@ void CExTreeCtrl::SyncRows() {
   PlaceEdit();
 }
 
+void CExTreeCtrl::ScrollWindow(int dx, int dy, const wxRect* rect) {
+  if (edit_ != nullptr && !edit_->IsShown()) {
+    Refresh(false);
+    return;
+  }
+  wxVScrolledWindow::ScrollWindow(dx, dy, rect);
+}
+
 void CExTreeCtrl::RefreshAll() {
   // Inside a paint the window is being drawn already.
   if (inPaint_) {

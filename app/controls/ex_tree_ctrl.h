@@ -313,6 +313,12 @@ class CExTreeCtrl : public wxVScrolledWindow {
   bool AcceptsFocus() const override;
   void SetCanFocus(bool canFocus) override;
 
+  // Moves the shown rows by dy pixels, as the scroll helper asks. While
+  // the label editor is hidden the rows are drawn again instead: the
+  // toolkit would be asked to move the hidden field along with them,
+  // which it refuses with a warning at every step.
+  void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+
  protected:
   wxCoord OnGetRowHeight(size_t row) const override;
   void RefreshAll() override;

@@ -4,6 +4,7 @@
 #include <wx/event.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/controls/control_ids.h"
@@ -153,12 +154,28 @@ HTREEITEM CQVCssTreeView::FindRuleItem(css::CssEntity* entity) const {
   return nullptr;
 }
 
+bool CQVCssTreeView::RootItemsCurrent() const {
+  return m_bRootItemsKnown && m_pTree != nullptr &&
+         m_nRootItemsVersion == m_pTree->GetItems().GetRowsVersion();
+}
+
+const std::vector<HTREEITEM>& CQVCssTreeView::RootItems() const {
+  if (!RootItemsCurrent()) {
+    m_rootItems.clear();
+    for (HTREEITEM at = m_pTree->GetChildItem(TVI_ROOT); at != nullptr; at = m_pTree->GetNextSiblingItem(at))
+      m_rootItems.push_back(at);
+    m_nRootItemsVersion = m_pTree->GetItems().GetRowsVersion();
+    m_bRootItemsKnown = true;
+  }
+  return m_rootItems;
+}
+
 HTREEITEM CQVCssTreeView::RuleItemAt(int index) const {
   if (index < 0 || m_pTree == nullptr) throw NoSuchItem();
-  HTREEITEM at = m_pTree->GetChildItem(TVI_ROOT);
-  for (int i = 0; i < index * 3 && at != nullptr; ++i) at = m_pTree->GetNextSiblingItem(at);
-  if (at == nullptr) throw NoSuchItem();
-  return at;
+  const std::vector<HTREEITEM>& roots = RootItems();
+  const std::size_t position = static_cast<std::size_t>(index) * 3;
+  if (position >= roots.size()) throw NoSuchItem();
+  return roots[position];
 }
 
 HTREEITEM CQVCssTreeView::PropertyItemAt(int ruleIndex, int propertyIndex) const {
@@ -178,12 +195,10 @@ int CQVCssTreeView::RuleIndexOf(HTREEITEM item) const {
     rule = m_pTree->GetParentItem(item);
   }
   if (rule == nullptr) throw NoSuchItem();
-  int position = 0;
-  for (HTREEITEM at = m_pTree->GetChildItem(TVI_ROOT); at != nullptr; at = m_pTree->GetNextSiblingItem(at)) {
-    if (at == rule) return position / 3;
-    ++position;
-  }
-  throw NoSuchItem();
+  const std::vector<HTREEITEM>& roots = RootItems();
+  const auto found = std::find(roots.begin(), roots.end(), rule);
+  if (found == roots.end()) throw NoSuchItem();
+  return static_cast<int>(found - roots.begin()) / 3;
 }
 
 int CQVCssTreeView::PropertyIndexOf(HTREEITEM propertyItem) const {
@@ -195,6 +210,12 @@ int CQVCssTreeView::PropertyIndexOf(HTREEITEM propertyItem) const {
     if (IsPropertyItem(at)) ++index;
   }
   throw NoSuchItem();
+}
+
+void CQVCssTreeView::RenameItem(HTREEITEM item, const wxString& text) {
+  const bool current = RootItemsCurrent();
+  m_pTree->SetItemText(item, text);
+  if (current) m_nRootItemsVersion = m_pTree->GetItems().GetRowsVersion();
 }
 
 wxString CQVCssTreeView::GetPropertyName(css::CssEntity* property) const {
@@ -518,7 +539,7 @@ void CQVCssTreeView::ApplySelector(HTREEITEM ruleItem, const wxString& text) {
   css::CssRule* rule = entity != nullptr ? entity->as_rule() : nullptr;
   if (rule == nullptr) return;
   rule->set_selector_text(ToModule(text));
-  m_pTree->SetItemText(ruleItem, RuleLabel(text));
+  RenameItem(ruleItem, RuleLabel(text));
   PropagateCssEntity(rule);
 }
 
@@ -528,7 +549,7 @@ void CQVCssTreeView::ApplyProperty(HTREEITEM propertyItem, const wxString& name,
   if (property == nullptr) return;
   property->set_name(ToModule(name));
   property->set_value(ToModule(value));
-  m_pTree->SetItemText(propertyItem, FormatPropertyLabel(name, value, false));
+  RenameItem(propertyItem, FormatPropertyLabel(name, value, false));
   PropagateCssEntity(property);
 }
 
@@ -828,7 +849,7 @@ void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& t
       if (text != session.startText) {
         ApplySelector(item, text);
       } else {
-        m_pTree->SetItemText(item, RuleLabel(text));
+        RenameItem(item, RuleLabel(text));
       }
       // A new rule without declarations shows no icon, as a shown one.
       if (session.isNew && RuleHasNoProperties(item)) m_pTree->SetItemImage(item, kImageNone, kImageNone);

@@ -160,6 +160,9 @@ class CQVCssTreeView : public CQVWebTreeView {
   HTREEITEM PropertyItemAt(int ruleIndex, int propertyIndex) const;
   int RuleIndexOf(HTREEITEM item) const;
   int PropertyIndexOf(HTREEITEM propertyItem) const;
+  // A label changed without moving any item (the root items' order is
+  // kept across it).
+  void RenameItem(HTREEITEM item, const wxString& text);
   wxString GetPropertyName(css::CssEntity* property) const;
   std::vector<css::CssEntity*> GetAddedProperties() const { return m_addedProperties; }
 
@@ -259,8 +262,17 @@ class CQVCssTreeView : public CQVWebTreeView {
   // The label of a rule item: the selector trimmed.
   static wxString RuleLabel(const wxString& selector);
 
+  // The root items in their order, walked again whenever the tree's rows
+  // may have changed since: positions are found by index, not by a walk
+  // over the siblings for every step of the history.
+  const std::vector<HTREEITEM>& RootItems() const;
+  bool RootItemsCurrent() const;
+
   wxTimer m_previewTimer;
   EditSession m_edit;
+  mutable std::vector<HTREEITEM> m_rootItems;
+  mutable std::uint64_t m_nRootItemsVersion = 0;
+  mutable bool m_bRootItemsKnown = false;
   // A commit is running: an edit ending meanwhile commits nothing more.
   bool m_bCommitting = false;
   // The outcome of the last commit.

@@ -8,6 +8,8 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -633,6 +635,50 @@ TEST_F(TreeTest, AScrolledViewEqualsAFullRepaint) {
     const Pixels repainted = Take();
     EXPECT_EQ(0, differing(scrolled, repainted)) << "after scrolling " << step;
   }
+}
+
+TEST_F(TreeTest, AfterAnEditScrollingStillDrawsTheRowsAndCarriesAnOpenField) {
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 80; ++i) items.push_back(tree_->InsertItem(wxString::Format("row %d", i)));
+  // The label editor made once and hidden again: it stays a child of the tree.
+  ASSERT_NE(tree_->EditLabel(items[1]), nullptr);
+  ASSERT_TRUE(tree_->EndEditLabelNow(false));
+  Take();
+  const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
+  auto differing = [&](const Pixels& a, const Pixels& b) {
+    int count = 0;
+    for (int y = rows.y; y < rows.GetBottom(); ++y) {
+      for (int x = rows.x; x < rows.GetRight(); ++x) count += a.at(x, y) != b.at(x, y);
+    }
+    return count;
+  };
+  static int complaints = 0;
+  complaints = 0;
+  const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  auto count = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++complaints; };
+  const guint gtk = g_log_set_handler("Gtk", levels, count, nullptr);
+  for (int step : {3, 1, 7, -2, 12, -9}) {
+    const Pixels before = Take();
+    tree_->ScrollRows(step);
+    const Pixels scrolled = Take();
+    EXPECT_GT(differing(before, scrolled), 0) << "scrolling " << step;
+    tree_->Refresh();
+    EXPECT_EQ(0, differing(scrolled, Take())) << "after scrolling " << step;
+  }
+  tree_->EnsureVisible(items[79]);
+  tree_->EnsureVisible(items[0]);
+  Take();
+  g_log_remove_handler("Gtk", gtk);
+  EXPECT_EQ(0, complaints) << "the hidden field was moved with the rows";
+
+  // An open field moves with its row.
+  wxTextCtrl* edit = tree_->EditLabel(items[5]);
+  ASSERT_NE(edit, nullptr);
+  Take();
+  tree_->ScrollRows(2);
+  Take();
+  EXPECT_EQ(edit->GetPosition().y, Label(items[5]).y);
+  EXPECT_TRUE(tree_->EndEditLabelNow(true));
 }
 
 TEST_F(TreeTest, FindContextItemOnAnItemWithoutDataAnswersNone) {

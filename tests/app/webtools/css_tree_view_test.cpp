@@ -10,6 +10,8 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
+#include <glib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -783,6 +785,107 @@ TEST_F(CssTreeViewTest, AnEditOpenAtUndoIsCommittedFirst) {
   EXPECT_NE(Text().find("left: 1px"), std::string::npos);
   Key('Y', true);
   EXPECT_NE(Text().find("left: 7px"), std::string::npos);
+}
+
+// Rule positions as a walk over the root items finds them, for comparison
+// with the view's answers.
+std::vector<HTREEITEM> WalkedRules(CExTreeCtrl* tree) {
+  std::vector<HTREEITEM> rules;
+  int position = 0;
+  for (HTREEITEM at = tree->GetChildItem(TVI_ROOT); at != nullptr; at = tree->GetNextSiblingItem(at)) {
+    if (position++ % 3 == 0) rules.push_back(at);
+  }
+  return rules;
+}
+
+TEST_F(CssTreeViewTest, PositionsFollowEveryChangeOfTheRootItems) {
+  auto check = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const std::vector<HTREEITEM> walked = WalkedRules(tree_);
+    int rules = 0;
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+      EXPECT_EQ(Rule(static_cast<int>(i)), walked[i]) << "rule " << i;
+      if (!view_->IsRuleItem(walked[i])) continue;  // a stray root item moved the triples
+      ++rules;
+      EXPECT_EQ(view_->RuleIndexOf(walked[i]), static_cast<int>(i)) << "rule " << i;
+      // A property answers with its rule's position.
+      HTREEITEM property = tree_->GetChildItem(walked[i]);
+      if (view_->IsPropertyItem(property)) EXPECT_EQ(view_->RuleIndexOf(property), static_cast<int>(i));
+    }
+    EXPECT_GT(rules, 0);
+    EXPECT_ANY_THROW(Rule(static_cast<int>(walked.size())));
+  };
+  check("shown");
+  // Each change comes after the positions were asked for, so an answer
+  // kept from before it would show.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a property renamed", [&] { view_->ApplyProperty(Property(4, 0), "top", "2px"); }},
+      {"a selector renamed", [&] { view_->ApplySelector(Rule(1), "b, i"); }},
+      {"a rule added before the first",
+       [&] {
+         SetContext(Rule(0));
+         Command(ID_ADD_RULE_BEFORE);
+         Field()->ChangeValue("h1");
+         view_->CommitEdit();
+       }},
+      {"a rule removed",
+       [&] {
+         SetContext(Rule(2));
+         Command(ID_REMOVE_RULE);
+       }},
+      {"the removal undone", [&] { view_->Undo(); }},
+      {"a rule removed, then a label renamed before any lookup",
+       [&] {
+         HTREEITEM property = Property(4, 0);
+         SetContext(Rule(1));
+         Command(ID_REMOVE_RULE);
+         view_->ApplyProperty(property, "top", "3px");
+       }},
+      {"the removal redone", [&] { view_->Redo(); }},
+      {"a root item added from outside the view",
+       [&] { tree_->InsertItem("x", TVI_ROOT, tree_->GetChildItem(TVI_ROOT)); }},
+      {"that item deleted from outside the view",
+       [&] { tree_->DeleteItem(tree_->GetNextSiblingItem(tree_->GetChildItem(TVI_ROOT))); }},
+      {"a rule collapsed", [&] { tree_->Expand(Rule(1), TVE_COLLAPSE); }},
+      {"the sheet shown again", [&] { view_->ShowStyleSheet(sheet_.get()); }},
+  };
+  for (const auto& change : changes) {
+    for (int i = 0; i < static_cast<int>(WalkedRules(tree_).size()); ++i) Rule(i);
+    change.second();
+    check(change.first);
+  }
+}
+
+TEST_F(CssTreeViewTest, UndoBringsItsItemIntoViewWithoutToolkitComplaints) {
+  // Rules enough to scroll: the last rule's row lies far below the view.
+  std::string sheet;
+  for (int i = 0; i < 80; ++i) sheet += "r" + std::to_string(i) + " { top: " + std::to_string(i) + "px }\n";
+  Load(sheet);
+  // An edit of the last rule through the label editor, which stays hidden
+  // afterwards, then the view scrolled back to the top.
+  Edit(Property(79, 0), "top:1em");
+  view_->CommitEdit();
+  ASSERT_EQ(Field(), nullptr);
+  tree_->EnsureVisible(Rule(0));
+  ASSERT_EQ(tree_->GetVisibleRowsBegin(), 0u);
+
+  static int complaints = 0;
+  complaints = 0;
+  const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
+  auto count = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++complaints; };
+  const guint gtk = g_log_set_handler("Gtk", levels, count, nullptr);
+  const guint gdk = g_log_set_handler("Gdk", levels, count, nullptr);
+  view_->Undo();
+  NextFrame(frame_);
+  g_log_remove_handler("Gdk", gdk);
+  g_log_remove_handler("Gtk", gtk);
+
+  EXPECT_EQ(complaints, 0);
+  EXPECT_NE(Text().find("r79 { top: 79px }"), std::string::npos) << Text();
+  const long row = tree_->GetItems().GetRow(Property(79, 0));
+  EXPECT_GE(row, static_cast<long>(tree_->GetVisibleRowsBegin()));
+  EXPECT_LT(row, static_cast<long>(tree_->GetVisibleRowsBegin() + tree_->GetVisibleCount()));
+  EXPECT_EQ(utl::ToUtf8(tree_->GetItemText(Property(79, 0))), "top: 79px;");
 }
 
 // ---------------------------------------------------------------------------
