@@ -1,5 +1,7 @@
 #include "engine/css_package.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "halcyne/css/css_rule.h"
@@ -14,26 +16,61 @@ struct css_package::impl {
   html::MetaTree tree;
 };
 
-tools::module_wstring escape_css_text(const tools::module_wstring& text) {
-  tools::module_wstring out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-      out.push_back(u' ');
-      ++i;
-    } else if (c == u'\n' || c == u'\r' || c == 0x0c || c == 0x0b || c == 0x85 || c == 0x2028 ||
-               c == 0x2029) {
-      out.push_back(u' ');
-    } else {
-      out.push_back(c);
-    }
+namespace {
+
+bool is_line_break(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == 0x0c || c == 0x0b || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// What escape_css_text trims: white space, and the line breaks that become
+// spaces.
+bool is_trimmed(char16_t c) {
+  return c == u' ' || c == u'\t' || c == 0xa0 || is_line_break(c);
+}
+
+// escape_css_text of [begin, end), written once into a string of the exact
+// size.
+tools::module_wstring escape_css_range(const char16_t* begin, const char16_t* end) {
+  while (begin < end && is_trimmed(*begin)) ++begin;
+  while (end > begin && is_trimmed(end[-1])) --end;
+  std::size_t size = static_cast<std::size_t>(end - begin);
+  for (const char16_t* p = begin; p + 1 < end; ++p) {
+    if (p[0] == u'\r' && p[1] == u'\n') --size;
   }
-  auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0xa0; };
-  std::size_t begin = 0, end = out.size();
-  while (begin < end && space(out[begin])) ++begin;
-  while (end > begin && space(out[end - 1])) --end;
-  return out.substr(begin, end - begin);
+  tools::module_wstring out(size, boost::container::default_init);
+  char16_t* to = size != 0 ? &out[0] : nullptr;
+  for (const char16_t* p = begin; p < end; ++p) {
+    const char16_t c = *p;
+    if (c == u'\r' && p + 1 < end && p[1] == u'\n') ++p;
+    *to++ = is_line_break(c) ? u' ' : c;
+  }
+  return out;
+}
+
+// The text written for a change, kept per thread between changes: a sheet
+// of some MiB is not allocated, filled and freed again for every change.
+std::u16string& written_text() {
+  thread_local std::u16string text;
+  return text;
+}
+
+// A style sheet's entry for the text [begin, end): its addresses made
+// absolute against the sheet's, then prepared by escape_css_text.
+css_package sheet_package(const CssStyleSheetAddress& sheet, const char16_t* begin, const char16_t* end) {
+  thread_local std::u16string absolute;
+  const tools::module_wstring& uri = sheet.stylesheet_uri();
+  if (!uri.empty() &&
+      halcyne::write_with_absolute_uris(begin, end, std::u16string(uri.data(), uri.size()), absolute)) {
+    begin = absolute.data();
+    end = begin + absolute.size();
+  }
+  return css_package(sheet, escape_css_range(begin, end));
+}
+
+}  // namespace
+
+tools::module_wstring escape_css_text(const tools::module_wstring& text) {
+  return escape_css_range(text.data(), text.data() + text.size());
 }
 
 bool css_package::address::operator<(const address& other) const {
@@ -47,6 +84,10 @@ css_package::css_package() : pimpl(std::make_shared<impl>()) {}
 
 css_package::css_package(CssStyleSheetAddress sheet, const tools::module_wstring& text) : css_package() {
   insert(address{std::move(sheet), nullptr}, text);
+}
+
+css_package::css_package(CssStyleSheetAddress sheet, tools::module_wstring&& text) : css_package() {
+  insert(address{std::move(sheet), nullptr}, std::move(text));
 }
 
 css_package::css_package(html::MetaTree tree, const html::HtmlNode* node, const tools::module_wstring& text)
@@ -80,6 +121,17 @@ void css_package::insert(const address& where, const tools::module_wstring& text
     }
   }
   pimpl->entries.emplace_back(where, text);
+}
+
+void css_package::insert(const address& where, tools::module_wstring&& text) {
+  detach();
+  for (entry& e : pimpl->entries) {
+    if (e.first == where) {
+      e.second = std::move(text);
+      return;
+    }
+  }
+  pimpl->entries.emplace_back(where, std::move(text));
 }
 
 bool css_package::empty() const {
@@ -121,9 +173,7 @@ bool operator==(const css_package& a, const css_package& b) {
 }
 
 css_package prepare_update_css(const CssStyleSheetAddress& sheet, const tools::module_wstring& text) {
-  tools::module_wstring absolute = text;
-  if (!sheet.stylesheet_uri().empty()) halcyne::make_all_uri_absolute2(absolute, sheet.stylesheet_uri());
-  return css_package(sheet, escape_css_text(absolute));
+  return sheet_package(sheet, text.data(), text.data() + text.size());
 }
 
 css_package prepare_update_css(CssEntity* entity) {
@@ -134,7 +184,12 @@ css_package prepare_update_css(CssEntity* entity) {
     entity = entity->parent(CssEntityType::style_sheet);
   const CssStyleSheet* sheet = entity != nullptr ? entity->as_style_sheet() : nullptr;
   if (sheet == nullptr) return css_package();
-  return prepare_update_css(sheet->address(), sheet->content_as_string(false));
+  // The sheet's text as content_as_string(false) gives it, written into the
+  // kept buffer instead of a new string.
+  std::u16string& text = written_text();
+  text.clear();
+  sheet->write(text, false);
+  return sheet_package(sheet->address(), text.data(), text.data() + text.size());
 }
 
 css_package prepare_update_inline_style(CssRule* rule) {

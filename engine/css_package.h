@@ -15,7 +15,9 @@
 // as script strings (page_script.h), so a package's text can never run as
 // script in the page.
 //
-// Threads: one at a time; copies share their entries without a lock.
+// Threads: one at a time; copies share their entries without a lock. The
+// style-sheet builders keep, per thread, buffers as large as the largest
+// sheet text they prepared, reused by the next change.
 
 #include <memory>
 #include <utility>
@@ -51,11 +53,14 @@ struct QVENGINE_API css_package {
 
   css_package();
   css_package(CssStyleSheetAddress sheet, const tools::module_wstring& text);
+  // The same, the text taken over.
+  css_package(CssStyleSheetAddress sheet, tools::module_wstring&& text);
   css_package(html::MetaTree tree, const html::HtmlNode* node, const tools::module_wstring& text);
 
   css_package& operator+=(const css_package& other);
   void insert(const css_package& other);
   void insert(const address& where, const tools::module_wstring& text);
+  void insert(const address& where, tools::module_wstring&& text);
   bool empty() const;
   unsigned size() const;
   const entry& operator[](unsigned i) const;

@@ -15,6 +15,7 @@
 #include "halcyne/html/html_utils.h"
 #include "halcyne/html/tree_set.h"
 #include "halcyne/html/tree_set_builder.h"
+#include "tests/halcyne/css/uri_absolute_reference.h"
 #include "tests/support/text.h"
 #include "tools/utf_conversion.h"
 
@@ -90,6 +91,67 @@ TEST(CssPackageBuildersTest, RelativeAddressesBecomeAbsoluteAgainstTheSheetOrIts
     ASSERT_EQ(package.size(), 1u);
     EXPECT_EQ(package[0].first.sheet.is_inline_page_style(), r.sheet.is_inline_page_style());
     EXPECT_EQ(narrow(package[0].second), r.want);
+  }
+}
+
+// What a sheet's entry held when it was made from copies: the sheet's text,
+// its addresses made absolute by the token list, its line breaks and ends
+// escaped.
+std::u16string ReferenceEntry(const CssStyleSheetAddress& address, const std::u16string& text) {
+  const tools::module_wstring& uri = address.stylesheet_uri();
+  const std::u16string absolute =
+      uri.empty() ? text : qv_css_test::reference_absolute(text, std::u16string(uri.data(), uri.size()));
+  return qv_css_test::reference_escape(absolute);
+}
+
+TEST(CssPackageBuildersTest, ASheetsEntryIsByteForByteTheOneMadeFromCopies) {
+  const std::u16string texts[] = {
+      u"",
+      u"  \r\n\t",
+      u"\r\n\u2028 a { color: red }\r\n\r\n",
+      u"a { b: url(c.png) }\rd { e: url('f g.png') }\fh{i:url(\"j\\\"k.png\")}\x0b\u0085",
+      u"@import \"print.css\" print;\n@import url(x.css);\r\n@font-face { src: url(f.woff) format('woff') }",
+      u"/* url(comment.png) */\na:after { content: \"url(string.png)\\\n\" }\nb { c: URL(D.png) }",
+      u"@media screen { @supports (a: b) { p { background: image-set(\"a.png\" 1x, 'b.png' 2x) } } }",
+      u"a { b: u\\72l(c.png); d: \\31 url(e.png) } \u00a0",
+      u"a { b: url(http://o.test/x.png); c: url(#f); d: url(data:x,y) }",
+      u"a { b: url(broken",
+      u"a { content: \"unclosed\n} b { c: url(d.png) }",
+  };
+  const CssStyleSheetAddress addresses[] = {
+      CssStyleSheetAddress(u"http://site.test/css/a.css"),
+      CssStyleSheetAddress::inline_page_style(u"http://site.test/dir/page.html", 0),
+      CssStyleSheetAddress(),
+  };
+  for (const CssStyleSheetAddress& address : addresses) {
+    for (const std::u16string& text : texts) {
+      SCOPED_TRACE(narrow(address.stylesheet_uri()) + " | " + narrow(text));
+      // From the text as given.
+      const css_package given =
+          css::prepare_update_css(address, tools::module_wstring(text.data(), text.data() + text.size()));
+      ASSERT_EQ(given.size(), 1u);
+      EXPECT_EQ(narrow(given[0].second), narrow(ReferenceEntry(address, text)));
+      // From a sheet built from it, one property switched off when there is
+      // one, through its entities: the sheet's text as the engines get it.
+      auto sheet =
+          css::CssStyleSheet::create(address, tools::module_wstring(text.data(), text.data() + text.size()));
+      css::CssEntity* entity = sheet.get();
+      if (!sheet->children().empty() && sheet->children().front()->type() == css::CssEntityType::rule) {
+        css::CssEntity* rule = sheet->children().front().get();
+        if (!rule->as_container()->children().empty()) {
+          entity = rule->as_container()->children().front().get();
+          entity->set_enabled(false);
+        }
+      }
+      const tools::module_wstring written = sheet->content_as_string(false);
+      const css_package built = css::prepare_update_css(entity);
+      ASSERT_EQ(built.size(), 1u);
+      EXPECT_EQ(narrow(built[0].second),
+                narrow(ReferenceEntry(address, std::u16string(written.data(), written.size()))));
+      // escape_css_text alone.
+      EXPECT_EQ(narrow(css::escape_css_text(written)),
+                narrow(qv_css_test::reference_escape(std::u16string(written.data(), written.size()))));
+    }
   }
 }
 
