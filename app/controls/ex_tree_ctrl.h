@@ -60,7 +60,9 @@
 // the end. Keys typed into the field reach the parent's char hook first
 // (wxEVT_CHAR_HOOK propagates up from the field).
 //
-// Redraw off and on: Freeze() and Thaw(). No tool tips.
+// Redraw off and on: Freeze() and Thaw(); changes made while frozen ask
+// for no repaint each, the window is repainted once when it thaws (a build
+// of thousands of items pays for one). No tool tips.
 // User-interface thread only.
 
 #include <wx/font.h>
@@ -316,6 +318,7 @@ class CExTreeCtrl : public wxVScrolledWindow {
  protected:
   wxCoord OnGetRowHeight(size_t row) const override;
   void RefreshAll() override;
+  void DoThaw() override;
 
  private:
   class LabelEdit;
@@ -460,6 +463,8 @@ class CExTreeCtrl : public wxVScrolledWindow {
   std::uint64_t syncedVersion_ = ~0ull;
   unsigned int syncTick_ = 0;  // the toolkit's id of the scheduled sync; 0 for none
   bool inPaint_ = false;
+  // Items changed while the window was frozen: it repaints when it thaws.
+  bool repaintOnThaw_ = false;
   // The widest row drawn since the tree was last emptied (content
   // coordinates): the horizontal bar's range.
   int widest_ = 0;
