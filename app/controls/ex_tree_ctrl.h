@@ -31,8 +31,9 @@
 //     width (the row rectangle).
 //
 // Records: owners decorate items through two public maps they own,
-// m_itemDataMap (the drawing record per item) and m_keyMap (an owner's key,
-// as a rule the item data, to the item). The control never removes entries;
+// m_itemDataMap (the drawing record per item, found through the item's
+// slot: tree_item_map.h) and m_keyMap (an owner's key, as a rule the item
+// data, to the item: tree_key_map.h). The control never removes entries;
 // owners remove an item's record and key when they delete it and empty both
 // maps when they empty the tree. Item handles are never reused, so a record
 // left behind never decorates a new item. A record draws over the base look:
@@ -76,7 +77,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/controls/tree_item_map.h"
 #include "app/controls/tree_item_store.h"
+#include "app/controls/tree_key_map.h"
 
 class wxImageList;
 class wxTextCtrl;
@@ -300,9 +303,10 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // Ends a running edit: with its text, or cancelled.
   bool EndEditLabelNow(bool cancel);
 
-  // The records and keys of the owners.
-  std::unordered_map<HTREEITEM, TREEITEMDATA> m_itemDataMap;
-  std::unordered_map<std::intptr_t, HTREEITEM> m_keyMap;
+  // The records and keys of the owners: maps with the operations of
+  // std::unordered_map the owners use (tree_item_map.h, tree_key_map.h).
+  TreeItemMap<TREEITEMDATA> m_itemDataMap;
+  TreeKeyMap m_keyMap;
 
   // Read access to the items (tests, the owners' searches).
   const TreeItemStore& GetItems() const { return items_; }
