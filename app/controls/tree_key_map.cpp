@@ -16,10 +16,10 @@ std::size_t TreeKeyMap::Home(std::intptr_t key) const {
 
 TreeKeyMap::value_type* TreeKeyMap::Find(std::intptr_t key) const {
   if (size_ == 0) return nullptr;
-  const std::size_t mask = entries_.size() - 1;
+  const std::size_t mask = used_.size() - 1;
   for (std::size_t at = Home(key);; at = (at + 1) & mask) {
     if (!used_[at]) return nullptr;
-    if (entries_[at].first == key) return const_cast<value_type*>(&entries_[at]);
+    if (entries_[at].first == key) return &entries_[at];
   }
 }
 
@@ -37,8 +37,8 @@ HTREEITEM TreeKeyMap::at(std::intptr_t key) const {
 
 std::pair<TreeKeyMap::iterator, bool> TreeKeyMap::try_emplace(std::intptr_t key, HTREEITEM item) {
   // At most half the places hold an entry, so probes stay short.
-  if ((size_ + 1) * 2 > entries_.size()) Grow(entries_.empty() ? kFirstPlaces : entries_.size() * 2);
-  const std::size_t mask = entries_.size() - 1;
+  if ((size_ + 1) * 2 > used_.size()) Grow(used_.empty() ? kFirstPlaces : used_.size() * 2);
+  const std::size_t mask = used_.size() - 1;
   std::size_t at = Home(key);
   for (; used_[at]; at = (at + 1) & mask) {
     if (entries_[at].first == key) return {&entries_[at], false};
@@ -54,8 +54,8 @@ std::size_t TreeKeyMap::erase(std::intptr_t key) {
   if (entry == nullptr) return 0;
   // Linear probing without markers: the entries after the hole that would
   // no longer be reached from their home move back into it.
-  const std::size_t mask = entries_.size() - 1;
-  std::size_t hole = static_cast<std::size_t>(entry - entries_.data());
+  const std::size_t mask = used_.size() - 1;
+  std::size_t hole = static_cast<std::size_t>(entry - entries_.get());
   for (std::size_t at = (hole + 1) & mask; used_[at]; at = (at + 1) & mask) {
     const std::size_t home = Home(entries_[at].first);
     // Whether home lies cyclically in (hole, at]: then the entry stays.
@@ -70,7 +70,7 @@ std::size_t TreeKeyMap::erase(std::intptr_t key) {
 }
 
 void TreeKeyMap::clear() {
-  std::vector<value_type>().swap(entries_);
+  entries_.reset();
   std::vector<unsigned char>().swap(used_);
   size_ = 0;
   shift_ = 64;
@@ -79,11 +79,11 @@ void TreeKeyMap::clear() {
 void TreeKeyMap::reserve(std::size_t count) {
   std::size_t places = kFirstPlaces;
   while (places < count * 2) places *= 2;
-  if (places > entries_.size()) Grow(places);
+  if (places > used_.size()) Grow(places);
 }
 
 void TreeKeyMap::Grow(std::size_t places) {
-  std::vector<value_type> entries(places);
+  std::unique_ptr<value_type[]> entries(new value_type[places]);
   std::vector<unsigned char> used(places, 0);
   entries.swap(entries_);
   used.swap(used_);
@@ -91,7 +91,7 @@ void TreeKeyMap::Grow(std::size_t places) {
   while ((std::size_t{1} << bits) < places) ++bits;
   shift_ = 64 - bits;
   const std::size_t mask = places - 1;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  for (std::size_t i = 0; i < used.size(); ++i) {
     if (!used[i]) continue;
     std::size_t at = Home(entries[i].first);
     while (used_[at]) at = (at + 1) & mask;

@@ -11,8 +11,8 @@
 //   if (found != keys.end()) Show(found->second);
 //
 // Costs: find, try_emplace and erase take constant time on average; the
-// table doubles when it is half full. Memory: 16 to 32 bytes per key plus
-// one byte per place. Unlike std::unordered_map, inserting or erasing may
+// table doubles when it is half full. Memory: 17 bytes per place, two to
+// four places per key. Unlike std::unordered_map, inserting or erasing may
 // move the other entries: an iterator or reference is good only until the
 // next change. No iteration over all entries.
 //
@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,11 @@ class TreeKeyMap {
  public:
   using key_type = std::intptr_t;
   using mapped_type = HTREEITEM;
-  using value_type = std::pair<std::intptr_t, HTREEITEM>;
+  // An entry: first the key, second its item.
+  struct value_type {
+    std::intptr_t first;
+    HTREEITEM second;
+  };
   // An entry, or end() (null).
   using iterator = value_type*;
   using const_iterator = const value_type*;
@@ -61,8 +66,9 @@ class TreeKeyMap {
   value_type* Find(std::intptr_t key) const;
   void Grow(std::size_t places);
 
-  // Places (a power of two, or none), and which of them hold an entry.
-  std::vector<value_type> entries_;
+  // Places (a power of two, or none), and which of them hold an entry
+  // (the entries of the others are left unset).
+  std::unique_ptr<value_type[]> entries_;
   std::vector<unsigned char> used_;
   std::size_t size_ = 0;
   int shift_ = 64;  // 64 - log2(places)
