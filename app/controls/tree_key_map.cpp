@@ -36,8 +36,9 @@ HTREEITEM TreeKeyMap::at(std::intptr_t key) const {
 }
 
 std::pair<TreeKeyMap::iterator, bool> TreeKeyMap::try_emplace(std::intptr_t key, HTREEITEM item) {
-  // At most half the places hold an entry, so probes stay short.
-  if ((size_ + 1) * 2 > used_.size()) Grow(used_.empty() ? kFirstPlaces : used_.size() * 2);
+  // At most three places in four hold an entry: probes stay short (the
+  // keys' hash spreads them evenly) and the table small.
+  if ((size_ + 1) * 4 > used_.size() * 3) Grow(used_.empty() ? kFirstPlaces : used_.size() * 2);
   const std::size_t mask = used_.size() - 1;
   std::size_t at = Home(key);
   for (; used_[at]; at = (at + 1) & mask) {
@@ -78,7 +79,7 @@ void TreeKeyMap::clear() {
 
 void TreeKeyMap::reserve(std::size_t count) {
   std::size_t places = kFirstPlaces;
-  while (places < count * 2) places *= 2;
+  while (places * 3 < count * 4) places *= 2;
   if (places > used_.size()) Grow(places);
 }
 

@@ -11,8 +11,8 @@
 //   if (found != keys.end()) Show(found->second);
 //
 // Costs: find, try_emplace and erase take constant time on average; the
-// table doubles when it is half full. Memory: 17 bytes per place, two to
-// four places per key. Unlike std::unordered_map, inserting or erasing may
+// table doubles when three places in four are taken. Memory: 17 bytes
+// per place, 1.3 to 2.7 places per key. Unlike std::unordered_map, inserting or erasing may
 // move the other entries: an iterator or reference is good only until the
 // next change. No iteration over all entries.
 //
