@@ -540,7 +540,11 @@ CExTreeCtrl::TREEITEMDATA CExTreeCtrl::RecordOrDefault(HTREEITEM item) const {
 void CExTreeCtrl::StoreRecord(HTREEITEM item, const TREEITEMDATA& record) {
   m_itemDataMap[item] = record;
   wxRect row;
-  if (GetItemRect(item, &row, false)) RefreshRect(row, false);
+  if (IsFrozen()) {
+    repaintOnThaw_ = true;
+  } else if (GetItemRect(item, &row, false)) {
+    RefreshRect(row, false);
+  }
 }
 
 void CExTreeCtrl::SetItemTextColor(HTREEITEM item, std::uint32_t color) {
@@ -680,8 +684,22 @@ void CExTreeCtrl::SetCursorId(unsigned int id) {
 // Rows and scroll bars
 
 void CExTreeCtrl::ItemsChanged() {
-  Refresh(false);
+  // A frozen window shows nothing new until it thaws: one repaint then
+  // stands for every change made meanwhile (a build inserts thousands).
+  if (IsFrozen()) {
+    repaintOnThaw_ = true;
+  } else {
+    Refresh(false);
+  }
   ScheduleSync();
+}
+
+void CExTreeCtrl::DoThaw() {
+  wxVScrolledWindow::DoThaw();
+  if (repaintOnThaw_) {
+    repaintOnThaw_ = false;
+    Refresh(false);
+  }
 }
 
 void CExTreeCtrl::SyncRows() {

@@ -31,8 +31,9 @@
 //     width (the row rectangle).
 //
 // Records: owners decorate items through two public maps they own,
-// m_itemDataMap (the drawing record per item) and m_keyMap (an owner's key,
-// as a rule the item data, to the item). The control never removes entries;
+// m_itemDataMap (the drawing record per item, found through the item's
+// slot: tree_item_map.h) and m_keyMap (an owner's key, as a rule the item
+// data, to the item: tree_key_map.h). The control never removes entries;
 // owners remove an item's record and key when they delete it and empty both
 // maps when they empty the tree. Item handles are never reused, so a record
 // left behind never decorates a new item. A record draws over the base look:
@@ -60,7 +61,9 @@
 // the end. Keys typed into the field reach the parent's char hook first
 // (wxEVT_CHAR_HOOK propagates up from the field).
 //
-// Redraw off and on: Freeze() and Thaw(). No tool tips.
+// Redraw off and on: Freeze() and Thaw(); changes made while frozen ask
+// for no repaint each, the window is repainted once when it thaws (a build
+// of thousands of items pays for one). No tool tips.
 // User-interface thread only.
 
 #include <wx/font.h>
@@ -74,7 +77,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/controls/tree_item_map.h"
 #include "app/controls/tree_item_store.h"
+#include "app/controls/tree_key_map.h"
 
 class wxImageList;
 class wxTextCtrl;
@@ -298,9 +303,10 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // Ends a running edit: with its text, or cancelled.
   bool EndEditLabelNow(bool cancel);
 
-  // The records and keys of the owners.
-  std::unordered_map<HTREEITEM, TREEITEMDATA> m_itemDataMap;
-  std::unordered_map<std::intptr_t, HTREEITEM> m_keyMap;
+  // The records and keys of the owners: maps with the operations of
+  // std::unordered_map the owners use (tree_item_map.h, tree_key_map.h).
+  TreeItemMap<TREEITEMDATA> m_itemDataMap;
+  TreeKeyMap m_keyMap;
 
   // Read access to the items (tests, the owners' searches).
   const TreeItemStore& GetItems() const { return items_; }
@@ -322,6 +328,7 @@ class CExTreeCtrl : public wxVScrolledWindow {
  protected:
   wxCoord OnGetRowHeight(size_t row) const override;
   void RefreshAll() override;
+  void DoThaw() override;
 
  private:
   class LabelEdit;
@@ -466,6 +473,8 @@ class CExTreeCtrl : public wxVScrolledWindow {
   std::uint64_t syncedVersion_ = ~0ull;
   unsigned int syncTick_ = 0;  // the toolkit's id of the scheduled sync; 0 for none
   bool inPaint_ = false;
+  // Items changed while the window was frozen: it repaints when it thaws.
+  bool repaintOnThaw_ = false;
   // The widest row drawn since the tree was last emptied (content
   // coordinates): the horizontal bar's range.
   int widest_ = 0;

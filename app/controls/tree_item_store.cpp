@@ -421,5 +421,5 @@ void TreeItemStore::SetCachedWidth(HTREEITEM item, int width) const {
 }
 
 void TreeItemStore::ForgetCachedWidths() {
-  for (Node& node : nodes_) node.width = -1;
+  for (std::size_t slot = 0; slot < nodes_.size(); ++slot) nodes_[slot].width = -1;
 }

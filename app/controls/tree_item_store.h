@@ -24,8 +24,8 @@
 // collapsing a shown item changes the list in place, in proportion to the
 // rows it shows or hides; other changes to shown items mark the list for a
 // rebuild, done once (in proportion to the rows shown) when rows are next
-// asked for. Memory per item: one slot of about 90 bytes and the text's
-// UTF-8 bytes beyond 15.
+// asked for. Memory per item: one slot of about 90 bytes (slots are
+// allocated 512 at a time) and the text's UTF-8 bytes beyond 15.
 //
 // One thread at a time (the control's: the user-interface thread).
 
@@ -35,6 +35,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "app/controls/chunked_vector.h"
 
 struct TreeItemTag;
 // An item of a CExTreeCtrl; null for none.
@@ -73,6 +75,13 @@ class TreeItemStore {
   void DeleteAll();
   std::size_t GetCount() const { return count_; }
   bool IsItem(HTREEITEM item) const { return SlotOf(item) > 0; }
+  // The number of the slot a handle value stands for, whether or not it
+  // names an item: the handles one slot gives out over time differ only in
+  // their generation. Small numbers for the items of a store (up to the
+  // most items it has held at once); the root stand-ins give large ones.
+  static std::size_t SlotNumberOf(HTREEITEM item) {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(item) & 0xFFFFFFFFu);
+  }
 
   // Walking; null when there is none (or for no item).
   HTREEITEM GetParent(HTREEITEM item) const;      // null for a root item
@@ -152,7 +161,8 @@ class TreeItemStore {
   // The rows of slot's shown descendants, in order.
   void CollectShown(std::int32_t slot, std::vector<std::int32_t>& out) const;
 
-  std::vector<Node> nodes_;
+  // Slots in chunks of 512: a slot never moves, growing copies none.
+  ChunkedVector<Node, 9> nodes_;
   std::vector<std::int32_t> free_;
   std::size_t count_ = 0;
   mutable std::vector<std::int32_t> rows_;

@@ -2,7 +2,10 @@
 
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <memory>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
@@ -58,18 +61,37 @@ wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
   return text;
 }
 
-void CQVWebToolHtmlMainView::AddPiece(const char* ascii, std::uint32_t color) {
-  const std::size_t before = m_label.size();
-  m_label += ascii;
-  m_runs.push_back({static_cast<std::uint32_t>(m_label.size() - before), color});
+char* CQVWebToolHtmlMainView::LabelRoom(std::size_t bytes) {
+  const std::size_t needed = m_labelSize + bytes;
+  if (needed > m_labelRoom) {
+    const std::size_t room = std::max<std::size_t>(needed, 2 * m_labelRoom);
+    std::unique_ptr<char[]> grown(new char[room]);
+    if (m_labelSize != 0) std::memcpy(grown.get(), m_labelBytes.get(), m_labelSize);
+    m_labelBytes = std::move(grown);
+    m_labelRoom = room;
+  }
+  return m_labelBytes.get() + m_labelSize;
+}
+
+void CQVWebToolHtmlMainView::AddAscii(const char* ascii, std::size_t length, std::uint32_t color) {
+  std::memcpy(LabelRoom(length), ascii, length);
+  m_labelSize += length;
+  m_runs.push_back({static_cast<std::uint32_t>(length), color});
 }
 
 void CQVWebToolHtmlMainView::AddText(const char16_t* units, std::size_t count, std::uint32_t color) {
   // UTF-16 to UTF-8 as Text and OneLine make it: a surrogate without its
-  // pair becomes U+FFFD, a line break a space.
+  // pair becomes U+FFFD, a line break a space. A unit takes at most three
+  // bytes (a pair four).
+  char* const start = LabelRoom(3 * count);
+  char* out = start;
   std::uint32_t characters = 0;
   for (std::size_t i = 0; i < count; ++i, ++characters) {
     std::uint32_t point = units[i];
+    if (point < 0x80) {
+      *out++ = point == '\n' || point == '\r' ? ' ' : static_cast<char>(point);
+      continue;
+    }
     if (point >= 0xD800 && point <= 0xDFFF) {
       if (point <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
         point = 0x10000 + ((point - 0xD800) << 10) + (units[i + 1] - 0xDC00);
@@ -78,30 +100,30 @@ void CQVWebToolHtmlMainView::AddText(const char16_t* units, std::size_t count, s
         point = 0xFFFD;
       }
     }
-    if (point < 0x80) {
-      m_label.push_back(point == '\n' || point == '\r' ? ' ' : static_cast<char>(point));
-    } else if (point < 0x800) {
-      m_label.push_back(static_cast<char>(0xC0 | (point >> 6)));
-      m_label.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    if (point < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (point >> 6));
+      *out++ = static_cast<char>(0x80 | (point & 0x3F));
     } else if (point < 0x10000) {
-      m_label.push_back(static_cast<char>(0xE0 | (point >> 12)));
-      m_label.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      m_label.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (point >> 12));
+      *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (point & 0x3F));
     } else {
-      m_label.push_back(static_cast<char>(0xF0 | (point >> 18)));
-      m_label.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-      m_label.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-      m_label.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (point >> 18));
+      *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (point & 0x3F));
     }
   }
+  m_labelSize += static_cast<std::size_t>(out - start);
   m_runs.push_back({characters, color});
 }
 
 HTREEITEM CQVWebToolHtmlMainView::InsertLabel(bool alignWithParent, HTREEITEM parent,
                                               const html::HtmlNode* node) {
   // The label is made in a kept buffer and copied out at its size.
-  HTREEITEM item = m_pTree->InsertSegmentedUtf8(std::string(m_label), m_runs, parent, alignWithParent);
-  m_label.clear();
+  HTREEITEM item = m_pTree->InsertSegmentedUtf8(std::string(m_labelBytes.get(), m_labelSize), m_runs, parent,
+                                                alignWithParent);
+  m_labelSize = 0;
   m_runs.clear();
   return KeyItem(item, node);
 }
@@ -189,7 +211,11 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
       if (children.empty()) {
         const bool empty =
             NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
-        AddPiece(empty ? ">" : "/>", kMarkupColor);
+        if (empty) {
+          AddPiece(">", kMarkupColor);
+        } else {
+          AddPiece("/>", kMarkupColor);
+        }
         InsertLabel(false, parent, node);
         return;
       }

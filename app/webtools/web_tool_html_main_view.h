@@ -28,7 +28,9 @@
 // tree with the loading item before the document loads another page.
 // User-interface thread only.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,10 +104,16 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   // The label of the next item, piece by piece, then the item: the label
   // goes to the tree as UTF-8 with the runs that colour it, without a
   // string per piece.
-  void AddPiece(const char* ascii, std::uint32_t color);
+  template <std::size_t N>
+  void AddPiece(const char (&ascii)[N], std::uint32_t color) {
+    AddAscii(ascii, N - 1, color);
+  }
+  void AddAscii(const char* ascii, std::size_t length, std::uint32_t color);
   // The text on one row (OneLine).
   void AddText(const char16_t* units, std::size_t count, std::uint32_t color);
   HTREEITEM InsertLabel(bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
+  // Room for bytes more after the label's end (the buffer grows, kept).
+  char* LabelRoom(std::size_t bytes);
   // The item gets the node as its data, and the node's key the item when it
   // has none yet; the item.
   HTREEITEM KeyItem(HTREEITEM item, const html::HtmlNode* node);
@@ -118,7 +126,10 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   void OnUpdateFindNext(wxUpdateUIEvent& event);
 
   CQVWebToolController* m_pController = nullptr;
-  // The label being made and its runs (kept for their room).
-  std::string m_label;
+  // The label being made, its UTF-8 bytes and its runs (kept for their
+  // room).
+  std::unique_ptr<char[]> m_labelBytes;
+  std::size_t m_labelSize = 0;
+  std::size_t m_labelRoom = 0;
   std::vector<CExTreeCtrl::SegmentRun> m_runs;
 };

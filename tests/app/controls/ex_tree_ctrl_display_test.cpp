@@ -770,6 +770,23 @@ TEST_F(TreeTest, TheHotLinkRepaintsOnlyWhenItEnds) {
   EXPECT_EQ(cold.count(Row(first), kBlue, 100), cold.count(Row(second), kBlue, 100));
 }
 
+TEST_F(TreeTest, ChangesMadeWhileFrozenShowWhenItThaws) {
+  HTREEITEM first = tree_->InsertItem("first");
+  HTREEITEM second = tree_->InsertItem("::::::");
+  const Pixels before = Take();
+  ASSERT_EQ(0, before.count(Row(first), kHighlight, 0));
+  ASSERT_EQ(0, before.count(Label(second), kRed));
+
+  tree_->Freeze();
+  tree_->SetItemHighlight(first);
+  tree_->SetItemTextColor(second, kRedRef);
+  tree_->Thaw();
+
+  const Pixels after = Take();
+  EXPECT_GT(after.count(Row(first), kHighlight, 0), Row(first).width * Row(first).height / 2);
+  EXPECT_GT(after.count(Label(second), kRed), 3);
+}
+
 TEST_F(TreeTest, AHundredThousandItemsBranchByBranch) {
   constexpr int kBranches = 1000, kChildren = 99;
   std::vector<HTREEITEM> branches;
