@@ -17,9 +17,7 @@
 // Reports the times, the ratios owner-drawn / bare for 10,000 items (goal:
 // at most 1.0 in both), the figures for 100,000 items, and the heap bytes
 // per item: with the records, and the tree's own (labels only).
-#include <gtk/gtk.h>
 #include <malloc.h>
-#include <time.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
@@ -37,6 +35,7 @@
 
 #include "app/controls/ex_tree_ctrl.h"
 #include "app/controls/gdi_helpers.h"
+#include "bench/display_bench.h"
 #include "tests/support/wx_app.h"
 
 namespace {
@@ -122,32 +121,6 @@ class PaintCounter : public wxEventFilter {
   int paints = 0;
 };
 
-// The user-interface thread's processor time: the work of filling,
-// scrolling and painting, without the waits for the display's frames.
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void OnAfterPaint(GdkFrameClock*, gpointer painted) {
-  *static_cast<bool*>(painted) = true;
-}
-
-// Has the window's next frame painted (whatever is invalid in it) and
-// waits until it is.
-void PaintFrame(wxWindow* window) {
-  GtkWidget* top = gtk_widget_get_toplevel(window->GetHandle());
-  GdkWindow* gdkWindow = top != nullptr ? gtk_widget_get_window(top) : nullptr;
-  GdkFrameClock* clock = gdkWindow != nullptr ? gdk_window_get_frame_clock(gdkWindow) : nullptr;
-  if (clock == nullptr) return;
-  bool painted = false;
-  const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &painted);
-  gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
-  qv_test::wx_pump_until([&] { return painted; }, std::chrono::seconds(10));
-  g_signal_handler_disconnect(clock, handler);
-}
-
 void OwnerDrawn(benchmark::State& state) {
   if (!qv_test::start_wx_app() || !qv_test::wx_has_display()) {
     state.SkipWithError("no display");
@@ -163,7 +136,7 @@ void OwnerDrawn(benchmark::State& state) {
     ShowAndSettle(frame);
     PaintCounter counter;
     const std::size_t heapBefore = HeapInUse();
-    double start = ThreadSeconds();
+    double start = qv_bench::thread_seconds();
     auto* tree = new CExTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
     tree->SetFont(MakePointFont(80, "Courier New"));
     std::vector<HTREEITEM> parents(12, TVI_ROOT);
@@ -186,19 +159,19 @@ void OwnerDrawn(benchmark::State& state) {
       if (tree->ItemHasChildren(item)) tree->Expand(item, TVE_EXPAND);
     }
     tree->EnsureVisible(tree->GetRootItem());
-    PaintFrame(tree);
-    fill += ThreadSeconds() - start;
+    qv_bench::paint_frame(tree);
+    fill += qv_bench::thread_seconds() - start;
     bytes += static_cast<double>(HeapInUse() - heapBefore) / count;
 
-    start = ThreadSeconds();
+    start = qv_bench::thread_seconds();
     while (tree->GetVisibleRowsEnd() < tree->GetRowCount()) {
       const std::size_t first = tree->GetVisibleRowsBegin();
       tree->ScrollRowPages(1);
-      PaintFrame(tree);
+      qv_bench::paint_frame(tree);
       ++pages;
       if (tree->GetVisibleRowsBegin() == first) break;
     }
-    scroll += ThreadSeconds() - start;
+    scroll += qv_bench::thread_seconds() - start;
     paints += counter.paints;
     frame->Destroy();
     qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));
@@ -230,7 +203,7 @@ void Bare(benchmark::State& state) {
     ShowAndSettle(frame);
     PaintCounter counter;
     const std::size_t heapBefore = HeapInUse();
-    double start = ThreadSeconds();
+    double start = qv_bench::thread_seconds();
     auto* tree = new wxGenericTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(),
                                        wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT);
     tree->SetFont(MakePointFont(80, "Courier New"));
@@ -248,11 +221,11 @@ void Bare(benchmark::State& state) {
     }
     wxTreeItemIdValue cookie;
     tree->EnsureVisible(tree->GetFirstChild(parents[0], cookie));
-    PaintFrame(tree);
-    fill += ThreadSeconds() - start;
+    qv_bench::paint_frame(tree);
+    fill += qv_bench::thread_seconds() - start;
     bytes += static_cast<double>(HeapInUse() - heapBefore) / count;
 
-    start = ThreadSeconds();
+    start = qv_bench::thread_seconds();
     int unitX = 1, unitY = 1;
     tree->GetScrollPixelsPerUnit(&unitX, &unitY);
     const int pageUnits = std::max(1, tree->GetClientSize().y / std::max(1, unitY));
@@ -260,13 +233,13 @@ void Bare(benchmark::State& state) {
       int x = 0, y = 0;
       tree->GetViewStart(&x, &y);
       tree->Scroll(x, y + pageUnits);
-      PaintFrame(tree);
+      qv_bench::paint_frame(tree);
       int after = 0;
       tree->GetViewStart(&x, &after);
       if (after == y) break;
       ++pages;
     }
-    scroll += ThreadSeconds() - start;
+    scroll += qv_bench::thread_seconds() - start;
     paints += counter.paints;
     frame->Destroy();
     qv_test::wx_pump_until([] { return false; }, std::chrono::milliseconds(50));

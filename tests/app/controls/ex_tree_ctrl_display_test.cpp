@@ -115,6 +115,18 @@ class TreeTest : public DisplayTest {
     return pixels;
   }
 
+  // How many pixels of the tree's rows differ between two shots: the rows
+  // without the scroll bar's strip (the toolkit shows its indicator there
+  // when the bar moves or the pointer passes).
+  int DifferingRowPixels(const Pixels& a, const Pixels& b) {
+    const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
+    int count = 0;
+    for (int y = rows.y; y < rows.GetBottom(); ++y) {
+      for (int x = rows.x; x < rows.GetRight(); ++x) count += a.at(x, y) != b.at(x, y);
+    }
+    return count;
+  }
+
   wxRect Label(HTREEITEM item) {
     wxRect rect;
     EXPECT_TRUE(tree_->GetItemRect(item, &rect, true));
@@ -568,14 +580,8 @@ TEST_F(TreeTest, ClicksAndKeysSelectNothingAndTheScrollingKeysScroll) {
   EXPECT_EQ(nullptr, tree_->GetSelectedItem());
   EXPECT_EQ(items[2], tree_->GetDropHilightItem());
   EXPECT_FALSE(tree_->SelectItem(items[1]));
-  // The rows look as before (the scroll bar's strip aside, where the
-  // toolkit shows its indicator while the pointer moves).
-  const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
-  for (int y = 0; y < rows.height; ++y) {
-    for (int x = 0; x < rows.width; ++x) {
-      ASSERT_EQ(before.at(x, y), after.at(x, y)) << x << ", " << y;
-    }
-  }
+  // The rows look as before.
+  EXPECT_EQ(0, DifferingRowPixels(before, after));
 
   // Each key and the top row it leaves, from the top row and the last
   // row (partly) shown before it.
@@ -616,24 +622,14 @@ TEST_F(TreeTest, AScrolledViewEqualsAFullRepaint) {
   }
   tree_->SelectDropTarget(tree_->GetChildItem(TVI_ROOT));
   Take();
-  // The rows, without the scroll bar's strip (the toolkit shows its
-  // indicator there when the bar moves).
-  const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
-  auto differing = [&](const Pixels& a, const Pixels& b) {
-    int count = 0;
-    for (int y = rows.y; y < rows.GetBottom(); ++y) {
-      for (int x = rows.x; x < rows.GetRight(); ++x) count += a.at(x, y) != b.at(x, y);
-    }
-    return count;
-  };
   for (int step : {3, 1, 7, -2, 12, -9}) {
     const Pixels before = Take();
     tree_->ScrollRows(step);
     const Pixels scrolled = Take();
-    EXPECT_GT(differing(before, scrolled), 0) << "scrolling " << step;
+    EXPECT_GT(DifferingRowPixels(before, scrolled), 0) << "scrolling " << step;
     tree_->Refresh();
     const Pixels repainted = Take();
-    EXPECT_EQ(0, differing(scrolled, repainted)) << "after scrolling " << step;
+    EXPECT_EQ(0, DifferingRowPixels(scrolled, repainted)) << "after scrolling " << step;
   }
 }
 
@@ -644,14 +640,6 @@ TEST_F(TreeTest, AfterAnEditScrollingStillDrawsTheRowsAndCarriesAnOpenField) {
   ASSERT_NE(tree_->EditLabel(items[1]), nullptr);
   ASSERT_TRUE(tree_->EndEditLabelNow(false));
   Take();
-  const wxRect rows(0, 0, tree_->GetClientSize().x - 20, tree_->GetClientSize().y);
-  auto differing = [&](const Pixels& a, const Pixels& b) {
-    int count = 0;
-    for (int y = rows.y; y < rows.GetBottom(); ++y) {
-      for (int x = rows.x; x < rows.GetRight(); ++x) count += a.at(x, y) != b.at(x, y);
-    }
-    return count;
-  };
   static int complaints = 0;
   complaints = 0;
   const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
@@ -661,9 +649,9 @@ TEST_F(TreeTest, AfterAnEditScrollingStillDrawsTheRowsAndCarriesAnOpenField) {
     const Pixels before = Take();
     tree_->ScrollRows(step);
     const Pixels scrolled = Take();
-    EXPECT_GT(differing(before, scrolled), 0) << "scrolling " << step;
+    EXPECT_GT(DifferingRowPixels(before, scrolled), 0) << "scrolling " << step;
     tree_->Refresh();
-    EXPECT_EQ(0, differing(scrolled, Take())) << "after scrolling " << step;
+    EXPECT_EQ(0, DifferingRowPixels(scrolled, Take())) << "after scrolling " << step;
   }
   tree_->EnsureVisible(items[79]);
   tree_->EnsureVisible(items[0]);
