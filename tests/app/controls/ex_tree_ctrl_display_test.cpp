@@ -127,6 +127,19 @@ class TreeTest : public DisplayTest {
     return count;
   }
 
+  // Scrolls by steps both ways: each moves the rows, and what it leaves
+  // on the screen is what a full repaint draws.
+  void ExpectScrollingAsARepaint() {
+    for (int step : {3, 1, 7, -2, 12, -9}) {
+      const Pixels before = Take();
+      tree_->ScrollRows(step);
+      const Pixels scrolled = Take();
+      EXPECT_GT(DifferingRowPixels(before, scrolled), 0) << "scrolling " << step;
+      tree_->Refresh();
+      EXPECT_EQ(0, DifferingRowPixels(scrolled, Take())) << "after scrolling " << step;
+    }
+  }
+
   wxRect Label(HTREEITEM item) {
     wxRect rect;
     EXPECT_TRUE(tree_->GetItemRect(item, &rect, true));
@@ -622,15 +635,7 @@ TEST_F(TreeTest, AScrolledViewEqualsAFullRepaint) {
   }
   tree_->SelectDropTarget(tree_->GetChildItem(TVI_ROOT));
   Take();
-  for (int step : {3, 1, 7, -2, 12, -9}) {
-    const Pixels before = Take();
-    tree_->ScrollRows(step);
-    const Pixels scrolled = Take();
-    EXPECT_GT(DifferingRowPixels(before, scrolled), 0) << "scrolling " << step;
-    tree_->Refresh();
-    const Pixels repainted = Take();
-    EXPECT_EQ(0, DifferingRowPixels(scrolled, repainted)) << "after scrolling " << step;
-  }
+  ExpectScrollingAsARepaint();
 }
 
 TEST_F(TreeTest, AfterAnEditScrollingStillDrawsTheRowsAndCarriesAnOpenField) {
@@ -645,14 +650,7 @@ TEST_F(TreeTest, AfterAnEditScrollingStillDrawsTheRowsAndCarriesAnOpenField) {
   const GLogLevelFlags levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL);
   auto count = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++complaints; };
   const guint gtk = g_log_set_handler("Gtk", levels, count, nullptr);
-  for (int step : {3, 1, 7, -2, 12, -9}) {
-    const Pixels before = Take();
-    tree_->ScrollRows(step);
-    const Pixels scrolled = Take();
-    EXPECT_GT(DifferingRowPixels(before, scrolled), 0) << "scrolling " << step;
-    tree_->Refresh();
-    EXPECT_EQ(0, DifferingRowPixels(scrolled, Take())) << "after scrolling " << step;
-  }
+  ExpectScrollingAsARepaint();
   tree_->EnsureVisible(items[79]);
   tree_->EnsureVisible(items[0]);
   Take();
