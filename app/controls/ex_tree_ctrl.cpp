@@ -459,7 +459,7 @@ void CExTreeCtrl::ForgetTextWidths() const {
 }
 
 wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row, int left) const {
-  const int width = record.link.empty() ? 0 : CachedTextWidth(Measure::Link, record.link);
+  const int width = record.Link().empty() ? 0 : CachedTextWidth(Measure::Link, record.Link());
   const int right = row.x + row.width;
   const int x = std::min(std::max(right - width - 2, left), right);
   return wxRect(x, row.y + textTop_, right - x, row.height);
@@ -474,9 +474,9 @@ wxRect CExTreeCtrl::ItemLinkRect(HTREEITEM item) const {
 }
 
 wxRect CExTreeCtrl::SuffixRect(const TREEITEMDATA& record, const wxRect& label) const {
-  const int width = CachedTextWidth(Measure::Window, record.suffix);
+  const int width = CachedTextWidth(Measure::Window, record.Suffix());
   // A fixed x puts the whole suffix there, whatever the label's length.
-  const int left = record.suffixX >= 0 ? record.suffixX : label.x + label.width + 2;
+  const int left = record.SuffixX() >= 0 ? record.SuffixX() : label.x + label.width + 2;
   return wxRect(left, label.y + textTop_, width, label.height);
 }
 
@@ -516,7 +516,7 @@ HTREEITEM CExTreeCtrl::HitTest(const wxPoint& point, unsigned int* flags) const 
 
 bool CExTreeCtrl::IsPointOnItemLink(HTREEITEM item, const wxPoint& point) const {
   const TREEITEMDATA* record = RecordOf(item);
-  return record != nullptr && !record->link.empty() && ItemLinkRect(item).Contains(point);
+  return record != nullptr && !record->Link().empty() && ItemLinkRect(item).Contains(point);
 }
 
 bool CExTreeCtrl::IsItemInTree(HTREEITEM item) const {
@@ -525,6 +525,82 @@ bool CExTreeCtrl::IsItemInTree(HTREEITEM item) const {
 
 // ---------------------------------------------------------------------------
 // Records
+
+CExTreeCtrl::TREEITEMDATA::TREEITEMDATA(const TREEITEMDATA& other)
+    : textColor(other.textColor),
+      bgColor(other.bgColor),
+      kind(other.kind),
+      strikeOut(other.strikeOut),
+      flag(other.flag),
+      selectable(other.selectable),
+      alignWithParent(other.alignWithParent),
+      defaultBg(other.defaultBg),
+      runs(other.runs),
+      rare_(other.rare_ != nullptr ? std::make_unique<Rare>(*other.rare_) : nullptr) {}
+
+CExTreeCtrl::TREEITEMDATA& CExTreeCtrl::TREEITEMDATA::operator=(const TREEITEMDATA& other) {
+  if (this != &other) *this = TREEITEMDATA(other);
+  return *this;
+}
+
+CExTreeCtrl::TREEITEMDATA::Rare::Rare(const Rare& other)
+    : suffix(other.suffix),
+      link(other.link),
+      font(other.font != nullptr ? std::make_unique<wxFont>(*other.font) : nullptr),
+      suffixColor(other.suffixColor),
+      suffixX(other.suffixX),
+      linkColor(other.linkColor) {}
+
+const CExTreeCtrl::TREEITEMDATA::Rare& CExTreeCtrl::TREEITEMDATA::RareDefaults() {
+  static const Rare defaults;
+  return defaults;
+}
+
+CExTreeCtrl::TREEITEMDATA::Rare& CExTreeCtrl::TREEITEMDATA::MakeRare() {
+  if (rare_ == nullptr) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
+const wxFont& CExTreeCtrl::TREEITEMDATA::Font() const {
+  return rare_ != nullptr && rare_->font != nullptr ? *rare_->font : wxNullFont;
+}
+
+void CExTreeCtrl::TREEITEMDATA::SetFont(const wxFont& font) {
+  MakeRare().font = std::make_unique<wxFont>(font);
+}
+
+const wxString& CExTreeCtrl::TREEITEMDATA::Suffix() const {
+  return rare_ != nullptr ? rare_->suffix : RareDefaults().suffix;
+}
+
+std::uint32_t CExTreeCtrl::TREEITEMDATA::SuffixColor() const {
+  return rare_ != nullptr ? rare_->suffixColor : RareDefaults().suffixColor;
+}
+
+int CExTreeCtrl::TREEITEMDATA::SuffixX() const {
+  return rare_ != nullptr ? rare_->suffixX : RareDefaults().suffixX;
+}
+
+void CExTreeCtrl::TREEITEMDATA::SetSuffix(const wxString& text, std::uint32_t color, int x) {
+  Rare& rare = MakeRare();
+  rare.suffix = text;
+  rare.suffixColor = color;
+  rare.suffixX = x;
+}
+
+const wxString& CExTreeCtrl::TREEITEMDATA::Link() const {
+  return rare_ != nullptr ? rare_->link : RareDefaults().link;
+}
+
+std::uint32_t CExTreeCtrl::TREEITEMDATA::LinkColor() const {
+  return rare_ != nullptr ? rare_->linkColor : RareDefaults().linkColor;
+}
+
+void CExTreeCtrl::TREEITEMDATA::SetLink(const wxString& text, std::uint32_t color) {
+  Rare& rare = MakeRare();
+  rare.link = text;
+  rare.linkColor = color;
+}
 
 const CExTreeCtrl::TREEITEMDATA* CExTreeCtrl::RecordOf(HTREEITEM item) const {
   if (m_itemDataMap.empty()) return nullptr;
@@ -560,17 +636,13 @@ void CExTreeCtrl::SetItemHighlight(HTREEITEM item) {
 
 void CExTreeCtrl::SetItemSuffix(HTREEITEM item, const wxString* text, int x) {
   ChangeRecord(item, [&](TREEITEMDATA& record) {
-    record.suffix = text != nullptr ? *text : wxString();
-    record.suffixColor = kSuffixColor;
-    record.suffixX = x;
+    record.SetSuffix(text != nullptr ? *text : wxString(), kSuffixColor, x);
   });
 }
 
 void CExTreeCtrl::SetItemLink(HTREEITEM item, const wxString* text) {
-  ChangeRecord(item, [&](TREEITEMDATA& record) {
-    record.link = text != nullptr ? *text : wxString();
-    record.linkColor = kLinkColor;
-  });
+  ChangeRecord(
+      item, [&](TREEITEMDATA& record) { record.SetLink(text != nullptr ? *text : wxString(), kLinkColor); });
 }
 
 void CExTreeCtrl::ClearItemFlag(HTREEITEM item) {
@@ -789,8 +861,9 @@ void CExTreeCtrl::OnSize(wxSizeEvent& event) {
 
 wxFont CExTreeCtrl::ItemFont(HTREEITEM item, const TREEITEMDATA* record) const {
   const bool bold = items_.GetState(item, TVIS_BOLD) != 0;
-  if (record == nullptr || (!record->font.IsOk() && !record->strikeOut)) return bold ? boldFont_ : GetFont();
-  wxFont font = record->font.IsOk() ? record->font : GetFont();
+  if (record == nullptr || (!record->Font().IsOk() && !record->strikeOut))
+    return bold ? boldFont_ : GetFont();
+  wxFont font = record->Font().IsOk() ? record->Font() : GetFont();
   if (bold) font.SetWeight(wxFONTWEIGHT_BOLD);
   if (record->strikeOut) font.SetStrikethrough(true);
   return font;
@@ -920,32 +993,32 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
       }
     }
   }
-  if (!record.suffix.empty()) {
+  if (!record.Suffix().empty()) {
     wxRect suffix = SuffixRect(record, label);
     if (suffix.x + 10 <= link.x) {
       suffix.width = std::min(suffix.x + suffix.width, link.x) - suffix.x;
       if (suffix.width > 0) {
-        const wxColour colour = ColorRefToColour(record.suffixColor);
-        if (!plainFont ||
-            !DrawKeptText(dc, KeptFont::Control, font, colour, record.suffix, suffix.GetPosition(), suffix)) {
+        const wxColour colour = ColorRefToColour(record.SuffixColor());
+        if (!plainFont || !DrawKeptText(dc, KeptFont::Control, font, colour, record.Suffix(),
+                                        suffix.GetPosition(), suffix)) {
           dc.SetFont(font);
           wxDCClipper clip(dc, suffix);
           dc.SetTextForeground(colour);
-          dc.DrawText(record.suffix, suffix.x, suffix.y);
+          dc.DrawText(record.Suffix(), suffix.x, suffix.y);
         }
       }
       widest_ = std::max(widest_, suffix.x + suffix.width + hOffset_);
     }
   }
-  if (!record.link.empty()) {
+  if (!record.Link().empty()) {
     const bool hot = item == hotItem_ && cursorId_ == IDC_HAND;
-    const wxColour colour = ColorRefToColour(record.linkColor);
-    if (!DrawKeptText(dc, hot ? KeptFont::LinkHot : KeptFont::Link, LinkFont(hot), colour, record.link,
+    const wxColour colour = ColorRefToColour(record.LinkColor());
+    if (!DrawKeptText(dc, hot ? KeptFont::LinkHot : KeptFont::Link, LinkFont(hot), colour, record.Link(),
                       link.GetPosition(), link)) {
       dc.SetFont(LinkFont(hot));
       wxDCClipper clip(dc, link);
       dc.SetTextForeground(colour);
-      dc.DrawText(record.link, link.x, link.y);
+      dc.DrawText(record.Link(), link.x, link.y);
     }
   }
 }

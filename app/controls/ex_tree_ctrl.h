@@ -72,6 +72,7 @@
 #include <wx/weakref.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -134,27 +135,66 @@ class CExTreeCtrl : public wxVScrolledWindow {
     bool operator==(const SegmentRun& other) const { return length == other.length && color == other.color; }
   };
 
+  // The record keeps what most items use in place; the font, the suffix
+  // and the link, which few items carry, live in a part of their own made
+  // when one of them is first set (an item of the HTML tab's element tree
+  // holds its colour runs and nothing of that part). Read them through the
+  // getters, which give the defaults while the part is absent.
   struct TREEITEMDATA {
-    std::uint32_t textColor = 0;  // a label without segments
-    bool strikeOut = false;
-    bool flag = true;                  // an owner's flag; cleared by ClearItemFlag, drawn by nobody
-    bool selectable = true;            // false: never the selected look
-    bool alignWithParent = false;      // segments drawn and hit at the parent's label left
-    wxFont font;                       // replaces the control's font when ok
+    std::uint32_t textColor = 0;       // a label without segments
     std::uint32_t bgColor = 0xFFFFFF;  // the row's and the text's background
-    bool defaultBg = true;             // false: the whole row is filled with bgColor
+    int kind = 0;                      // an owner's item kind
+    bool strikeOut = false;
+    bool flag = true;              // an owner's flag; cleared by ClearItemFlag, drawn by nobody
+    bool selectable = true;        // false: never the selected look
+    bool alignWithParent = false;  // segments drawn and hit at the parent's label left
+    bool defaultBg = true;         // false: the whole row is filled with bgColor
     // The label's colours, piece by piece: each run colours the next
     // `length` characters of the item's text (GetItemSegments gives the
     // pieces as texts). Runs past the text's end colour nothing.
     std::vector<SegmentRun> runs;
-    wxString suffix;
-    std::uint32_t suffixColor = 0;
-    // The suffix's left edge in client pixels; -1 follows the label. (The
-    // web tools call it the number kept beside the suffix.)
-    int suffixX = -1;
-    wxString link;
-    std::uint32_t linkColor = 0xFF0000;
-    int kind = 0;  // an owner's item kind
+
+    TREEITEMDATA() = default;
+    TREEITEMDATA(const TREEITEMDATA& other);
+    TREEITEMDATA& operator=(const TREEITEMDATA& other);
+    TREEITEMDATA(TREEITEMDATA&&) noexcept = default;
+    TREEITEMDATA& operator=(TREEITEMDATA&&) noexcept = default;
+
+    // Replaces the control's font when ok; not ok by default.
+    const wxFont& Font() const;
+    void SetFont(const wxFont& font);
+    // A grey text after the label; empty by default, colour 0.
+    const wxString& Suffix() const;
+    std::uint32_t SuffixColor() const;
+    // The suffix's left edge in client pixels; -1 (the default) follows the
+    // label. (The web tools call it the number kept beside the suffix.)
+    int SuffixX() const;
+    void SetSuffix(const wxString& text, std::uint32_t color, int x);
+    // A text right-aligned in the row; empty by default, blue.
+    const wxString& Link() const;
+    std::uint32_t LinkColor() const;
+    void SetLink(const wxString& text, std::uint32_t color);
+    // Whether the font, suffix or link part is held (one of them was set).
+    bool HasRareFields() const { return rare_ != nullptr; }
+
+   private:
+    // The font by pointer: it is seldom set, and so the part fits a
+    // smaller allocation.
+    struct Rare {
+      wxString suffix;
+      wxString link;
+      std::unique_ptr<wxFont> font;  // null: no font of its own
+      std::uint32_t suffixColor = 0;
+      int suffixX = -1;
+      std::uint32_t linkColor = 0xFF0000;
+      Rare() = default;
+      Rare(const Rare& other);
+      Rare& operator=(const Rare&) = delete;
+    };
+    Rare& MakeRare();
+    static const Rare& RareDefaults();
+
+    std::unique_ptr<Rare> rare_;
   };
 
   // SetItemHighlight's background, RGB(230, 230, 245).

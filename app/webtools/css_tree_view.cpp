@@ -251,9 +251,7 @@ CExTreeCtrl::TREEITEMDATA& CQVCssTreeView::ItemRecord(HTREEITEM item) {
 
 void CQVCssTreeView::SetSuffix(HTREEITEM item, const wxString& suffix, int x) {
   CExTreeCtrl::TREEITEMDATA& record = ItemRecord(item);
-  record.suffix = suffix;
-  record.suffixColor = CExTreeCtrl::kSuffixColor;
-  record.suffixX = x;
+  record.SetSuffix(suffix, CExTreeCtrl::kSuffixColor, x);
 }
 
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {

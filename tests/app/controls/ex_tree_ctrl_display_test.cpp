@@ -871,7 +871,7 @@ TEST_F(TreeTest, ADeletedItemsHandleNamesNothing) {
   tree_->SetItemLink(gone, "x.css");
   tree_->SetItemHighlight(gone);
   EXPECT_EQ(0x0000FFu, tree_->m_itemDataMap[gone].bgColor);
-  EXPECT_TRUE(tree_->m_itemDataMap[gone].link.empty());
+  EXPECT_TRUE(tree_->m_itemDataMap[gone].Link().empty());
 
   // A new item takes none of it.
   HTREEITEM fresh = tree_->InsertItem("fresh", parent);
@@ -883,6 +883,80 @@ TEST_F(TreeTest, ADeletedItemsHandleNamesNothing) {
   const Pixels shot = Take();
   EXPECT_EQ(0, shot.count(Row(fresh), 0xFF0000, 0));
   EXPECT_EQ(2u, tree_->GetCount());
+}
+
+// A record reads the defaults for the font, suffix and link until one is
+// set, and a copy owns its own of them: changing one record never shows
+// through another, in the map or out of it.
+TEST_F(TreeTest, ARecordsFontSuffixAndLinkAreItsOwn) {
+  CExTreeCtrl::TREEITEMDATA record;
+  EXPECT_FALSE(record.Font().IsOk());
+  EXPECT_TRUE(record.Suffix().empty());
+  EXPECT_EQ(0u, record.SuffixColor());
+  EXPECT_EQ(-1, record.SuffixX());
+  EXPECT_TRUE(record.Link().empty());
+  EXPECT_EQ(CExTreeCtrl::kLinkColor, record.LinkColor());
+
+  record.SetSuffix(" {", 0x123456, 40);
+  record.SetLink("a.css", 0x00FF00);
+  wxFont font = tree_->GetFont();
+  font.SetPointSize(font.GetPointSize() + 4);
+  record.SetFont(font);
+  CExTreeCtrl::TREEITEMDATA copy = record;
+  copy.SetSuffix("}", 0x654321, 7);
+  copy.SetLink("b.css", 0x0000FF);
+  copy.SetFont(tree_->GetFont());
+  EXPECT_EQ(wxString(" {"), record.Suffix());
+  EXPECT_EQ(0x123456u, record.SuffixColor());
+  EXPECT_EQ(40, record.SuffixX());
+  EXPECT_EQ(wxString("a.css"), record.Link());
+  EXPECT_EQ(0x00FF00u, record.LinkColor());
+  EXPECT_EQ(font, record.Font());
+  EXPECT_EQ(wxString("}"), copy.Suffix());
+  EXPECT_EQ(7, copy.SuffixX());
+  EXPECT_EQ(wxString("b.css"), copy.Link());
+  EXPECT_EQ(tree_->GetFont(), copy.Font());
+
+  // Assigned over a record that has its own, and moved.
+  CExTreeCtrl::TREEITEMDATA assigned = copy;
+  assigned = record;
+  EXPECT_EQ(wxString(" {"), assigned.Suffix());
+  EXPECT_EQ(font, assigned.Font());
+  CExTreeCtrl::TREEITEMDATA moved = std::move(assigned);
+  EXPECT_EQ(wxString("a.css"), moved.Link());
+
+  // Through the map: a setter copies the record out and back.
+  HTREEITEM item = tree_->InsertItem("item");
+  tree_->m_itemDataMap[item] = record;
+  tree_->SetItemLink(item, "c.css");
+  EXPECT_EQ(wxString("a.css"), record.Link());
+  EXPECT_EQ(wxString("c.css"), tree_->m_itemDataMap[item].Link());
+  EXPECT_EQ(wxString(" {"), tree_->m_itemDataMap[item].Suffix());
+}
+
+// The items most trees are made of (coloured, segmented, highlighted,
+// struck out) hold no font, suffix or link part; the setters of those
+// make it.
+TEST_F(TreeTest, OnlyASuffixLinkOrFontMakesARecordsRarePart) {
+  HTREEITEM segmented = tree_->InsertSegmentedItem({{"<p", 0x800000}, {">", 0x000080}}, TVI_ROOT, false);
+  HTREEITEM plain = tree_->InsertItem("plain");
+  tree_->SetItemTextColor(plain, 0x0000FF);
+  tree_->SetItemHighlight(plain);
+  tree_->SetItemStrikeOut(plain, true);
+  tree_->SetItemKind(plain, 3);
+  tree_->SetItemNoSelection(plain);
+  tree_->ClearItemFlag(plain);
+  EXPECT_FALSE(tree_->m_itemDataMap.at(segmented).HasRareFields());
+  EXPECT_FALSE(tree_->m_itemDataMap.at(plain).HasRareFields());
+
+  HTREEITEM suffixed = tree_->InsertItem("suffixed");
+  tree_->SetItemSuffix(suffixed, " {", -1);
+  HTREEITEM linked = tree_->InsertItem("linked");
+  tree_->SetItemLink(linked, "a.css");
+  EXPECT_TRUE(tree_->m_itemDataMap.at(suffixed).HasRareFields());
+  EXPECT_EQ(CExTreeCtrl::kSuffixColor, tree_->m_itemDataMap.at(suffixed).SuffixColor());
+  EXPECT_TRUE(tree_->m_itemDataMap.at(linked).HasRareFields());
+  EXPECT_EQ(CExTreeCtrl::kLinkColor, tree_->m_itemDataMap.at(linked).LinkColor());
 }
 
 // A tree view that writes down the operations its clicks and edits call,

@@ -170,7 +170,7 @@ class CssTreeViewTest : public DisplayTest {
         const auto record = tree_->m_itemDataMap.find(at);
         const unsigned color = record != tree_->m_itemDataMap.end() ? record->second.textColor : 0;
         const std::string suffix =
-            record != tree_->m_itemDataMap.end() ? utl::ToUtf8(record->second.suffix) : std::string();
+            record != tree_->m_itemDataMap.end() ? utl::ToUtf8(record->second.Suffix()) : std::string();
         char line[200];
         std::snprintf(line, sizeof line, "%*s%s%s k%d i%d c%06X\n", depth * 2, "",
                       utl::ToUtf8(tree_->GetItemText(at)).c_str(), suffix.c_str(), view_->KindOf(at), image,
@@ -273,7 +273,7 @@ TEST_F(CssTreeViewTest, ASheetIsRuleTriplesWithNestedRulesFlatInDocumentOrder) {
             "} k0 i0 c000000\n"
             " k0 i0 c000000\n");
   // The closing item's suffix stands at 25; the icons are the five pictures.
-  EXPECT_EQ(tree_->m_itemDataMap[tree_->GetNextSiblingItem(Rule(0))].suffixX, 25);
+  EXPECT_EQ(tree_->m_itemDataMap[tree_->GetNextSiblingItem(Rule(0))].SuffixX(), 25);
   ASSERT_NE(tree_->GetImageList(), nullptr);
   EXPECT_EQ(tree_->GetImageList()->GetImageCount(), 5);
   EXPECT_TRUE(view_->CanFind());

@@ -181,7 +181,7 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
       tree_->GetItemImage(root, image, selected);
       if (view_->KindOf(root) == CQVCssTreeView::kKindRule) {
         const CExTreeCtrl::TREEITEMDATA& rule = view_->ItemRecord(root);
-        lines.push_back("R " + text + " <" + rule.link.ToStdString(wxConvUTF8) + "> " +
+        lines.push_back("R " + text + " <" + rule.Link().ToStdString(wxConvUTF8) + "> " +
                         std::to_string(image));
         for (HTREEITEM child = tree_->GetChildItem(root); child != nullptr;
              child = tree_->GetNextSiblingItem(child)) {
@@ -402,7 +402,7 @@ TEST_F(WebToolHtmlStyleViewTest, AnInlineStyleIsCreatedWithAnOpenPropertyAndRemo
   ASSERT_NE(inlineRule, nullptr);
   EXPECT_EQ(tree_->GetRootItem(), inlineRule) << "the inline style comes first";
   EXPECT_FALSE(view_->ItemRecord(inlineRule).flag);
-  EXPECT_TRUE(view_->ItemRecord(inlineRule).link.empty());
+  EXPECT_TRUE(view_->ItemRecord(inlineRule).Link().empty());
   ASSERT_NE(tree_->GetEditControl(), nullptr) << "a new property is open";
   tree_->GetEditControl()->ChangeValue("color:teal");
   view_->CommitEdit();
