@@ -119,6 +119,17 @@ class WebKitEngineE2eTest : public ::testing::Test {
                 0);
   }
 
+  // The listener's calls from `from` on (the last twenty when from is
+  // not given), one per line: gtest's printing of the whole list stops
+  // after its first thirty-two.
+  static std::string calls_from(std::size_t from = std::string::npos) {
+    const std::vector<std::string> calls = listener().calls();
+    if (from == std::string::npos) from = calls.size() > 20 ? calls.size() - 20 : 0;
+    std::string text = "calls from " + std::to_string(from) + ":";
+    for (std::size_t i = from; i < calls.size(); ++i) text += "\n  " + std::to_string(i) + " " + calls[i];
+    return text;
+  }
+
   static std::string script(const tools::module_wstring& statement) {
     return narrow(browser_->GetContent()->run_script_and_wait(statement));
   }
@@ -164,8 +175,7 @@ TEST_F(WebKitEngineE2eTest, ConsoleLineOfThePageArrivesOnce) {
   const std::string line = "console e2e page line 7";
   const std::size_t before = listener().count(line);
   load("/layout");
-  ASSERT_TRUE(pump_until([&] { return listener().count(line) > before; }))
-      << ::testing::PrintToString(listener().calls());
+  ASSERT_TRUE(pump_until([&] { return listener().count(line) > before; })) << calls_from();
   // A later line, written after the page's, arrives after it: by then every
   // copy of the page's line that was on its way has arrived too.
   browser_->GetContent()->run_script(u"console.log('e2e marker');");
@@ -309,11 +319,9 @@ TEST_F(WebKitEngineE2eTest, AnAddressWithoutItsSchemeLoadsThePageOverHttp) {
   const std::size_t completions = listener().count("complete");
   const std::size_t navigations = listener().count("navigate " + url + " new");
   browser_->LoadUri(qv_test::wide(typed));
-  ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; }))
-      << ::testing::PrintToString(listener().calls());
+  ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; })) << calls_from();
   EXPECT_EQ(server_->count("/other"), asked + 1) << ::testing::PrintToString(server_->requests());
-  EXPECT_EQ(listener().count("navigate " + url + " new"), navigations + 1)
-      << ::testing::PrintToString(listener().calls());
+  EXPECT_EQ(listener().count("navigate " + url + " new"), navigations + 1) << calls_from();
   EXPECT_EQ(script(u"return document.title;"), "Other");
 }
 
@@ -333,8 +341,7 @@ TEST_F(WebKitEngineE2eTest, StopEndsALoadHeldBackBeforeItsNavigation) {
   // Nothing more comes of the stopped load, also once the server answers.
   server_->release_held();
   load("/layout");
-  EXPECT_EQ(listener().count("navigate " + slow + " new"), 0u)
-      << ::testing::PrintToString(listener().calls());
+  EXPECT_EQ(listener().count("navigate " + slow + " new"), 0u) << calls_from();
 }
 
 // A load asked for while another is under way: WebKit ends the first with a
@@ -352,7 +359,7 @@ TEST_F(WebKitEngineE2eTest, TheCompletionOfAReplacedLoadIsNotTheNewLoads) {
   const auto first = [&](const std::string& line) {
     return std::find(calls.begin() + mark, calls.end(), line) - calls.begin();
   };
-  EXPECT_LT(first(navigation), first("complete")) << ::testing::PrintToString(calls);
+  EXPECT_LT(first(navigation), first("complete")) << calls_from(mark);
   EXPECT_EQ(listener().count("navigate " + slow + " new"), 0u);
   server_->release_held();
 }
@@ -367,8 +374,7 @@ TEST_F(WebKitEngineE2eTest, AScriptAddressThatEndsAHeldLoadEndsItsProgress) {
   ASSERT_TRUE(pump_until([&] { return server_->count("/slow") == asked + 1; }));
   const std::size_t completions = listener().count("complete");
   browser_->LoadUri(u"javascript:void(document.title = 'held')");
-  ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; }))
-      << ::testing::PrintToString(listener().calls());
+  ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; })) << calls_from();
   ASSERT_TRUE(pump_until([] { return browser_->GetLoadProgress() == 100; }));
   EXPECT_TRUE(browser_->IsJsReady()) << "the page shown keeps its script";
   EXPECT_EQ(script(u"return document.title;"), "held");
