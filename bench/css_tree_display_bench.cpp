@@ -71,6 +71,13 @@ wxFrame* ShownFrame() {
   return qv_bench::shown_frame("css tree bench", 420, 700);
 }
 
+// A rule tree filling a frame of its own, shown.
+CQVWebToolCssTreeView* ShownView(wxFrame* frame) {
+  auto* view = new CQVWebToolCssTreeView();
+  view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+  return view;
+}
+
 void ShowSheet(benchmark::State& state) {
   if (!Ready(state)) return;
   const std::string text = MakeSheet();
@@ -79,8 +86,7 @@ void ShowSheet(benchmark::State& state) {
   for (auto _ : state) {
     auto sheet = Parse(text);
     wxFrame* frame = ShownFrame();
-    auto* view = new CQVWebToolCssTreeView();
-    view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    CQVWebToolCssTreeView* view = ShownView(frame);
     qv_bench::paint_frame(frame);
     const double start = qv_bench::thread_seconds();
     view->ShowStyleSheet(sheet.get());
@@ -170,8 +176,7 @@ void Forward(benchmark::State& state) {
   for (auto _ : state) {
     auto sheet = Parse(text);
     wxFrame* frame = ShownFrame();
-    auto* view = new CQVWebToolCssTreeView();
-    view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    CQVWebToolCssTreeView* view = ShownView(frame);
     view->ShowStyleSheet(sheet.get());
     const std::vector<HTREEITEM> items = EditedItems(view, RuleCount(view));
     const double start = qv_bench::thread_seconds();
@@ -193,8 +198,7 @@ void Undo(benchmark::State& state) {
   for (auto _ : state) {
     auto sheet = Parse(text);
     wxFrame* frame = ShownFrame();
-    auto* view = new CQVWebToolCssTreeView();
-    view->Create(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+    CQVWebToolCssTreeView* view = ShownView(frame);
     view->ShowStyleSheet(sheet.get());
     // The edits made as the user makes them: each an edit opened, typed
     // and committed, one command each.

@@ -54,6 +54,15 @@ bool BrowseForFolder(wxWindow* owner, wxString& path) {
   return true;
 }
 
+void DestroyUncreatedWindow(wxWindow* window) {
+  if (window == nullptr) return;
+  if (window->GetHandle() != nullptr) {
+    window->Destroy();
+  } else {
+    delete window;
+  }
+}
+
 void SwitchView(CView* oldView, CView* newView, CFrameWnd* frame) {
   if (oldView == newView || oldView == nullptr || newView == nullptr || frame == nullptr) return;
   // The frame's layout finds its main view by the id.

@@ -49,6 +49,11 @@ bool BrowseForFolder(wxWindow* owner, wxString& path);
 using FolderDialogRunner = std::function<bool(wxWindow* owner, const wxString& start, wxString& chosen)>;
 void SetFolderDialogRunner(FolderDialogRunner runner);
 
+// Disposes of a window whose creation failed: one that came into being
+// before a later step failed goes the way of windows (Destroy); an object
+// that never became a window is deleted.
+void DestroyUncreatedWindow(wxWindow* window);
+
 // Shows newView in frame in place of oldView: newView takes oldView's window
 // id (oldView gets 0), oldView is hidden and newView shown, newView becomes
 // the frame's active view (both told), gets its initial update, and the

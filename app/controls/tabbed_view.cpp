@@ -6,6 +6,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/frame_wnd.h"
+#include "app/controls/gui_helpers.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTabbedView, CView);
 
@@ -49,13 +50,7 @@ bool CTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 int CTabbedView::AddView(const wxClassInfo* viewClass, const wxString& label) {
   CView* view = CView::CreateByClass(viewClass);
   if (tabs_ == nullptr || !view->Create(tabs_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0)) {
-    // A window that came into being before a later creation step failed
-    // goes the way of windows; an object that never became one is deleted.
-    if (view->GetHandle() != nullptr) {
-      view->Destroy();
-    } else {
-      delete view;
-    }
+    DestroyUncreatedWindow(view);
     return -1;
   }
   if (!tabs_->AddPage(view, label, false)) {

@@ -7,6 +7,7 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_status_bar.h"
+#include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/qv_tool_bar.h"
 #include "app/controls/tool_bar_resources.h"
@@ -80,11 +81,7 @@ void CQVEditorFrame::ShowEditor(EditorFrameHolder& holder) {
   frame->SetPlacementProfileKey("Settings", "EditorWindowState", HostPlacementProfile());
   if (!frame->Create(IDR_EDITOR_FRAME, wxCLASSINFO(CQVEditorTabbedView), utl::LoadString(IDS_FRAME_TITLE))) {
     holder.frame = nullptr;
-    if (frame->GetHandle() != nullptr) {
-      frame->Destroy();
-    } else {
-      delete frame;
-    }
+    DestroyUncreatedWindow(frame);
     return;
   }
   WindowPlacement placement;

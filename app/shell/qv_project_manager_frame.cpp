@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/gui_helpers.h"
 #include "app/controls/qv_tool_bar.h"
 #include "app/controls/tool_bar_resources.h"
 #include "app/shell/app_singletons.h"
@@ -117,11 +118,7 @@ void ShowProjectManager(ProjectList& list, wxWindow* mainWindow) {
   if (!frame->Create(IDR_PROJECT_MANAGER_BAR, wxCLASSINFO(CQVProjectManagerSplitView),
                      utl::LoadString(652))) {
     list.projectManager = nullptr;
-    if (frame->GetHandle() != nullptr) {
-      frame->Destroy();
-    } else {
-      delete frame;
-    }
+    DestroyUncreatedWindow(frame);
     return;
   }
   WindowPlacement placement;

@@ -2,11 +2,13 @@
 
 #include <wx/bitmap.h>
 #include <wx/event.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/resource_images.h"
@@ -61,6 +63,7 @@ bool CQVCssTreeView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
   }
   m_pTree->SetImageList(&m_imageList);
   Bind(wxEVT_TIMER, &CQVCssTreeView::OnTimerEvent, this, kPreviewTimerId);
+  Bind(wxEVT_CONTEXT_MENU, &CQVCssTreeView::OnContextMenu, this);
   for (unsigned int command :
        {ID_ADD_RULE_BEFORE, ID_ADD_RULE_AFTER, ID_ADD_RULE_TO_END, ID_ADD_PROPERTY_BEFORE,
         ID_ADD_PROPERTY_AFTER, ID_ADD_PROPERTY_TO_END, ID_REMOVE_RULE, ID_REMOVE_PROPERTY,
@@ -69,6 +72,21 @@ bool CQVCssTreeView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
   }
   Bind(wxEVT_UPDATE_UI, &CQVCssTreeView::OnUpdateFind, this, ID_EDIT_FIND);
   return true;
+}
+
+std::unique_ptr<wxMenu> CQVCssTreeView::MakeContextMenu(const wxPoint&) {
+  return nullptr;
+}
+
+void CQVCssTreeView::OnContextMenu(wxContextMenuEvent& event) {
+  wxPoint screen = event.GetPosition();
+  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
+  std::unique_ptr<wxMenu> menu = MakeContextMenu(screen);
+  if (menu == nullptr) {
+    event.Skip();
+    return;
+  }
+  PopupCommandMenu(this, *menu, ScreenToClient(screen));
 }
 
 void CQVCssTreeView::OnClearTree() {

@@ -54,6 +54,8 @@ class CssRule;
 }  // namespace css
 
 class wxCommandEvent;
+class wxContextMenuEvent;
+class wxMenu;
 class wxTimerEvent;
 class wxUpdateUIEvent;
 
@@ -93,6 +95,11 @@ class CQVCssTreeView : public CQVWebTreeView {
 
   // Also empties the undo history.
   void OnClearTree() override;
+
+  // The context menu for a right click at a screen point, its commands that
+  // cannot act greyed; null for none (here: none, and the click goes on to
+  // the parent).
+  virtual std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint);
 
   // Called after every change this view makes (commits and cancels
   // included); nothing here.
@@ -238,6 +245,10 @@ class CQVCssTreeView : public CQVWebTreeView {
 
   // The rule item of the context item: its parent, or itself.
   HTREEITEM ContextRule() const;
+
+  // MakeContextMenu's menu at the click's point (or the pointer's, for the
+  // menu key).
+  void OnContextMenu(wxContextMenuEvent& event);
 
  private:
   // What an edit began with; the commit of that edit uses it and nothing

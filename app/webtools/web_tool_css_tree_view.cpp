@@ -26,13 +26,6 @@ CQVWebToolCssTreeView::CQVWebToolCssTreeView() {
   m_pUndoManager = new CQVCssUndoRedoManager();
 }
 
-bool CQVWebToolCssTreeView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
-                                   long style, const wxString& name) {
-  if (!CQVCssTreeView::Create(parent, id, pos, size, style, name)) return false;
-  Bind(wxEVT_CONTEXT_MENU, &CQVWebToolCssTreeView::OnContextMenu, this);
-  return true;
-}
-
 void CQVWebToolCssTreeView::OnCssChanged() {
   NoteSheetVersions();
   qvengine::get_statistics_value(u"webtool_css_modified_n")++;
@@ -168,12 +161,4 @@ std::unique_ptr<wxMenu> CQVWebToolCssTreeView::MakeContextMenu(const wxPoint& sc
   if (m_pTree->GetCount() == 0) enable(ID_EDIT_FIND, false);
   if (m_pTree->GetCount() == 0 || m_hLastFound == nullptr) enable(ID_FIND_NEXT, false);
   return menu;
-}
-
-void CQVWebToolCssTreeView::OnContextMenu(wxContextMenuEvent& event) {
-  wxPoint screen = event.GetPosition();
-  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
-  std::unique_ptr<wxMenu> menu = MakeContextMenu(screen);
-  if (menu == nullptr) return;
-  PopupCommandMenu(this, *menu, ScreenToClient(screen));
 }

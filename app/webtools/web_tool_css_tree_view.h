@@ -22,7 +22,6 @@
 #include "app/webtools/css_tree_view.h"
 
 class CQVWebToolController;
-class wxContextMenuEvent;
 class wxMenu;
 
 class CQVWebToolCssTreeView : public CQVCssTreeView {
@@ -30,10 +29,6 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
 
  public:
   CQVWebToolCssTreeView();
-
-  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-              const wxSize& size = wxDefaultSize, long style = 0,
-              const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
 
   // Rebuilds the tree for sheet (null: an empty tree).
   void ShowStyleSheet(css::CssEntity* sheet);
@@ -50,7 +45,7 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
   // The context menu for a right click at a screen point: the point's item
   // becomes the context item, and the commands that cannot act on it are
   // greyed. Null when the menu resource is missing.
-  std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint);
+  std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint) override;
 
   CQVWebToolController* m_pController = nullptr;
   std::uint32_t m_nStructureVersion = 0;
@@ -60,7 +55,4 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
   void AddEntities(css::CssEntity* container);
   HTREEITEM AddRuleItems(css::CssRule* rule);
   void AddPropertyItem(css::CssEntity* property, HTREEITEM ruleItem);
-
- private:
-  void OnContextMenu(wxContextMenuEvent& event);
 };

@@ -59,7 +59,6 @@ CQVWebToolHtmlStyleView::CQVWebToolHtmlStyleView() {
 bool CQVWebToolHtmlStyleView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                      long style, const wxString& name) {
   if (!CQVCssTreeView::Create(parent, id, pos, size, style, name)) return false;
-  Bind(wxEVT_CONTEXT_MENU, &CQVWebToolHtmlStyleView::OnContextMenu, this);
   Bind(
       wxEVT_MENU, [this](wxCommandEvent&) { OnCreateInlineStyle(); }, ID_CREATE_INLINE_STYLE);
   Bind(
@@ -358,14 +357,6 @@ std::unique_ptr<wxMenu> CQVWebToolHtmlStyleView::MakeContextMenu(const wxPoint& 
   enable(ID_EDIT_FIND, CanFind());
   enable(ID_FIND_NEXT, CanFindNext());
   return menu;
-}
-
-void CQVWebToolHtmlStyleView::OnContextMenu(wxContextMenuEvent& event) {
-  wxPoint screen = event.GetPosition();
-  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
-  std::unique_ptr<wxMenu> menu = MakeContextMenu(screen);
-  if (menu == nullptr) return;
-  PopupCommandMenu(this, *menu, ScreenToClient(screen));
 }
 
 // ---------------------------------------------------------------------------

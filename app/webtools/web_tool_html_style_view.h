@@ -31,7 +31,6 @@ class CQVToolBar;
 class CQVWebToolController;
 class CTBComboBox;
 class CTBStatic;
-class wxContextMenuEvent;
 class wxMenu;
 
 // The Style tab's bar slots.
@@ -61,7 +60,7 @@ class CQVWebToolHtmlStyleView : public CQVCssTreeView {
 
   // The context menu for a right click at a screen point (null without the
   // menu resource); the commands that cannot act are greyed.
-  std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint);
+  std::unique_ptr<wxMenu> MakeContextMenu(const wxPoint& screenPoint) override;
   void OnCreateInlineStyle();
   void OnRemoveInlineStyle();
   // A rule's link: its sheet shown in the CSS tab, the rule revealed.
@@ -83,7 +82,6 @@ class CQVWebToolHtmlStyleView : public CQVCssTreeView {
   void ShowPropertyState(HTREEITEM item, int state);
   // The inspected element's inline style (created on request), or null.
   css::CssRule* InlineStyle(bool create) const;
-  void OnContextMenu(wxContextMenuEvent& event);
 };
 
 class CQVWebToolHtmlStyleFrame : public CChildFrameWnd {

@@ -5,6 +5,7 @@
 
 #include "app/controls/child_frame_wnd.h"
 #include "app/controls/control_ids.h"
+#include "app/controls/gui_helpers.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/design_browser_frame.h"
 #include "app/workspaces/design_frame.h"
@@ -59,11 +60,7 @@ wxWindow* CQVWorkspaceDesignPane::SetContent(const wxClassInfo* contentClass) {
       return nullptr;
     }
     if (!frame->Create(this, wxID_ANY, area.GetPosition(), area.GetSize())) {
-      if (frame->GetHandle() != nullptr) {
-        frame->Destroy();
-      } else {
-        delete frame;
-      }
+      DestroyUncreatedWindow(frame);
       return nullptr;
     }
     content_ = frame;
@@ -75,11 +72,7 @@ wxWindow* CQVWorkspaceDesignPane::SetContent(const wxClassInfo* contentClass) {
   if (contentClass->IsKindOf(wxCLASSINFO(CView))) {
     CView* view = CView::CreateByClass(contentClass);
     if (!view->Create(this, kContentViewId, area.GetPosition(), area.GetSize())) {
-      if (view->GetHandle() != nullptr) {
-        view->Destroy();
-      } else {
-        delete view;
-      }
+      DestroyUncreatedWindow(view);
       return nullptr;
     }
     content_ = view;
