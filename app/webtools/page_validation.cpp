@@ -43,11 +43,11 @@ void CQVPageValidation::StartPageValidation(const CQVWorkspaceKey& key, const wx
   PageValidationSettings settings = settings_ ? settings_() : PageValidationSettings();
   if (settings.address.empty()) settings.address = kDefaultValidatorAddress;
   if (!settings.validateLocalPages && IsPrivatePageAddress(url)) return;
-  JoinFinished();
+  workers_.JoinFinished();
   CQVPageValidationJob job{key, url, number, settings};
-  auto done = std::make_shared<std::atomic<bool>>(false);
+  utl::WorkerThreads::DoneFlag done = utl::WorkerThreads::NewDoneFlag();
   try {
-    workers_.push_back({std::thread(&CQVPageValidation::Run, this, std::move(job), done), done});
+    workers_.Add(std::thread(&CQVPageValidation::Run, this, std::move(job), done), done);
   } catch (const std::system_error&) {
     // No thread: the workspace stays in the running state.
   }
@@ -55,24 +55,11 @@ void CQVPageValidation::StartPageValidation(const CQVWorkspaceKey& key, const wx
 
 void CQVPageValidation::Stop() {
   stopping_ = true;
-  for (Worker& worker : workers_) worker.thread.join();
-  workers_.clear();
+  workers_.JoinAll();
 }
 
 bool CQVPageValidation::IsIdle() {
-  JoinFinished();
-  return workers_.empty();
-}
-
-void CQVPageValidation::JoinFinished() {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  return workers_.JoinFinished();
 }
 
 void CQVPageValidation::Run(CQVPageValidationJob job, std::shared_ptr<std::atomic<bool>> done) {

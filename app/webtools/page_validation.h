@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "app/utl/private_message.h"
+#include "app/utl/worker_threads.h"
 #include "app/webtools/validator_client.h"
 #include "app/workspaces/validation_state.h"
 #include "app/workspaces/workspace_key.h"
@@ -80,10 +81,6 @@ class CQVPageValidation : public wxEvtHandler {
   bool IsIdle();
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
   struct Outcome {
     CQVWorkspaceKey key;
     std::uint64_t number = 0;
@@ -92,7 +89,6 @@ class CQVPageValidation : public wxEvtHandler {
 
   void Run(CQVPageValidationJob job, std::shared_ptr<std::atomic<bool>> done);
   void OnOutcome(utl::PrivateMessageEvent& message);
-  void JoinFinished();
 
   wxEvtHandler* mainWindow_;
   SettingsSource settings_;
@@ -100,5 +96,5 @@ class CQVPageValidation : public wxEvtHandler {
   std::atomic<bool> stopping_{false};
   // Starts per workspace (tab, mode); a result counts only for the last.
   std::map<std::pair<std::int32_t, std::int32_t>, std::uint64_t> starts_;
-  std::vector<Worker> workers_;
+  utl::WorkerThreads workers_;
 };

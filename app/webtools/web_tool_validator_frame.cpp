@@ -65,8 +65,7 @@ CQVWebToolValidatorFrame::CQVWebToolValidatorFrame() {
 
 CQVWebToolValidatorFrame::~CQVWebToolValidatorFrame() {
   stopping_ = true;
-  for (Worker& worker : workers_) worker.thread.join();
-  workers_.clear();
+  workers_.JoinAll();
 }
 
 bool CQVWebToolValidatorFrame::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -201,12 +200,12 @@ void CQVWebToolValidatorFrame::OnCharHook(wxKeyEvent& event) {
 }
 
 void CQVWebToolValidatorFrame::StartWorker(CQVValidatorJob job) {
-  JoinFinished();
-  auto done = std::make_shared<std::atomic<bool>>(false);
+  workers_.JoinFinished();
+  utl::WorkerThreads::DoneFlag done = utl::WorkerThreads::NewDoneFlag();
   std::function<void()> body = [this, job = std::move(job), done]() mutable { Run(std::move(job), done); };
   try {
     std::thread thread = threadStarter ? threadStarter(std::move(body)) : std::thread(std::move(body));
-    workers_.push_back({std::move(thread), done});
+    workers_.Add(std::move(thread), done);
   } catch (const std::system_error&) {
     // No worker: nothing runs, the tab returns to idle.
     if (controller_ != nullptr) controller_->GetValidatorState().ShowIdle();
@@ -214,19 +213,7 @@ void CQVWebToolValidatorFrame::StartWorker(CQVValidatorJob job) {
 }
 
 bool CQVWebToolValidatorFrame::HasRunningWorker() {
-  JoinFinished();
-  return !workers_.empty();
-}
-
-void CQVWebToolValidatorFrame::JoinFinished() {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = workers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  return !workers_.JoinFinished();
 }
 
 void CQVWebToolValidatorFrame::Run(CQVValidatorJob job, std::shared_ptr<std::atomic<bool>> done) {

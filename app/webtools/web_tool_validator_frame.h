@@ -29,6 +29,7 @@
 
 #include "app/controls/child_frame_wnd.h"
 #include "app/controls/view_frame_wnd.h"
+#include "app/utl/worker_threads.h"
 #include "app/webtools/validator_client.h"
 
 class CQVToolBar;
@@ -103,16 +104,10 @@ class CQVWebToolValidatorFrame : public CChildFrameWnd {
   void PlaceWindows() override;
 
  private:
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-
   void StartWorker(CQVValidatorJob job);
   void Run(CQVValidatorJob job, std::shared_ptr<std::atomic<bool>> done);
   void OnOutcome(utl::PrivateMessageEvent& message);
   void OnCharHook(wxKeyEvent& event);
-  void JoinFinished();
   wxString ServiceAddress() const;
 
   CQVToolBar* bar_ = nullptr;
@@ -121,7 +116,7 @@ class CQVWebToolValidatorFrame : public CChildFrameWnd {
   CQVWebToolController* controller_ = nullptr;
   std::uint64_t job_ = 0;
   std::atomic<bool> stopping_{false};
-  std::vector<Worker> workers_;
+  utl::WorkerThreads workers_;
 };
 
 // The Validator tab's view: hosts the validator frame.
