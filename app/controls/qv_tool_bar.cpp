@@ -60,6 +60,17 @@ CTBEdit* InsertToolBarEdit(CQVToolBar& bar, int index, int id) {
   return slot->edit;
 }
 
+int ToolBarComboBoxWidthForText(CQVToolBar& bar, int width) {
+  // What the toolkit's box needs beyond its text: a box holding one short
+  // choice, measured, less that choice's width in the box's font.
+  constexpr int kButtonAndFrame = 21;
+  auto* probe = new CTBComboBox(&bar, wxID_ANY, wxCB_READONLY, -1);
+  probe->Append("M");
+  const int chrome = probe->GetBestSize().x - probe->GetTextExtent("M").x;
+  probe->Destroy();
+  return chrome > kButtonAndFrame ? width - kButtonAndFrame + chrome : width;
+}
+
 CTBComboBox* InsertToolBarComboBox(CQVToolBar& bar, int id, long style, int index, int width) {
   if (index < 0 || index >= static_cast<int>(bar.GetToolCount())) return nullptr;
   auto* combo = new CTBComboBox(&bar, id, style, width);

@@ -39,3 +39,8 @@ CTBEdit* InsertToolBarEdit(CQVToolBar& bar, int index, int id);
 // A combo box of width pixels with its field MulDiv(13, dpi, 96) high (or
 // as low as the desktop's combo boxes go).
 CTBComboBox* InsertToolBarComboBox(CQVToolBar& bar, int id, long style, int index, int width);
+// The width of a tool bar's combo box that leaves its text the room a box
+// of `width` pixels leaves on desktops whose drop-down button and frame
+// take 21 pixels: this toolkit's button and frame are wider, and a narrow
+// box would show only the first letters of its choice.
+int ToolBarComboBoxWidthForText(CQVToolBar& bar, int width);

@@ -49,7 +49,7 @@ bool CQVWebToolHtmlMainFrame::Create(wxWindow* parent, wxWindowID id, const wxPo
   label_ = InsertToolBarLabel(*bar_, utl::LoadString(639) + ":", 0, kLabelSlot,
                               HtmlBarWindowId(ID_WEBTOOL_TARGET_LABEL));
   target_ = InsertToolBarComboBox(*bar_, HtmlBarWindowId(ID_WEBTOOL_TARGET), wxCB_READONLY, kTargetSlot,
-                                  kTargetBoxWidth);
+                                  ToolBarComboBoxWidthForText(*bar_, kTargetBoxWidth));
   if (label_ == nullptr || target_ == nullptr) return false;
   bar_->Realize();
   RecalcLayout(true);

@@ -377,7 +377,7 @@ bool CQVWebToolHtmlStyleFrame::Create(wxWindow* parent, wxWindowID id, const wxP
   m_pLabel = InsertToolBarLabel(*m_pToolBar, utl::LoadString(kMediaString) + ":", 0, 0,
                                 StyleBarWindowId(ID_WEBTOOL_STYLE_MEDIA_LABEL));
   m_pMediaBox = InsertToolBarComboBox(*m_pToolBar, StyleBarWindowId(ID_WEBTOOL_STYLE_MEDIA), wxCB_READONLY, 1,
-                                      kMediaBoxWidth);
+                                      ToolBarComboBoxWidthForText(*m_pToolBar, kMediaBoxWidth));
   if (m_pLabel == nullptr || m_pMediaBox == nullptr) return false;
   m_pToolBar->Realize();
   RecalcLayout(true);

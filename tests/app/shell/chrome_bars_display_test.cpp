@@ -100,6 +100,38 @@ TEST_F(ChromeBarsTest, TheTitleBarPaintsInTheChromeColoursAndOffersHide) {
   EXPECT_EQ(entries, std::vector<std::string>{"Hide"});
 }
 
+// A box sized for 70 pixels where drop-down button and frame take 21 keeps
+// that room for its text here: a short choice shows as whole as in a box
+// far wider.
+TEST_F(ChromeBarsTest, ANarrowComboBoxKeepsTheRoomOfItsText) {
+  qv_test::TestFrame* frame = NewFrame(wxSize(420, 160));
+  auto* bar = new CQVToolBar;
+  ASSERT_TRUE(bar->CreateToolBar(frame, IDR_PROJECT_MANAGER_BAR, 24, 24));
+  const int width = ToolBarComboBoxWidthForText(*bar, 70);
+  EXPECT_GE(width, 70);
+  CTBComboBox* narrow = InsertToolBarComboBox(*bar, 4005, wxCB_READONLY, 0, width);
+  CTBComboBox* wide = InsertToolBarComboBox(*bar, 4006, wxCB_READONLY, 1, width + 100);
+  ASSERT_NE(narrow, nullptr);
+  ASSERT_NE(wide, nullptr);
+  for (CTBComboBox* box : {narrow, wide}) {
+    box->Append("Universal");
+    box->SetSelection(0);
+  }
+  auto* column = new wxBoxSizer(wxVERTICAL);
+  column->Add(bar, 0, wxEXPAND);
+  frame->SetSizer(column);
+  ShowActive(frame);
+  EXPECT_EQ(bar->GetItemRectByIndex(0).width, width);
+  // The text's dark pixels, left of the drop-down button.
+  const qv_test::screen_image shot = Shot(bar);
+  const auto textPixels = [&](CTBComboBox* box) {
+    const wxRect rect = box->GetScreenRect();
+    return shot.count(rect.x, rect.y, width - 30, rect.height, 0x000000, 120);
+  };
+  EXPECT_GT(textPixels(wide), 20);
+  EXPECT_EQ(textPixels(narrow), textPixels(wide)) << "the choice is cut";
+}
+
 TEST_F(ChromeBarsTest, ToolBarEditLabelAndComboBoxInTheirSlots) {
   qv_test::TestFrame* frame = NewFrame(wxSize(420, 160));
   auto* bar = new CQVToolBar;
