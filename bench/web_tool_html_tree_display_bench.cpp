@@ -7,7 +7,8 @@
 // document, its root item opened as after a build, and painted once; the
 // bare tree takes the same labels with the same nesting, opens the same
 // item and paints once. Times are the user-interface thread's processor
-// time, one run each.
+// time: the median of five builds of each tree, after one untimed build of
+// it (so that both run on memory the process holds already).
 //
 // Then, with every branch of the element tree open, one page of rows is
 // painted with the first row at the top and with the last row at the
@@ -15,10 +16,12 @@
 //
 // Reports build and paint against the bare tree (goal: at most 1.2) and a
 // page at the end against a page at the top (goal: at most 1.2).
+#include <sys/resource.h>
 #include <time.h>
 #include <wx/frame.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -96,31 +99,40 @@ void Collect(const CExTreeCtrl& tree, HTREEITEM parent, int depth, std::vector<L
 
 double g_tree = 0, g_bare = 0, g_top = 0, g_end = 0;
 
-void BM_ElementTreeBuildAndPaint(benchmark::State& state) {
-  for (auto _ : state) {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "element tree", wxDefaultPosition, wxSize(800, 600));
-    auto* view = new CQVWebToolHtmlMainView;
-    view->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600));
-    view->SetController(g_setup->controller);
-    frame->Show();
-    qv_test::wx_pump_pending();
-    CExTreeCtrl* tree = view->GetTreeCtrl();
-    const double start = ThreadSeconds();
-    view->BuildTree();
-    const double built = ThreadSeconds();
-    for (HTREEITEM root = tree->GetRootItem(); root != nullptr; root = tree->GetNextSiblingItem(root)) {
-      tree->Expand(root, TVE_EXPAND);
-    }
-    tree->Refresh();
-    tree->Update();
-    g_tree = ThreadSeconds() - start;
-    state.SetIterationTime(g_tree);
-    state.counters["build_ms"] = (built - start) * 1000;
-    state.counters["items"] = tree->GetCount();
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
 
-    g_setup->labels.clear();
-    Collect(*tree, TVI_ROOT, 0, g_setup->labels);
+// One build of the element tree from the document with its first paint;
+// with pages, also the pages of rows at the top and at the end.
+void ElementTreeRound(benchmark::State& state, bool pages) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "element tree", wxDefaultPosition, wxSize(800, 600));
+  auto* view = new CQVWebToolHtmlMainView;
+  view->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600));
+  view->SetController(g_setup->controller);
+  frame->Show();
+  qv_test::wx_pump_pending();
+  CExTreeCtrl* tree = view->GetTreeCtrl();
+  const long faults = PageFaults();
+  const double start = ThreadSeconds();
+  view->BuildTree();
+  const double built = ThreadSeconds();
+  for (HTREEITEM root = tree->GetRootItem(); root != nullptr; root = tree->GetNextSiblingItem(root)) {
+    tree->Expand(root, TVE_EXPAND);
+  }
+  tree->Refresh();
+  tree->Update();
+  g_tree = ThreadSeconds() - start;
+  state.counters["build_ms"] = (built - start) * 1000;
+  state.counters["page_faults"] = static_cast<double>(PageFaults() - faults);
+  state.counters["items"] = static_cast<double>(tree->GetCount());
 
+  g_setup->labels.clear();
+  Collect(*tree, TVI_ROOT, 0, g_setup->labels);
+
+  if (pages) {
     // Every branch open: a page at the top, then at the end.
     std::vector<HTREEITEM> branches;
     for (HTREEITEM root = tree->GetRootItem(); root != nullptr; root = tree->GetNextSiblingItem(root)) {
@@ -137,7 +149,7 @@ void BM_ElementTreeBuildAndPaint(benchmark::State& state) {
         branches.push_back(child);
       }
     }
-    const auto pages = [&](HTREEITEM shown) {
+    const auto paint = [&](HTREEITEM shown) {
       tree->EnsureVisible(shown);
       tree->Refresh();
       tree->Update();
@@ -148,40 +160,78 @@ void BM_ElementTreeBuildAndPaint(benchmark::State& state) {
       }
       return ThreadSeconds() - from;
     };
-    g_top = pages(tree->GetRootItem());
-    g_end = pages(last);
-    frame->Destroy();
-    qv_test::wx_pump_pending();
+    g_top = paint(tree->GetRootItem());
+    g_end = paint(last);
+  }
+  frame->Destroy();
+  qv_test::wx_pump_pending();
+}
+
+// The same labels into a bare wxTreeCtrl with its first paint.
+void BareTreeRound(benchmark::State& state) {
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "bare tree", wxDefaultPosition, wxSize(800, 600));
+  auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600),
+                              wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | wxTR_NO_LINES);
+  frame->Show();
+  qv_test::wx_pump_pending();
+  const long faults = PageFaults();
+  const double start = ThreadSeconds();
+  tree->Freeze();
+  std::vector<wxTreeItemId> parents = {tree->AddRoot("")};
+  for (const Label& label : g_setup->labels) {
+    parents.resize(label.depth + 1);
+    parents.push_back(tree->AppendItem(parents[label.depth], label.text));
+  }
+  tree->Thaw();
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId root = tree->GetFirstChild(parents[0], cookie); root.IsOk();
+       root = tree->GetNextChild(parents[0], cookie)) {
+    if (tree->ItemHasChildren(root)) tree->Expand(root);
+  }
+  tree->Refresh();
+  tree->Update();
+  g_bare = ThreadSeconds() - start;
+  state.counters["page_faults"] = static_cast<double>(PageFaults() - faults);
+  frame->Destroy();
+  qv_test::wx_pump_pending();
+}
+
+// Each tree is built once untimed, then timed over five builds, of which
+// the median counts: the tree timed first would otherwise pay alone for the
+// fresh memory the process takes (the other gets it back from the first's
+// freed items) and for its first text drawn, and one build of a few
+// milliseconds is at the mercy of the machine's other work.
+constexpr int kTimedBuilds = 5;
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void BM_ElementTreeBuildAndPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    ElementTreeRound(state, false);
+    std::vector<double> times;
+    for (int i = 0; i < kTimedBuilds; ++i) {
+      ElementTreeRound(state, i == kTimedBuilds - 1);
+      times.push_back(g_tree);
+    }
+    g_tree = Median(times);
+    state.SetIterationTime(g_tree);
   }
 }
 BENCHMARK(BM_ElementTreeBuildAndPaint)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BareTreeInsertAndPaint(benchmark::State& state) {
   for (auto _ : state) {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bare tree", wxDefaultPosition, wxSize(800, 600));
-    auto* tree = new wxTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600),
-                                wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | wxTR_NO_LINES);
-    frame->Show();
-    qv_test::wx_pump_pending();
-    const double start = ThreadSeconds();
-    tree->Freeze();
-    std::vector<wxTreeItemId> parents = {tree->AddRoot("")};
-    for (const Label& label : g_setup->labels) {
-      parents.resize(label.depth + 1);
-      parents.push_back(tree->AppendItem(parents[label.depth], label.text));
+    BareTreeRound(state);
+    std::vector<double> times;
+    for (int i = 0; i < kTimedBuilds; ++i) {
+      BareTreeRound(state);
+      times.push_back(g_bare);
     }
-    tree->Thaw();
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId root = tree->GetFirstChild(parents[0], cookie); root.IsOk();
-         root = tree->GetNextChild(parents[0], cookie)) {
-      if (tree->ItemHasChildren(root)) tree->Expand(root);
-    }
-    tree->Refresh();
-    tree->Update();
-    g_bare = ThreadSeconds() - start;
+    g_bare = Median(times);
     state.SetIterationTime(g_bare);
-    frame->Destroy();
-    qv_test::wx_pump_pending();
   }
 }
 BENCHMARK(BM_BareTreeInsertAndPaint)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -686,40 +686,73 @@ HTREEITEM CExTreeCtrl::InsertSegmentedLabel(const wxString& label, std::vector<S
     const wxScopedCharBuffer bytes = label.utf8_str();
     utf8.assign(bytes.data(), bytes.length());
   }
-  return InsertSegmentedUtf8(std::move(utf8), std::move(runs), parent, alignWithParent);
+  return InsertSegmentedUtf8(utf8, runs.data(), runs.size(), parent, alignWithParent);
 }
 
-HTREEITEM CExTreeCtrl::InsertSegmentedUtf8(std::string&& utf8, std::vector<SegmentRun> runs, HTREEITEM parent,
-                                           bool alignWithParent) {
-  HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, std::move(utf8));
+SpanPool<CExTreeCtrl::SegmentRun>::Span CExTreeCtrl::StoreRuns(const SegmentRun* runs, std::size_t count) {
+  if (items_.GetCount() == 0) {
+    // Only records of items gone are left: their runs are never read again.
+    runs_.Clear();
+    runsCheckAt_ = 0;
+  } else if (runs_.size() >= runsCheckAt_) {
+    // Records leave with their owners' erase and clear, unseen here, after
+    // their items were deleted: then count the runs live items still name,
+    // and move those together when the rest is over half.
+    if (items_.GetDeletions() != runsCheckedDeletions_) {
+      runsCheckedDeletions_ = items_.GetDeletions();
+      std::size_t live = 0;
+      items_.ForEachItem([&](HTREEITEM item) {
+        if (const TREEITEMDATA* record = RecordOf(item)) live += runs_.Size(record->runs);
+      });
+      if (runs_.size() >= 4096 && 2 * live < runs_.size()) {
+        runs_.Compact([&](auto keep) {
+          items_.ForEachItem([&](HTREEITEM item) {
+            auto found = m_itemDataMap.find(item);
+            if (found != m_itemDataMap.end()) keep(found->second.runs);
+          });
+        });
+      }
+    }
+    runsCheckAt_ = std::max<std::size_t>(4096, 2 * runs_.size());
+  }
+  return runs_.Add(runs, count);
+}
+
+HTREEITEM CExTreeCtrl::InsertSegmentedUtf8(std::string_view utf8, const SegmentRun* runs,
+                                           std::size_t runCount, HTREEITEM parent, bool alignWithParent,
+                                           std::intptr_t data) {
+  const SpanPool<SegmentRun>::Span stored = StoreRuns(runs, runCount);
+  HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, utf8, -1, -1, data);
   if (item == nullptr) return nullptr;
   // A new item has no record yet (handles are never reused); a record left
   // behind under its handle would start over from the defaults.
   auto placed = m_itemDataMap.try_emplace(item);
   TREEITEMDATA& record = placed.first->second;
   if (!placed.second) record = TREEITEMDATA();
-  record.runs = std::move(runs);
+  record.runs = stored;
   record.alignWithParent = alignWithParent;
   ItemsChanged();
   return item;
 }
 
 std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::CutSegments(
-    const wxString& text, const std::vector<SegmentRun>& runs) {
+    const wxString& text, SpanPool<SegmentRun>::Span runs) const {
   std::vector<std::pair<wxString, std::uint32_t>> segments;
-  segments.reserve(runs.size());
+  const SegmentRun* run = runs_.Data(runs);
+  const std::size_t count = runs_.Size(runs);
+  segments.reserve(count);
   std::size_t at = 0;
-  for (const SegmentRun& run : runs) {
+  for (std::size_t i = 0; i < count; ++i, ++run) {
     const std::size_t from = std::min<std::size_t>(at, text.length());
-    segments.emplace_back(text.substr(from, run.length), run.color);
-    at += run.length;
+    segments.emplace_back(text.substr(from, run->length), run->color);
+    at += run->length;
   }
   return segments;
 }
 
 std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::GetItemSegments(HTREEITEM item) const {
   const TREEITEMDATA* record = items_.IsItem(item) ? RecordOf(item) : nullptr;
-  if (record == nullptr || record->runs.empty()) return {};
+  if (record == nullptr || runs_.Size(record->runs) == 0) return {};
   return CutSegments(items_.GetText(item), record->runs);
 }
 
@@ -974,7 +1007,7 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
     } else if (label.x + 5 <= link.x) {
       wxRect rect = label;
       rect.width = std::min(rect.x + rect.width, link.x) - rect.x;
-      if (record.runs.empty()) {
+      if (runs_.Size(record.runs) == 0) {
         DrawRecordText(dc, font, ColorRefToColour(record.textColor), items_.GetText(item),
                        wxPoint(rect.x + 2, rect.y + textTop_));
       } else {

@@ -74,10 +74,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "app/controls/span_pool.h"
 #include "app/controls/tree_item_map.h"
 #include "app/controls/tree_item_store.h"
 #include "app/controls/tree_key_map.h"
@@ -151,8 +153,10 @@ class CExTreeCtrl : public wxVScrolledWindow {
     bool defaultBg = true;         // false: the whole row is filled with bgColor
     // The label's colours, piece by piece: each run colours the next
     // `length` characters of the item's text (GetItemSegments gives the
-    // pieces as texts). Runs past the text's end colour nothing.
-    std::vector<SegmentRun> runs;
+    // pieces as texts). Runs past the text's end colour nothing. The runs
+    // themselves are kept by the control (RunsOf), end to end with the
+    // other items'; the record names them.
+    SpanPool<SegmentRun>::Span runs;
 
     TREEITEMDATA() = default;
     TREEITEMDATA(const TREEITEMDATA& other);
@@ -308,10 +312,11 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // runs' lengths need not add up to the label's).
   HTREEITEM InsertSegmentedLabel(const wxString& label, std::vector<SegmentRun> runs, HTREEITEM parent,
                                  bool alignWithParent);
-  // As InsertSegmentedLabel, the label given as its UTF-8 bytes (taken
-  // over; well-formed), the runs counting its characters.
-  HTREEITEM InsertSegmentedUtf8(std::string&& utf8, std::vector<SegmentRun> runs, HTREEITEM parent,
-                                bool alignWithParent);
+  // As InsertSegmentedLabel, the label given as its UTF-8 bytes
+  // (well-formed), the runs counting its characters (both copied), and the
+  // item's data.
+  HTREEITEM InsertSegmentedUtf8(std::string_view utf8, const SegmentRun* runs, std::size_t runCount,
+                                HTREEITEM parent, bool alignWithParent, std::intptr_t data = 0);
   // The pieces of a segmented item's label with their colours, cut from its
   // text by its record's runs; empty for an item without runs.
   std::vector<std::pair<wxString, std::uint32_t>> GetItemSegments(HTREEITEM item) const;
@@ -450,8 +455,11 @@ class CExTreeCtrl : public wxVScrolledWindow {
   bool DrawLabelText(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
                      const wxPoint& at);
   // The pieces of a label cut by runs (GetItemSegments).
-  static std::vector<std::pair<wxString, std::uint32_t>> CutSegments(const wxString& text,
-                                                                     const std::vector<SegmentRun>& runs);
+  std::vector<std::pair<wxString, std::uint32_t>> CutSegments(const wxString& text,
+                                                              SpanPool<SegmentRun>::Span runs) const;
+  // The runs a record names, copied in after the runs of every record of
+  // a live item when the rest is over half of them.
+  SpanPool<SegmentRun>::Span StoreRuns(const SegmentRun* runs, std::size_t count);
   // Draws a label's segments one after the other from at, each in its
   // colour, as one layout laid out once: each segment is shaped on its own,
   // so every one lands where drawing it alone after the ones before would
@@ -495,6 +503,12 @@ class CExTreeCtrl : public wxVScrolledWindow {
   void CancelEditUnder(HTREEITEM item);
 
   TreeItemStore items_;
+  // The segmented items' runs (their records name them); looked over for
+  // room left by items gone once they reach runsCheckAt_ after items were
+  // deleted (the store's count of deletions then: runsCheckedDeletions_).
+  SpanPool<SegmentRun> runs_;
+  std::size_t runsCheckAt_ = 0;
+  std::uint64_t runsCheckedDeletions_ = 0;
   long options_ = 0;
   wxImageList* images_ = nullptr;
   HTREEITEM dropItem_ = nullptr;

@@ -8,11 +8,6 @@ namespace {
 // A slot whose generation reached this is retired, so no handle repeats.
 constexpr std::uint32_t kLastGeneration = 0xFFFFFFF0u;
 
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
-
 }  // namespace
 
 TreeItemStore::TreeItemStore() {
@@ -49,10 +44,23 @@ HTREEITEM TreeItemStore::HandleOf(std::int32_t slot) const {
 HTREEITEM TreeItemStore::Insert(HTREEITEM parent, HTREEITEM after, const wxString& text, int image,
                                 int selectedImage, std::intptr_t data) {
   const wxScopedCharBuffer utf8 = text.utf8_str();
-  return InsertUtf8(parent, after, std::string(utf8.data(), utf8.length()), image, selectedImage, data);
+  return InsertUtf8(parent, after, std::string_view(utf8.data(), utf8.length()), image, selectedImage, data);
 }
 
-HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string&& utf8, int image,
+SpanPool<char>::Span TreeItemStore::StoreText(std::string_view utf8) {
+  if (!texts_.WantsCompacting()) return texts_.Add(utf8.data(), utf8.size());
+  // Another item's text moves with the rest: copied first.
+  const std::string copy(texts_.Holds(utf8.data()) ? utf8 : std::string_view());
+  if (!copy.empty()) utf8 = copy;
+  texts_.Compact([&](auto keep) {
+    for (std::size_t slot = 1; slot < nodes_.size(); ++slot) {
+      if (nodes_[slot].used) keep(nodes_[slot].text);
+    }
+  });
+  return texts_.Add(utf8.data(), utf8.size());
+}
+
+HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string_view utf8, int image,
                                     int selectedImage, std::intptr_t data) {
   const std::int32_t p = ParentSlotOf(parent);
   if (p < 0) return nullptr;
@@ -74,7 +82,7 @@ HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::stri
     nodes_.emplace_back();
   }
   Node& node = nodes_[slot];
-  node.text = std::move(utf8);
+  node.text = StoreText(utf8);
   node.data = data;
   node.image = image;
   node.selectedImage = selectedImage;
@@ -106,12 +114,14 @@ HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::stri
 
 void TreeItemStore::FreeSlot(std::int32_t slot) {
   Node& node = nodes_[slot];
-  std::string().swap(node.text);
+  texts_.Release(node.text);
+  node.text = {};
   node.used = 0;
   node.expanded = 0;
   ++node.generation;
   if (node.generation < kLastGeneration) free_.push_back(slot);
   --count_;
+  ++deletions_;
 }
 
 bool TreeItemStore::Delete(HTREEITEM item) {
@@ -161,7 +171,7 @@ void TreeItemStore::DeleteAll() {
   for (std::size_t slot = nodes_.size(); slot-- > 1;) {
     Node& node = nodes_[slot];
     if (node.used) {
-      std::string().swap(node.text);
+      node.text = {};
       node.used = 0;
       node.expanded = 0;
       ++node.generation;
@@ -169,6 +179,8 @@ void TreeItemStore::DeleteAll() {
     if (node.generation < kLastGeneration) free_.push_back(static_cast<std::int32_t>(slot));
   }
   nodes_[0].first = nodes_[0].last = -1;
+  texts_.Clear();
+  deletions_ += count_;
   count_ = 0;
   RowsChanged();
 }
@@ -205,19 +217,23 @@ int TreeItemStore::GetLevel(HTREEITEM item) const {
 
 wxString TreeItemStore::GetText(HTREEITEM item) const {
   const std::int32_t slot = SlotOf(item);
-  return slot > 0 ? wxString::FromUTF8(nodes_[slot].text.data(), nodes_[slot].text.size()) : wxString();
+  if (slot <= 0) return wxString();
+  return wxString::FromUTF8(texts_.Data(nodes_[slot].text), texts_.Size(nodes_[slot].text));
 }
 
-const std::string& TreeItemStore::GetTextUtf8(HTREEITEM item) const {
+std::string_view TreeItemStore::GetTextUtf8(HTREEITEM item) const {
   const std::int32_t slot = SlotOf(item);
-  return slot > 0 ? nodes_[slot].text : EmptyText();
+  if (slot <= 0) return {};
+  return {texts_.Data(nodes_[slot].text), texts_.Size(nodes_[slot].text)};
 }
 
 bool TreeItemStore::SetText(HTREEITEM item, const wxString& text) {
   const std::int32_t slot = SlotOf(item);
   if (slot <= 0) return false;
   const wxScopedCharBuffer utf8 = text.utf8_str();
-  nodes_[slot].text.assign(utf8.data(), utf8.length());
+  texts_.Release(nodes_[slot].text);
+  nodes_[slot].text = {};
+  nodes_[slot].text = StoreText(std::string_view(utf8.data(), utf8.length()));
   nodes_[slot].width = -1;
   ++rowsVersion_;
   return true;

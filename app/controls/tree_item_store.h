@@ -24,8 +24,10 @@
 // collapsing a shown item changes the list in place, in proportion to the
 // rows it shows or hides; other changes to shown items mark the list for a
 // rebuild, done once (in proportion to the rows shown) when rows are next
-// asked for. Memory per item: one slot of about 90 bytes (slots are
-// allocated 512 at a time) and the text's UTF-8 bytes beyond 15.
+// asked for. Memory per item: one slot of 64 bytes (slots are allocated
+// 512 at a time) and the text's UTF-8 bytes, kept end to end with the other
+// items' texts (the room of deleted items' texts is reused when it is over
+// half the whole; DeleteAll keeps the room for the next items).
 //
 // One thread at a time (the control's: the user-interface thread).
 
@@ -34,9 +36,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/controls/chunked_vector.h"
+#include "app/controls/span_pool.h"
 
 struct TreeItemTag;
 // An item of a CExTreeCtrl; null for none.
@@ -66,14 +70,16 @@ class TreeItemStore {
   // child of parent). Null when parent or after names no such item.
   HTREEITEM Insert(HTREEITEM parent, HTREEITEM after, const wxString& text, int image = -1,
                    int selectedImage = -1, std::intptr_t data = 0);
-  // As Insert, with the text given as its UTF-8 bytes (taken over).
-  HTREEITEM InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string&& utf8, int image = -1,
+  // As Insert, with the text given as its UTF-8 bytes (copied).
+  HTREEITEM InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string_view utf8, int image = -1,
                        int selectedImage = -1, std::intptr_t data = 0);
   // Deletes the item and all its descendants; TVI_ROOT deletes every item.
   // A parent that loses its last child is collapsed. False for no item.
   bool Delete(HTREEITEM item);
   void DeleteAll();
   std::size_t GetCount() const { return count_; }
+  // How many items were ever deleted (DeleteAll's too).
+  std::uint64_t GetDeletions() const { return deletions_; }
   bool IsItem(HTREEITEM item) const { return SlotOf(item) > 0; }
   // The number of the slot a handle value stands for, whether or not it
   // names an item: the handles one slot gives out over time differ only in
@@ -81,6 +87,15 @@ class TreeItemStore {
   // most items it has held at once); the root stand-ins give large ones.
   static std::size_t SlotNumberOf(HTREEITEM item) {
     return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(item) & 0xFFFFFFFFu);
+  }
+
+  // Calls each(item) for every item, in no particular order; each must not
+  // insert or delete.
+  template <class Each>
+  void ForEachItem(Each&& each) const {
+    for (std::size_t slot = 1; slot < nodes_.size(); ++slot) {
+      if (nodes_[slot].used) each(HandleOf(static_cast<std::int32_t>(slot)));
+    }
   }
 
   // Walking; null when there is none (or for no item).
@@ -95,8 +110,9 @@ class TreeItemStore {
 
   wxString GetText(HTREEITEM item) const;
   bool SetText(HTREEITEM item, const wxString& text);
-  // The text's UTF-8 bytes (no copy); empty for no item.
-  const std::string& GetTextUtf8(HTREEITEM item) const;
+  // The text's UTF-8 bytes (no copy, valid until the next insert, delete
+  // or text change); empty for no item.
+  std::string_view GetTextUtf8(HTREEITEM item) const;
   std::intptr_t GetData(HTREEITEM item) const;
   bool SetData(HTREEITEM item, std::intptr_t data);
   bool GetImages(HTREEITEM item, int& image, int& selectedImage) const;
@@ -134,8 +150,8 @@ class TreeItemStore {
 
  private:
   struct Node {
-    std::string text;  // UTF-8
     std::intptr_t data = 0;
+    SpanPool<char>::Span text;  // UTF-8, in texts_
     std::uint32_t generation = 1;
     std::int32_t parent = -1, first = -1, last = -1, prev = -1, next = -1;
     std::int32_t image = -1, selectedImage = -1;
@@ -155,6 +171,9 @@ class TreeItemStore {
   HTREEITEM HandleOf(std::int32_t slot) const;
   bool SlotShown(std::int32_t slot) const;
   void FreeSlot(std::int32_t slot);
+  // The bytes in texts_, after making room of released texts when that is
+  // worth it.
+  SpanPool<char>::Span StoreText(std::string_view utf8);
   void RowsChanged();
   void BuildRows() const;
   void NumberRows() const;
@@ -163,8 +182,10 @@ class TreeItemStore {
 
   // Slots in chunks of 512: a slot never moves, growing copies none.
   ChunkedVector<Node, 9> nodes_;
+  SpanPool<char> texts_;
   std::vector<std::int32_t> free_;
   std::size_t count_ = 0;
+  std::uint64_t deletions_ = 0;
   mutable std::vector<std::int32_t> rows_;
   mutable bool rowsValid_ = true;
   // Rows from here on may carry stale numbers in their nodes.

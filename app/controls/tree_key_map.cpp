@@ -1,5 +1,7 @@
 #include "app/controls/tree_key_map.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace {
@@ -71,10 +73,8 @@ std::size_t TreeKeyMap::erase(std::intptr_t key) {
 }
 
 void TreeKeyMap::clear() {
-  entries_.reset();
-  std::vector<unsigned char>().swap(used_);
+  std::fill(used_.begin(), used_.end(), 0);
   size_ = 0;
-  shift_ = 64;
 }
 
 void TreeKeyMap::reserve(std::size_t count) {

@@ -56,7 +56,8 @@ class TreeKeyMap {
   // (false).
   std::pair<iterator, bool> try_emplace(std::intptr_t key, HTREEITEM item = nullptr);
   std::size_t erase(std::intptr_t key);
-  // Removes every entry and gives back the table.
+  // Removes every entry, keeping the table's room (the owners refill
+  // their trees with about as many keys).
   void clear();
   // Makes room for count keys without growing again.
   void reserve(std::size_t count);

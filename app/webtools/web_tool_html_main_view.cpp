@@ -61,71 +61,12 @@ wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
   return text;
 }
 
-char* CQVWebToolHtmlMainView::LabelRoom(std::size_t bytes) {
-  const std::size_t needed = m_labelSize + bytes;
-  if (needed > m_labelRoom) {
-    const std::size_t room = std::max<std::size_t>(needed, 2 * m_labelRoom);
-    std::unique_ptr<char[]> grown(new char[room]);
-    if (m_labelSize != 0) std::memcpy(grown.get(), m_labelBytes.get(), m_labelSize);
-    m_labelBytes = std::move(grown);
-    m_labelRoom = room;
-  }
-  return m_labelBytes.get() + m_labelSize;
-}
-
-void CQVWebToolHtmlMainView::AddAscii(const char* ascii, std::size_t length, std::uint32_t color) {
-  std::memcpy(LabelRoom(length), ascii, length);
-  m_labelSize += length;
-  m_runs.push_back({static_cast<std::uint32_t>(length), color});
-}
-
-void CQVWebToolHtmlMainView::AddText(const char16_t* units, std::size_t count, std::uint32_t color) {
-  // UTF-16 to UTF-8 as Text and OneLine make it: a surrogate without its
-  // pair becomes U+FFFD, a line break a space. A unit takes at most three
-  // bytes (a pair four).
-  char* const start = LabelRoom(3 * count);
-  char* out = start;
-  std::uint32_t characters = 0;
-  for (std::size_t i = 0; i < count; ++i, ++characters) {
-    std::uint32_t point = units[i];
-    if (point < 0x80) {
-      *out++ = point == '\n' || point == '\r' ? ' ' : static_cast<char>(point);
-      continue;
-    }
-    if (point >= 0xD800 && point <= 0xDFFF) {
-      if (point <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-        point = 0x10000 + ((point - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-        ++i;
-      } else {
-        point = 0xFFFD;
-      }
-    }
-    if (point < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (point >> 6));
-      *out++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (point >> 12));
-      *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xF0 | (point >> 18));
-      *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (point & 0x3F));
-    }
-  }
-  m_labelSize += static_cast<std::size_t>(out - start);
-  m_runs.push_back({characters, color});
-}
-
 HTREEITEM CQVWebToolHtmlMainView::InsertLabel(bool alignWithParent, HTREEITEM parent,
                                               const html::HtmlNode* node) {
-  // The label is made in a kept buffer and copied out at its size.
-  HTREEITEM item = m_pTree->InsertSegmentedUtf8(std::string(m_labelBytes.get(), m_labelSize), m_runs, parent,
-                                                alignWithParent);
-  m_labelSize = 0;
-  m_runs.clear();
-  return KeyItem(item, node);
+  HTREEITEM item = m_pTree->InsertSegmentedUtf8(m_label.Bytes(), m_label.Runs(), m_label.RunCount(), parent,
+                                                alignWithParent, reinterpret_cast<std::intptr_t>(node));
+  m_label.Clear();
+  return KeyNode(item, node);
 }
 
 bool CQVWebToolHtmlMainView::IsScriptElement(const html::HtmlNode* node) {
@@ -149,8 +90,13 @@ HTREEITEM CQVWebToolHtmlMainView::InsertItem(Segments segments, bool alignWithPa
 
 HTREEITEM CQVWebToolHtmlMainView::KeyItem(HTREEITEM item, const html::HtmlNode* node) {
   if (item == nullptr) return nullptr;
+  m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(node));
+  return KeyNode(item, node);
+}
+
+HTREEITEM CQVWebToolHtmlMainView::KeyNode(HTREEITEM item, const html::HtmlNode* node) {
+  if (item == nullptr) return nullptr;
   const auto key = reinterpret_cast<std::intptr_t>(node);
-  m_pTree->SetItemData(item, key);
   // The node's first item keeps the key (one look-up).
   auto known = m_pTree->m_keyMap.try_emplace(key, item);
   if (!known.second && known.first->second == nullptr) known.first->second = item;
@@ -193,17 +139,17 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
     case html::node_kind::element:
     case html::node_kind::processing_instruction: {
       const tools::module_wstring& name = node->name();
-      AddPiece("<", kMarkupColor);
-      AddText(name.data(), name.size(), kTagColor);
+      m_label.Piece("<", kMarkupColor);
+      m_label.Text(name.data(), name.size(), kTagColor);
       for (const html::HtmlAttribute& attribute : node->attributes()) {
-        AddPiece(" ", kMarkupColor);
-        AddText(attribute.name.data(), attribute.name.size(), kAttrNameColor);
-        AddPiece("=\"", kMarkupColor);
-        AddText(attribute.value.data(), attribute.value.size(), kAttrValueColor);
-        AddPiece("\"", kMarkupColor);
+        m_label.Piece(" ", kMarkupColor);
+        m_label.Text(attribute.name.data(), attribute.name.size(), kAttrNameColor);
+        m_label.Piece("=\"", kMarkupColor);
+        m_label.Text(attribute.value.data(), attribute.value.size(), kAttrValueColor);
+        m_label.Piece("\"", kMarkupColor);
       }
       if (node->kind() == html::node_kind::processing_instruction) {
-        AddPiece("?>", kMarkupColor);
+        m_label.Piece("?>", kMarkupColor);
         InsertLabel(false, parent, node);
         return;
       }
@@ -212,40 +158,40 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
         const bool empty =
             NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
         if (empty) {
-          AddPiece(">", kMarkupColor);
+          m_label.Piece(">", kMarkupColor);
         } else {
-          AddPiece("/>", kMarkupColor);
+          m_label.Piece("/>", kMarkupColor);
         }
         InsertLabel(false, parent, node);
         return;
       }
       if (children.size() == 1 && children[0]->is_text() && !IsScriptElement(node)) {
         const tools::module_wstring& text = children[0]->text();
-        AddPiece(">", kMarkupColor);
-        AddText(text.data(), text.size(), kTextColor);
-        AddPiece("</", kMarkupColor);
-        AddText(name.data(), name.size(), kTagColor);
-        AddPiece(">", kMarkupColor);
+        m_label.Piece(">", kMarkupColor);
+        m_label.Text(text.data(), text.size(), kTextColor);
+        m_label.Piece("</", kMarkupColor);
+        m_label.Text(name.data(), name.size(), kTagColor);
+        m_label.Piece(">", kMarkupColor);
         InsertLabel(false, parent, node);
         return;
       }
-      AddPiece(">", kMarkupColor);
+      m_label.Piece(">", kMarkupColor);
       HTREEITEM item = InsertLabel(false, parent, node);
       for (const html::HtmlNode* child : children) InsertNode(child, item);
-      AddPiece("</", kMarkupColor);
-      AddText(name.data(), name.size(), kTagColor);
-      AddPiece(">", kMarkupColor);
+      m_label.Piece("</", kMarkupColor);
+      m_label.Text(name.data(), name.size(), kTagColor);
+      m_label.Piece(">", kMarkupColor);
       InsertLabel(true, item, node);
       return;
     }
     case html::node_kind::text:
-      AddText(node->text().data(), node->text().size(), kTextColor);
+      m_label.Text(node->text().data(), node->text().size(), kTextColor);
       InsertLabel(false, parent, node);
       return;
     case html::node_kind::comment:
-      AddPiece("<!--", kCommentColor);
-      AddText(node->text().data(), node->text().size(), kCommentColor);
-      AddPiece("-->", kCommentColor);
+      m_label.Piece("<!--", kCommentColor);
+      m_label.Text(node->text().data(), node->text().size(), kCommentColor);
+      m_label.Piece("-->", kCommentColor);
       InsertLabel(false, parent, node);
       return;
     case html::node_kind::multiline_text:
@@ -253,9 +199,9 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
       return;
     case html::node_kind::doctype:
     case html::node_kind::conditional_marker:
-      AddPiece("<", kMarkupColor);
-      AddText(node->name().data(), node->name().size(), kTagColor);
-      AddPiece(">", kMarkupColor);
+      m_label.Piece("<", kMarkupColor);
+      m_label.Text(node->name().data(), node->name().size(), kTagColor);
+      m_label.Piece(">", kMarkupColor);
       InsertLabel(false, parent, node);
       return;
     default:

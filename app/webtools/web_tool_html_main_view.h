@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/webtools/markup_label.h"
 #include "app/webtools/web_tree_view.h"
 
 class CQVWebToolController;
@@ -101,22 +102,15 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   void InsertTextLines(const html::HtmlNode* node, HTREEITEM parent);
   HTREEITEM InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
   static bool IsScriptElement(const html::HtmlNode* node);
-  // The label of the next item, piece by piece, then the item: the label
-  // goes to the tree as UTF-8 with the runs that colour it, without a
-  // string per piece.
-  template <std::size_t N>
-  void AddPiece(const char (&ascii)[N], std::uint32_t color) {
-    AddAscii(ascii, N - 1, color);
-  }
-  void AddAscii(const char* ascii, std::size_t length, std::uint32_t color);
-  // The text on one row (OneLine).
-  void AddText(const char16_t* units, std::size_t count, std::uint32_t color);
+  // The label of the next item is made in m_label piece by piece; then
+  // the item, the label copied in.
   HTREEITEM InsertLabel(bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
-  // Room for bytes more after the label's end (the buffer grows, kept).
-  char* LabelRoom(std::size_t bytes);
   // The item gets the node as its data, and the node's key the item when it
   // has none yet; the item.
   HTREEITEM KeyItem(HTREEITEM item, const html::HtmlNode* node);
+  // The node's key the item when it has none yet (the item has the node as
+  // its data already); the item.
+  HTREEITEM KeyNode(HTREEITEM item, const html::HtmlNode* node);
 
  private:
   void OnContextMenu(wxContextMenuEvent& event);
@@ -126,10 +120,5 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   void OnUpdateFindNext(wxUpdateUIEvent& event);
 
   CQVWebToolController* m_pController = nullptr;
-  // The label being made, its UTF-8 bytes and its runs (kept for their
-  // room).
-  std::unique_ptr<char[]> m_labelBytes;
-  std::size_t m_labelSize = 0;
-  std::size_t m_labelRoom = 0;
-  std::vector<CExTreeCtrl::SegmentRun> m_runs;
+  MarkupLabel m_label;
 };

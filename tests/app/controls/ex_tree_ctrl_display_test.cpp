@@ -449,6 +449,43 @@ TEST_F(TreeTest, SegmentsFollowTheItemsText) {
   EXPECT_TRUE(tree_->GetItemSegments(item).empty());
 }
 
+TEST_F(TreeTest, SegmentsStayTheirItemsThroughDeletesAndRebuilds) {
+  // Items come and go in numbers, their records erased by the owner or
+  // left behind, while more come: each live item keeps its own runs, also
+  // after the runs of the gone ones were given up, and after the tree was
+  // emptied and filled again.
+  using Segments = std::vector<std::pair<wxString, std::uint32_t>>;
+  const auto segments = [](int n) {
+    Segments pieces = {{"<", kRedRef}, {wxString::Format("n%d", n), kGreenRef}};
+    for (int i = 0; i < n % 7; ++i) pieces.push_back({">", n % 2 == 0 ? kBlueRef : kRedRef});
+    return pieces;
+  };
+  std::vector<std::pair<HTREEITEM, int>> live;
+  for (int round = 0; round < 3; ++round) {
+    for (int n = 0; n < 6000; ++n) {
+      live.emplace_back(tree_->InsertSegmentedItem(segments(n), TVI_ROOT, n % 3 == 0), n);
+    }
+    // Four in five go; every other one's record is erased with it.
+    std::vector<std::pair<HTREEITEM, int>> kept;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      if (i % 5 == 0) {
+        kept.push_back(live[i]);
+        continue;
+      }
+      ASSERT_TRUE(tree_->DeleteItem(live[i].first));
+      if (i % 2 == 0) tree_->m_itemDataMap.erase(live[i].first);
+    }
+    live.swap(kept);
+    for (const auto& [item, n] : live)
+      ASSERT_EQ(segments(n), tree_->GetItemSegments(item)) << round << " " << n;
+  }
+  tree_->DeleteAllItems();
+  tree_->m_itemDataMap.clear();
+  HTREEITEM again = tree_->InsertSegmentedItem(segments(5), TVI_ROOT, false);
+  EXPECT_EQ(segments(5), tree_->GetItemSegments(again));
+  for (const auto& [item, n] : live) EXPECT_TRUE(tree_->GetItemSegments(item).empty()) << n;
+}
+
 TEST_F(TreeTest, ButtonsShowTheirItemsStateOnTheBackground) {
   HTREEITEM open = tree_->InsertItem("open");
   tree_->InsertItem("child", open);

@@ -287,3 +287,62 @@ TEST(TreeItemStoreTest, CachedWidthsAreForgottenWithTheirText) {
 }
 
 }  // namespace
+
+TEST(TreeItemStoreTest, TextsStayRightThroughRenamesDeletesAndReuse) {
+  // Items come and go and are renamed many times over: the room of gone
+  // texts is reused, and every live item keeps its own text, also one
+  // inserted with another item's text and the texts of a long run.
+  TreeItemStore items;
+  std::vector<std::pair<HTREEITEM, std::string>> live;
+  std::mt19937 random(3);
+  auto text = [&](int n) { return "item " + std::to_string(n) + std::string(random() % 60, 'x'); };
+  for (int step = 0; step < 40000; ++step) {
+    const unsigned action = random() % 10;
+    if (action < 5 || live.empty()) {
+      const std::string label = text(step);
+      live.emplace_back(items.InsertUtf8(TVI_ROOT, TVI_LAST, label), label);
+    } else if (action < 8) {
+      const std::size_t at = random() % live.size();
+      ASSERT_TRUE(items.Delete(live[at].first));
+      live[at] = live.back();
+      live.pop_back();
+    } else if (action < 9) {
+      auto& renamed = live[random() % live.size()];
+      renamed.second = text(-step);
+      ASSERT_TRUE(items.SetText(renamed.first, wxString::FromUTF8(renamed.second)));
+    } else {
+      // A copy of a live item's text, given as the store's own bytes.
+      const auto& original = live[random() % live.size()];
+      const std::string label = original.second;
+      live.emplace_back(items.InsertUtf8(TVI_ROOT, TVI_LAST, items.GetTextUtf8(original.first)), label);
+    }
+    if (step % 997 == 0) {
+      for (const auto& [item, label] : live) ASSERT_EQ(label, items.GetTextUtf8(item)) << step;
+    }
+  }
+  ASSERT_EQ(live.size(), items.GetCount());
+  for (const auto& [item, label] : live) {
+    EXPECT_EQ(label, items.GetTextUtf8(item));
+    EXPECT_EQ(wxString::FromUTF8(label), items.GetText(item));
+  }
+  // Most texts gone, so that the next text stored moves the rest together:
+  // that next text is a live item's own (it must be read before it moves).
+  items.DeleteAll();
+  std::vector<HTREEITEM> many;
+  for (int i = 0; i < 1000; ++i)
+    many.push_back(items.Insert(TVI_ROOT, TVI_LAST, "number " + std::to_string(i) + std::string(30, '-')));
+  for (int i = 0; i < 1000; ++i) {
+    if (i != 999) items.Delete(many[i]);
+  }
+  HTREEITEM copied = items.InsertUtf8(TVI_ROOT, TVI_LAST, items.GetTextUtf8(many[999]));
+  EXPECT_EQ("number 999" + std::string(30, '-'), items.GetTextUtf8(copied));
+  EXPECT_EQ("number 999" + std::string(30, '-'), items.GetTextUtf8(many[999]));
+  // A text longer than the store's blocks, and texts after DeleteAll.
+  const std::string huge(200000, 'h');
+  HTREEITEM big = items.InsertUtf8(TVI_ROOT, TVI_LAST, huge);
+  EXPECT_EQ(huge, items.GetTextUtf8(big));
+  items.DeleteAll();
+  HTREEITEM after = items.Insert(TVI_ROOT, TVI_LAST, "after");
+  EXPECT_EQ("after", items.GetTextUtf8(after));
+  EXPECT_EQ("", items.GetTextUtf8(big));
+}

@@ -2,7 +2,9 @@
 // against std::unordered_map over a long random run (live, deleted and
 // reused items' handles, the root stand-ins; keys that collide and wrap
 // around the table), entries that stay where they are while thousands more
-// come, and the answers for keys without an entry.
+// come, and the answers for keys without an entry. Then the pool that keeps
+// the tree's labels and colour runs: values that stay put, compacting and
+// clearing.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/controls/chunked_vector.h"
+#include "app/controls/span_pool.h"
 #include "app/controls/tree_item_map.h"
 #include "app/controls/tree_item_store.h"
 #include "app/controls/tree_key_map.h"
@@ -223,3 +226,84 @@ TEST(ChunkedVectorTest, ElementsStayWhereTheyAreAndStartDefault) {
 }
 
 }  // namespace
+
+TEST(TreeKeyMapTest, AClearedMapTakesKeysAgain) {
+  TreeKeyMap map;
+  HTREEITEM item = reinterpret_cast<HTREEITEM>(std::uintptr_t{0x100000001});
+  for (std::intptr_t k = 1; k <= 5000; ++k) map.try_emplace(k * 64, item);
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.end(), map.find(64));
+  // The kept table holds nothing of before: every key is new again.
+  for (std::intptr_t k = 1; k <= 5000; k += 3) EXPECT_TRUE(map.try_emplace(k * 64, nullptr).second) << k;
+  EXPECT_EQ(1667u, map.size());
+  EXPECT_EQ(nullptr, map.at(64));
+  EXPECT_EQ(0u, map.count(2 * 64));
+}
+
+// The values a span names, as a string (for char pools).
+std::string Read(const SpanPool<char>& pool, SpanPool<char>::Span span) {
+  const char* data = pool.Data(span);
+  return data == nullptr ? std::string() : std::string(data, pool.Size(span));
+}
+
+TEST(SpanPoolTest, SpansKeepTheirValuesWhereTheyAreWhileMoreCome) {
+  SpanPool<char> pool;
+  EXPECT_EQ(nullptr, pool.Data(pool.Add("", 0)));
+  std::vector<std::pair<SpanPool<char>::Span, std::string>> added;
+  std::vector<const char*> places;
+  // Enough to fill several blocks, of lengths that leave blocks' tails
+  // unused, and some longer than a block.
+  std::mt19937 random(5);
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t length = i % 500 == 7 ? 70000 + random() % 1000 : 1 + random() % 300;
+    std::string text(length, static_cast<char>('a' + i % 26));
+    text[0] = static_cast<char>('0' + i % 10);
+    const SpanPool<char>::Span span = pool.Add(text.data(), text.size());
+    ASSERT_EQ(text.size(), pool.Size(span)) << i;
+    added.emplace_back(span, text);
+    places.push_back(pool.Data(span));
+  }
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    EXPECT_EQ(added[i].second, Read(pool, added[i].first)) << i;
+    EXPECT_EQ(places[i], pool.Data(added[i].first)) << i;  // never moved
+    EXPECT_TRUE(pool.Holds(places[i] + added[i].second.size() - 1)) << i;
+  }
+  const std::string outside = "outside";
+  EXPECT_FALSE(pool.Holds(outside.data()));
+  // A span the pool never gave (past its blocks or their ends) reads empty.
+  EXPECT_EQ(nullptr, pool.Data({0xFFFF0000u, 1}));
+  EXPECT_EQ(0u, pool.Size({0, 0x7FFFFFFFu}));
+}
+
+TEST(SpanPoolTest, CompactingKeepsTheLiveSpansAndClearingForgetsAll) {
+  SpanPool<char> pool;
+  std::vector<SpanPool<char>::Span> spans;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) {
+    texts.push_back("text " + std::to_string(i) + std::string(i % 40, '.'));
+    spans.push_back(pool.Add(texts.back().data(), texts.back().size()));
+  }
+  EXPECT_FALSE(pool.WantsCompacting());
+  // Release all but every tenth: the waste is over half, and compacting
+  // moves the rest together with their values.
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (i % 10 != 0) pool.Release(spans[i]);
+  }
+  EXPECT_TRUE(pool.WantsCompacting());
+  const std::size_t before = pool.size();
+  pool.Compact([&](auto keep) {
+    for (std::size_t i = 0; i < spans.size(); i += 10) keep(spans[i]);
+  });
+  EXPECT_EQ(0u, pool.wasted());
+  EXPECT_LT(pool.size(), before / 5);
+  for (std::size_t i = 0; i < spans.size(); i += 10) EXPECT_EQ(texts[i], Read(pool, spans[i])) << i;
+  // After Clear every old span reads empty or as newer values, never
+  // outside the pool; the room serves new spans.
+  pool.Clear();
+  EXPECT_EQ(0u, pool.size());
+  EXPECT_EQ("", Read(pool, spans[10]));
+  const SpanPool<char>::Span fresh = pool.Add("fresh", 5);
+  EXPECT_EQ("fresh", Read(pool, fresh));
+  EXPECT_EQ("", Read(pool, spans[0]));  // "text 0" was longer than what the block holds now
+}

@@ -1,7 +1,7 @@
 // The HTML tab's element tree built from a real background document: small
 // pages, each item's segments, colours and nesting exact; the body chosen
 // after a build; a node selected from outside; what a click on a label
-// inspects; a document that has no tree yet.
+// inspects; a document that has no tree yet. Then the label maker alone.
 
 #include "app/webtools/web_tool_html_main_view.h"
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/utl/module_text.h"
+#include "app/webtools/markup_label.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
@@ -349,6 +350,58 @@ TEST_F(HtmlMainViewTest, ADocumentWithoutATreeGivesAnEmptyLoadedTree) {
   EXPECT_EQ(view_->m_bLoaded, 1);
   controller_->GetHtmlInspector().m_pTarget = &html::UniversalConditionTarget;
   settings::remove_html_tree_target(late);
+}
+
+// The label maker below the tree: UTF-16 in, UTF-8 out, one run per piece
+// counting characters, line breaks as spaces, a lone surrogate as U+FFFD;
+// labels far longer than its first room, one after the other.
+TEST(MarkupLabelTest, WritesEachPieceAsTheRowShowsIt) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::string bytes;
+    std::uint32_t characters;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", u"paragraph 12", "paragraph 12", 12},
+      {"line breaks", u"a\r\nb\nc", "a  b c", 6},
+      {"two and three bytes", u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC", 6},
+      {"a pair", u"\U0001F600!", "\xF0\x9F\x98\x80!", 2},
+      {"a high surrogate alone, then ASCII", std::u16string(u"x") + char16_t(0xD83D) + u"y", "x\xEF\xBF\xBDy",
+       3},
+      {"a low surrogate alone at the end", std::u16string(u"\u00E9") + char16_t(0xDE00),
+       "\xC3\xA9\xEF\xBF\xBD", 2},
+      {"empty", u"", "", 0},
+  };
+  MarkupLabel label;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    label.Piece("<", 1);
+    label.Text(c.text.data(), c.text.size(), 2);
+    label.Piece("/>", 3);
+    EXPECT_EQ("<" + c.bytes + "/>", std::string(label.Bytes()));
+    ASSERT_EQ(3u, label.RunCount());
+    EXPECT_EQ((CExTreeCtrl::SegmentRun{1, 1}), label.Runs()[0]);
+    EXPECT_EQ((CExTreeCtrl::SegmentRun{c.characters, 2}), label.Runs()[1]);
+    EXPECT_EQ((CExTreeCtrl::SegmentRun{2, 3}), label.Runs()[2]);
+    label.Clear();
+  }
+  // Many pieces and a long text: the room grows, the start stays.
+  std::u16string long_text(5000, u'\u00E9');
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    label.Piece("=\"", 7);
+    expected += "=\"";
+  }
+  label.Text(long_text.data(), long_text.size(), 8);
+  for (int i = 0; i < 5000; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(expected, std::string(label.Bytes()));
+  ASSERT_EQ(101u, label.RunCount());
+  EXPECT_EQ((CExTreeCtrl::SegmentRun{2, 7}), label.Runs()[99]);
+  EXPECT_EQ((CExTreeCtrl::SegmentRun{5000, 8}), label.Runs()[100]);
+  label.Clear();
+  EXPECT_EQ(0u, label.Bytes().size());
+  EXPECT_EQ(0u, label.RunCount());
 }
 
 }  // namespace

@@ -48,12 +48,6 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-Lines Narrow(const std::vector<wxString>& lines) {
-  Lines out;
-  for (const wxString& line : lines) out.push_back(line.ToStdString());
-  return out;
-}
-
 int Counted(const char16_t* name) {
   const tools::module_wstring text = qvengine::get_statistics_value(name);
   return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
