@@ -21,6 +21,10 @@
 #include <memory>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/controls/ex_tree_ctrl.h"
 
 class MarkupLabel {
@@ -42,6 +46,23 @@ class MarkupLabel {
     Room(3 * count);
     char* out = bytesEnd_;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight units at a time while they are ASCII: line breaks become
+    // spaces, the units bytes.
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i feed = _mm_set1_epi16('\n');
+    const __m128i ret = _mm_set1_epi16('\r');
+    const __m128i space = _mm_set1_epi16(' ');
+    for (; i + 8 <= count; i += 8) {
+      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), _mm_setzero_si128())) != 0xFFFF)
+        break;
+      const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(eight, feed), _mm_cmpeq_epi16(eight, ret));
+      const __m128i shown = _mm_or_si128(_mm_andnot_si128(breaks, eight), _mm_and_si128(breaks, space));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(shown, shown));
+      out += 8;
+    }
+#endif
     for (; i < count; ++i) {
       const char16_t unit = units[i];
       if (unit >= 0x80) break;
@@ -58,8 +79,12 @@ class MarkupLabel {
   std::string_view Bytes() const {
     return {bytes_.get(), static_cast<std::size_t>(bytesEnd_ - bytes_.get())};
   }
-  const Run* Runs() const { return runs_.get(); }
-  std::size_t RunCount() const { return static_cast<std::size_t>(runsEnd_ - runs_.get()); }
+  const Run* Runs() const {
+    return runs_.get();
+  }
+  std::size_t RunCount() const {
+    return static_cast<std::size_t>(runsEnd_ - runs_.get());
+  }
 
   // Empty again, keeping the room.
   void Clear() {
@@ -72,7 +97,9 @@ class MarkupLabel {
   void Room(std::size_t bytes) {
     if (static_cast<std::size_t>(bytesLimit_ - bytesEnd_) < bytes || runsEnd_ == runsLimit_) Grow(bytes);
   }
-  void AddRun(std::uint32_t characters, std::uint32_t color) { *runsEnd_++ = {characters, color}; }
+  void AddRun(std::uint32_t characters, std::uint32_t color) {
+    *runsEnd_++ = {characters, color};
+  }
   void Grow(std::size_t bytes);
   // The rest of a text from the first unit beyond ASCII (i), written at out.
   void WideText(const char16_t* units, std::size_t count, std::size_t i, char* out, std::uint32_t color);

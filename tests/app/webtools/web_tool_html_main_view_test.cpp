@@ -365,6 +365,8 @@ TEST(MarkupLabelTest, WritesEachPieceAsTheRowShowsIt) {
   const std::vector<Case> cases = {
       {"ASCII", u"paragraph 12", "paragraph 12", 12},
       {"line breaks", u"a\r\nb\nc", "a  b c", 6},
+      {"line breaks among eights of units, then beyond ASCII", u"first line\r\nsecond line\u00E9 tail\n",
+       "first line  second line\xC3\xA9 tail ", 30},
       {"two and three bytes", u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC", 6},
       {"a pair", u"\U0001F600!", "\xF0\x9F\x98\x80!", 2},
       {"a high surrogate alone, then ASCII", std::u16string(u"x") + char16_t(0xD83D) + u"y", "x\xEF\xBF\xBDy",
