@@ -106,9 +106,9 @@ class SpanPool {
   }
 
  private:
-  static constexpr std::size_t kBlockValues = std::max<std::size_t>(64 * 1024 / sizeof(T), 1) > 0xFFFF
-                                                  ? 0xFFFF
-                                                  : std::max<std::size_t>(64 * 1024 / sizeof(T), 1);
+  // 64 KiB of values, no more than a span's 16-bit place can reach.
+  static constexpr std::size_t kBlockValues =
+      std::min<std::size_t>(std::max<std::size_t>(64 * 1024 / sizeof(T), 1), 0xFFFF);
   static constexpr std::size_t kMaxBlocks = 0x10000;
   static constexpr std::size_t kMaxCount = 0xFFFFFFFFu;
   static constexpr std::size_t kCompactFrom = 4096;

@@ -49,9 +49,12 @@ HTREEITEM TreeItemStore::Insert(HTREEITEM parent, HTREEITEM after, const wxStrin
 
 SpanPool<char>::Span TreeItemStore::StoreText(std::string_view utf8) {
   if (!texts_.WantsCompacting()) return texts_.Add(utf8.data(), utf8.size());
-  // Another item's text moves with the rest: copied first.
-  const std::string copy(texts_.Holds(utf8.data()) ? utf8 : std::string_view());
-  if (!copy.empty()) utf8 = copy;
+  std::string copy;
+  if (texts_.Holds(utf8.data())) {
+    // Another item's text moves with the rest: copied first.
+    copy.assign(utf8);
+    utf8 = copy;
+  }
   texts_.Compact([&](auto keep) {
     for (std::size_t slot = 1; slot < nodes_.size(); ++slot) {
       if (nodes_[slot].used) keep(nodes_[slot].text);
