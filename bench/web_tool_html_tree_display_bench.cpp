@@ -12,7 +12,7 @@
 //
 // Then, with every branch of the element tree open, one page of rows is
 // painted with the first row at the top and with the last row at the
-// bottom, 50 paints each.
+// bottom, 50 paints each, in turns of 10.
 //
 // Reports build and paint against the bare tree (goal: at most 1.2) and a
 // page at the end against a page at the top (goal: at most 1.2).
@@ -138,30 +138,42 @@ void ElementTreeRound(benchmark::State& state, bool pages) {
     for (HTREEITEM root = tree->GetRootItem(); root != nullptr; root = tree->GetNextSiblingItem(root)) {
       branches.push_back(root);
     }
-    HTREEITEM last = nullptr;
     while (!branches.empty()) {
       HTREEITEM item = branches.back();
       branches.pop_back();
-      last = item;
       if (tree->ItemHasChildren(item)) tree->Expand(item, TVE_EXPAND);
       for (HTREEITEM child = tree->GetChildItem(item); child != nullptr;
            child = tree->GetNextSiblingItem(child)) {
         branches.push_back(child);
       }
     }
+    // The last row: the last root's last descendant.
+    HTREEITEM last = tree->GetRootItem();
+    for (HTREEITEM next = last; next != nullptr; next = tree->GetNextSiblingItem(next)) last = next;
+    while (tree->ItemHasChildren(last)) {
+      for (HTREEITEM child = tree->GetChildItem(last); child != nullptr;
+           child = tree->GetNextSiblingItem(child))
+        last = child;
+    }
     const auto paint = [&](HTREEITEM shown) {
       tree->EnsureVisible(shown);
       tree->Refresh();
       tree->Update();
       const double from = ThreadSeconds();
-      for (int i = 0; i < 50; ++i) {
+      for (int i = 0; i < 10; ++i) {
         tree->Refresh();
         tree->Update();
       }
       return ThreadSeconds() - from;
     };
-    g_top = paint(tree->GetRootItem());
-    g_end = paint(last);
+    // Taken in turns, so that the machine's drift falls on both.
+    g_top = g_end = 0;
+    for (int turn = 0; turn < 5; ++turn) {
+      g_top += paint(tree->GetRootItem());
+      g_end += paint(last);
+    }
+    state.counters["end_first_row"] =
+        static_cast<double>(tree->GetItems().GetRow(tree->GetFirstVisibleItem()));
   }
   frame->Destroy();
   qv_test::wx_pump_pending();

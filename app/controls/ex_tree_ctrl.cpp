@@ -236,6 +236,7 @@ bool CExTreeCtrl::ItemHasChildren(HTREEITEM item) const {
 }
 
 wxString CExTreeCtrl::GetItemText(HTREEITEM item) const {
+  EnsureLabel(item);
   return items_.GetText(item);
 }
 
@@ -399,6 +400,7 @@ wxCoord CExTreeCtrl::OnGetRowHeight(size_t) const {
 }
 
 int CExTreeCtrl::LabelTextWidth(HTREEITEM item) const {
+  EnsureLabel(item);
   int width = items_.GetCachedWidth(item);
   if (width >= 0) return width;
   const bool bold = items_.GetState(item, TVIS_BOLD) != 0;
@@ -735,6 +737,33 @@ HTREEITEM CExTreeCtrl::InsertSegmentedUtf8(std::string_view utf8, const SegmentR
   return item;
 }
 
+HTREEITEM CExTreeCtrl::InsertSegmentedLater(HTREEITEM parent, bool alignWithParent, std::intptr_t data,
+                                            int kind) {
+  HTREEITEM item = items_.InsertPending(parent, TVI_LAST, data);
+  if (item == nullptr) return nullptr;
+  auto placed = m_itemDataMap.try_emplace(item);
+  TREEITEMDATA& record = placed.first->second;
+  if (!placed.second) record = TREEITEMDATA();
+  record.kind = kind;
+  record.alignWithParent = alignWithParent;
+  ItemsChanged();
+  return item;
+}
+
+void CExTreeCtrl::MakeLabel(HTREEITEM item) {
+  const TREEITEMDATA* record = RecordOf(item);
+  LabelSource::Label label;
+  if (labelSource_ != nullptr) {
+    label = labelSource_->MakeItemLabel(item, items_.GetData(item), record != nullptr ? record->kind : 0);
+  }
+  // The runs first: making room may move other records' runs, never the
+  // record itself (entries stay put).
+  const SpanPool<SegmentRun>::Span stored = StoreRuns(label.runs, label.runCount);
+  items_.FillText(item, label.utf8);
+  auto found = m_itemDataMap.find(item);
+  if (found != m_itemDataMap.end()) found->second.runs = stored;
+}
+
 std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::CutSegments(
     const wxString& text, SpanPool<SegmentRun>::Span runs) const {
   std::vector<std::pair<wxString, std::uint32_t>> segments;
@@ -751,6 +780,7 @@ std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::CutSegments(
 }
 
 std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::GetItemSegments(HTREEITEM item) const {
+  EnsureLabel(item);
   const TREEITEMDATA* record = items_.IsItem(item) ? RecordOf(item) : nullptr;
   if (record == nullptr || runs_.Size(record->runs) == 0) return {};
   return CutSegments(items_.GetText(item), record->runs);
@@ -934,6 +964,7 @@ void CExTreeCtrl::OnPaint(wxPaintEvent&) {
 }
 
 void CExTreeCtrl::DrawRow(wxDC& dc, HTREEITEM item, long row, const wxRect& rowRect) {
+  EnsureLabel(item);
   Geometry geometry;
   if (!GeometryOf(item, row, geometry)) return;
   geometry.row = rowRect;
@@ -1198,7 +1229,7 @@ wxTextCtrl* CExTreeCtrl::EditLabel(HTREEITEM item) {
   editingItem_ = item;
   // The label's own font, also after the control's font changed.
   edit_->SetFont(GetFont());
-  edit_->ChangeValue(items_.GetText(item));
+  edit_->ChangeValue(GetItemText(item));
   PlaceEdit();
   edit_->Show();
   edit_->SetFocus();

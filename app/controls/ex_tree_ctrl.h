@@ -317,6 +317,32 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // item's data.
   HTREEITEM InsertSegmentedUtf8(std::string_view utf8, const SegmentRun* runs, std::size_t runCount,
                                 HTREEITEM parent, bool alignWithParent, std::intptr_t data = 0);
+  // Where the labels of items inserted with InsertSegmentedLater come from.
+  // The control asks once per item, when the label is first needed: drawn,
+  // measured, hit-tested, read (GetItemText, GetItemSegments) or edited.
+  // MakeItemLabel answers the label's UTF-8 bytes (well-formed) and the runs
+  // that colour it, made from the item's data and the kind its record
+  // holds; both are copied before the control asks again. It must not
+  // change the tree.
+  class LabelSource {
+   public:
+    struct Label {
+      std::string_view utf8;
+      const SegmentRun* runs = nullptr;
+      std::size_t runCount = 0;
+    };
+    virtual Label MakeItemLabel(HTREEITEM item, std::intptr_t data, int kind) = 0;
+
+   protected:
+    ~LabelSource() = default;
+  };
+  // The source of the labels still to be made (not owned); null makes them
+  // empty.
+  void SetLabelSource(LabelSource* source) { labelSource_ = source; }
+  // As InsertSegmentedUtf8, the label and its runs made by the label source
+  // when first needed (a tree of thousands of items pays for the labels of
+  // the rows shown); the record holds kind as the item's kind.
+  HTREEITEM InsertSegmentedLater(HTREEITEM parent, bool alignWithParent, std::intptr_t data, int kind);
   // The pieces of a segmented item's label with their colours, cut from its
   // text by its record's runs; empty for an item without runs.
   std::vector<std::pair<wxString, std::uint32_t>> GetItemSegments(HTREEITEM item) const;
@@ -353,7 +379,9 @@ class CExTreeCtrl : public wxVScrolledWindow {
   TreeItemMap<TREEITEMDATA> m_itemDataMap;
   TreeKeyMap m_keyMap;
 
-  // Read access to the items (tests, the owners' searches).
+  // Read access to the items (tests, the owners' searches). A label still
+  // to be made (InsertSegmentedLater) reads empty there: GetItemText makes
+  // it.
   const TreeItemStore& GetItems() const { return items_; }
 
   bool SetFont(const wxFont& font) override;
@@ -457,6 +485,13 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // The pieces of a label cut by runs (GetItemSegments).
   std::vector<std::pair<wxString, std::uint32_t>> CutSegments(const wxString& text,
                                                               SpanPool<SegmentRun>::Span runs) const;
+  // Makes the item's label when it is still to be made (a no-op check
+  // otherwise). Const as the readers that need it: the label is the item's
+  // from its insert on, only made late.
+  void EnsureLabel(HTREEITEM item) const {
+    if (items_.IsTextPending(item)) const_cast<CExTreeCtrl*>(this)->MakeLabel(item);
+  }
+  void MakeLabel(HTREEITEM item);
   // The runs a record names, copied in after the runs of every record of
   // a live item when the rest is over half of them.
   SpanPool<SegmentRun>::Span StoreRuns(const SegmentRun* runs, std::size_t count);
@@ -503,6 +538,7 @@ class CExTreeCtrl : public wxVScrolledWindow {
   void CancelEditUnder(HTREEITEM item);
 
   TreeItemStore items_;
+  LabelSource* labelSource_ = nullptr;
   // The segmented items' runs (their records name them); looked over for
   // room left by items gone once they reach runsCheckAt_ after items were
   // deleted (the store's count of deletions then: runsCheckedDeletions_).

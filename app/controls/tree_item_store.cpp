@@ -97,6 +97,7 @@ HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::stri
   node.used = 1;
   node.expanded = 0;
   node.bold = 0;
+  node.pending = 0;
   Node& up = nodes_[p];
   node.prev = prev;
   node.next = prev < 0 ? up.first : nodes_[prev].next;
@@ -113,6 +114,12 @@ HTREEITEM TreeItemStore::InsertUtf8(HTREEITEM parent, HTREEITEM after, std::stri
   ++count_;
   if (SlotShown(slot)) RowsChanged();
   return HandleOf(slot);
+}
+
+HTREEITEM TreeItemStore::InsertPending(HTREEITEM parent, HTREEITEM after, std::intptr_t data) {
+  HTREEITEM item = InsertUtf8(parent, after, std::string_view(), -1, -1, data);
+  if (item != nullptr) nodes_[SlotOf(item)].pending = 1;
+  return item;
 }
 
 void TreeItemStore::FreeSlot(std::int32_t slot) {
@@ -238,7 +245,18 @@ bool TreeItemStore::SetText(HTREEITEM item, const wxString& text) {
   nodes_[slot].text = {};
   nodes_[slot].text = StoreText(std::string_view(utf8.data(), utf8.length()));
   nodes_[slot].width = -1;
+  nodes_[slot].pending = 0;
   ++rowsVersion_;
+  return true;
+}
+
+bool TreeItemStore::FillText(HTREEITEM item, std::string_view utf8) {
+  const std::int32_t slot = SlotOf(item);
+  if (slot <= 0 || !nodes_[slot].pending) return false;
+  // A pending text is empty: nothing to release.
+  nodes_[slot].text = StoreText(utf8);
+  nodes_[slot].width = -1;
+  nodes_[slot].pending = 0;
   return true;
 }
 

@@ -73,6 +73,10 @@ class TreeItemStore {
   // As Insert, with the text given as its UTF-8 bytes (copied).
   HTREEITEM InsertUtf8(HTREEITEM parent, HTREEITEM after, std::string_view utf8, int image = -1,
                        int selectedImage = -1, std::intptr_t data = 0);
+  // As InsertUtf8, for an item whose text is made when it is first needed:
+  // the text reads empty and IsTextPending answers true until FillText
+  // gives it (or SetText replaces it).
+  HTREEITEM InsertPending(HTREEITEM parent, HTREEITEM after, std::intptr_t data);
   // Deletes the item and all its descendants; TVI_ROOT deletes every item.
   // A parent that loses its last child is collapsed. False for no item.
   bool Delete(HTREEITEM item);
@@ -113,6 +117,14 @@ class TreeItemStore {
   // The text's UTF-8 bytes (no copy, valid until the next insert, delete
   // or text change); empty for no item.
   std::string_view GetTextUtf8(HTREEITEM item) const;
+  bool IsTextPending(HTREEITEM item) const {
+    const std::int32_t slot = SlotOf(item);
+    return slot > 0 && nodes_[slot].pending;
+  }
+  // Gives a pending item its text (UTF-8 bytes, copied), which it was
+  // meant to have all along: no change of the rows (GetRowsVersion stays).
+  // False, and nothing done, for an item whose text is not pending.
+  bool FillText(HTREEITEM item, std::string_view utf8);
   std::intptr_t GetData(HTREEITEM item) const;
   bool SetData(HTREEITEM item, std::intptr_t data);
   bool GetImages(HTREEITEM item, int& image, int& selectedImage) const;
@@ -161,7 +173,8 @@ class TreeItemStore {
     std::uint32_t used : 1;
     std::uint32_t expanded : 1;
     std::uint32_t bold : 1;
-    Node() : level(0), used(0), expanded(0), bold(0) {}
+    std::uint32_t pending : 1;  // the text is still to be made (FillText)
+    Node() : level(0), used(0), expanded(0), bold(0), pending(0) {}
   };
 
   // The slot of a live item, 0 for the root stand-ins, -1 for anything

@@ -107,8 +107,7 @@ void CQVWebToolController::OnTargetChanged() {
       inspected != nullptr && target != nullptr ? inspected->counterpart(*target) : nullptr;
   inspector_.BuildTree();
   CQVWebToolHtmlMainView* tree = inspector_.m_pElementTree;
-  if (mapped != nullptr && tree != nullptr &&
-      tree->GetTreeCtrl()->m_keyMap.count(reinterpret_cast<std::intptr_t>(mapped)) != 0) {
+  if (mapped != nullptr && tree != nullptr && tree->ItemOf(mapped) != nullptr) {
     tree->SelectNode(mapped);
     inspector_.SetInspectedNode(mapped);
     inspector_.RefreshSelectedTab();

@@ -43,9 +43,15 @@ bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
 
 CQVWebToolHtmlMainView::CQVWebToolHtmlMainView() = default;
 
+CQVWebToolHtmlMainView::~CQVWebToolHtmlMainView() {
+  // The tree outlives this part of the view by a little.
+  if (m_pTree != nullptr) m_pTree->SetLabelSource(nullptr);
+}
+
 bool CQVWebToolHtmlMainView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                     long style, const wxString& name) {
   if (!CQVWebTreeView::Create(parent, id, pos, size, style, name)) return false;
+  m_pTree->SetLabelSource(this);
   Bind(wxEVT_CONTEXT_MENU, &CQVWebToolHtmlMainView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFind, this, ID_EDIT_FIND);
   Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFindNext, this, kFindNextCommand);
@@ -59,14 +65,6 @@ wxString CQVWebToolHtmlMainView::OneLine(wxString text) {
     if (*it == '\n' || *it == '\r') *it = ' ';
   }
   return text;
-}
-
-HTREEITEM CQVWebToolHtmlMainView::InsertLabel(bool alignWithParent, HTREEITEM parent,
-                                              const html::HtmlNode* node) {
-  HTREEITEM item = m_pTree->InsertSegmentedUtf8(m_label.Bytes(), m_label.Runs(), m_label.RunCount(), parent,
-                                                alignWithParent, reinterpret_cast<std::intptr_t>(node));
-  m_label.Clear();
-  return KeyNode(item, node);
 }
 
 bool CQVWebToolHtmlMainView::IsScriptElement(const html::HtmlNode* node) {
@@ -85,21 +83,8 @@ size_t CQVWebToolHtmlMainView::FindLineBreak(const wxString& text) {
 
 HTREEITEM CQVWebToolHtmlMainView::InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent,
                                              const html::HtmlNode* node) {
-  return KeyItem(m_pTree->InsertSegmentedItem(std::move(segments), parent, alignWithParent), node);
-}
-
-HTREEITEM CQVWebToolHtmlMainView::KeyItem(HTREEITEM item, const html::HtmlNode* node) {
-  if (item == nullptr) return nullptr;
-  m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(node));
-  return KeyNode(item, node);
-}
-
-HTREEITEM CQVWebToolHtmlMainView::KeyNode(HTREEITEM item, const html::HtmlNode* node) {
-  if (item == nullptr) return nullptr;
-  const auto key = reinterpret_cast<std::intptr_t>(node);
-  // The node's first item keeps the key (one look-up).
-  auto known = m_pTree->m_keyMap.try_emplace(key, item);
-  if (!known.second && known.first->second == nullptr) known.first->second = item;
+  HTREEITEM item = m_pTree->InsertSegmentedItem(std::move(segments), parent, alignWithParent);
+  if (item != nullptr) m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(node));
   return item;
 }
 
@@ -136,79 +121,122 @@ void CQVWebToolHtmlMainView::InsertTextLines(const html::HtmlNode* node, HTREEIT
 
 void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM parent) {
   switch (node->kind()) {
-    case html::node_kind::element:
-    case html::node_kind::processing_instruction: {
-      const tools::module_wstring& name = node->name();
-      m_label.Piece("<", kMarkupColor);
-      m_label.Text(name.data(), name.size(), kTagColor);
-      for (const html::HtmlAttribute& attribute : node->attributes()) {
-        m_label.Piece(" ", kMarkupColor);
-        m_label.Text(attribute.name.data(), attribute.name.size(), kAttrNameColor);
-        m_label.Piece("=\"", kMarkupColor);
-        m_label.Text(attribute.value.data(), attribute.value.size(), kAttrValueColor);
-        m_label.Piece("\"", kMarkupColor);
-      }
-      if (node->kind() == html::node_kind::processing_instruction) {
-        m_label.Piece("?>", kMarkupColor);
-        InsertLabel(false, parent, node);
-        return;
-      }
+    case html::node_kind::element: {
       const html::HtmlNodes& children = node->children();
       if (children.empty()) {
-        const bool empty =
-            NameIs(node, u"meta") || NameIs(node, u"br") || NameIs(node, u"hr") || NameIs(node, u"img");
-        if (empty) {
-          m_label.Piece(">", kMarkupColor);
-        } else {
-          m_label.Piece("/>", kMarkupColor);
-        }
-        InsertLabel(false, parent, node);
+        InsertLater(parent, node, kEmptyElement);
         return;
       }
       if (children.size() == 1 && children[0]->is_text() && !IsScriptElement(node)) {
-        const tools::module_wstring& text = children[0]->text();
-        m_label.Piece(">", kMarkupColor);
-        m_label.Text(text.data(), text.size(), kTextColor);
-        m_label.Piece("</", kMarkupColor);
-        m_label.Text(name.data(), name.size(), kTagColor);
-        m_label.Piece(">", kMarkupColor);
-        InsertLabel(false, parent, node);
+        InsertLater(parent, node, kElementWithText);
         return;
       }
-      m_label.Piece(">", kMarkupColor);
-      HTREEITEM item = InsertLabel(false, parent, node);
+      HTREEITEM item = InsertLater(parent, node, kStartTag);
       for (const html::HtmlNode* child : children) InsertNode(child, item);
-      m_label.Piece("</", kMarkupColor);
-      m_label.Text(name.data(), name.size(), kTagColor);
-      m_label.Piece(">", kMarkupColor);
-      InsertLabel(true, item, node);
+      InsertLater(item, node, kEndTag, true);
       return;
     }
+    case html::node_kind::processing_instruction:
+      InsertLater(parent, node, kInstruction);
+      return;
     case html::node_kind::text:
-      m_label.Text(node->text().data(), node->text().size(), kTextColor);
-      InsertLabel(false, parent, node);
+      InsertLater(parent, node, kText);
       return;
     case html::node_kind::comment:
-      m_label.Piece("<!--", kCommentColor);
-      m_label.Text(node->text().data(), node->text().size(), kCommentColor);
-      m_label.Piece("-->", kCommentColor);
-      InsertLabel(false, parent, node);
+      InsertLater(parent, node, kComment);
       return;
     case html::node_kind::multiline_text:
       InsertTextLines(node, parent);
       return;
     case html::node_kind::doctype:
     case html::node_kind::conditional_marker:
-      m_label.Piece("<", kMarkupColor);
-      m_label.Text(node->name().data(), node->name().size(), kTagColor);
-      m_label.Piece(">", kMarkupColor);
-      InsertLabel(false, parent, node);
+      InsertLater(parent, node, kDeclaration);
       return;
     default:
       // Hidden conditional content, a nested document and unknown kinds:
       // nothing, nor their children.
       return;
   }
+}
+
+HTREEITEM CQVWebToolHtmlMainView::InsertLater(HTREEITEM parent, const html::HtmlNode* node, LabelForm form,
+                                              bool alignWithParent) {
+  return m_pTree->InsertSegmentedLater(parent, alignWithParent, reinterpret_cast<std::intptr_t>(node), form);
+}
+
+void CQVWebToolHtmlMainView::WriteStartTag(const html::HtmlNode& node) {
+  const tools::module_wstring& name = node.name();
+  m_label.Piece("<", kMarkupColor);
+  m_label.Text(name.data(), name.size(), kTagColor);
+  for (const html::HtmlAttribute& attribute : node.attributes()) {
+    m_label.Piece(" ", kMarkupColor);
+    m_label.Text(attribute.name.data(), attribute.name.size(), kAttrNameColor);
+    m_label.Piece("=\"", kMarkupColor);
+    m_label.Text(attribute.value.data(), attribute.value.size(), kAttrValueColor);
+    m_label.Piece("\"", kMarkupColor);
+  }
+}
+
+void CQVWebToolHtmlMainView::WriteLabel(const html::HtmlNode& node, int form) {
+  const tools::module_wstring& name = node.name();
+  switch (form) {
+    case kStartTag:
+      WriteStartTag(node);
+      m_label.Piece(">", kMarkupColor);
+      return;
+    case kEmptyElement:
+      WriteStartTag(node);
+      if (NameIs(&node, u"meta") || NameIs(&node, u"br") || NameIs(&node, u"hr") || NameIs(&node, u"img")) {
+        m_label.Piece(">", kMarkupColor);
+      } else {
+        m_label.Piece("/>", kMarkupColor);
+      }
+      return;
+    case kElementWithText: {
+      WriteStartTag(node);
+      m_label.Piece(">", kMarkupColor);
+      if (!node.children().empty()) {
+        const tools::module_wstring& text = node.children()[0]->text();
+        m_label.Text(text.data(), text.size(), kTextColor);
+      }
+      m_label.Piece("</", kMarkupColor);
+      m_label.Text(name.data(), name.size(), kTagColor);
+      m_label.Piece(">", kMarkupColor);
+      return;
+    }
+    case kEndTag:
+      m_label.Piece("</", kMarkupColor);
+      m_label.Text(name.data(), name.size(), kTagColor);
+      m_label.Piece(">", kMarkupColor);
+      return;
+    case kInstruction:
+      WriteStartTag(node);
+      m_label.Piece("?>", kMarkupColor);
+      return;
+    case kText:
+      m_label.Text(node.text().data(), node.text().size(), kTextColor);
+      return;
+    case kComment:
+      m_label.Piece("<!--", kCommentColor);
+      m_label.Text(node.text().data(), node.text().size(), kCommentColor);
+      m_label.Piece("-->", kCommentColor);
+      return;
+    case kDeclaration:
+      m_label.Piece("<", kMarkupColor);
+      m_label.Text(name.data(), name.size(), kTagColor);
+      m_label.Piece(">", kMarkupColor);
+      return;
+    default:
+      return;
+  }
+}
+
+CExTreeCtrl::LabelSource::Label CQVWebToolHtmlMainView::MakeItemLabel(HTREEITEM, std::intptr_t data,
+                                                                      int kind) {
+  m_label.Clear();
+  const auto* node = reinterpret_cast<const html::HtmlNode*>(data);
+  if (node != nullptr) WriteLabel(*node, kind);
+  return {m_label.Bytes(), m_label.Runs(), m_label.RunCount()};
 }
 
 void CQVWebToolHtmlMainView::BuildTree() {
@@ -226,6 +254,7 @@ void CQVWebToolHtmlMainView::BuildTree() {
           m_pController->GetBackgroundBrowser().GetHtmlTree(*m_pController->GetHtmlInspector().GetTarget());
     }
     if (root != nullptr && root->kind() == html::node_kind::document) {
+      m_pageTrees = root->meta_tree();
       for (const html::HtmlNode* child : root->children()) InsertNode(child, TVI_ROOT);
     }
     m_bLoaded = 1;
@@ -233,6 +262,38 @@ void CQVWebToolHtmlMainView::BuildTree() {
     // The items inserted so far stay; the tree is not searchable.
   }
   m_pTree->Thaw();
+}
+
+void CQVWebToolHtmlMainView::OnClearTree() {
+  CQVWebTreeView::OnClearTree();
+  // The items go right after; nothing draws in between.
+  m_pageTrees.clear();
+  m_bIndexed = false;
+}
+
+void CQVWebToolHtmlMainView::IndexItems() {
+  m_pTree->m_keyMap.clear();
+  m_pTree->m_keyMap.reserve(m_pTree->GetCount());
+  // Pre-order, without recursion: pages nest deeply.
+  HTREEITEM item = m_pTree->GetRootItem();
+  while (item != nullptr) {
+    const std::intptr_t node = m_pTree->GetItemData(item);
+    if (node != 0) m_pTree->m_keyMap.try_emplace(node, item);
+    HTREEITEM next = m_pTree->GetChildItem(item);
+    for (HTREEITEM at = item; next == nullptr && at != nullptr; at = m_pTree->GetParentItem(at)) {
+      next = m_pTree->GetNextSiblingItem(at);
+    }
+    item = next;
+  }
+  m_bIndexed = true;
+}
+
+HTREEITEM CQVWebToolHtmlMainView::ItemOf(const html::HtmlNode* node) {
+  if (m_pTree == nullptr || node == nullptr) return nullptr;
+  if (!m_bIndexed) IndexItems();
+  auto found = m_pTree->m_keyMap.find(reinterpret_cast<std::intptr_t>(node));
+  if (found == m_pTree->m_keyMap.end() || !m_pTree->IsItemInTree(found->second)) return nullptr;
+  return found->second;
 }
 
 void CQVWebToolHtmlMainView::SelectBody() {
@@ -254,10 +315,8 @@ void CQVWebToolHtmlMainView::SelectBody() {
 }
 
 void CQVWebToolHtmlMainView::SelectNode(const html::HtmlNode* node) {
-  if (m_pTree == nullptr || node == nullptr) return;
-  auto found = m_pTree->m_keyMap.find(reinterpret_cast<std::intptr_t>(node));
-  if (found == m_pTree->m_keyMap.end() || !m_pTree->IsItemInTree(found->second)) return;
-  HTREEITEM item = found->second;
+  HTREEITEM item = ItemOf(node);
+  if (item == nullptr) return;
   m_pTree->SelectDropTarget(item);
   m_pTree->Expand(item, TVE_EXPAND);
   m_pTree->EnsureVisible(item);

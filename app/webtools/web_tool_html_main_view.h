@@ -15,9 +15,14 @@
 //   view->SelectNode(picked);         // an engine picked an element
 //
 // Every item carries its node as item data (a closing tag and each text
-// line too); the tree's key map leads from a node to its first item. The
+// line too); the tree's key map leads from a node to its first item once
+// ItemOf first needs it (a build only inserts the items). The
 // tree shows one line per row, so line breaks inside a label (texts,
-// attribute values) are shown as spaces.
+// attribute values) are shown as spaces. An item's label (but a script's
+// or style's text lines) is made from its node when the tree first needs
+// it, for a row drawn or a text read: a page of thousands of elements is
+// shown at the cost of its items and the rows on the screen. The view
+// keeps the page's trees alive while its items show them.
 //
 // A click on an element's label makes it the inspected node and marks it
 // in every engine of the Design workspace; a click on an item without a
@@ -37,6 +42,7 @@
 
 #include "app/webtools/markup_label.h"
 #include "app/webtools/web_tree_view.h"
+#include "halcyne/html/meta_tree.h"
 
 class CQVWebToolController;
 class wxCommandEvent;
@@ -46,7 +52,7 @@ namespace html {
 class HtmlNode;
 }
 
-class CQVWebToolHtmlMainView : public CQVWebTreeView {
+class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::LabelSource {
   wxDECLARE_DYNAMIC_CLASS(CQVWebToolHtmlMainView);
 
  public:
@@ -65,6 +71,7 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   static constexpr int kLinePieceMax = 130;
 
   CQVWebToolHtmlMainView();
+  ~CQVWebToolHtmlMainView() override;
 
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               const wxSize& size = wxDefaultSize, long style = 0,
@@ -86,6 +93,9 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
   // Highlights, expands and reveals the node's first item; nothing for a
   // null node or one without item.
   void SelectNode(const html::HtmlNode* node);
+  // The node's first item, null for none: the tree's key map, filled from
+  // the items at the first look-up after a build.
+  HTREEITEM ItemOf(const html::HtmlNode* node);
 
   void OnItemLabelClick(HTREEITEM item) override;
 
@@ -98,19 +108,32 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
  protected:
   bool PreTranslateKey(wxKeyEvent& event) override;
 
+  // What an item's label shows of its node (the item's kind).
+  enum LabelForm : int {
+    kStartTag = 1,     // an element with children: its start tag
+    kEmptyElement,     // "<name .../>", or ">" for meta, br, hr and img
+    kElementWithText,  // the start tag, the only child's text, the end tag
+    kEndTag,           // the closing-tag item, the last child of the element's
+    kInstruction,      // "<name ...?>"
+    kText,
+    kComment,
+    kDeclaration,  // a doctype or a conditional marker: "<name>"
+  };
+
+  void OnClearTree() override;
   void InsertNode(const html::HtmlNode* node, HTREEITEM parent);
   void InsertTextLines(const html::HtmlNode* node, HTREEITEM parent);
   HTREEITEM InsertItem(Segments segments, bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
   static bool IsScriptElement(const html::HtmlNode* node);
-  // The label of the next item is made in m_label piece by piece; then
-  // the item, the label copied in.
-  HTREEITEM InsertLabel(bool alignWithParent, HTREEITEM parent, const html::HtmlNode* node);
-  // The item gets the node as its data, and the node's key the item when it
-  // has none yet; the item.
-  HTREEITEM KeyItem(HTREEITEM item, const html::HtmlNode* node);
-  // The node's key the item when it has none yet (the item has the node as
-  // its data already); the item.
-  HTREEITEM KeyNode(HTREEITEM item, const html::HtmlNode* node);
+  // An item whose label the tree asks for when it needs it; keyed.
+  HTREEITEM InsertLater(HTREEITEM parent, const html::HtmlNode* node, LabelForm form,
+                        bool alignWithParent = false);
+  // Writes the label of the node's item of that form into m_label.
+  void WriteLabel(const html::HtmlNode& node, int form);
+  void WriteStartTag(const html::HtmlNode& node);
+  Label MakeItemLabel(HTREEITEM item, std::intptr_t data, int kind) override;
+  // Keys each node to its first item, in the order of the rows.
+  void IndexItems();
 
  private:
   void OnContextMenu(wxContextMenuEvent& event);
@@ -121,4 +144,8 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView {
 
   CQVWebToolController* m_pController = nullptr;
   MarkupLabel m_label;
+  // The page's trees, alive while the items show their nodes.
+  html::MetaTree m_pageTrees;
+  // Whether the key map holds the items' nodes.
+  bool m_bIndexed = false;
 };

@@ -93,6 +93,38 @@ struct Pixels {
   }
 };
 
+// Labels made on request from the item's data: the pieces segments(data)
+// gives, joined; each item asked for is noted with the kind it came with.
+class SourceOfLabels : public CExTreeCtrl::LabelSource {
+ public:
+  using Segments = std::vector<std::pair<wxString, std::uint32_t>>;
+  explicit SourceOfLabels(std::function<Segments(std::intptr_t data, int kind)> segments)
+      : segments_(std::move(segments)) {}
+
+  Label MakeItemLabel(HTREEITEM item, std::intptr_t data, int kind) override {
+    asked.emplace_back(item, kind);
+    utf8_.clear();
+    runs_.clear();
+    for (const auto& [text, colour] : segments_(data, kind)) {
+      utf8_ += text.utf8_str();
+      runs_.push_back({static_cast<std::uint32_t>(text.length()), colour});
+    }
+    return {utf8_, runs_.data(), runs_.size()};
+  }
+  // How many times the item was asked for.
+  int Asked(HTREEITEM item) const {
+    return static_cast<int>(
+        std::count_if(asked.begin(), asked.end(), [&](const auto& entry) { return entry.first == item; }));
+  }
+
+  std::vector<std::pair<HTREEITEM, int>> asked;
+
+ private:
+  std::function<Segments(std::intptr_t, int)> segments_;
+  std::string utf8_;
+  std::vector<CExTreeCtrl::SegmentRun> runs_;
+};
+
 class TreeTest : public DisplayTest {
  protected:
   void SetUp() override {
@@ -460,10 +492,16 @@ TEST_F(TreeTest, SegmentsStayTheirItemsThroughDeletesAndRebuilds) {
     for (int i = 0; i < n % 7; ++i) pieces.push_back({">", n % 2 == 0 ? kBlueRef : kRedRef});
     return pieces;
   };
+  // One in four labels is made when first read, some of them while the
+  // runs of the gone items are given up.
+  SourceOfLabels later([&](std::intptr_t data, int) { return segments(static_cast<int>(data)); });
+  tree_->SetLabelSource(&later);
   std::vector<std::pair<HTREEITEM, int>> live;
   for (int round = 0; round < 3; ++round) {
     for (int n = 0; n < 6000; ++n) {
-      live.emplace_back(tree_->InsertSegmentedItem(segments(n), TVI_ROOT, n % 3 == 0), n);
+      live.emplace_back(n % 4 == 1 ? tree_->InsertSegmentedLater(TVI_ROOT, n % 3 == 0, n, 0)
+                                   : tree_->InsertSegmentedItem(segments(n), TVI_ROOT, n % 3 == 0),
+                        n);
     }
     // Four in five go; every other one's record is erased with it.
     std::vector<std::pair<HTREEITEM, int>> kept;
@@ -484,6 +522,64 @@ TEST_F(TreeTest, SegmentsStayTheirItemsThroughDeletesAndRebuilds) {
   HTREEITEM again = tree_->InsertSegmentedItem(segments(5), TVI_ROOT, false);
   EXPECT_EQ(segments(5), tree_->GetItemSegments(again));
   for (const auto& [item, n] : live) EXPECT_TRUE(tree_->GetItemSegments(item).empty()) << n;
+  EXPECT_FALSE(later.asked.empty());
+  tree_->SetLabelSource(nullptr);
+}
+
+TEST_F(TreeTest, ALabelMadeLaterIsAskedForOnceWhenARowOrAReaderNeedsIt) {
+  using Segments = SourceOfLabels::Segments;
+  // "n<data>" then as many ">" as the kind.
+  const auto segments = [](std::intptr_t data, int kind) {
+    return Segments{{"n", kRedRef},
+                    {wxString::Format("%d", static_cast<int>(data)), kGreenRef},
+                    {wxString(static_cast<std::size_t>(kind), '>'), kBlueRef}};
+  };
+  SourceOfLabels source(segments);
+  tree_->SetLabelSource(&source);
+  std::vector<HTREEITEM> items;
+  tree_->Freeze();
+  for (int n = 0; n < 2000; ++n) items.push_back(tree_->InsertSegmentedLater(TVI_ROOT, false, n, n % 3));
+  tree_->Thaw();
+  EXPECT_TRUE(source.asked.empty());
+
+  // Drawn: the rows on the screen only, each once, in the colours made.
+  const Pixels shown = Take();
+  ASSERT_FALSE(source.asked.empty());
+  for (const auto& [item, kind] : source.asked) {
+    EXPECT_EQ(1, source.Asked(item));
+    EXPECT_LE(tree_->GetItems().GetRow(item), static_cast<long>(tree_->GetVisibleCount()));
+    EXPECT_EQ(tree_->GetItems().GetRow(item) % 3, kind);
+  }
+  EXPECT_GT(shown.count(Label(items[0]), kRed), 0);
+  EXPECT_GT(shown.count(Label(items[1]), kBlue), 0);
+  EXPECT_EQ(0, source.Asked(items[1500]));
+
+  // Read: made at the first reading, never again.
+  EXPECT_EQ("n1500", tree_->GetItemText(items[1500]));
+  EXPECT_EQ("n1500", tree_->GetItemText(items[1500]));
+  EXPECT_EQ(1, source.Asked(items[1500]));
+  EXPECT_EQ(segments(1501, 1), tree_->GetItemSegments(items[1501]));
+  EXPECT_EQ(1, source.Asked(items[1501]));
+  // Measured: the label rectangle is the made text's.
+  ASSERT_TRUE(tree_->EnsureVisible(items[1900]));
+  wxRect label;
+  ASSERT_TRUE(tree_->GetItemRect(items[1900], &label, true));
+  EXPECT_EQ(1, source.Asked(items[1900]));
+  EXPECT_EQ(tree_->GetTextExtent("n1900>").x + 4, label.width);
+
+  // Renamed or deleted before it was needed: never asked for.
+  ASSERT_TRUE(tree_->SetItemText(items[1700], "renamed"));
+  EXPECT_EQ("renamed", tree_->GetItemText(items[1700]));
+  EXPECT_TRUE(tree_->GetItemSegments(items[1700]).empty());
+  ASSERT_TRUE(tree_->DeleteItem(items[1800]));
+  EXPECT_EQ("", tree_->GetItemText(items[1800]));
+  EXPECT_EQ(0, source.Asked(items[1700]) + source.Asked(items[1800]));
+
+  // Without a source a label is made empty.
+  tree_->SetLabelSource(nullptr);
+  EXPECT_EQ("", tree_->GetItemText(items[1600]));
+  EXPECT_TRUE(tree_->GetItemSegments(items[1600]).empty());
+  EXPECT_EQ(0, source.Asked(items[1600]));
 }
 
 TEST_F(TreeTest, ButtonsShowTheirItemsStateOnTheBackground) {

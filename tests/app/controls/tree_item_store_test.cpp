@@ -286,6 +286,44 @@ TEST(TreeItemStoreTest, CachedWidthsAreForgottenWithTheirText) {
   EXPECT_EQ(-1, items.GetCachedWidth(item));
 }
 
+TEST(TreeItemStoreTest, APendingTextIsGivenOnceWithoutChangingTheRows) {
+  TreeItemStore items;
+  HTREEITEM pending = items.InsertPending(TVI_ROOT, TVI_LAST, 7);
+  HTREEITEM renamed = items.InsertPending(TVI_ROOT, TVI_LAST, 8);
+  HTREEITEM plain = items.Insert(TVI_ROOT, TVI_LAST, "plain");
+  ASSERT_NE(nullptr, pending);
+  EXPECT_TRUE(items.IsTextPending(pending));
+  EXPECT_FALSE(items.IsTextPending(plain));
+  EXPECT_EQ("", items.GetTextUtf8(pending));
+  EXPECT_EQ(7, items.GetData(pending));
+  EXPECT_EQ(std::vector<HTREEITEM>({pending, renamed, plain}), Rows(items));
+
+  const std::uint64_t version = items.GetRowsVersion();
+  EXPECT_TRUE(items.FillText(pending, "<p>\xC3\xA9</p>"));
+  EXPECT_FALSE(items.IsTextPending(pending));
+  EXPECT_EQ("<p>\xC3\xA9</p>", items.GetTextUtf8(pending));
+  EXPECT_EQ(version, items.GetRowsVersion());
+  // Given once: later texts come through SetText, which counts.
+  EXPECT_FALSE(items.FillText(pending, "again"));
+  EXPECT_FALSE(items.FillText(plain, "again"));
+  EXPECT_EQ("plain", items.GetTextUtf8(plain));
+
+  // A text set before the pending one came replaces it for good.
+  ASSERT_TRUE(items.SetText(renamed, "renamed"));
+  EXPECT_FALSE(items.IsTextPending(renamed));
+  EXPECT_FALSE(items.FillText(renamed, "late"));
+  EXPECT_EQ("renamed", items.GetTextUtf8(renamed));
+
+  // A deleted item's slot, reused, holds no pending text.
+  HTREEITEM gone = items.InsertPending(TVI_ROOT, TVI_LAST, 9);
+  ASSERT_TRUE(items.Delete(gone));
+  EXPECT_FALSE(items.IsTextPending(gone));
+  EXPECT_FALSE(items.FillText(gone, "x"));
+  HTREEITEM reused = items.Insert(TVI_ROOT, TVI_LAST, "reused");
+  EXPECT_FALSE(items.IsTextPending(reused));
+  EXPECT_EQ("reused", items.GetTextUtf8(reused));
+}
+
 }  // namespace
 
 TEST(TreeItemStoreTest, TextsStayRightThroughRenamesDeletesAndReuse) {

@@ -223,7 +223,7 @@ TEST_F(HtmlMainViewTest, EachNodeKindShowsItsItemsInTheColoursOfSourceText) {
         EXPECT_EQ(NodeOf(item), NodeOf(Tree().GetParentItem(item)));
       }
       // The index leads from the node to its first item.
-      EXPECT_NE(Tree().m_keyMap.at(reinterpret_cast<std::intptr_t>(NodeOf(item))), nullptr);
+      EXPECT_NE(view_->ItemOf(NodeOf(item)), nullptr);
     }
   }
   controller_->GetHtmlInspector().m_pTarget = &html::UniversalConditionTarget;
@@ -237,7 +237,32 @@ TEST_F(HtmlMainViewTest, AnItemCutIntoLinesKeysItsNodeToTheFirstLine) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(NodeOf(first), NodeOf(second));
+  EXPECT_EQ(view_->ItemOf(NodeOf(first)), first);
   EXPECT_EQ(Tree().m_keyMap.at(reinterpret_cast<std::intptr_t>(NodeOf(first))), first);
+}
+
+TEST_F(HtmlMainViewTest, ALabelOffTheScreenIsMadeFromItsNodeWhenRead) {
+  std::string page = "<html><body>";
+  for (int i = 0; i < 300; ++i)
+    page += "<p id=\"p" + std::to_string(i) + "\">text " + std::to_string(i) + "</p>";
+  Build(page + "</body></html>");
+  HTREEITEM body = ItemWith("<body>");
+  ASSERT_NE(body, nullptr);
+  Tree().Expand(body, TVE_EXPAND);
+  Tree().Refresh();
+  Tree().Update();
+  // The last paragraph's row lies far below the window: no label yet.
+  HTREEITEM last = Tree().GetChildItem(body);
+  for (HTREEITEM next = last; next != nullptr; next = Tree().GetNextSiblingItem(next)) {
+    if (!Tree().m_itemDataMap.at(next).alignWithParent) last = next;
+  }
+  EXPECT_FALSE(Tree().GetItems().IsTextPending(body));
+  EXPECT_TRUE(Tree().GetItems().IsTextPending(last));
+  std::string row;
+  for (const auto& [text, colour] : Tree().GetItemSegments(last)) row += Segment(text, colour) + " ";
+  EXPECT_EQ(row, "M'<' T'p' M' ' N'id' M'=\"' V'p299' M'\"' M'>' X'text 299' M'</' T'p' M'>' ");
+  EXPECT_FALSE(Tree().GetItems().IsTextPending(last));
+  EXPECT_EQ(view_->ItemOf(NodeOf(last)), last);
 }
 
 TEST_F(HtmlMainViewTest, FindLineBreakCutsAfterASpaceThenAPunctuationMarkThenAt130) {
