@@ -720,17 +720,22 @@ SpanPool<CExTreeCtrl::SegmentRun>::Span CExTreeCtrl::StoreRuns(const SegmentRun*
   return runs_.Add(runs, count);
 }
 
+CExTreeCtrl::TREEITEMDATA& CExTreeCtrl::NewRecord(HTREEITEM item) {
+  // A new item has no record yet (handles are never reused); a record left
+  // behind under its handle would start over from the defaults.
+  auto placed = m_itemDataMap.try_emplace(item);
+  TREEITEMDATA& record = placed.first->second;
+  if (!placed.second) record = TREEITEMDATA();
+  return record;
+}
+
 HTREEITEM CExTreeCtrl::InsertSegmentedUtf8(std::string_view utf8, const SegmentRun* runs,
                                            std::size_t runCount, HTREEITEM parent, bool alignWithParent,
                                            std::intptr_t data) {
   const SpanPool<SegmentRun>::Span stored = StoreRuns(runs, runCount);
   HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, utf8, -1, -1, data);
   if (item == nullptr) return nullptr;
-  // A new item has no record yet (handles are never reused); a record left
-  // behind under its handle would start over from the defaults.
-  auto placed = m_itemDataMap.try_emplace(item);
-  TREEITEMDATA& record = placed.first->second;
-  if (!placed.second) record = TREEITEMDATA();
+  TREEITEMDATA& record = NewRecord(item);
   record.runs = stored;
   record.alignWithParent = alignWithParent;
   ItemsChanged();
@@ -741,9 +746,7 @@ HTREEITEM CExTreeCtrl::InsertSegmentedLater(HTREEITEM parent, bool alignWithPare
                                             int kind) {
   HTREEITEM item = items_.InsertPending(parent, TVI_LAST, data);
   if (item == nullptr) return nullptr;
-  auto placed = m_itemDataMap.try_emplace(item);
-  TREEITEMDATA& record = placed.first->second;
-  if (!placed.second) record = TREEITEMDATA();
+  TREEITEMDATA& record = NewRecord(item);
   record.kind = kind;
   record.alignWithParent = alignWithParent;
   ItemsChanged();

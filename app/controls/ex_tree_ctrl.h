@@ -414,6 +414,8 @@ class CExTreeCtrl : public wxVScrolledWindow {
   const TREEITEMDATA* RecordOf(HTREEITEM item) const;
   TREEITEMDATA RecordOrDefault(HTREEITEM item) const;
   void StoreRecord(HTREEITEM item, const TREEITEMDATA& record);
+  // The record of an item just inserted, with the defaults.
+  TREEITEMDATA& NewRecord(HTREEITEM item);
   // The setters' one road: change(record) on the item's record (made from
   // the defaults when it has none), then stored; false, and nothing
   // changed, for a handle that is no item.

@@ -199,10 +199,8 @@ void CQVWebToolHtmlMainView::WriteLabel(const html::HtmlNode& node, int form) {
         const tools::module_wstring& text = node.children()[0]->text();
         m_label.Text(text.data(), text.size(), kTextColor);
       }
-      m_label.Piece("</", kMarkupColor);
-      m_label.Text(name.data(), name.size(), kTagColor);
-      m_label.Piece(">", kMarkupColor);
-      return;
+      // Then the end tag.
+      [[fallthrough]];
     }
     case kEndTag:
       m_label.Piece("</", kMarkupColor);
