@@ -377,7 +377,10 @@ TEST_F(WebKitEngineE2eTest, AScriptAddressThatEndsAHeldLoadEndsItsProgress) {
   ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; })) << calls_from();
   ASSERT_TRUE(pump_until([] { return browser_->GetLoadProgress() == 100; }));
   EXPECT_TRUE(browser_->IsJsReady()) << "the page shown keeps its script";
-  EXPECT_EQ(script(u"return document.title;"), "held");
+  // The script runs in the page shown, on WebKit's time: the load's end
+  // may come first on a busy machine.
+  EXPECT_TRUE(pump_until([] { return script(u"return document.title;") == "held"; }))
+      << script(u"return document.title;");
   server_->release_held();
 }
 
