@@ -7,7 +7,7 @@
 // document, its root item opened as after a build, and painted once; the
 // bare tree takes the same labels with the same nesting, opens the same
 // item and paints once. Times are the user-interface thread's processor
-// time: the median of five builds of each tree, after one untimed build of
+// time: the median of eleven builds of each tree, after one untimed build of
 // it (so that both run on memory the process holds already).
 //
 // Then, with every branch of the element tree open, one page of rows is
@@ -208,12 +208,12 @@ void BareTreeRound(benchmark::State& state) {
   qv_test::wx_pump_pending();
 }
 
-// Each tree is built once untimed, then timed over five builds, of which
+// Each tree is built once untimed, then timed over eleven builds, of which
 // the median counts: the tree timed first would otherwise pay alone for the
 // fresh memory the process takes (the other gets it back from the first's
 // freed items) and for its first text drawn, and one build of a few
 // milliseconds is at the mercy of the machine's other work.
-constexpr int kTimedBuilds = 5;
+constexpr int kTimedBuilds = 11;
 
 double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());

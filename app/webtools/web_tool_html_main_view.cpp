@@ -39,6 +39,22 @@ bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
   return i == name.size() && lower[i] == 0;
 }
 
+// Asks for the node's bytes to be brought into the cache.
+void Prefetch(const html::HtmlNode* node) {
+  const char* bytes = reinterpret_cast<const char*>(node);
+  for (std::size_t at = 0; at < sizeof(html::HtmlNode); at += 64) __builtin_prefetch(bytes + at);
+  __builtin_prefetch(bytes + sizeof(html::HtmlNode) - 1);
+}
+
+// The same for the list of children of a node (in the cache already) and
+// the first of them.
+void PrefetchFirstChild(const html::HtmlNode* node) {
+  const html::HtmlNodes& children = node->children();
+  if (children.empty()) return;
+  __builtin_prefetch(children.data());
+  Prefetch(children[0]);
+}
+
 }  // namespace
 
 CQVWebToolHtmlMainView::CQVWebToolHtmlMainView() = default;
@@ -132,7 +148,14 @@ void CQVWebToolHtmlMainView::InsertNode(const html::HtmlNode* node, HTREEITEM pa
         return;
       }
       HTREEITEM item = InsertLater(parent, node, kStartTag);
-      for (const html::HtmlNode* child : children) InsertNode(child, item);
+      // The nodes lie where the parser left them, seldom in the cache: the
+      // siblings ahead are fetched while this one's items go in.
+      const std::size_t count = children.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) Prefetch(children[i + 2]);
+        if (i + 1 < count) PrefetchFirstChild(children[i + 1]);
+        InsertNode(children[i], item);
+      }
       InsertLater(item, node, kEndTag, true);
       return;
     }
