@@ -7,10 +7,8 @@
 #include <chrono>
 
 #include "app/controls/resource_images.h"
-#include "engine/engine_initialization.h"
-#include "tests/support/temp_dir.h"
+#include "tests/app/workspaces/engine_library_fixture.h"
 #include "tests/support/wx_app.h"
-#include "tools/utf_conversion.h"
 
 namespace qv_bench {
 
@@ -58,15 +56,8 @@ bool start_display(benchmark::State& state) {
 }
 
 bool start_statistics(benchmark::State& state) {
-  static const bool statistics = [] {
-    static qv_test::temp_dir folder;
-    qvengine::EngineInitializationSettings folders;
-    folders.user_folder = tools::windows::utf8_to_utf16(folder.file("user"));
-    folders.temp_folder = tools::windows::utf8_to_utf16(folder.path().string());
-    qvengine::StatisticsInformation information;
-    information.application_version = u"1.3.1";
-    return qvengine::uniform_engine_initialization(folders, information);
-  }();
+  // Started once for the process, as the workspace tests start it.
+  static const bool statistics = qv_test::start_engine_library();
   if (!statistics) state.SkipWithError("no statistics");
   return statistics;
 }

@@ -730,10 +730,9 @@ CExTreeCtrl::TREEITEMDATA& CExTreeCtrl::NewRecord(HTREEITEM item) {
 }
 
 HTREEITEM CExTreeCtrl::InsertSegmentedUtf8(std::string_view utf8, const SegmentRun* runs,
-                                           std::size_t runCount, HTREEITEM parent, bool alignWithParent,
-                                           std::intptr_t data) {
+                                           std::size_t runCount, HTREEITEM parent, bool alignWithParent) {
   const SpanPool<SegmentRun>::Span stored = StoreRuns(runs, runCount);
-  HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, utf8, -1, -1, data);
+  HTREEITEM item = items_.InsertUtf8(parent, TVI_LAST, utf8);
   if (item == nullptr) return nullptr;
   TREEITEMDATA& record = NewRecord(item);
   record.runs = stored;
@@ -754,17 +753,17 @@ HTREEITEM CExTreeCtrl::InsertSegmentedLater(HTREEITEM parent, bool alignWithPare
 }
 
 void CExTreeCtrl::MakeLabel(HTREEITEM item) {
-  const TREEITEMDATA* record = RecordOf(item);
+  auto found = m_itemDataMap.find(item);
+  TREEITEMDATA* record = found != m_itemDataMap.end() ? &found->second : nullptr;
   LabelSource::Label label;
   if (labelSource_ != nullptr) {
     label = labelSource_->MakeItemLabel(item, items_.GetData(item), record != nullptr ? record->kind : 0);
   }
-  // The runs first: making room may move other records' runs, never the
-  // record itself (entries stay put).
+  // Making room for the runs may move other records' runs, never a record
+  // itself (entries stay put).
   const SpanPool<SegmentRun>::Span stored = StoreRuns(label.runs, label.runCount);
   items_.FillText(item, label.utf8);
-  auto found = m_itemDataMap.find(item);
-  if (found != m_itemDataMap.end()) found->second.runs = stored;
+  if (record != nullptr) record->runs = stored;
 }
 
 std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::CutSegments(

@@ -313,10 +313,9 @@ class CExTreeCtrl : public wxVScrolledWindow {
   HTREEITEM InsertSegmentedLabel(const wxString& label, std::vector<SegmentRun> runs, HTREEITEM parent,
                                  bool alignWithParent);
   // As InsertSegmentedLabel, the label given as its UTF-8 bytes
-  // (well-formed), the runs counting its characters (both copied), and the
-  // item's data.
+  // (well-formed), the runs counting its characters (both copied).
   HTREEITEM InsertSegmentedUtf8(std::string_view utf8, const SegmentRun* runs, std::size_t runCount,
-                                HTREEITEM parent, bool alignWithParent, std::intptr_t data = 0);
+                                HTREEITEM parent, bool alignWithParent);
   // Where the labels of items inserted with InsertSegmentedLater come from.
   // The control asks once per item, when the label is first needed: drawn,
   // measured, hit-tested, read (GetItemText, GetItemSegments) or edited.

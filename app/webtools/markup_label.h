@@ -5,12 +5,11 @@
 // colour it, written into buffers kept from label to label, for the element
 // tree, which makes one per node of a page.
 //
-//   MarkupLabel label;
+//   label.Clear();                                     // a kept MarkupLabel
 //   label.Piece("<", kMarkupColor);
 //   label.Text(name.data(), name.size(), kTagColor);   // UTF-16 in
 //   label.Piece(">", kMarkupColor);
-//   tree->InsertSegmentedUtf8(label.Bytes(), label.Runs(), label.RunCount(), parent, false);
-//   label.Clear();
+//   return {label.Bytes(), label.Runs(), label.RunCount()};   // a tree's LabelSource answer
 //
 // A text goes in as a label shows it on one row: a line break (CR or LF)
 // becomes a space, and a surrogate without its pair U+FFFD.

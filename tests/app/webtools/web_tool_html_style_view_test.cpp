@@ -170,6 +170,24 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
     return rect;
   }
 
+  // The rows of the fixture's two ancestor groups as they first show, after
+  // the element's own: its rules come from the sheet titled title.
+  static Lines AncestorGroups(const std::string& title) {
+    return {
+        "# Inherited from div.mid bold highlighted",
+        "R .mid <" + title + " (line 3)> 1",
+        "  P font-size: 10px; 1",
+        "  P color: blue; 1 struck",
+        "# Inherited from div#outer bold highlighted",
+        "R #outer <" + title + " (line 2)> 1",
+        "  P color: red; 1 struck",
+    };
+  }
+  static Lines Joined(Lines head, const Lines& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  }
+
   // Every item, one line each: headings "# text (bold, highlighted)", rules
   // "R label {  <link> icon", properties "  P label icon [struck]"; add,
   // closing and blank items are left out.
@@ -229,19 +247,14 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
 // non-inherited one of an ancestor not shown; links with the page's lines.
 TEST_F(WebToolHtmlStyleViewTest, TheElementsRulesThenEachAncestorsUnderAHeading) {
   const std::string title = utl::ToWxString(Sheet()->title()).ToStdString(wxConvUTF8);
-  EXPECT_EQ(Shown(), (Lines{
-                         "R p <" + title + " (line 4)> 1",
-                         "  P color: green; 1 struck",
-                         "  P color: black; 1",
-                         "  P width: 10px; 1",
-                         "# Inherited from div.mid bold highlighted",
-                         "R .mid <" + title + " (line 3)> 1",
-                         "  P font-size: 10px; 1",
-                         "  P color: blue; 1 struck",
-                         "# Inherited from div#outer bold highlighted",
-                         "R #outer <" + title + " (line 2)> 1",
-                         "  P color: red; 1 struck",
-                     }));
+  EXPECT_EQ(Shown(), Joined(
+                         {
+                             "R p <" + title + " (line 4)> 1",
+                             "  P color: green; 1 struck",
+                             "  P color: black; 1",
+                             "  P width: 10px; 1",
+                         },
+                         AncestorGroups(title)));
   EXPECT_EQ(tree_->GetItemText(tree_->GetRootItem()), "p");
 
   // The link text: the title with the one-based line, or the title alone.
@@ -331,19 +344,14 @@ TEST_F(WebToolHtmlStyleViewTest, AnUpdateRestatesEveryAffectedItemAndDropsProper
   HTREEITEM p = RootWith("p");
   ASSERT_NE(p, nullptr);
   Clickable()->OnItemIconClick(ChildWith(p, "color: black"));
-  EXPECT_EQ(Shown(), (Lines{
-                         "R p <" + title + " (line 4)> 1",
-                         "  P color: green; 1",
-                         "  P color: black; 2 grey",
-                         "  P width: 10px; 1",
-                         "# Inherited from div.mid bold highlighted",
-                         "R .mid <" + title + " (line 3)> 1",
-                         "  P font-size: 10px; 1",
-                         "  P color: blue; 1 struck",
-                         "# Inherited from div#outer bold highlighted",
-                         "R #outer <" + title + " (line 2)> 1",
-                         "  P color: red; 1 struck",
-                     }));
+  EXPECT_EQ(Shown(), Joined(
+                         {
+                             "R p <" + title + " (line 4)> 1",
+                             "  P color: green; 1",
+                             "  P color: black; 2 grey",
+                             "  P width: 10px; 1",
+                         },
+                         AncestorGroups(title)));
 
   // The rule's icon switches all its declarations off: each greyed, the
   // parent's colour applies. Each back on: the first state again.
