@@ -21,6 +21,7 @@ bool CQVWebToolHtmlComputedView::Create(wxWindow* parent, wxWindowID id, const w
   list->Bind(wxEVT_LIST_ITEM_SELECTED, &CQVWebToolHtmlComputedView::OnRowState, this);
   list->Bind(wxEVT_LIST_ITEM_FOCUSED, &CQVWebToolHtmlComputedView::OnRowState, this);
   Bind(wxEVT_SIZE, &CQVWebToolHtmlComputedView::OnSize, this);
+  Bind(wxEVT_IDLE, &CQVWebToolHtmlComputedView::OnIdle, this);
   return true;
 }
 
@@ -29,10 +30,16 @@ void CQVWebToolHtmlComputedView::InsertColumns() {
   if (list == nullptr || list->GetColumnCount() != 0) return;
   list->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT);
   list->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT);
+  FitColumns();
+}
+
+void CQVWebToolHtmlComputedView::FitColumns() {
+  wxListCtrl* list = GetListCtrl();
+  if (list == nullptr || list->GetColumnCount() < 2) return;
   const int half = list->GetClientSize().x / 2;
-  if (half > 0) {
-    list->SetColumnWidth(0, half);
-    list->SetColumnWidth(1, half);
+  if (half <= 0) return;
+  for (int column : {0, 1}) {
+    if (list->GetColumnWidth(column) != half) list->SetColumnWidth(column, half);
   }
 }
 
@@ -43,12 +50,13 @@ void CQVWebToolHtmlComputedView::OnRowState(wxListEvent& event) {
 
 void CQVWebToolHtmlComputedView::OnSize(wxSizeEvent& event) {
   event.Skip();
-  wxListCtrl* list = GetListCtrl();
-  if (list == nullptr || list->GetColumnCount() < 2) return;
   Layout();
-  const int half = list->GetClientSize().x / 2;
-  list->SetColumnWidth(0, half);
-  list->SetColumnWidth(1, half);
+  FitColumns();
+}
+
+void CQVWebToolHtmlComputedView::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  FitColumns();
 }
 
 void CQVWebToolHtmlComputedView::RefreshComputed() {

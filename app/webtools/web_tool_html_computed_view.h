@@ -49,6 +49,11 @@ class CQVWebToolHtmlComputedView : public CExListView {
   std::vector<int> m_headingRows;
 
  private:
+  // Each column half the list's client width (nothing before the list has
+  // a width). The list's client width also changes, without a size event,
+  // when its scroll bar comes or goes: checked again when the window idles.
+  void FitColumns();
   void OnSize(wxSizeEvent& event);
+  void OnIdle(wxIdleEvent& event);
   void OnRowState(wxListEvent& event);
 };
