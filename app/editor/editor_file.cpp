@@ -57,12 +57,14 @@ bool WriteEditorFile(const std::string& path, const std::string& bytes, std::err
 }
 
 SaveFailure SaveEditorText(const std::string& path, const std::string& utf8, const std::u16string& charset,
-                           std::error_code& error) {
+                           std::error_code& error, std::string* written) {
   // The converters put a substitute in place of a character the charset
   // lacks: a text that does not read back the same would lose it.
   std::string bytes;
   if (!utl::EncodeWholeTextExactly(utf8, charset, bytes)) return SaveFailure::Charset;
-  return WriteEditorFile(path, bytes, error) ? SaveFailure::None : SaveFailure::File;
+  if (!WriteEditorFile(path, bytes, error)) return SaveFailure::File;
+  if (written != nullptr) written->swap(bytes);
+  return SaveFailure::None;
 }
 
 EditorFileWriter SetEditorFileWriter(EditorFileWriter writer) {

@@ -35,11 +35,12 @@ bool WriteEditorFile(const std::string& path, const std::string& bytes, std::err
 enum class SaveFailure { None, Charset, File };
 
 // The editor's save: the UTF-8 text encoded whole in charset and written
-// over path as above. Charset: the charset cannot take the text, or one of
-// its characters (it would not read back the same; nothing written); File: the write failed (error says why,
-// the file is as it was).
+// over path as above; written (when given) receives the bytes the file
+// holds after a save that worked. Charset: the charset cannot take the
+// text, or one of its characters (it would not read back the same; nothing
+// written); File: the write failed (error says why, the file is as it was).
 SaveFailure SaveEditorText(const std::string& path, const std::string& utf8, const std::u16string& charset,
-                           std::error_code& error);
+                           std::error_code& error, std::string* written = nullptr);
 
 // Puts writer in place of the current one (null: the safe replacement) and
 // returns the one it replaced.

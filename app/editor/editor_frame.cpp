@@ -299,29 +299,20 @@ void CQVEditorFrame::UpdateEncodingMenus() {
   }
   CQVEditorView* view = ActiveEditorView();
   if (view == nullptr) return;
-  const std::int32_t language = EditorLanguage();
-  const std::string& bytes = view->GetRawBytes();
   // Each submenu lists the same charsets under ids of its own range.
-  unsigned id = kEncodingFirst;
-  std::vector<MENUITEMDESC> reopen, save, saveAs, saveAll;
-  id = AppendEncodingItems(reopen, id, bytes, language);
-  saveBoundary_ = static_cast<int>(id);
-  id = AppendEncodingItems(save, id, bytes, language);
-  saveAsBoundary_ = static_cast<int>(id);
-  id = AppendEncodingItems(saveAs, id, bytes, language);
-  saveAllBoundary_ = static_cast<int>(id);
-  id = AppendEncodingItems(saveAll, id, bytes, language);
-  if (static_cast<int>(id) - kEncodingFirst > kEncodingMenuIds) {
-    saveBoundary_ = saveAsBoundary_ = saveAllBoundary_ = kEncodingFirst;
-    return;
-  }
-  nextCommandId_ = static_cast<int>(id);
-  InsertEncodingSubmenu(file, kReopenPosition, utl::LoadString(IDS_REOPEN_WITH_ENCODING), std::move(reopen));
-  InsertEncodingSubmenu(file, kSavePosition, utl::LoadString(IDS_SAVE_WITH_ENCODING), std::move(save));
+  EncodingMenus menus = BuildEncodingMenus(kEncodingFirst, view->GetRawBytes(), EditorLanguage());
+  if (static_cast<int>(menus.next) - kEncodingFirst > kEncodingMenuIds) return;
+  saveBoundary_ = static_cast<int>(menus.saveBoundary);
+  saveAsBoundary_ = static_cast<int>(menus.saveAsBoundary);
+  saveAllBoundary_ = static_cast<int>(menus.saveAllBoundary);
+  nextCommandId_ = static_cast<int>(menus.next);
+  InsertEncodingSubmenu(file, kReopenPosition, utl::LoadString(IDS_REOPEN_WITH_ENCODING),
+                        std::move(menus.reopen));
+  InsertEncodingSubmenu(file, kSavePosition, utl::LoadString(IDS_SAVE_WITH_ENCODING), std::move(menus.save));
   InsertEncodingSubmenu(file, kSaveAsPosition, utl::LoadString(IDS_SAVE_AS_WITH_ENCODING) + "...",
-                        std::move(saveAs));
+                        std::move(menus.saveAs));
   InsertEncodingSubmenu(file, kSaveAllPosition, utl::LoadString(IDS_SAVE_ALL_WITH_ENCODING),
-                        std::move(saveAll));
+                        std::move(menus.saveAll));
   file->InsertSeparator(kSeparatorPosition);
 }
 

@@ -10,16 +10,11 @@
 #include "app/controls/message_boxes.h"
 #include "app/editor/editor_file.h"
 #include "app/editor/editor_ids.h"
-#include "app/utl/charset_helpers.h"
 #include "app/utl/module_text.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CEditorView, CExRichEditView);
 
 namespace {
-
-std::u16string CharsetName(const std::wstring& encoding) {
-  return std::u16string(encoding.begin(), encoding.end());
-}
 
 std::string PathBytes(const wxString& path) {
   return utl::ToUtf8(path);
@@ -163,7 +158,7 @@ class EditorPrintout : public wxPrintout {
 
 }  // namespace
 
-CEditorView::CEditorView() : encoding_(L"UTF-8"), replaceData_(wxFR_DOWN) {}
+CEditorView::CEditorView() : replaceData_(wxFR_DOWN) {}
 
 CEditorView::~CEditorView() {
   if (replaceDialog_ != nullptr) replaceDialog_->Destroy();
@@ -172,7 +167,7 @@ CEditorView::~CEditorView() {
 bool CEditorView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxString& name) {
   if (!CExRichEditView::Create(parent, id, pos, size, style, name)) return false;
-  encoding_ = GetDefaultEncoding();
+  content_.Reset(GetDefaultEncoding());
   wxStyledTextCtrl* edit = GetRichEditCtrl();
   ApplyHtmlStyles();
   SetLineNumbers(false);
@@ -203,8 +198,11 @@ void CEditorView::ApplyHtmlStyles() {
 void CEditorView::OnModifiedChanged(bool) {}
 
 void CEditorView::SetRawBytes(const std::string& bytes) {
-  rawBytes_ = bytes;
+  content_.SetBytes(bytes);
+  OnRawBytesChanged();
 }
+
+void CEditorView::OnRawBytesChanged() {}
 
 std::wstring CEditorView::GetDefaultEncoding() const {
   return L"UTF-8";
@@ -245,32 +243,26 @@ wxWindow* CEditorView::MessageOwner() {
 }
 
 void CEditorView::SetContent(const std::string& bytes, const std::wstring& encoding) {
-  SetRawBytes(bytes);
-  std::wstring charset = encoding.empty() ? GetDefaultEncoding() : encoding;
   std::string utf8;
-  if (!utl::DecodeWholeText(bytes, CharsetName(charset), utf8)) {
-    charset = GetDefaultEncoding();
-    utl::DecodeWholeText(bytes, CharsetName(charset), utf8);
-  }
-  encoding_ = charset;
+  content_.Fill(bytes, encoding, GetDefaultEncoding(), utf8);
+  OnRawBytesChanged();
   FillControl(utf8, false);
 }
 
 bool CEditorView::ReinterpretWithEncoding(const std::wstring& encoding) {
   std::string utf8;
-  if (!utl::DecodeWholeText(rawBytes_, CharsetName(encoding), utf8)) {
+  if (!content_.Reinterpret(encoding, utf8)) {
     ShowCharsetErrorMessage(wxString(encoding), MessageOwner());
     return false;
   }
-  encoding_ = encoding;
   FillControl(utf8, true);
   return true;
 }
 
 bool CEditorView::LoadFile(const wxString& path, std::error_code* openError) {
-  std::string bytes;
+  std::string utf8;
   std::error_code error;
-  const ReadFileResult read = ReadWholeFile(PathBytes(path), bytes, error);
+  const ReadFileResult read = content_.Load(PathBytes(path), GetDefaultEncoding(), utf8, error);
   if (!read.ok) {
     if (!read.opened) {
       if (openError != nullptr) *openError = error;
@@ -279,21 +271,7 @@ bool CEditorView::LoadFile(const wxString& path, std::error_code* openError) {
     ShowFileReadErrorMessage(path, wxString::FromUTF8(error.message()), MessageOwner());
     return false;
   }
-  std::u16string detected;
-  try {
-    detected = utl::DetectPageCharset(bytes);
-  } catch (...) {
-    // A detection that fails leaves the page with the default charset.
-    detected.clear();
-  }
-  std::wstring charset(detected.begin(), detected.end());
-  std::string utf8;
-  if (charset.empty() || !utl::DecodeWholeText(bytes, detected, utf8)) {
-    charset = GetDefaultEncoding();
-    utl::DecodeWholeText(bytes, CharsetName(charset), utf8);
-  }
-  SetRawBytes(bytes);
-  encoding_ = charset;
+  OnRawBytesChanged();
   FillControl(utf8, false);
   return true;
 }
@@ -302,7 +280,7 @@ bool CEditorView::WriteText(const wxString& path, const std::wstring& encoding) 
   const wxCharBuffer text = GetRichEditCtrl()->GetTextRaw();
   const std::string utf8(text.data(), text.length());
   std::error_code error;
-  switch (SaveEditorText(PathBytes(path), utf8, CharsetName(encoding), error)) {
+  switch (content_.Save(PathBytes(path), utf8, encoding, error)) {
     case SaveFailure::None:
       break;
     case SaveFailure::Charset:
@@ -313,17 +291,16 @@ bool CEditorView::WriteText(const wxString& path, const std::wstring& encoding) 
       return false;
   }
   GetRichEditCtrl()->SetSavePoint();
+  OnRawBytesChanged();
   return true;
 }
 
 bool CEditorView::SaveFile(const wxString& path) {
-  return WriteText(path, encoding_);
+  return WriteText(path, content_.encoding());
 }
 
 bool CEditorView::SaveFileWithEncoding(const wxString& path, const std::wstring& encoding) {
-  if (!WriteText(path, encoding)) return false;
-  encoding_ = encoding;
-  return true;
+  return WriteText(path, encoding);
 }
 
 void CEditorView::SetLineNumbers(bool shown) {

@@ -20,6 +20,11 @@
 // view's state as they were. No byte-order mark is added by the view (the
 // UTF-16 converters write their own).
 //
+// The bytes kept and the charset follow EditorContent's rules
+// (editor_content.h): after a save they are the bytes just written, so a
+// reading again under another charset reads what the file holds now. Every
+// change of the kept bytes is heard by OnRawBytesChanged.
+//
 // The control's save point is the modified state: a load, a save and a
 // reading again under another charset set it, and OnModifiedChanged hears
 // every change of it.
@@ -33,6 +38,7 @@
 #include <system_error>
 
 #include "app/controls/ex_rich_edit_view.h"
+#include "app/editor/editor_content.h"
 
 class wxPrintData;
 class wxPageSetupDialogData;
@@ -50,16 +56,19 @@ class CEditorView : public CExRichEditView {
 
   // The control's modified state changed. Empty here.
   virtual void OnModifiedChanged(bool modified);
-  // Replaces the kept raw bytes.
+  // Replaces the kept raw bytes (the charset stays).
   virtual void SetRawBytes(const std::string& bytes);
+  // The kept bytes changed: a load, bytes handed over, a save, SetRawBytes.
+  // Empty here.
+  virtual void OnRawBytesChanged();
   // "UTF-8".
   virtual std::wstring GetDefaultEncoding() const;
 
   // The control's whole text.
   void GetText(wxString& out) const;
-  std::wstring GetEncoding() const { return encoding_; }
-  const std::string& GetRawBytes() const { return rawBytes_; }
-  bool HasRawBytes() const { return !rawBytes_.empty(); }
+  std::wstring GetEncoding() const { return content_.encoding(); }
+  const std::string& GetRawBytes() const { return content_.bytes(); }
+  bool HasRawBytes() const { return content_.hasBytes(); }
   // Whether the text changed since the last load or save.
   bool IsModified() const;
 
@@ -80,8 +89,9 @@ class CEditorView : public CExRichEditView {
   // error box when reading fails. The view keeps what it held on failure.
   bool LoadFile(const wxString& path, std::error_code* openError = nullptr);
   // Writes the text encoded in the view's charset (or encoding, which then
-  // becomes the view's) over the file at path; the raw bytes stay as they
-  // were. False after the error box on any failure.
+  // becomes the view's) over the file at path; the kept bytes become the
+  // bytes written. False after the error box on any failure (nothing kept
+  // changes then).
   bool SaveFile(const wxString& path);
   bool SaveFileWithEncoding(const wxString& path, const std::wstring& encoding);
 
@@ -119,8 +129,7 @@ class CEditorView : public CExRichEditView {
   void OnReplaceDialog(wxFindDialogEvent& event);
   bool FindFromSelection(const wxString& what, int flags, bool fromSelectionStart);
 
-  std::wstring encoding_;
-  std::string rawBytes_;
+  EditorContent content_;
   bool lineNumbers_ = false;
   wxFindReplaceData replaceData_;
   wxFindReplaceDialog* replaceDialog_ = nullptr;

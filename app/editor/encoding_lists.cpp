@@ -102,3 +102,28 @@ unsigned AppendEncodingItems(std::vector<MENUITEMDESC>& items, unsigned firstId,
   }
   return id;
 }
+
+namespace {
+
+// Gives every entry of items (nested ones too) the next id from id.
+unsigned Renumber(std::vector<MENUITEMDESC>& items, unsigned id) {
+  for (MENUITEMDESC& item : items) {
+    item.id = id++;
+    id = Renumber(item.children, id);
+  }
+  return id;
+}
+
+}  // namespace
+
+EncodingMenus BuildEncodingMenus(unsigned firstId, const std::string& rawBytes, std::int32_t language) {
+  std::vector<MENUITEMDESC> entries;
+  AppendEncodingItems(entries, 0, rawBytes, language);
+  EncodingMenus menus;
+  menus.reopen = menus.save = menus.saveAs = menus.saveAll = entries;
+  menus.saveBoundary = Renumber(menus.reopen, firstId);
+  menus.saveAsBoundary = Renumber(menus.save, menus.saveBoundary);
+  menus.saveAllBoundary = Renumber(menus.saveAs, menus.saveAsBoundary);
+  menus.next = Renumber(menus.saveAll, menus.saveAllBoundary);
+  return menus;
+}

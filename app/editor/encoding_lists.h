@@ -4,8 +4,7 @@
 // in the editor's language, and the way back from a menu text to the name
 // the charset library knows.
 //
-//   std::vector<MENUITEMDESC> items;
-//   unsigned next = AppendEncodingItems(items, ID_ENCODING_FIRST, view->GetRawBytes(), language);
+//   EncodingMenus menus = BuildEncodingMenus(ID_ENCODING_FIRST, view->GetRawBytes(), language);
 //   std::wstring charset = CharsetFromMenuText(item.text, language);   // "windows-1250"
 //
 // The lists come from the charset library's locale facets: the user's
@@ -51,3 +50,20 @@ std::vector<std::wstring> DetectedMenuCharsets(const std::string& bytes);
 // checkable.
 unsigned AppendEncodingItems(std::vector<MENUITEMDESC>& items, unsigned firstId, const std::string& rawBytes,
                              std::int32_t language);
+
+// The File menu's four encoding submenus for a tab that keeps rawBytes
+// (Re-open, Save, Save As and Save All with Encoding): one list of entries
+// (AppendEncodingItems), the same in each submenu, numbered on from firstId
+// through the four in that order. The lists follow from the bytes alone, so
+// a tab lists the same charsets whenever its menus are built, and as a tab
+// holding the same file's bytes does.
+struct EncodingMenus {
+  std::vector<MENUITEMDESC> reopen, save, saveAs, saveAll;
+  // The first ids of the Save, Save As and Save All submenus, and the first
+  // id not used.
+  unsigned saveBoundary = 0;
+  unsigned saveAsBoundary = 0;
+  unsigned saveAllBoundary = 0;
+  unsigned next = 0;
+};
+EncodingMenus BuildEncodingMenus(unsigned firstId, const std::string& rawBytes, std::int32_t language);

@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <mutex>
 
@@ -30,8 +31,8 @@ namespace {
 constexpr unsigned int IDS_UNTITLED = 607;
 constexpr unsigned int IDS_EDITOR = 610;
 
-bool PlatformSaveDialog(wxWindow* owner, wxString& path) {
-  wxFileDialog dialog(owner, wxEmptyString, wxEmptyString, wxEmptyString,
+bool PlatformSaveDialog(wxWindow* owner, const SaveAsRequest& request, wxString& path) {
+  wxFileDialog dialog(owner, request.title, request.folder, request.name,
                       utl::FileDialogWildcard(GetFileDialogFilter()), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath();
@@ -89,8 +90,8 @@ void CQVEditorView::OnModifiedChanged(bool) {
   if (tabView_ != nullptr) tabView_->RefreshTabCaption(this, documentName_);
 }
 
-void CQVEditorView::SetRawBytes(const std::string& bytes) {
-  CEditorView::SetRawBytes(bytes);
+void CQVEditorView::OnRawBytesChanged() {
+  CEditorView::OnRawBytesChanged();
   if (wxWindow* top = wxGetTopLevelParent(this)) utl::PostPrivateMessage(top, WM_QV_EDITORUPDATEMENUS);
 }
 
@@ -162,9 +163,14 @@ bool CQVEditorView::SaveAsWithEncoding(const std::wstring& encoding) {
   return SaveAsWith(&encoding);
 }
 
+SaveAsRequest CQVEditorView::MakeSaveAsDialogRequest() const {
+  return MakeSaveAsRequest(path_, documentName_, wxGetHomeDir());
+}
+
 bool CQVEditorView::SaveAsWith(const std::wstring* encoding) {
   wxString chosen;
-  if (!g_saveDialog(wxGetTopLevelParent(this), chosen) || chosen.empty()) return false;
+  if (!g_saveDialog(wxGetTopLevelParent(this), MakeSaveAsDialogRequest(), chosen) || chosen.empty())
+    return false;
   const bool saved = encoding != nullptr ? SaveFileWithEncoding(chosen, *encoding) : SaveFile(chosen);
   if (!saved) return false;
   path_ = chosen;

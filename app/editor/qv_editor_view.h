@@ -14,6 +14,7 @@
 // User-interface thread only.
 
 #include "app/editor/editor_view.h"
+#include "app/editor/save_as_request.h"
 
 class CQVEditorTabbedView;
 
@@ -29,8 +30,8 @@ class CQVEditorView : public CEditorView {
               const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
 
   void OnModifiedChanged(bool modified) override;
-  // Keeps the bytes and has the window build its encoding menus again.
-  void SetRawBytes(const std::string& bytes) override;
+  // Has the window build its encoding menus again for the new bytes.
+  void OnRawBytesChanged() override;
   void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
   void ShowContextMenu(const wxPoint& screen) override;
 
@@ -55,7 +56,8 @@ class CQVEditorView : public CEditorView {
   bool Save();
   // Save with a charset: to the path, or Save As with it.
   bool SaveWithEncoding(const std::wstring& encoding);
-  // The save dialog; on OK the document is written there and, only when
+  // The save dialog (titled, in the file's folder, offering its name:
+  // MakeSaveAsRequest); on OK the document is written there and, only when
   // that worked, takes the path and the file's name. False when cancelled
   // or failed.
   bool SaveAs();
@@ -69,9 +71,13 @@ class CQVEditorView : public CEditorView {
   // The frame's title for this view: "Editor", or "Editor - [path]".
   wxString MakeFrameTitle() const;
 
+  // What this tab's Save As dialog shows (the home folder when the tab has
+  // no folder of its own).
+  SaveAsRequest MakeSaveAsDialogRequest() const;
+
   // How the save dialog is run (tests replace it): true and the chosen
   // path on OK. Null: the platform's dialog.
-  using SaveDialogRunner = bool (*)(wxWindow* owner, wxString& path);
+  using SaveDialogRunner = bool (*)(wxWindow* owner, const SaveAsRequest& request, wxString& path);
   static void SetSaveDialogRunner(SaveDialogRunner runner);
 
  private:

@@ -5,11 +5,13 @@
 // closing with the save questions, where Cancel, a cancelled Save As and a
 // failed save keep every tab and the window.
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <wx/fdrepdlg.h>
 #include <wx/log.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -32,6 +34,7 @@
 #include "charset/charsets_database.h"
 #include "charset/unicode_library.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/wx_display_test.h"
@@ -75,7 +78,7 @@ class TestEditorHost : public CQVEditorHost {
 // What the save dialog answers: the path, or a cancel when empty.
 wxString g_saveAnswer;
 int g_saveDialogs = 0;
-bool AnswerSaveDialog(wxWindow*, wxString& path) {
+bool AnswerSaveDialog(wxWindow*, const SaveAsRequest&, wxString& path) {
   ++g_saveDialogs;
   path = g_saveAnswer;
   return !g_saveAnswer.empty();
@@ -131,6 +134,65 @@ std::vector<wxString> Labels(wxMenu* menu) {
   for (wxMenuItem* item : menu->GetMenuItems())
     labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText());
   return labels;
+}
+
+// The menus GTK shows now, each as its items' labels (mnemonics as GTK
+// keeps them, separators "-", a checked item's label followed by " [x]").
+std::vector<std::vector<std::string>> ShownMenus() {
+  std::vector<std::vector<std::string>> menus;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWidget* window = GTK_WIDGET(at->data);
+    GtkWidget* menu = gtk_widget_get_mapped(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (menu == nullptr || !GTK_IS_MENU(menu)) continue;
+    std::vector<std::string> labels;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* item = items; item != nullptr; item = item->next) {
+      if (GTK_IS_SEPARATOR_MENU_ITEM(item->data)) {
+        labels.push_back("-");
+        continue;
+      }
+      const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+      std::string text = label != nullptr ? label : "";
+      if (GTK_IS_CHECK_MENU_ITEM(item->data) &&
+          gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item->data)))
+        text += " [x]";
+      labels.push_back(text);
+    }
+    g_list_free(items);
+    menus.push_back(labels);
+  }
+  g_list_free(windows);
+  return menus;
+}
+
+// The screen rectangle of the shown menu item labelled label, or an empty
+// one.
+GdkRectangle ShownMenuItem(const std::string& label) {
+  GdkRectangle found{0, 0, 0, 0};
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWidget* window = GTK_WIDGET(at->data);
+    GtkWidget* menu = gtk_widget_get_mapped(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (menu == nullptr || !GTK_IS_MENU(menu)) continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* item = items; item != nullptr; item = item->next) {
+      if (!GTK_IS_MENU_ITEM(item->data) || GTK_IS_SEPARATOR_MENU_ITEM(item->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+      if (text == nullptr || label != text) continue;
+      GtkWidget* widget = GTK_WIDGET(item->data);
+      gdk_window_get_origin(gtk_widget_get_window(widget), &found.x, &found.y);
+      GtkAllocation area;
+      gtk_widget_get_allocation(widget, &area);
+      found.x += area.x;
+      found.y += area.y;
+      found.width = area.width;
+      found.height = area.height;
+    }
+    g_list_free(items);
+  }
+  g_list_free(windows);
+  return found;
 }
 
 class EditorFrameTest : public DisplayTest {
@@ -211,6 +273,30 @@ class EditorFrameTest : public DisplayTest {
     for (wxMenuItem* item : items)
       if (CharsetFromMenuText(item->GetItemLabelText(), 0) == charset) return item->GetId();
     return 0;
+  }
+
+  // Opens the File menu with a click on its title and the submenu titled
+  // title with the pointer, as a person does; the submenu's labels (empty
+  // when it did not open). The menus stay open.
+  std::vector<std::string> OpenFileSubmenu(const std::string& title) {
+    const wxRect bar = holder_.frame->GetMenuBar()->GetScreenRect();
+    if (!qv_test::xdo(qv_test::pointer_to(bar.x + 15, bar.y + bar.height / 2) + " click 1")) return {};
+    if (!Pump([] { return ShownMenus().size() == 1; })) return {};
+    const GdkRectangle item = ShownMenuItem(title);
+    if (item.width <= 0) return {};
+    if (!qv_test::xdo(qv_test::pointer_to(item.x + item.width / 2, item.y + item.height / 2))) return {};
+    if (!Pump([] { return ShownMenus().size() == 2; })) return {};
+    Settle();
+    for (const std::vector<std::string>& menu : ShownMenus())
+      if (std::find(menu.begin(), menu.end(), "_Open...") == menu.end()) return menu;
+    return {};
+  }
+  // Closes the open menus with Escape, one menu at a time (an Escape with
+  // no menu open would close the window).
+  bool CloseMenus() {
+    for (std::size_t open = ShownMenus().size(); open > 0; open = ShownMenus().size())
+      if (!qv_test::xdo("key Escape") || !Pump([&] { return ShownMenus().size() < open; })) return false;
+    return true;
   }
 
   qv_test::temp_dir dir_;
@@ -342,6 +428,162 @@ TEST_F(EditorFrameTest, EachEncodingSubmenuReadsSavesOrSavesAsInItsCharset) {
   EXPECT_EQ(ReadBytes(dir_.file("copy.html")), "<p>\xE9</p>");
   EXPECT_EQ(ReadBytes(second), "<p>x</p>\xE8");
   EXPECT_EQ(Caption(1), "  second.html  ");
+}
+
+// A file typed in, saved as another file in another charset and read again
+// in that charset shows what the new file holds, on the screen too; Ctrl+S
+// then writes that text back, never the first file's.
+TEST_F(EditorFrameTest, ReadingAgainAfterASaveAsShowsWhatTheNewFileHolds) {
+  ShowAndActivate();
+  const std::string first = dir_.file("t4.txt");
+  WriteBytes(first, "four \xC3\xA9");
+  Tabs()->OpenDocument(wxString::FromUTF8(first), "t4.txt");
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  wxStyledTextCtrl* edit = view->GetRichEditCtrl();
+  ASSERT_TRUE(Pump([&] { return edit->HasFocus(); }));
+  ASSERT_TRUE(Keys("ctrl+End"));
+  ASSERT_TRUE(Type(" five"));
+  ASSERT_TRUE(Pump([&] { return Text(view) == "four \xC3\xA9 five"; })) << Text(view);
+
+  // Save As with Encoding > Western European (ISO-8859-1).
+  const std::string latin = dir_.file("t4_latin1.txt");
+  g_saveAnswer = wxString::FromUTF8(latin);
+  ASSERT_TRUE(Pump([&] { return ItemOf(9, L"ISO-8859-1", 0) != 0; }));
+  Choose(ItemOf(9, L"ISO-8859-1", 0));
+  EXPECT_EQ(ReadBytes(latin), "four \xE9 five");
+  EXPECT_EQ(Caption(0), "  t4_latin1.txt  ");
+
+  // Re-open with Encoding > Western European (ISO-8859-1), once the menus
+  // are built for the bytes written.
+  Settle();
+  Choose(ItemOf(2, L"ISO-8859-1", 0));
+  EXPECT_EQ(view->GetEncoding(), L"ISO-8859-1");
+  EXPECT_EQ(Text(view), "four \xC3\xA9 five");
+  EXPECT_EQ(Caption(0), "  t4_latin1.txt  ");
+  // The word typed is on the screen, in the text's black.
+  edit->SetZoom(6);
+  const qv_test::screen_image shot = Shot(holder_.frame);
+  qv_test::KeepShot(shot, "editor_read_again_after_save_as");
+  const std::string text = Text(view);
+  const int five = static_cast<int>(text.find("five"));
+  ASSERT_GT(five, 0);
+  const wxPoint from = edit->ClientToScreen(edit->PointFromPosition(five));
+  const wxPoint to = edit->ClientToScreen(edit->PointFromPosition(five + 4));
+  EXPECT_GT(shot.count(from.x, from.y, to.x - from.x, edit->TextHeight(0), 0x000000, 60), 10);
+
+  ASSERT_TRUE(KeyAndWait("ctrl+s"));
+  EXPECT_EQ(ReadBytes(latin), "four \xE9 five") << "Ctrl+S writes the text shown";
+  EXPECT_EQ(ReadBytes(first), "four \xC3\xA9");
+}
+
+// The platform's Save As dialog as a person meets it: titled "Save As",
+// open in the tab's file's folder (the home folder for a tab
+// never saved) and offering the tab's name; a name typed there is where the
+// tab is saved.
+TEST_F(EditorFrameTest, SaveAsOpensTitledInTheFilesFolderOfferingItsName) {
+  CQVEditorView::SetSaveDialogRunner(nullptr);
+  qv_test::temp_dir home;
+  qv_test::scoped_env homeEnv("HOME", home.path().string().c_str());
+  ShowAndActivate();
+  const std::string site = dir_.file("site");
+  ASSERT_EQ(::mkdir(site.c_str(), 0700), 0);
+  const std::string page = site + "/page.html";
+  WriteBytes(page, "<p>page</p>");
+  Tabs()->OpenDocument(wxString::FromUTF8(page), "page.html");
+  const struct {
+    const char* name;
+    std::function<void()> open;  // makes the tab and runs its Save As
+    std::string folder;
+    std::string offered;
+    std::string typed;
+    std::string saved;  // the file's bytes
+  } cases[] = {
+      {"a file's tab", [&] { Tabs()->GetEditorView(0)->SaveAs(); }, site, "page.html", "copy.html",
+       "<p>page</p>"},
+      {"a new tab, with a charset",
+       [&] {
+         Tabs()->NewDocument();
+         Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText(wxString::FromUTF8("caf\xC3\xA9"));
+         Tabs()->GetActiveEditorView()->SaveAsWithEncoding(L"ISO-8859-1");
+       },
+       home.path().string(), "Untitled1", "new.txt", "caf\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string title, name, folder;
+    const auto isChooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER(window); };
+    qv_test::modal_script script(
+        {{"the save dialog", isChooser,
+          [&](GtkWindow* window) {
+            const char* shown = gtk_window_get_title(window);
+            title = shown != nullptr ? shown : "";
+            gchar* current = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(window));
+            name = current != nullptr ? current : "";
+            g_free(current);
+            gchar* at = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window));
+            folder = at != nullptr ? at : "";
+            g_free(at);
+            GdkRectangle frame;
+            gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &frame);
+            qv_test::KeepShot(qv_test::capture_screen(frame.x, frame.y, frame.width, frame.height),
+                              "editor_save_as_dialog_" + std::to_string(&c - cases));
+            return qv_test::xdo("key ctrl+a") && qv_test::xdo("type --delay 20 '" + c.typed + "'");
+          }},
+         // Save, once the name typed is the dialog's.
+         {"the save dialog's Save", isChooser, [&](GtkWindow* window) {
+            gchar* current = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(window));
+            const bool typed = current != nullptr && c.typed == current;
+            g_free(current);
+            return typed && qv_test::click_response(window, GTK_RESPONSE_ACCEPT);
+          }}});
+    c.open();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(title, "Save As");
+    EXPECT_EQ(folder, c.folder);
+    EXPECT_EQ(name, c.offered);
+    const std::string saved = c.folder + "/" + c.typed;
+    EXPECT_EQ(ReadBytes(saved), c.saved);
+    EXPECT_EQ(Tabs()->GetActiveEditorView()->GetPath(), wxString::FromUTF8(saved));
+    EXPECT_EQ(Caption(Tabs()->FindTab(Tabs()->GetActiveEditorView())), "  " + c.typed + "  ");
+  }
+}
+
+// The encoding submenus as a person opens them: each lists the same
+// charsets on every opening, all four list the same ones, and a tab saved
+// as another file lists what a tab that opens that file lists, the
+// charset of each checked.
+TEST_F(EditorFrameTest, TheEncodingSubmenusListTheSameCharsetsOnEveryOpening) {
+  ShowAndActivate();
+  const std::string first = dir_.file("t4.txt");
+  WriteBytes(first, "four \xC3\xA9");
+  Tabs()->OpenDocument(wxString::FromUTF8(first), "t4.txt");
+  Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText(" five");
+  const std::string latin = dir_.file("t4_latin1.txt");
+  g_saveAnswer = wxString::FromUTF8(latin);
+  ASSERT_TRUE(Pump([&] { return ItemOf(9, L"ISO-8859-1", 0) != 0; }));
+  Choose(ItemOf(9, L"ISO-8859-1", 0));
+  ASSERT_EQ(ReadBytes(latin), "four \xE9 five");
+  Settle();
+
+  const std::vector<std::string> listed = OpenFileSubmenu("Re-open with Encoding");
+  ASSERT_FALSE(listed.empty());
+  qv_test::KeepShot(Shot(holder_.frame), "editor_reopen_with_encoding");
+  ASSERT_TRUE(CloseMenus());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Western European (ISO-8859-1) [x]"), listed.end())
+      << "the tab's charset is checked";
+  for (const char* title : {"Re-open with Encoding", "Save with Encoding", "Save As with Encoding...",
+                            "Save All with Encoding"}) {
+    SCOPED_TRACE(title);
+    EXPECT_EQ(OpenFileSubmenu(title), listed);
+    ASSERT_TRUE(CloseMenus());
+  }
+
+  // The saved file opened again, in a tab of its own.
+  Tabs()->OpenDocument(wxString::FromUTF8(latin), "t4_latin1.txt");
+  ASSERT_EQ(Tabs()->GetActiveEditorView()->GetEncoding(), L"ISO-8859-1");
+  Settle();
+  EXPECT_EQ(OpenFileSubmenu("Re-open with Encoding"), listed) << "the same file lists the same charsets";
+  ASSERT_TRUE(CloseMenus());
 }
 
 TEST_F(EditorFrameTest, KeysInTheTextAndTheCaptionsOfModifiedAndSavedTabs) {

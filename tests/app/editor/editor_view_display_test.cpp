@@ -169,10 +169,14 @@ TEST_F(EditorViewTest, SavingWithANewCharsetKeepsItForLaterSaves) {
   ASSERT_TRUE(view_->SaveFileWithEncoding(wxString::FromUTF8(path), L"windows-1250"));
   EXPECT_EQ(ReadBytes(path), "<p>\x9A\xE8</p>");
   EXPECT_EQ(view_->GetEncoding(), L"windows-1250");
-  EXPECT_EQ(view_->GetRawBytes(), "<p>\xC5\xA1\xC4\x8D</p>") << "the raw bytes stay";
+  EXPECT_EQ(view_->GetRawBytes(), "<p>\x9A\xE8</p>") << "the bytes the file holds now";
   edit_->AppendText(wxString::FromUTF8("\xC5\xA1"));
   ASSERT_TRUE(view_->SaveFile(wxString::FromUTF8(path)));
   EXPECT_EQ(ReadBytes(path), "<p>\x9A\xE8</p>\x9A");
+  EXPECT_EQ(view_->GetRawBytes(), "<p>\x9A\xE8</p>\x9A");
+  // Read again, the text is the file's.
+  ASSERT_TRUE(view_->ReinterpretWithEncoding(L"windows-1250"));
+  EXPECT_EQ(Text(), "<p>\xC5\xA1\xC4\x8D</p>\xC5\xA1");
 }
 
 TEST_F(EditorViewTest, ModifiedStateFollowsTheSavePoint) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,94 @@ TEST_F(EncodingListsTest, WithBytesTheFirstGroupIsWhatTheDetectorFindsBestFirstW
   for (const std::wstring& name : first) EXPECT_EQ(name.find(L"UTF-32"), std::wstring::npos);
   EXPECT_FALSE(utl::IsConvertibleCharset(u"UTF-32"));
   EXPECT_TRUE(utl::IsConvertibleCharset(u"windows-1251"));
+}
+
+// The four submenus of a tab, as the frame inserts them: the same entries
+// in each, numbered on through all four, the same whenever they are built
+// for the same bytes, and a charset listed twice only where the lists name
+// it twice (the first group and each area that lists it).
+TEST_F(EncodingListsTest, TheFourSubmenusListTheSameCharsetsAsTheListsName) {
+  const tools::AreaInfo& areas = tools::useFacet<tools::AreaInfo>(tools::Locale::global);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a new document", ""},
+      {"UTF-8 text", "four \xC3\xA9 five"},
+      {"Latin-1 text", "four \xE9 five"},
+      {"windows-1252 text with curly quotes", "caf\xE9 \x93quoted\x94"},
+      {"a Cyrillic page",
+       "<html><body><p>\xCF\xF0\xE8\xE2\xE5\xF2, \xEA\xE0\xEA \xE4\xE5\xEB\xE0?</p></body></html>"},
+  };
+  // The texts of the entries, popups as "title{...}", separators "-".
+  std::function<std::string(const std::vector<MENUITEMDESC>&)> shape =
+      [&](const std::vector<MENUITEMDESC>& list) {
+        std::string text;
+        for (const MENUITEMDESC& item : list) {
+          text += item.text.empty() ? std::string("-") : item.text.utf8_string();
+          if (!item.children.empty()) text += "{" + shape(item.children) + "}";
+          text += ";";
+        }
+        return text;
+      };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EncodingMenus menus = BuildEncodingMenus(500000, c.bytes, 0);
+    const EncodingMenus again = BuildEncodingMenus(500000, c.bytes, 0);
+    ASSERT_FALSE(menus.reopen.empty());
+    for (const auto* list : {&menus.save, &menus.saveAs, &menus.saveAll})
+      EXPECT_EQ(shape(*list), shape(menus.reopen));
+    EXPECT_EQ(shape(again.reopen), shape(menus.reopen)) << "built again";
+    // Ids run on through the four submenus, each from its boundary.
+    unsigned id = 500000;
+    std::function<void(const std::vector<MENUITEMDESC>&)> walk = [&](const std::vector<MENUITEMDESC>& list) {
+      for (const MENUITEMDESC& item : list) {
+        EXPECT_EQ(item.id, id) << item.text;
+        ++id;
+        walk(item.children);
+      }
+    };
+    walk(menus.reopen);
+    EXPECT_EQ(menus.saveBoundary, id);
+    walk(menus.save);
+    EXPECT_EQ(menus.saveAsBoundary, id);
+    walk(menus.saveAs);
+    EXPECT_EQ(menus.saveAllBoundary, id);
+    walk(menus.saveAll);
+    EXPECT_EQ(menus.next, id);
+    EXPECT_EQ(menus.next - 500000, 4 * (menus.saveBoundary - 500000));
+
+    // Each charset as often as the lists name it.
+    std::vector<std::wstring> firstGroup;
+    std::map<std::wstring, int> listed;
+    bool inFirst = true;
+    for (const MENUITEMDESC& item : menus.reopen) {
+      if (item.text.empty()) {
+        inFirst = false;
+        continue;
+      }
+      if (inFirst) firstGroup.push_back(CharsetFromMenuText(item.text, 0));
+      for (const std::wstring& name :
+           Charsets(item.children.empty() ? std::vector<MENUITEMDESC>{item} : item.children, 0))
+        ++listed[name];
+    }
+    std::vector<std::wstring> expectedFirst;
+    if (c.bytes.empty()) {
+      const auto& country = tools::useFacet<tools::CountryCharsets>(tools::Locale::global);
+      for (unsigned i = 0; i < country.count(); ++i)
+        expectedFirst.emplace_back(country.xat(i).begin(), country.xat(i).end());
+    } else {
+      expectedFirst = DetectedMenuCharsets(c.bytes);
+    }
+    EXPECT_EQ(firstGroup, expectedFirst);
+    for (const auto& entry : listed) {
+      int named = static_cast<int>(std::count(expectedFirst.begin(), expectedFirst.end(), entry.first));
+      for (int area = 0; area < areas.count(); ++area)
+        for (const auto& name : areas.xcharsets(area))
+          if (std::wstring(name.begin(), name.end()) == entry.first) ++named;
+      EXPECT_EQ(entry.second, named) << wxString(entry.first);
+    }
+  }
 }
 
 // A locale without the facets: the text functions throw the library's

@@ -1,0 +1,21 @@
+#include "app/editor/save_as_request.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+const char kSaveAsTitle[] = "Save As";
+
+SaveAsRequest MakeSaveAsRequest(const wxString& path, const wxString& documentName,
+                                const wxString& fallbackFolder,
+                                const std::function<bool(const wxString&)>& folderExists) {
+  SaveAsRequest request;
+  request.title = kSaveAsTitle;
+  const wxString folder = wxPathOnly(path);
+  const bool there = !folder.empty() && (folderExists ? folderExists(folder) : wxDirExists(folder));
+  request.folder = there ? folder : fallbackFolder;
+  request.name = path.empty() ? documentName : wxFileName(path).GetFullName();
+  // A name is one file's name: a caption that holds a folder separator
+  // would name a file in another folder.
+  request.name.Replace("/", "_");
+  return request;
+}
