@@ -16,6 +16,7 @@
 // The owner's thread only.
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -43,6 +44,9 @@ class WorkerThreads {
     }
     return workers_.empty();
   }
+
+  // Workers not joined yet, running or finished.
+  std::size_t Count() const { return workers_.size(); }
 
   void JoinAll() {
     for (Worker& worker : workers_) worker.thread.join();

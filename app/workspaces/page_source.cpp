@@ -1,22 +1,26 @@
 #include "app/workspaces/page_source.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <wx/filename.h>
 
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "app/controls/message_boxes.h"
 #include "app/utl/charset_helpers.h"
 #include "app/utl/private_message.h"
 #include "app/utl/shell_folders.h"
 #include "app/utl/url_helpers.h"
+#include "app/utl/worker_threads.h"
 #include "app/workspaces/ellipsize_middle.h"
 #include "app/workspaces/workspace_host.h"
 #include "engine/statistics/statistics_value.h"
-#include "tools/safe_file.h"
 
 namespace {
 
@@ -33,10 +37,39 @@ struct PageSourceJob {
 
 std::atomic<int> g_busy{0};
 
+// How writing the external editor's file ended.
+enum class SourceFileWrite { Written, NotOpened, WriteFailed };
+
+// Creates or empties the file at path (user-only access) and writes bytes
+// into it; error says why a write failed.
+SourceFileWrite WriteSourceFile(const std::string& path, const std::string& bytes, std::error_code& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return SourceFileWrite::NotOpened;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      error = std::error_code(wrote < 0 ? errno : EIO, std::generic_category());
+      ::close(fd);
+      return SourceFileWrite::WriteFailed;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (::close(fd) != 0) {
+    error = std::error_code(errno, std::generic_category());
+    return SourceFileWrite::WriteFailed;
+  }
+  return SourceFileWrite::Written;
+}
+
 // The fetches of the process: their workers, and the handler the results
 // come back to on the user-interface thread. Made by the first network
-// fetch; it stays until the process ends. Stop starts a new generation:
-// the fetches of the old one are aborted and what they posted is dropped.
+// fetch; it stays until the process ends. Each worker is joined once its
+// page is delivered (or when the next fetch starts), so finished workers
+// do not pile up. Stop starts a new generation: the fetches of the old one
+// are aborted and what they posted is dropped. The workers are started,
+// joined and stopped on the user-interface thread only.
 class PageSourceFetcher : public wxEvtHandler {
  public:
   PageSourceFetcher() {
@@ -59,11 +92,13 @@ class PageSourceFetcher : public wxEvtHandler {
       std::lock_guard<std::mutex> lock(mutex_);
       reader = reader_;
     }
+    workers_.JoinFinished();
     ++g_busy;
+    const unsigned generation = generation_.load();
+    utl::WorkerThreads::DoneFlag done = utl::WorkerThreads::NewDoneFlag();
     try {
-      std::lock_guard<std::mutex> lock(mutex_);
-      const unsigned generation = generation_.load();
-      workers_.emplace_back([this, url, reader, generation] { Run(url, reader, generation); });
+      workers_.Add(std::thread([this, url, reader, generation, done] { Run(url, reader, generation, done); }),
+                   done);
     } catch (const std::exception&) {
       // No thread: nothing is fetched and nothing shown.
       --g_busy;
@@ -72,19 +107,18 @@ class PageSourceFetcher : public wxEvtHandler {
 
   void Stop() {
     ++generation_;
-    std::vector<std::thread> workers;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (std::thread& worker : workers)
-      if (worker.joinable()) worker.join();
+    workers_.JoinAll();
     g_busy = 0;
   }
 
+  // Workers not joined yet, running or finished.
+  int WorkerCount() const { return static_cast<int>(workers_.Count()); }
+
  private:
-  // On the worker: read, detect, post. No exception leaves it.
-  void Run(wxString url, PageSourceReader reader, unsigned generation) {
+  // On the worker: read, detect, post. No exception leaves it. The done
+  // flag is set before the post, which is the worker's last step and never
+  // waits: the delivery joins the worker at once.
+  void Run(wxString url, PageSourceReader reader, unsigned generation, utl::WorkerThreads::DoneFlag done) {
     PageSourceJob job;
     job.generation = generation;
     job.url = url;
@@ -107,12 +141,15 @@ class PageSourceFetcher : public wxEvtHandler {
       job.bytes.clear();
       job.charset.clear();
     }
+    done->store(true);
     if (generation_.load() != generation) return;
     if (!utl::PostPrivateMessage(this, WM_QV_SOURCECODEREADY, 0, utl::CopyOf(job))) --g_busy;
   }
 
   // On the user-interface thread: the page to its editor.
   void OnReady(utl::PrivateMessageEvent& message) {
+    // The worker that posted this has set its flag: it ends now.
+    workers_.JoinFinished();
     const auto* job = message.LParamAs<PageSourceJob>();
     // A job of before the last Stop: the count is 0 already and nothing is
     // shown.
@@ -125,9 +162,15 @@ class PageSourceFetcher : public wxEvtHandler {
     if (host == nullptr) return;
     wxString program;
     if (host->GetExternalEditor(program)) {
+      // A file that cannot be made shows nothing and starts nothing; one
+      // that could not be written whole says so, and the editor still
+      // opens what it holds.
       const wxString path = GetAppTempFolder() + job->name;
       std::error_code error;
-      if (!tools::replace_file_contents(path.utf8_string(), job->bytes, error)) return;
+      const SourceFileWrite written = WriteSourceFile(path.utf8_string(), job->bytes, error);
+      if (written == SourceFileWrite::NotOpened) return;
+      if (written == SourceFileWrite::WriteFailed)
+        ShowFileSaveErrorMessage(path, wxString::FromUTF8(error.message()), GetWorkspaceMainWindow());
       host->StartExternalEditor(program, path);
     } else {
       host->OpenSourceInEditor(job->bytes, std::wstring(job->charset.begin(), job->charset.end()), job->name);
@@ -135,7 +178,7 @@ class PageSourceFetcher : public wxEvtHandler {
   }
 
   std::mutex mutex_;
-  std::vector<std::thread> workers_;
+  utl::WorkerThreads workers_;
   std::atomic<unsigned> generation_{0};
   PageSourceReader reader_;
 };
@@ -188,6 +231,10 @@ void ViewPageSource(const wxString& url) {
 
 int GetPageSourceBusyFlag() {
   return g_busy.load();
+}
+
+int GetPageSourceWorkerCount() {
+  return PageSourceFetcher::Get().WorkerCount();
 }
 
 void StopPageSource() {

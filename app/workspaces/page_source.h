@@ -14,7 +14,9 @@
 // external editor the bytes are written unchanged to a file in the
 // program's temporary folder named after the address (one plain name:
 // PageSourceFileName), and the editor gets its absolute path as its one
-// argument.
+// argument. A file that cannot be made there shows nothing and starts no
+// editor; a write that fails shows its error box (the path and the reason)
+// and the editor still starts.
 //
 // Threads: ViewPageSource, StopPageSource and the delivery run on the
 // user-interface thread; each fetch runs on a worker and comes back as a
@@ -32,6 +34,11 @@ void ViewPageSource(const wxString& url);
 
 // The number of fetches running now (0: none).
 int GetPageSourceBusyFlag();
+
+// The fetch workers the process holds: running, or finished and not yet
+// joined. A worker is joined as its page is delivered, so this is 0
+// whenever no fetch runs. User-interface thread only.
+int GetPageSourceWorkerCount();
 
 // Aborts the running fetches and waits for their workers; nothing of them
 // is delivered. Later calls fetch again.

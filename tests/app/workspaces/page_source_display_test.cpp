@@ -2,8 +2,13 @@
 // server opens decoded in a tab of the editor window named after its
 // address, a file address opens the file itself without a request, a
 // failed download opens an empty tab, the external editor gets the file's
-// absolute path as its one argument, and the busy count holds until the
-// page is delivered.
+// absolute path as its one argument (and still gets it, after the error
+// box, when its file could not be written whole), the busy count holds
+// until the page is delivered, and no finished worker is kept.
+#include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
@@ -24,6 +29,7 @@
 #include "charset/unicode_library.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -203,6 +209,74 @@ TEST_F(PageSourceTest, TheExternalEditorGetsTheAbsolutePathAsItsOneArgument) {
   EXPECT_EQ(written.front(), '/');
   EXPECT_EQ(ReadBytes(written), page);
   EXPECT_EQ(GetEditorFrameHolder().frame, nullptr) << "the program's editor stays closed";
+}
+
+// Each fetch's worker is joined as its page arrives: a session that views
+// the source of many pages keeps none of their finished workers.
+TEST_F(PageSourceTest, EachFetchWorkerIsJoinedAsItsPageArrives) {
+  qv_test::page_server server({{"/a.html", "<p>a</p>"}, {"/b.html", "<p>b</p>"}, {"/c.html", "<p>c</p>"}});
+  for (const char* page : {"/a.html", "/b.html", "/c.html"}) {
+    SCOPED_TRACE(page);
+    const wxString url = server.url(page);
+    ViewPageSource(url);
+    EXPECT_EQ(GetPageSourceWorkerCount(), 1) << "the fetch runs on its worker";
+    ASSERT_NE(WaitForTab(PageSourceFileName(url)), nullptr);
+    EXPECT_EQ(GetPageSourceWorkerCount(), 0) << "the finished worker is kept";
+  }
+  // A failed download ends its worker too.
+  const wxString gone = "http://127.0.0.1:1/gone.html";
+  ViewPageSource(gone);
+  ASSERT_NE(WaitForTab(PageSourceFileName(gone)), nullptr);
+  EXPECT_EQ(GetPageSourceWorkerCount(), 0);
+}
+
+// The external editor's file in the temporary folder: one that cannot be
+// written whole shows the error box with its path and the reason, and the
+// editor still starts on it; one that cannot be made at all shows nothing
+// and starts nothing.
+TEST_F(PageSourceTest, TheExternalEditorsFileThatCannotBeWrittenSaysSoAndTheEditorStillStarts) {
+  UseFakeEditor();
+  qv_test::page_server server({{"/full/page.html", "<p>no room</p>"}, {"/dir/page.html", "<p>no file</p>"}});
+
+  // The file's name in the temporary folder leads to a device that is
+  // always full: it opens, and every write fails.
+  const wxString full = server.url("/full/page.html");
+  const std::string fullPath = (GetAppTempFolder() + PageSourceFileName(full)).utf8_string();
+  ASSERT_EQ(::symlink("/dev/full", fullPath.c_str()), 0) << fullPath;
+  std::string box;
+  {
+    qv_test::modal_script script({{"Quenvar", [&box](GtkWindow* window) {
+                                     gchar* text = nullptr;
+                                     g_object_get(window, "text", &text, nullptr);
+                                     box = text != nullptr ? text : "";
+                                     g_free(text);
+                                     return qv_test::xdo("key Return");
+                                   }}});
+    ViewPageSource(full);
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return script.finished() && EditorRuns().size() == 1; }))
+        << "box: " << box;
+  }
+  ::unlink(fullPath.c_str());
+  EXPECT_NE(box.find(fullPath), std::string::npos) << box;
+  EXPECT_NE(box.find(std::error_code(ENOSPC, std::generic_category()).message()), std::string::npos) << box;
+  EXPECT_EQ(EditorRuns()[0], std::vector<std::string>{fullPath});
+  EXPECT_EQ(GetPageSourceBusyFlag(), 0);
+
+  // A folder where the file would go: nothing shown, no editor.
+  const wxString dir = server.url("/dir/page.html");
+  const std::string dirPath = (GetAppTempFolder() + PageSourceFileName(dir)).utf8_string();
+  ASSERT_EQ(::mkdir(dirPath.c_str(), 0700), 0) << dirPath;
+  {
+    // A box, were one shown, is closed and counted.
+    qv_test::modal_script boxes({{"Quenvar", [](GtkWindow*) { return qv_test::xdo("key Return"); }}});
+    ViewPageSource(dir);
+    ASSERT_TRUE(qv_test::wx_pump_until(
+        [&] { return server.requests().size() == 2 && GetPageSourceBusyFlag() == 0; }));
+    qv_test::wx_pump_pending();
+    EXPECT_EQ(boxes.done, 0u) << "no box";
+  }
+  ::rmdir(dirPath.c_str());
+  EXPECT_EQ(EditorRuns().size(), 1u) << "no editor for a file that was not made";
 }
 
 }  // namespace
