@@ -12,7 +12,8 @@
 // document's node under the click; a console line of WebKit's page reaches
 // the console once under WebKit's name; a left click in WebKit's page
 // removes the element marks in every engine unless the inspector is in
-// inspect mode; a pane's close button turns its engine off, the other
+// inspect mode; a pick leaves WebKit's page with the mark every engine
+// shows; a pane's close button turns its engine off, the other
 // panes keep their pages, and the engine comes back with its page; the
 // inspector's Layout tab compares the engines' box models of an element;
 // Find, Find Next and the arrow keys in the element tree mark the element
@@ -123,6 +124,11 @@ const char16_t kShownMarks[] =
     u"return Array.prototype.filter.call(document.querySelectorAll('[data-qv-outline]'),"
     u" function (e) { return e.style.display !== 'none'; }).length;";
 const char kHideMarks[] = "_QV.inspector.hideOutline();";
+// The kinds of the outline boxes shown, joined by commas.
+const char16_t kOutlinesShown[] =
+    u"return Array.prototype.filter.call(document.querySelectorAll('[data-qv-outline]'),"
+    u" function (e) { return e.style.display !== 'none'; })"
+    u".map(function (e) { return e.getAttribute('data-qv-outline'); }).join(',');";
 
 // Stands in for the program's main frame, the application's main window:
 // the engine commands the panes' close requests post turn the engine's pane
@@ -564,6 +570,10 @@ TEST_F(DesignWebKitTest, InspectModeFollowsThePointerInWebKitAndAClickKeepsTheEl
   EXPECT_EQ(idOf(inspector.GetInspectedNode()), "second");
   EXPECT_EQ(highlighted(), "second");
   EXPECT_FALSE(checked()) << "Inspect Elements is unchecked";
+  // The page shows the element picked as every engine does: the program's
+  // mark, the pick's own outline gone.
+  EXPECT_TRUE(Until([&] { return Script(view, kOutlinesShown) == "mark"; })) << Script(view, kOutlinesShown);
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 1);
   // WebKit follows the pointer no more.
   ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(first.x, first.y)));
   Script(view, u"return 1;");
