@@ -4,7 +4,9 @@
 //
 //   _QV.console.getConsoleLogStr()       "level::n::message" entries joined by ":||:",
 //                                        only those since the last call
-//   _QV.inspector.start() / stop()       the user picks elements with the mouse
+//   _QV.inspector.start() / stop()       the user picks elements with the mouse; stop
+//                                        hides the hover and pick outlines (the program
+//                                        marks what was picked in every engine alike)
 //   _QV.inspector.getLastSelectedElement()
 //                                        the route of a new pick ("#route" when it
 //                                        was picked with a modifier), once; then ""
@@ -264,6 +266,7 @@
       stop: function () {
         picking = false;
         hide("hover");
+        hide("inspect");
       },
       getLastSelectedElement: function () {
         var answer = picked;

@@ -15,6 +15,9 @@ constexpr int EXTCN_CLOSETAB = 256;      // CExMFCTabCtrl: the active tab's clos
 // lives while the notification is handled.
 constexpr int TVN_BEGINLABELEDIT = -459;
 constexpr int TVN_ENDLABELEDIT = -460;
+// CExTreeCtrl: a key made another item the drop-highlighted one; extra =
+// that item (HTREEITEM).
+constexpr int TVN_SELCHANGED = -451;
 
 // Standard command ids (menus and their commands).
 constexpr int ID_EDIT_COPY = 57634;

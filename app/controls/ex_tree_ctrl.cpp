@@ -6,12 +6,14 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/gdi_helpers.h"
+#include "app/controls/tree_key_move.h"
 
 // Defined with the toolkit's side (ex_tree_ctrl_gtk.cpp).
 void MakeCompactEdit(wxTextCtrl* edit);
@@ -130,7 +132,7 @@ CExTreeCtrl::~CExTreeCtrl() {
 
 bool CExTreeCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                          long style) {
-  options_ = style & (TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS);
+  options_ = style & (TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS | TVS_KEYSMOVE);
   if (!wxVScrolledWindow::Create(parent, id, pos, size,
                                  wxVSCROLL | wxHSCROLL | wxBORDER_NONE | wxWANTS_CHARS)) {
     return false;
@@ -1173,7 +1175,26 @@ void CExTreeCtrl::OnLeave(wxMouseEvent& event) {
   ForwardToParent(event);
 }
 
+bool CExTreeCtrl::MoveByKey(int key) {
+  const std::function<bool(HTREEITEM)> selectable = [this](HTREEITEM item) {
+    const TREEITEMDATA* record = RecordOf(item);
+    return record == nullptr || record->selectable;
+  };
+  const TreeKeyMove move = FindTreeKeyMove(items_, dropItem_, key, GetVisibleCount(), selectable);
+  if (!move.navigation) return false;
+  if (move.expand != nullptr) Expand(move.expand, TVE_EXPAND);
+  if (move.collapse != nullptr) Expand(move.collapse, TVE_COLLAPSE);
+  if (move.current == nullptr) return true;
+  EnsureVisible(move.current);
+  if (move.current == dropItem_) return true;
+  SelectDropTarget(move.current);
+  SendControlNotify(this, TVN_SELCHANGED, reinterpret_cast<long>(move.current));
+  return true;
+}
+
 void CExTreeCtrl::OnKeyDown(wxKeyEvent& event) {
+  if ((options_ & TVS_KEYSMOVE) != 0 && event.GetModifiers() == wxMOD_NONE && MoveByKey(event.GetKeyCode()))
+    return;
   switch (event.GetKeyCode()) {
     case WXK_UP:
       ScrollRows(-1);

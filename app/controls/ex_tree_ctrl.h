@@ -44,10 +44,15 @@
 // A label whose left edge comes within 5 pixels of the link's left edge is
 // not drawn, nor a suffix within 10.
 //
-// Selection: there is none. Clicks select nothing and keys move nothing
-// (Up, Down, Page Up, Page Down, Home, End, Left and Right scroll); owners
-// mark their current item with the drop-highlight, which is drawn in the
-// selected look unless its record says the item is not selectable.
+// Selection: there is none. Clicks select nothing; owners mark their
+// current item with the drop-highlight, which is drawn in the selected look
+// unless its record says the item is not selectable. The keys Up, Down,
+// Page Up, Page Down, Home, End, Left and Right scroll, unless the control
+// has TVS_KEYSMOVE: then, without Ctrl, Alt or Shift, they move the
+// drop-highlight from row to row, fold and unfold as tree_key_move.h says
+// (items that are not selectable are passed over), bring the new current
+// item into view and send the parent TVN_SELCHANGED with it (with Ctrl
+// they still scroll).
 // A click on a button, or a double click on a label, expands or collapses.
 // Every left-button press, and the pointer leaving the control, go on to
 // the parent window as the same mouse event with the same client point.
@@ -93,6 +98,8 @@ class wxColour;
 constexpr long TVS_HASBUTTONS = 0x0001;   // expand buttons
 constexpr long TVS_LINESATROOT = 0x0008;  // a button cell for root items too
 constexpr long TVS_EDITLABELS = 0x0200;   // EditLabel works
+// This control's own: the navigation keys move the drop-highlighted item.
+constexpr long TVS_KEYSMOVE = 0x10000;
 
 // Hit-test flags.
 constexpr unsigned int TVHT_NOWHERE = 0x0001;  // below the last row
@@ -528,6 +535,9 @@ class CExTreeCtrl : public wxVScrolledWindow {
   void OnMotion(wxMouseEvent& event);
   void OnLeave(wxMouseEvent& event);
   void OnKeyDown(wxKeyEvent& event);
+  // TVS_KEYSMOVE's move for a key; false for a key that moves nothing in
+  // a tree (it goes on as before).
+  bool MoveByKey(int key);
   void OnHScroll(wxScrollWinEvent& event);
   void OnSize(wxSizeEvent& event);
   void ForwardToParent(const wxMouseEvent& event);

@@ -22,6 +22,7 @@ void CExTreeView::OnItemLabelEdited(NMTVDISPINFO*) {}
 void CExTreeView::OnItemLabelClick(HTREEITEM) {}
 void CExTreeView::OnItemIconClick(HTREEITEM) {}
 void CExTreeView::OnItemLinkClick(HTREEITEM) {}
+void CExTreeView::OnItemKeySelected(HTREEITEM) {}
 
 bool CExTreeView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxString& name) {
@@ -75,6 +76,8 @@ void CExTreeView::OnTreeNotify(ControlNotifyEvent& event) {
     auto* info = reinterpret_cast<NMTVDISPINFO*>(event.GetExtra());
     if (info->pszText != nullptr && !info->pszText->empty()) tree_->SetItemText(info->item, *info->pszText);
     OnItemLabelEdited(info);
+  } else if (event.GetCode() == TVN_SELCHANGED) {
+    OnItemKeySelected(reinterpret_cast<HTREEITEM>(event.GetExtra()));
   }
   event.SetResult(0);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // A view filled by one CExTreeCtrl (id 1010, an 8-point monospace font) that
-// turns the tree's clicks and label edits into four added operations, so
-// that the inspector trees derived from it override only what they react
-// to.
+// turns the tree's clicks, key moves and label edits into five added
+// operations, so that the inspector trees derived from it override only
+// what they react to.
 //
 //   class CRuleTree : public CExTreeView {
 //     wxDECLARE_DYNAMIC_CLASS(CRuleTree);
@@ -21,7 +21,9 @@
 // collapses); on the icon OnItemIconClick; on the label OnItemLabelClick;
 // beside every item nothing. When a label edit ends, a text that is not
 // empty becomes the item's label, then OnItemLabelEdited runs (also for a
-// cancelled edit, with no text).
+// cancelled edit, with no text). A tree made with TVS_KEYSMOVE (a derived
+// view's PreCreateWindow adds it) moves its drop-highlight with the
+// navigation keys; each move to another item calls OnItemKeySelected.
 //
 // User-interface thread only.
 
@@ -57,6 +59,9 @@ class CExTreeView : public CView {
   virtual void OnItemLabelClick(HTREEITEM item);
   virtual void OnItemIconClick(HTREEITEM item);
   virtual void OnItemLinkClick(HTREEITEM item);
+  // A navigation key made item the tree's drop-highlighted one (it is
+  // highlighted and shown already).
+  virtual void OnItemKeySelected(HTREEITEM item);
 
  protected:
   // The tree's options (TVS_ bits) for a requested style: the base gives

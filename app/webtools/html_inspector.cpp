@@ -109,8 +109,23 @@ void CQVHtmlInspector::EndInspectMode() {
 }
 
 void CQVHtmlInspector::OnElementSelected(const CQVElementSelection& selection) {
-  const int source = selection.source;
-  if (source < kSourcePicked || source > kSourceUnresolved) return;
+  ElementChoiceWay way;
+  switch (selection.source) {
+    case kSourcePicked:
+      way = ElementChoiceWay::kPagePick;
+      break;
+    case kSourceHovered:
+      way = ElementChoiceWay::kPageHover;
+      break;
+    case kSourceInspectElement:
+      way = ElementChoiceWay::kInspectElement;
+      break;
+    case kSourceUnresolved:
+      way = ElementChoiceWay::kUnresolvedPick;
+      break;
+    default:
+      return;
+  }
   // A node of a page the document no longer shows (the selection was sent
   // before a navigation) may be freed soon: it is never inspected.
   bool current = selection.node != nullptr;
@@ -120,28 +135,40 @@ void CQVHtmlInspector::OnElementSelected(const CQVElementSelection& selection) {
     current = selection.tree.same_page(page);
   }
   const html::ConditionTarget target = m_pTarget != nullptr ? *m_pTarget : html::UniversalConditionTarget;
-  if (current && (source == kSourcePicked || source == kSourceHovered)) {
-    const html::HtmlNode* node = MapToTargetTree(selection, target);
-    if (m_pElementTree != nullptr) m_pElementTree->SelectNode(node);
-    SetInspectedNode(node);
-    RefreshSelectedTab();
-  } else if (source == kSourceInspectElement) {
-    const html::HtmlNode* node = current ? MapToTargetTree(selection, target) : nullptr;
-    if (node != nullptr) {
-      if (CQVBrowserViewList* list = m_pController->GetBrowserViewList()) list->MarkHtmlElement(node);
-      if (CQVWebTool* pane = m_pController->GetPane()) {
-        if (!pane->IsPaneShown()) pane->TurnOn();
-      }
-      if (CQVWebToolTabbedView* tools = m_pController->GetTabbedView()) {
-        tools->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
-      }
-      if (m_pElementTree != nullptr) m_pElementTree->SelectNode(node);
-      SetInspectedNode(node);
-      RefreshSelectedTab();
-    }
-    qvengine::get_statistics_value(u"webtool_html_inspect_element_n")++;
+  const html::HtmlNode* node = current ? MapToTargetTree(selection, target) : nullptr;
+  // A selection without a node names no page: for Inspect Element that is
+  // nothing found, which the table reads from the missing element.
+  ChooseElement(way, node, current || selection.node == nullptr);
+}
+
+void CQVHtmlInspector::ChooseElement(ElementChoiceWay way, const html::HtmlNode* node, bool currentPage) {
+  const html::HtmlNode* element = IsTreeWay(way) ? ElementOfRow(node) : node;
+  ElementChoiceInputs in;
+  in.element = element != nullptr;
+  in.currentPage = currentPage;
+  CQVWebTool* pane = m_pController->GetPane();
+  in.paneShown = pane != nullptr && pane->IsPaneShown();
+  const ElementChoiceEffects effects = DecideElementChoice(way, in);
+  CQVBrowserViewList* engines = m_pController->GetBrowserViewList();
+
+  if (effects.endInspectMode) EndInspectMode();
+  if (effects.showPane && pane != nullptr) pane->TurnOn();
+  if (effects.activateHtmlTab) {
+    if (CQVWebToolTabbedView* tools = m_pController->GetTabbedView())
+      tools->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
   }
-  if (source == kSourcePicked || source == kSourceUnresolved) EndInspectMode();
+  if (effects.revealRow && m_pElementTree != nullptr) {
+    if (element != nullptr) {
+      m_pElementTree->SelectNode(element);
+    } else if (CExTreeCtrl* tree = m_pElementTree->GetTreeCtrl()) {
+      tree->SelectDropTarget(nullptr);
+    }
+  }
+  if (effects.inspect) SetInspectedNode(element);
+  if (effects.clearTabs) ClearViews();
+  if (effects.refreshTab) RefreshSelectedTab();
+  if (effects.markInEngines && engines != nullptr) engines->MarkHtmlElement(element);
+  if (effects.countInspectElement) qvengine::get_statistics_value(u"webtool_html_inspect_element_n")++;
 }
 
 void CQVHtmlInspector::RefreshSelectedTab() {

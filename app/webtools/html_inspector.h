@@ -3,9 +3,10 @@
 // The HTML inspector of a tab's web tool pane: which element the user
 // looks at, under which condition target and media filter, and the windows
 // that show it: the element tree with its tool bar (left) and the Style,
-// Computed and Layout tabs (right). Elements come from three sources: a
-// pick or a hover in an engine while inspect mode is on, an engine's
-// Inspect Element, and a click in the element tree.
+// Computed and Layout tabs (right). Elements come from the engines (a pick
+// or a hover while inspect mode is on, Inspect Element) and from the
+// element tree (a click, a right-click, a key, Find); each is carried out
+// by ChooseElement as one table says (element_choice.h).
 //
 //   CQVHtmlInspector& inspector = controller.GetHtmlInspector();
 //   inspector.OnElementSelected(selection);   // an engine picked an element
@@ -27,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/webtools/element_choice.h"
 #include "halcyne/html/meta_tree.h"
 
 class CQVWebToolController;
@@ -68,6 +70,12 @@ class CQVHtmlInspector {
   // An engine's element selection (a send from the engine's thread waits
   // for it: nothing here waits for anything).
   void OnElementSelected(const CQVElementSelection& selection);
+  // An element chosen one way, carried out as element_choice.h decides:
+  // node is what the way names (a row's node for the tree's ways, whose
+  // element is then shown; an element of the current tree otherwise);
+  // currentPage whether an engine's report is of the page the document
+  // shows. Every way of choosing an element goes through here.
+  void ChooseElement(ElementChoiceWay way, const html::HtmlNode* node, bool currentPage = true);
   // The selection's node in the element tree of target; null for none.
   const html::HtmlNode* MapToTargetTree(const CQVElementSelection& selection,
                                         html::ConditionTarget target) const;

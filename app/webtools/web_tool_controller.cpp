@@ -108,9 +108,7 @@ void CQVWebToolController::OnTargetChanged() {
   inspector_.BuildTree();
   CQVWebToolHtmlMainView* tree = inspector_.m_pElementTree;
   if (mapped != nullptr && tree != nullptr && tree->ItemOf(mapped) != nullptr) {
-    tree->SelectNode(mapped);
-    inspector_.SetInspectedNode(mapped);
-    inspector_.RefreshSelectedTab();
+    inspector_.ChooseElement(ElementChoiceWay::kTargetChanged, mapped);
   } else {
     inspector_.SelectBody();
   }

@@ -7,20 +7,18 @@
 #include <exception>
 #include <memory>
 
+#include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
-#include "app/workspaces/browser_view_list.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolHtmlMainView, CQVWebTreeView);
 
 namespace {
-
-constexpr int kFindNextCommand = 32916;
 
 wxString Text(const tools::module_wstring& text) {
   return utl::ToWxString(text);
@@ -70,9 +68,9 @@ bool CQVWebToolHtmlMainView::Create(wxWindow* parent, wxWindowID id, const wxPoi
   m_pTree->SetLabelSource(this);
   Bind(wxEVT_CONTEXT_MENU, &CQVWebToolHtmlMainView::OnContextMenu, this);
   Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFind, this, ID_EDIT_FIND);
-  Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFindNext, this, kFindNextCommand);
+  Bind(wxEVT_MENU, &CQVWebToolHtmlMainView::OnFindNext, this, ID_FIND_NEXT);
   Bind(wxEVT_UPDATE_UI, &CQVWebToolHtmlMainView::OnUpdateFind, this, ID_EDIT_FIND);
-  Bind(wxEVT_UPDATE_UI, &CQVWebToolHtmlMainView::OnUpdateFindNext, this, kFindNextCommand);
+  Bind(wxEVT_UPDATE_UI, &CQVWebToolHtmlMainView::OnUpdateFindNext, this, ID_FIND_NEXT);
   return true;
 }
 
@@ -325,11 +323,7 @@ void CQVWebToolHtmlMainView::SelectBody() {
          child = m_pTree->GetNextSiblingItem(child)) {
       if (m_pTree->GetItemText(child).Lower().Find("body") == wxNOT_FOUND) continue;
       m_pTree->SelectDropTarget(child);
-      const auto* node = reinterpret_cast<const html::HtmlNode*>(m_pTree->GetItemData(child));
-      if (node != nullptr && m_pController != nullptr) {
-        m_pController->GetHtmlInspector().SetInspectedNode(node);
-        m_pController->GetHtmlInspector().RefreshSelectedTab();
-      }
+      Choose(ElementChoiceWay::kBodyAfterBuild, child);
       return;
     }
   }
@@ -344,48 +338,72 @@ void CQVWebToolHtmlMainView::SelectNode(const html::HtmlNode* node) {
   m_pTree->Update();
 }
 
+void CQVWebToolHtmlMainView::Choose(ElementChoiceWay way, HTREEITEM item) {
+  if (m_pController == nullptr || m_pTree == nullptr) return;
+  const auto* node = reinterpret_cast<const html::HtmlNode*>(m_pTree->GetItemData(item));
+  m_pController->GetHtmlInspector().ChooseElement(way, node);
+}
+
 void CQVWebToolHtmlMainView::OnItemLabelClick(HTREEITEM item) {
   m_pTree->SelectDropTarget(item);
-  const auto* node = reinterpret_cast<const html::HtmlNode*>(m_pTree->GetItemData(item));
-  if (m_pController == nullptr) return;
-  if (node != nullptr) {
-    m_pController->GetHtmlInspector().SetInspectedNode(node);
-    m_pController->GetHtmlInspector().RefreshSelectedTab();
-  }
-  if (CQVBrowserViewList* list = m_pController->GetBrowserViewList()) list->MarkHtmlElement(node);
+  Choose(ElementChoiceWay::kTreeClick, item);
+}
+
+void CQVWebToolHtmlMainView::OnItemKeySelected(HTREEITEM item) {
+  Choose(ElementChoiceWay::kTreeKey, item);
+}
+
+void CQVWebToolHtmlMainView::OnItemFound(HTREEITEM item) {
+  Choose(ElementChoiceWay::kTreeFind, item);
+}
+
+long CQVWebToolHtmlMainView::PreCreateWindow(long style) {
+  return CQVWebTreeView::PreCreateWindow(style) | TVS_KEYSMOVE;
+}
+
+void CQVWebToolHtmlMainView::RunFindCommand(int command) {
+  if (command == ID_EDIT_FIND && CanFind()) Find();
+  if (command == static_cast<int>(ID_FIND_NEXT) && CanFindNext()) FindNext();
 }
 
 bool CQVWebToolHtmlMainView::PreTranslateKey(wxKeyEvent& event) {
   if (event.GetEventType() != wxEVT_CHAR_HOOK) return false;
   if (event.GetKeyCode() == 'F' && event.GetModifiers() == wxMOD_CONTROL) {
-    if (CanFind()) Find();
+    RunFindCommand(ID_EDIT_FIND);
     return true;
   }
   if (event.GetKeyCode() == WXK_F3) {
-    if (CanFindNext()) FindNext();
+    RunFindCommand(ID_FIND_NEXT);
     return true;
   }
   return false;
 }
 
 void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
+  wxPoint screen = event.GetPosition();
+  // A request from the keyboard carries no point: the menu opens at the
+  // pointer.
+  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
+  // The row under the pointer is chosen first, as a click would.
+  HTREEITEM item = nullptr;
+  if (m_pTree != nullptr && m_bLoaded != 0 && m_pTree->FindContextItem(screen, item) != 0) {
+    m_pTree->SelectDropTarget(item);
+    Choose(ElementChoiceWay::kTreeRightClick, item);
+  }
+  if (m_pTree != nullptr && wxWindow::FindFocus() != m_pTree) m_pTree->SetFocus();
   std::unique_ptr<wxMenu> menu = LoadMenuResourcePopup(IDR_TREE_FIND);
   if (!menu) return;
-  menu->Enable(ID_EDIT_FIND, CanFind());
-  menu->Enable(kFindNextCommand, CanFindNext());
-  wxPoint at = event.GetPosition();
-  at = at == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(at);
-  const int chosen = GetPopupMenuSelectionFromUser(*menu, at);
-  if (chosen == ID_EDIT_FIND && CanFind()) Find();
-  if (chosen == kFindNextCommand && CanFindNext()) FindNext();
+  // The items carry their commands' menu ids; the view's update handlers
+  // enable them and the choice comes back as the command.
+  RunFindCommand(PopupCommandMenuSelection(this, *menu, ScreenToClient(screen)));
 }
 
 void CQVWebToolHtmlMainView::OnFind(wxCommandEvent&) {
-  if (CanFind()) Find();
+  RunFindCommand(ID_EDIT_FIND);
 }
 
 void CQVWebToolHtmlMainView::OnFindNext(wxCommandEvent&) {
-  if (CanFindNext()) FindNext();
+  RunFindCommand(ID_FIND_NEXT);
 }
 
 void CQVWebToolHtmlMainView::OnUpdateFind(wxUpdateUIEvent& event) {

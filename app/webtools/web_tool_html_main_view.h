@@ -24,10 +24,16 @@
 // shown at the cost of its items and the rows on the screen. The view
 // keeps the page's trees alive while its items show them.
 //
-// A click on an element's label makes it the inspected node and marks it
-// in every engine of the Design workspace; a click on an item without a
-// node (the loading item) removes the marks. Ctrl+F and F3, the context
-// menu and the frame's Find command search the labels (CQVWebTreeView).
+// Choosing a row shows its element (a text, comment or script line row:
+// the element it lies in) in the Style, Computed and Layout tabs and marks
+// it in every engine of the Design workspace, whichever way it is chosen:
+// a click on its label, a right-click on its label (before the menu
+// opens), the navigation keys (Up, Down, Page Up, Page Down, Home, End;
+// Left and Right fold, unfold and go to the parent or the first child), or
+// Find and Find Next landing on it (CQVHtmlInspector::ChooseElement). A row
+// outside every element (the doctype) and the loading item show nothing
+// and remove the marks. Ctrl+F and F3, the context menu (Find..., Find
+// Next) and the frame's Find command search the labels (CQVWebTreeView).
 //
 // The nodes belong to the background document: the controller replaces the
 // tree with the loading item before the document loads another page.
@@ -40,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/webtools/element_choice.h"
 #include "app/webtools/markup_label.h"
 #include "app/webtools/web_tree_view.h"
 #include "halcyne/html/meta_tree.h"
@@ -98,6 +105,8 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
   HTREEITEM ItemOf(const html::HtmlNode* node);
 
   void OnItemLabelClick(HTREEITEM item) override;
+  void OnItemKeySelected(HTREEITEM item) override;
+  void OnItemFound(HTREEITEM item) override;
 
   // Where a piece of an over-long text line ends: the length of the piece
   // cut from the start of text (which is longer than kLinePieceMax).
@@ -107,6 +116,8 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
 
  protected:
   bool PreTranslateKey(wxKeyEvent& event) override;
+  // The base's options and TVS_KEYSMOVE.
+  long PreCreateWindow(long style) override;
 
   // What an item's label shows of its node (the item's kind).
   enum LabelForm : int {
@@ -136,6 +147,11 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
   void IndexItems();
 
  private:
+  // The inspector shows the element of the row (a row without node: none).
+  void Choose(ElementChoiceWay way, HTREEITEM item);
+  // Find (ID_EDIT_FIND) or Find Next (ID_FIND_NEXT) when of use; other
+  // commands nothing.
+  void RunFindCommand(int command);
   void OnContextMenu(wxContextMenuEvent& event);
   void OnFind(wxCommandEvent& event);
   void OnFindNext(wxCommandEvent& event);

@@ -43,6 +43,8 @@ void CQVWebTreeView::OnClearTree() {
   m_bSkipToLastFound = 0;
 }
 
+void CQVWebTreeView::OnItemFound(HTREEITEM) {}
+
 void CQVWebTreeView::ClearTree() {
   OnClearTree();
   if (m_pTree == nullptr) return;
@@ -160,6 +162,7 @@ void CQVWebTreeView::Find() {
   if (HTREEITEM found = SearchFromTop()) {
     ShowFound(found);
     m_hLastFound = found;
+    OnItemFound(found);
     return;
   }
   ShowNotFoundMessage(m_strFindText);
@@ -182,4 +185,5 @@ void CQVWebTreeView::FindNext() {
   }
   ShowFound(found);
   m_hLastFound = found;
+  OnItemFound(found);
 }

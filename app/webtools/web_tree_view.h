@@ -18,9 +18,10 @@
 // "Match case", otherwise both lower-cased. Items are searched depth-first,
 // each before its children, collapsed branches too. A found item becomes
 // the drop-highlighted one (the tree's current item; the tree has no caret
-// selection) and is scrolled into view, its branch expanded: finding never
-// changes what a derived view does on its own clicks (the inspected node,
-// the engines' marks). Find Next continues after the last found item and
+// selection) and is scrolled into view, its branch expanded; then
+// OnItemFound tells the derived view, which does what it does when that
+// row is chosen (the element tree shows the row's element in the inspector
+// and the engines). Find Next continues after the last found item and
 // wraps to the top only when the user says so.
 //
 // The find dialog belongs to the shell, which installs how it is shown
@@ -64,6 +65,9 @@ class CQVWebTreeView : public CExTreeView {
   // Runs first in every emptying of the tree, while the items still exist:
   // the tree is no longer loaded and no item is the last found one.
   virtual void OnClearTree();
+  // Find or Find Next found item, now highlighted, shown and the last
+  // found one. Nothing here.
+  virtual void OnItemFound(HTREEITEM item);
 
   // OnClearTree, then every item and both of the tree's record maps gone,
   // with redrawing off meanwhile. The cursor stays.

@@ -153,7 +153,13 @@ function inject(page, extra) {
   page.listeners.click({ target: page.target, preventDefault() {}, stopPropagation() {} });
   page.listeners.mouseover({ target: page.odd });
   check("a pick outlives the next hover", QV.inspector.getLastSelectedElement(), "/html:0/body:1/div:1");
+  // The pick's outline shows until inspecting stops; the program marks the
+  // element picked in every engine alike then (drawOutline).
+  const outline = kind => all(page.doc, "div").find(d => d.getAttribute("data-qv-outline") === kind);
+  check("the pick's outline shows", outline("inspect").style.display, "block");
   QV.inspector.stop();
+  check("stopping hides the pick's outline", outline("inspect").style.display, "none");
+  check("and the hover's", outline("hover").style.display, "none");
   page.listeners.click({ target: page.target });
   page.listeners.mouseover({ target: page.odd });
   check("no pick after stop", QV.inspector.getLastSelectedElement(), "");

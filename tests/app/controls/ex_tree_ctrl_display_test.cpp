@@ -1108,12 +1108,17 @@ class RecordingTreeView : public CExTreeView {
   void OnItemLabelClick(HTREEITEM item) override { calls.push_back("label " + Name(item)); }
   void OnItemIconClick(HTREEITEM item) override { calls.push_back("icon " + Name(item)); }
   void OnItemLinkClick(HTREEITEM item) override { calls.push_back("link " + Name(item)); }
+  void OnItemKeySelected(HTREEITEM item) override { calls.push_back("key " + Name(item)); }
+  // Set before Create: the tree's keys move its highlight.
+  bool keysMove = false;
   std::vector<std::string> calls;
   std::vector<Edit> edits;
   std::vector<int> keys;  // as the view saw them, before the field
 
  protected:
-  long PreCreateWindow(long style) override { return CExTreeView::PreCreateWindow(style) | TVS_EDITLABELS; }
+  long PreCreateWindow(long style) override {
+    return CExTreeView::PreCreateWindow(style) | TVS_EDITLABELS | (keysMove ? TVS_KEYSMOVE : 0);
+  }
   bool PreTranslateKey(wxKeyEvent& event) override {
     keys.push_back(event.GetKeyCode());
     return event.GetKeyCode() == WXK_TAB;
@@ -1300,6 +1305,63 @@ TEST_F(TreeViewTest, AnEditEndedEmptyKeepsTheLabelAndStillReports) {
   EXPECT_EQ(wxString(), view_->edits[0].text.value_or("(none)"));
   EXPECT_EQ("keep me", view_->edits[0].labelThen);
   EXPECT_EQ("keep me", tree_->GetItemText(item));
+}
+
+// With TVS_KEYSMOVE the arrows, Home and End move the highlight over the
+// rows shown (passing a row that is not selectable), Left and Right fold,
+// unfold and go to the parent or the first child, the view hears of every
+// move to another item, and with Ctrl the keys scroll as before.
+TEST_F(TreeViewTest, WithKeysMoveTheKeysMoveTheHighlightAndTellTheView) {
+  view_->Destroy();
+  view_ = new RecordingTreeView();
+  view_->keysMove = true;
+  ASSERT_TRUE(view_->Create(host_, wxID_ANY, wxPoint(0, 0), wxSize(320, 240)));
+  tree_ = view_->GetTreeCtrl();
+  HTREEITEM parent = tree_->InsertItem("parent");
+  HTREEITEM child = tree_->InsertItem("child", parent);
+  HTREEITEM placeholder = tree_->InsertItem("placeholder");
+  tree_->SetItemNoSelection(placeholder);
+  std::vector<HTREEITEM> rows;
+  for (int i = 0; i < 40; ++i) rows.push_back(tree_->InsertItem(wxString::Format("row %d", i)));
+  tree_->SetFocus();
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == tree_; }));
+
+  struct Step {
+    const char* key;
+    HTREEITEM highlighted;
+    bool parentOpen;
+    std::vector<std::string> calls;  // what the view heard of this key
+  };
+  const Step steps[] = {
+      {"Down", parent, false, {"key parent"}},  // nothing highlighted yet: the first row
+      {"Right", parent, true, {}},
+      {"Down", child, true, {"key child"}},
+      {"Left", parent, true, {"key parent"}},
+      {"Left", parent, false, {}},
+      {"Down", rows[0], false, {"key row 0"}},  // past the placeholder
+      {"End", rows[39], false, {"key row 39"}},
+      {"Up", rows[38], false, {"key row 38"}},
+      {"Home", parent, false, {"key parent"}},
+      {"ctrl+Down", parent, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    view_->calls.clear();
+    ASSERT_TRUE(KeyAndWait(step.key));
+    EXPECT_EQ(step.highlighted, tree_->GetDropHilightItem())
+        << tree_->GetItemText(tree_->GetDropHilightItem());
+    EXPECT_EQ(step.parentOpen, tree_->GetItemState(parent, TVIS_EXPANDED) != 0);
+    EXPECT_EQ(step.calls, view_->calls);
+    // The highlighted row is on the screen, but after Ctrl's scroll.
+    if (std::string(step.key) == "ctrl+Down") {
+      EXPECT_EQ(1u, tree_->GetVisibleRowsBegin()) << "Ctrl+Down scrolls a row";
+    } else {
+      wxRect row;
+      ASSERT_TRUE(tree_->GetItemRect(step.highlighted, &row, false));
+      EXPECT_GE(row.y, 0);
+      EXPECT_LE(row.GetBottom(), tree_->GetClientSize().y);
+    }
+  }
 }
 
 }  // namespace

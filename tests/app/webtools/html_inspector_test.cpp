@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
+#include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
 
 namespace {
@@ -71,6 +74,15 @@ constexpr const char* kFixedPage =
     "<!DOCTYPE html><html><head><title>Fixed page</title></head><body>"
     "<div id=\"top\">top</div><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>"
     "<div id=\"bottom\">bottom</div></body></html>";
+// Each element with a rule of its own, and a text beside an element in a
+// div: the Style tab names the rule of the element it shows, the Computed
+// tab its margin.
+constexpr const char* kStyledPage =
+    "<!DOCTYPE html><html><head><title>Styled page</title><style>"
+    "#top { margin-left: 33px } #one { margin-left: 11px } #two { margin-left: 22px } "
+    "#mixed { margin-left: 44px }</style></head><body>"
+    "<div id=\"top\">top</div><div id=\"middle\"><p id=\"one\">one</p><p id=\"two\">two</p></div>"
+    "<div id=\"mixed\">loose text<b>bold</b></div></body></html>";
 constexpr const char* kConditionalPage =
     "<!DOCTYPE html><html><head><title>Conditional page</title></head><body>\n"
     "<!--[if IE]><p id=\"old\">only for engines that expand conditional comments</p><![endif]-->\n"
@@ -86,6 +98,17 @@ qv_test::temp_dir& ConfigHome() {
     return folder;
   }();
   return *home;
+}
+
+// What the inspector's tabs show of an element: the Style tab's first rule
+// of an id ("" for none) and the Computed tab's margin-left ("" for no
+// row).
+struct TabsShown {
+  std::string style, computed;
+  bool operator==(const TabsShown& other) const { return style == other.style && computed == other.computed; }
+};
+std::ostream& operator<<(std::ostream& out, const TabsShown& shown) {
+  return out << "{style \"" << shown.style << "\", computed \"" << shown.computed << "\"}";
 }
 
 class HtmlInspectorTest : public qv_test::tab_container_test {
@@ -153,6 +176,52 @@ class HtmlInspectorTest : public qv_test::tab_container_test {
     HTREEITEM item = Tree()->GetDropHilightItem();
     return item == nullptr ? "none"
                            : IdOf(reinterpret_cast<const html::HtmlNode*>(Tree()->GetItemData(item)));
+  }
+  // The first row in pre-order whose label holds the text.
+  HTREEITEM Row(const wxString& text) const {
+    for (HTREEITEM at = Tree()->GetRootItem(); at != nullptr;) {
+      if (Tree()->GetItemText(at).Contains(text)) return at;
+      HTREEITEM next = Tree()->GetChildItem(at);
+      for (HTREEITEM up = at; next == nullptr && up != nullptr; up = Tree()->GetParentItem(up))
+        next = Tree()->GetNextSiblingItem(up);
+      at = next;
+    }
+    return nullptr;
+  }
+  // The label of the highlighted row ("none").
+  std::string HighlightedRow() const {
+    HTREEITEM item = Tree()->GetDropHilightItem();
+    return item == nullptr ? "none" : Tree()->GetItemText(item).ToStdString();
+  }
+  // What the Style and Computed tabs show, each brought up as a person
+  // would by activating it, the Style tab last. (The Layout tab's boxes
+  // come from engines: the tests with engines look at them.)
+  TabsShown Tabs() {
+    CQVWebToolHtmlTabbedView* tabs = inspector->m_pTabbedView;
+    TabsShown shown;
+    tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+    wxListCtrl* list = inspector->m_pComputedView->GetListCtrl();
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      if (list->GetItemText(row, 0) == "margin-left")
+        shown.computed = list->GetItemText(row, 1).ToStdString();
+    }
+    tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+    CExTreeCtrl* style = inspector->m_pStyleView->m_pTree;
+    for (HTREEITEM item = style->GetRootItem(); item != nullptr; item = style->GetNextSiblingItem(item)) {
+      if (style->GetItemText(item).StartsWith("#")) {
+        shown.style = style->GetItemText(item).ToStdString();
+        break;
+      }
+    }
+    return shown;
+  }
+  // A key pressed in the element tree (its key-down, as the toolkit
+  // delivers it after the view's char hook let it pass).
+  void TreeKey(int code) {
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = code;
+    down.SetEventObject(Tree());
+    Tree()->ProcessWindowEvent(down);
   }
   // Whether a label of the tree begins with the text.
   bool TreeShows(const wxString& text) const {
@@ -668,23 +737,214 @@ TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows)
   // Loaded: Ctrl+F finds p#one, F3 (with or without Ctrl) p#two.
   Load(kFixedPage);
   EXPECT_TRUE(inspectState());
-  CQVBrowserViewList* list = controller->GetBrowserViewList();
-  ASSERT_NE(list, nullptr);
-  list->MarkHtmlElement(Element("top"));
   EXPECT_TRUE(key('F', wxMOD_CONTROL));
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(Highlighted(), "one");
   EXPECT_TRUE(key(WXK_F3, wxMOD_CONTROL));
   EXPECT_EQ(Highlighted(), "two");
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(IdOf(inspector->GetInspectedNode()), "body") << "finding inspects nothing";
-  EXPECT_EQ(list->IsElementMarked(), 1) << "and leaves the marks";
   EXPECT_FALSE(key('G', wxMOD_CONTROL)) << "other keys take the normal way";
   // The frame's Find command reaches the tree.
   wxCommandEvent find(wxEVT_MENU, ID_EDIT_FIND);
   frame->ProcessWindowEvent(find);
   EXPECT_EQ(dialogs, 2);
   CQVWebTreeView::SetFindDialogRunner(nullptr);
+}
+
+// Every way of choosing an element in the tree or in a page leaves the
+// highlighted row, the inspected element, the Style and Computed tabs and
+// the engines' mark in step: a text row shows the element it lies in, and
+// a row outside every element shows nothing rather than the element chosen
+// before.
+TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt) {
+  Load(kStyledPage);
+  CQVWebTreeView::SetFindDialogRunner([](wxWindow*, wxString& text, bool& matchCase) {
+    text = "<p id";
+    matchCase = false;
+    return true;
+  });
+  struct NoRunnerAfter {
+    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
+  } noRunnerAfter;
+  CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
+  CQVBrowserViewList* engines = controller->GetBrowserViewList();
+  ASSERT_NE(engines, nullptr);
+  auto key = [&](int code, int modifiers) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    event.SetEventObject(view->GetTreeCtrl());
+    view->ProcessWindowEvent(event);
+  };
+  auto pick = [&](int source, const std::string& id) {
+    CQVElementSelection selection;
+    selection.source = source;
+    selection.node = Element(id);
+    ASSERT_NE(selection.node, nullptr);
+    selection.tree = selection.node->meta_tree();
+    pane->OnElementSelected(selection);
+  };
+  const TabsShown body = Tabs();
+  struct Case {
+    const char* name;
+    std::function<void()> choose;
+    std::string inspected, row;  // the row: a part of the highlighted label
+    TabsShown tabs;
+    int marked;
+  };
+  const std::vector<Case> cases = {
+      {"a click on a label",
+       [&] { view->OnItemLabelClick(Row("id=\"two\"")); },
+       "two",
+       "id=\"two\"",
+       {"#two", "22px"},
+       1},
+      {"a click on a text row: the element it lies in",
+       [&] { view->OnItemLabelClick(Row("loose text")); },
+       "mixed",
+       "loose text",
+       {"#mixed", "44px"},
+       1},
+      {"Right and Down from the body: its first child",
+       [&] {
+         TreeKey(WXK_RIGHT);
+         TreeKey(WXK_DOWN);
+       },
+       "top",
+       "id=\"top\"",
+       {"#top", "33px"},
+       1},
+      {"Ctrl+F", [&] { key('F', wxMOD_CONTROL); }, "one", "id=\"one\"", {"#one", "11px"}, 1},
+      {"F3 after it", [&] { key(WXK_F3, 0); }, "two", "id=\"two\"", {"#two", "22px"}, 1},
+      {"Inspect Element in an engine",
+       [&] { pick(CQVHtmlInspector::kSourceInspectElement, "top"); },
+       "top",
+       "id=\"top\"",
+       {"#top", "33px"},
+       1},
+      {"a pick in a page",
+       [&] { pick(CQVHtmlInspector::kSourcePicked, "one"); },
+       "one",
+       "id=\"one\"",
+       {"#one", "11px"},
+       1},
+      {"the doctype's row: nothing",
+       [&] { view->OnItemLabelClick(Row("DOCTYPE")); },
+       "none",
+       "DOCTYPE",
+       {"", ""},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inspector->SelectBody();
+    ASSERT_EQ(Tabs(), body);
+    engines->MarkHtmlElement(nullptr);
+    c.choose();
+    EXPECT_EQ(IdOf(inspector->GetInspectedNode()), c.inspected);
+    EXPECT_NE(HighlightedRow().find(c.row), std::string::npos) << HighlightedRow();
+    EXPECT_EQ(Tabs(), c.tabs);
+    EXPECT_EQ(engines->IsElementMarked(), c.marked);
+  }
+}
+
+// The tree's context menu over a row, right-clicked on the screen and its
+// items chosen with the keys as a person would: the row is chosen first,
+// Find... and Find Next are offered as far as they are of use, and each
+// does what Ctrl+F and F3 do. A failed wx check while the menu is made
+// fails the test.
+TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do) {
+  Load(kStyledPage);
+  int dialogs = 0;
+  CQVWebTreeView::SetFindDialogRunner([&](wxWindow*, wxString& text, bool& matchCase) {
+    ++dialogs;
+    text = "<p id";
+    matchCase = false;
+    return true;
+  });
+  struct NoRunnerAfter {
+    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
+  } noRunnerAfter;
+  CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
+  host->Raise();
+  // The items as the open menu shows them: "text 1" when enabled.
+  auto items = std::make_shared<Lines>();
+  auto opened = std::make_shared<bool>(false);
+  auto closed = std::make_shared<bool>(false);
+  std::string keys;
+  view->Bind(wxEVT_MENU_OPEN, [&, items, opened](wxMenuEvent& event) {
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (menu == nullptr || *opened) return;
+    *opened = true;
+    items->clear();
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      items->push_back(item->GetItemLabelText().ToStdString() + (item->IsEnabled() ? " 1" : " 0"));
+    }
+    const std::string press = keys;
+    view->CallAfter([press] { qv_test::xdo("key " + press); });
+  });
+  view->Bind(wxEVT_MENU_CLOSE, [closed](wxMenuEvent& event) {
+    event.Skip();
+    *closed = true;
+  });
+  struct Case {
+    const char* name;
+    std::string row;   // where the right button goes: a part of the row's label
+    std::string keys;  // pressed in the open menu
+    Lines items;
+    int dialogs;                   // the find dialog's openings after it
+    std::string inspected, found;  // the inspected element; the highlighted row's part
+    TabsShown tabs;
+  };
+  const std::vector<Case> cases = {
+      {"Escape: the right-clicked row stays chosen",
+       "id=\"top\"",
+       "Escape",
+       {"Find... 1", "Find Next 0"},
+       0,
+       "top",
+       "id=\"top\"",
+       {"#top", "33px"}},
+      {"Find...",
+       "id=\"mixed\"",
+       "Down Return",
+       {"Find... 1", "Find Next 0"},
+       1,
+       "one",
+       "id=\"one\"",
+       {"#one", "11px"}},
+      {"Find Next: the match after Find's",
+       "id=\"top\"",
+       "Down Down Return",
+       {"Find... 1", "Find Next 1"},
+       0,
+       "two",
+       "id=\"two\"",
+       {"#two", "22px"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HTREEITEM row = Row(c.row);
+    ASSERT_NE(row, nullptr);
+    Tree()->EnsureVisible(row);
+    wxRect label;
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return Tree()->GetItemRect(row, &label, true); }));
+    const wxPoint at = Tree()->ClientToScreen(wxPoint(label.x + 4, label.y + label.height / 2));
+    *opened = false;
+    *closed = false;
+    keys = c.keys;
+    const int dialogsBefore = dialogs;
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 3"));
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return *opened && *closed; }));
+    qv_test::wx_pump_pending();
+    EXPECT_EQ(*items, c.items);
+    EXPECT_EQ(dialogs, dialogsBefore + c.dialogs);
+    EXPECT_EQ(IdOf(inspector->GetInspectedNode()), c.inspected);
+    EXPECT_NE(HighlightedRow().find(c.found), std::string::npos) << HighlightedRow();
+    EXPECT_EQ(Tabs(), c.tabs);
+    EXPECT_EQ(controller->GetBrowserViewList()->IsElementMarked(), 1);
+  }
 }
 
 }  // namespace

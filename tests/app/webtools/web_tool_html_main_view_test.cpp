@@ -349,10 +349,12 @@ TEST_F(HtmlMainViewTest, SelectNodeRevealsTheNodesItemAndALabelClickInspectsItsN
   EXPECT_EQ(controller_->GetHtmlInspector().GetInspectedNode(), italicNode);
   EXPECT_EQ(qv_test::StyleTab(*controller_), "filled") << "the active tab shows the node";
 
-  // The loading item carries no node: the inspected node stays.
+  // The loading item carries no node: nothing is inspected, the tabs are
+  // emptied rather than left showing the element chosen before.
   view_->ShowLoading();
   view_->OnItemLabelClick(Tree().GetRootItem());
-  EXPECT_EQ(controller_->GetHtmlInspector().GetInspectedNode(), italicNode);
+  EXPECT_EQ(controller_->GetHtmlInspector().GetInspectedNode(), nullptr);
+  EXPECT_EQ(qv_test::StyleTab(*controller_), "empty");
   EXPECT_EQ(Tree().GetDropHilightItem(), Tree().GetRootItem());
 }
 

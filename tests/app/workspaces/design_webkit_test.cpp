@@ -12,9 +12,12 @@
 // document's node under the click; a console line of WebKit's page reaches
 // the console once under WebKit's name; a left click in WebKit's page
 // removes the element marks in every engine unless the inspector is in
-// inspect mode; a pane's close button turns its engine off, the other
+// inspect mode; a pick leaves WebKit's page with the mark every engine
+// shows; a pane's close button turns its engine off, the other
 // panes keep their pages, and the engine comes back with its page; the
-// inspector's Layout tab compares the engines' box models of an element.
+// inspector's Layout tab compares the engines' box models of an element;
+// Find, Find Next and the arrow keys in the element tree mark the element
+// they land on in every engine and fill the Layout tab with its boxes.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -121,6 +124,11 @@ const char16_t kShownMarks[] =
     u"return Array.prototype.filter.call(document.querySelectorAll('[data-qv-outline]'),"
     u" function (e) { return e.style.display !== 'none'; }).length;";
 const char kHideMarks[] = "_QV.inspector.hideOutline();";
+// The kinds of the outline boxes shown, joined by commas.
+const char16_t kOutlinesShown[] =
+    u"return Array.prototype.filter.call(document.querySelectorAll('[data-qv-outline]'),"
+    u" function (e) { return e.style.display !== 'none'; })"
+    u".map(function (e) { return e.getAttribute('data-qv-outline'); }).join(',');";
 
 // Stands in for the program's main frame, the application's main window:
 // the engine commands the panes' close requests post turn the engine's pane
@@ -562,6 +570,10 @@ TEST_F(DesignWebKitTest, InspectModeFollowsThePointerInWebKitAndAClickKeepsTheEl
   EXPECT_EQ(idOf(inspector.GetInspectedNode()), "second");
   EXPECT_EQ(highlighted(), "second");
   EXPECT_FALSE(checked()) << "Inspect Elements is unchecked";
+  // The page shows the element picked as every engine does: the program's
+  // mark, the pick's own outline gone.
+  EXPECT_TRUE(Until([&] { return Script(view, kOutlinesShown) == "mark"; })) << Script(view, kOutlinesShown);
+  EXPECT_EQ(GetViewLists(kKey)->browserViews.IsElementMarked(), 1);
   // WebKit follows the pointer no more.
   ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(first.x, first.y)));
   Script(view, u"return 1;");
@@ -673,6 +685,91 @@ TEST_F(DesignWebKitTest, TheLayoutTabComparesTheEnginesBoxModels) {
       qv_test::KeepShot(qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height),
                         "webtool_html_layout_three_engines");
     }
+  }
+}
+
+// ---- The element tree ----
+
+// Find, F3 and the arrow keys in the element tree choose the element they
+// land on everywhere: each test engine outlines it (its journal runs the
+// outline of the element's route) and the active Layout tab asks each for
+// its box and shows both answers.
+TEST_F(DesignWebKitTest, TheElementTreesFindAndKeysMarkTheElementInEveryEngineAndFillTheLayoutTab) {
+  GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(server_.url("/layout")));
+  design_->ToggleEngine(alpha_);
+  design_->ToggleEngine(beta_);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  tool_->TurnOn();
+  ASSERT_TRUE(DocumentLoaded(server_.url("/layout")));
+  ASSERT_TRUE(Until([&] { return Controller().treeBuilt == 1; }));
+  tool_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  CQVHtmlInspector& inspector = Inspector();
+  inspector.m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kLayoutTab);
+  CQVWebToolHtmlLayoutView* layout = inspector.m_pLayoutView;
+  CQVWebToolHtmlMainView* view = inspector.m_pElementTree;
+  CExTreeCtrl* tree = view->GetTreeCtrl();
+  CQVWebTreeView::SetFindDialogRunner([](wxWindow*, wxString& text, bool& matchCase) {
+    text = "<p id";
+    matchCase = false;
+    return true;
+  });
+  struct NoRunnerAfter {
+    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
+  } noRunnerAfter;
+  // A key as the view's char hook sees it (Ctrl+F, F3), or as the tree
+  // gets it after (the arrows).
+  auto hookKey = [&](int code, bool control) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.m_controlDown = control;
+    event.SetEventObject(tree);
+    view->ProcessWindowEvent(event);
+  };
+  auto treeKey = [&](int code) {
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = code;
+    event.SetEventObject(tree);
+    tree->ProcessWindowEvent(event);
+  };
+  // The lines of a test engine's journal that hold text.
+  auto lines = [&](int testEngine, const std::string& text) {
+    std::size_t n = 0;
+    for (const std::string& line : Journal(testEngine)) n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const CQVBrowserLayoutEntry& entry : layout->m_entries)
+      out.push_back(entry.browserName.ToStdString());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> press;
+    std::string route;  // of the element chosen
+  };
+  const std::vector<Step> steps = {
+      {"Ctrl+F: p#one", [&] { hookKey('F', true); }, "/html:0/body:1/div:1/p:0"},
+      {"F3: p#two", [&] { hookKey(WXK_F3, false); }, "/html:0/body:1/div:1/p:1"},
+      {"Up: p#one again", [&] { treeKey(WXK_UP); }, "/html:0/body:1/div:1/p:0"},
+      {"Left: div#middle", [&] { treeKey(WXK_LEFT); }, "/html:0/body:1/div:1"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string outline = "_QV.inspector.drawOutline(\"" + step.route + "\")";
+    const std::string box = "_QV.css.getBoxModelStr(\"" + step.route + "\")";
+    const std::size_t outlines[2] = {lines(0, outline), lines(1, outline)};
+    const std::size_t boxes[2] = {lines(0, box), lines(1, box)};
+    layout->m_entries.clear();
+    step.press();
+    EXPECT_TRUE(Until([&] {
+      return lines(0, outline) > outlines[0] && lines(1, outline) > outlines[1] && lines(0, box) > boxes[0] &&
+             lines(1, box) > boxes[1];
+    }));
+    EXPECT_TRUE(Until([&] {
+      return names() == Lines{"Alpha", "Beta"};
+    })) << "the Layout tab shows both boxes";
   }
 }
 
