@@ -49,7 +49,6 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source.h"
-#include "app/workspaces/ruler_view.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/engine_initialization.h"
@@ -222,8 +221,6 @@ bool CMainFrame::StartEngineAndSettings() {
   settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
                                              [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
   settings_->LoadConfig();
-  // The rulers' measured distances in the program's own message box.
-  SetRulerDistanceShower(&ShowDistanceMessage);
   return true;
 }
 

@@ -351,6 +351,10 @@ TEST(GeneralSettingsTest, TheHomePageIsTheWelcomePageInstalledWithTheProgram) {
   EXPECT_NE(page.find("<title>Welcome to Quenvar</title>"), std::string::npos);
   EXPECT_NE(page.find("How to start"), std::string::npos);
   EXPECT_EQ(page.find("http"), std::string::npos) << "the page names no site";
+  // It promises what the program does: the design image lies beside the
+  // pages, never over them.
+  EXPECT_NE(page.find("design image in a pane of its own beside the pages"), std::string::npos);
+  EXPECT_EQ(page.find(" over "), std::string::npos) << "the page offers a design image laid over a page";
 }
 
 }  // namespace
