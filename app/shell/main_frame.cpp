@@ -81,6 +81,8 @@ bool CMainFrame::StartEngineLibrary() {
   folders.temp_folder = utl::ToUtf16As<tools::module_wstring>(GetAppTempFolder());
   qvengine::StatisticsInformation information;
   information.application_version = kApplicationVersion;
+  information.statistics_address =
+      utl::ToUtf16As<tools::module_wstring>(GetGeneralSettings().StatisticsAddress.Strip(wxString::both));
   return qvengine::uniform_engine_initialization(folders, information);
 }
 
@@ -212,15 +214,18 @@ bool CMainFrame::Create() {
 }
 
 bool CMainFrame::StartEngineAndSettings() {
+  // config.ini first: the engine library's start takes the statistics
+  // address from it.
+  settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
+                                             [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
+  settings_->LoadConfig();
+
   engineStarted_ = true;
   Environment& environment = GetEnvironment();
   const bool started = environment.startEngine ? environment.startEngine() : StartEngineLibrary();
   if (!started) return false;
 
   LoadLanguageData();
-  settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
-                                             [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
-  settings_->LoadConfig();
   return true;
 }
 

@@ -5,12 +5,13 @@
 //
 // Creation (Create), in this order: the splash (CQVSplash, taken over
 // from the program's start or shown here; the window manager maps it and
-// its own thread paints it while the next steps run); the engine library's
-// start (uniform_engine_initialization with the per-user and temporary
-// folders and the program's version, QV_VERSION_U16); the country and charset database
-// (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);
-// the splash's first paint awaited; the engine plugins with the user's
-// switched-off list (the plugin holder starts each engine host as soon as
+// its own thread paints it while the next steps run); config.ini
+// (SettingsFile::LoadConfig); the engine library's start
+// (uniform_engine_initialization with the per-user and temporary folders,
+// the program's version, QV_VERSION_U16, and config.ini's statistics
+// address); the country and charset database (data/lang.dat,
+// LoadLanguageData); the splash's first paint awaited; the engine plugins
+// with the user's switched-off list (the plugin holder starts each engine host as soon as
 // its plugin is described); the window (hidden); the look; the ribbon
 // (quick-access row, ribbon, tab-row strip: main_ribbon.h); the status bar;
 // the workspace tabs as the client area; the end of the plugins' loading
@@ -101,8 +102,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
     std::function<wxString(wxWindow*)> chooseFile;
   };
   static Environment& GetEnvironment();
-  // The engine library's start with the per-user and temporary folders and
-  // the program's version (what startEngine does by default).
+  // The engine library's start with the per-user and temporary folders,
+  // the program's version and the general settings' statistics address
+  // (what startEngine does by default).
   static bool StartEngineLibrary();
 
   explicit CMainFrame(CQuenvarDocManager* manager);
@@ -335,7 +337,7 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   ShortcutAction GetLastShortcut() const { return lastShortcut_; }
 
  private:
-  // The engine library, the language data and the settings: work that
+  // The settings, the engine library and the language data: work that
   // shows nothing, done while the splash maps.
   bool StartEngineAndSettings();
   // The ribbon, the status bar and the workspace tabs.

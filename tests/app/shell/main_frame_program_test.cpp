@@ -32,6 +32,7 @@
 
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/engine/statistics/test_http_server.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/child_process.h"
@@ -583,6 +584,27 @@ TEST_F(MainFrameProgramTest, AFailedWxCheckIsOneLineOnStandardErrorAndTheProgram
   EXPECT_EQ(program.exit_code(), 0);
   EXPECT_TRUE(fs::exists(dir.file("config/Quenvar/config.ini")));
   EXPECT_EQ(checkLines().size(), 1u) << read_file(errorsPath);
+}
+
+// The usage statistics go to the address the user set in config.ini: a
+// first start's are due at once.
+TEST_F(MainFrameProgramTest, TheUsageStatisticsArePostedToTheAddressOfConfigIni) {
+  qv_test::test_http_server stats(
+      qv_test::test_http_server::answer(qv_test::test_http_server::status_answer(200)));
+  write_config("RestrictedPlugins=webkit.so\nStatisticsAddress= " + stats.url("/usage") + " \n");
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(eventually([&] { return stats.request_count() >= 1; })) << "nothing was posted";
+  const std::string request = stats.requests().front();
+  EXPECT_EQ(request.rfind("POST /usage HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\n\r\nid="), std::string::npos) << request;
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  // The address stays in config.ini as the user wrote it.
+  EXPECT_NE(read_file(dir.file("config/Quenvar/config.ini"))
+                .find("StatisticsAddress= " + stats.url("/usage") + " \r\n"),
+            std::string::npos);
 }
 
 TEST_F(MainFrameProgramTest, ASwitchedOffEngineStartsNoHost) {
