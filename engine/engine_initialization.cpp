@@ -151,7 +151,7 @@ bool uniform_engine_initialization(const engine_start_environment& environment,
 
     // Usage statistics.
     statistics_manager& statistics = statistics_manager::instance();
-    statistics.start(settings.user_folder, environment.statistics_endpoint);
+    statistics.start(settings.user_folder, information.statistics_address);
     started().statistics = true;
 
     // The version counters: this version, and the first version seen.

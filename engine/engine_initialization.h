@@ -8,6 +8,7 @@
 //   folders.temp_folder = temp_folder;
 //   qvengine::StatisticsInformation information;
 //   information.application_version = QV_VERSION_U16;   // the program's qv_version.h
+//   information.statistics_address = address;          // config.ini's; empty: nothing is sent
 //   if (!qvengine::uniform_engine_initialization(folders, information)) fail();
 //   ...
 //   qvengine::uniform_engine_shutdown();   // also after a failed start
@@ -41,10 +42,6 @@ namespace qvengine {
 // The key of the packed page script data/qvres.bin ('QVJS').
 constexpr std::uint32_t kPageScriptKey = 0x51564A53u;
 
-// Where usage statistics are posted. Empty by default: the counters and the
-// store file are kept, and nothing is sent until an address is configured.
-constexpr char16_t kStatisticsEndpoint[] = u"";
-
 struct QVENGINE_API EngineInitializationSettings {
   // The per-user data folder (the statistics store lives there).
   tools::module_wstring user_folder;
@@ -59,6 +56,10 @@ struct QVENGINE_API EngineInitializationSettings {
 struct QVENGINE_API StatisticsInformation {
   // The application's version text (the program gives its QV_VERSION_U16).
   tools::module_wstring application_version;
+  // The http:// address the usage statistics are posted to (the user's
+  // "StatisticsAddress" of config.ini). Empty: the counters and the store
+  // file are kept, and nothing is sent.
+  tools::module_wstring statistics_address;
 };
 
 // True when every step ran; false when any step threw (the steps already done
@@ -73,7 +74,6 @@ namespace detail {
 struct engine_start_environment {
   // Empty: the folder of the running program.
   tools::module_wstring install_folder;
-  tools::module_wstring statistics_endpoint = kStatisticsEndpoint;
 };
 
 bool uniform_engine_initialization(const engine_start_environment& environment,

@@ -2,7 +2,8 @@
 
 // The base of the program's separate top-level tool windows (the project
 // manager, the source editor). It remembers the window's place, size and
-// show state in the profile between runs, restores them when the window is
+// show state in the profile between runs (its CPlacementKeeper,
+// placement_keeper.h, follows them), restores them when the window is
 // shown, keeps a remembered place that lies on no current monitor on the
 // screen, and closes the window on Escape through the normal close path
 // (so the place is written).
@@ -19,13 +20,14 @@
 // User-interface thread only.
 
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "app/controls/frame_wnd.h"
+#include "app/controls/placement_keeper.h"
 #include "app/controls/window_placement.h"
 
 class wxKeyEvent;
@@ -46,7 +48,10 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   // The clock the frame times the window manager's steps on (how long a
   // place has held, how long a placement just applied is waited for): the
   // steady clock unless a test sets its own before Create.
-  void SetClock(std::function<std::chrono::steady_clock::time_point()> now) { now_ = std::move(now); }
+  void SetClock(std::function<std::chrono::steady_clock::time_point()> now) {
+    now_ = std::move(now);
+    if (keeper_ != nullptr) keeper_->SetClock(now_);
+  }
 
   // Makes the window (no parent), OnCreateFrame, then the view of viewClass
   // as the frame's main pane, its initial update, and shows the frame
@@ -87,60 +92,14 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   void OnClose(wxCloseEvent& event);
   // Whether the look at the size of a window just back from maximised is
   // still to come.
-  bool IsRestoreCheckPending() const { return restoreTimer_.IsRunning(); }
+  bool IsRestoreCheckPending() const { return keeper_ != nullptr && keeper_->IsRestoreCheckPending(); }
 
  private:
   void OnCharHook(wxKeyEvent& event);
-  void Track();
-  // The window's frame as the X server has it now: known once the
-  // window is realised; viewable while it is mapped (not minimised);
-  // maximised as the window manager states it; outer is the frame's
-  // rectangle on the screen.
-  struct ServerFrame {
-    bool known = false;
-    bool viewable = false;
-    bool maximized = false;
-    wxRect outer;
-  };
-  ServerFrame ReadServerFrame() const;
-  // A frame the window manager has put on the screen: realised, and
-  // larger than the 1 x 1 pixels of a window not yet framed.
-  static bool IsFrameOnScreen(const ServerFrame& frame) {
-    return frame.known && frame.outer.width > 1 && frame.outer.height > 1;
-  }
-  // Calls Track on every configure event of the window.
-  void WatchConfigures();
 
-  std::function<std::chrono::steady_clock::time_point()> now_ = [] {
-    return std::chrono::steady_clock::now();
-  };
+  std::function<std::chrono::steady_clock::time_point()> now_;
   wxString section_;
   wxString entry_;
   PlacementProfile profile_;
-  // The outer rectangle while neither maximised nor minimised.
-  wxRect normal_;
-  bool hasNormal_ = false;
-  // The normal place before the last quick run of changes of it, and when
-  // the normal place last changed.
-  wxRect previousNormal_;
-  bool hasPrevious_ = false;
-  std::chrono::steady_clock::time_point normalAt_;
-  // A placement was applied and the window manager has not yet shown the
-  // window at its normal place (or maximised, when pendingMaximize_), so
-  // what the frame reports is not taken as the normal place; for at most
-  // until placingUntil_.
-  bool placing_ = false;
-  bool pendingMaximize_ = false;
-  std::chrono::steady_clock::time_point placingUntil_;
-  // Whether the window was maximised when it was last neither moved to
-  // the task bar nor closed: a minimised window restores to this state.
-  bool maximized_ = false;
-  // Puts a window just back from maximised at its normal size once the
-  // window manager and the toolkit have settled it.
-  void OnRestoreTimer();
-  wxTimer restoreTimer_;
-  wxSize restoreSize_;
-  // Until when a size a few pixels off restoreSize_ is a late step of
-  // coming back from maximised, not a size of the user's.
-  std::chrono::steady_clock::time_point restoringUntil_;
+  std::unique_ptr<CPlacementKeeper> keeper_;
 };

@@ -2,7 +2,8 @@
 
 // The application-wide user settings of the program: how it starts, its
 // home page, the workspace of new tabs, the source editor's options, the
-// external editor, "Track Changes" and the plugins the user switched off.
+// external editor, "Track Changes", the plugins the user switched off and
+// where the usage statistics are sent.
 // Made with the defaults below, filled from config.ini at start-up
 // (SettingsFile::LoadConfig), changed by the Options dialog and a few ribbon
 // commands, and written back by SettingsFile::SaveConfig.
@@ -75,4 +76,8 @@ struct GeneralSettings {
   // File names of the engine plugins the user switched off, as loaded at
   // start-up (a change on the Plugins page takes effect at the next start).
   std::vector<wxString> RestrictedPlugins;
+  // The http:// address the usage statistics are posted to; empty (the
+  // default) sends nothing. Set by the user in config.ini and read at
+  // start-up, before the engine library starts the statistics.
+  wxString StatisticsAddress;
 };

@@ -49,7 +49,6 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source.h"
-#include "app/workspaces/ruler_view.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/engine_initialization.h"
@@ -74,6 +73,10 @@ const char16_t kApplicationVersion[] = QV_VERSION_U16;
 // empty by default, and Feedback then opens nothing.
 const char kFeedbackSiteEntry[] = "FeedbackSite";
 
+// The main window's placement (section "Settings"), in the form the tool
+// windows keep theirs (window_placement.h).
+const char kMainWindowStateEntry[] = "MainWindowState";
+
 }  // namespace
 
 bool CMainFrame::StartEngineLibrary() {
@@ -82,6 +85,8 @@ bool CMainFrame::StartEngineLibrary() {
   folders.temp_folder = utl::ToUtf16As<tools::module_wstring>(GetAppTempFolder());
   qvengine::StatisticsInformation information;
   information.application_version = kApplicationVersion;
+  information.statistics_address =
+      utl::ToUtf16As<tools::module_wstring>(GetGeneralSettings().StatisticsAddress.Strip(wxString::both));
   return qvengine::uniform_engine_initialization(folders, information);
 }
 
@@ -101,6 +106,8 @@ CMainFrame::Environment& CMainFrame::GetEnvironment() {
 CMainFrame::CMainFrame(CQuenvarDocManager* manager) : manager_(manager), timer_(this, kMainFrameTimerId) {}
 
 CMainFrame::~CMainFrame() {
+  // The placement keeper stops watching while the window is whole.
+  placement_.reset();
   // A running update check and the page validations are aborted and joined
   // before anything they could reach goes.
   updateChecker_.reset();
@@ -168,6 +175,7 @@ bool CMainFrame::Create() {
                                 wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)) {
     return false;
   }
+  placement_ = std::make_unique<CPlacementKeeper>(this);
   // The workspaces and the shared chrome reach this frame by what it hands
   // them, never by the application's top window.
   workspaceHost_ = std::make_unique<CQVMainFrameHost>(this);
@@ -213,17 +221,18 @@ bool CMainFrame::Create() {
 }
 
 bool CMainFrame::StartEngineAndSettings() {
+  // config.ini first: the engine library's start takes the statistics
+  // address from it.
+  settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
+                                             [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
+  settings_->LoadConfig();
+
   engineStarted_ = true;
   Environment& environment = GetEnvironment();
   const bool started = environment.startEngine ? environment.startEngine() : StartEngineLibrary();
   if (!started) return false;
 
   LoadLanguageData();
-  settings_ = std::make_unique<SettingsFile>(GetGeneralSettings(), CQVContext::Instance(),
-                                             [] { return GetPluginManagerHolder().GetRestrictedPlugins(); });
-  settings_->LoadConfig();
-  // The rulers' measured distances in the program's own message box.
-  SetRulerDistanceShower(&ShowDistanceMessage);
   return true;
 }
 
@@ -266,7 +275,7 @@ void CMainFrame::ActivateFrame(int showCommand) {
     return;
   }
   if (IsIconized()) Iconize(false);
-  if (!IsShown()) Show();
+  if (!IsShown()) ShowAtKeptPlace();
   Raise();
 
   StartUpdateCheck();
@@ -286,6 +295,26 @@ void CMainFrame::ActivateFrame(int showCommand) {
     qvengine::get_statistics_value(u"country_s") = utl::ToUtf16As<tools::module_wstring>(LocaleTerritory());
   } catch (const std::exception&) {
   }
+}
+
+bool CMainFrame::ReadKeptPlacement(WindowPlacement& placement) {
+  return ParseWindowPlacement(GetAppProfile().GetProfileString("Settings", kMainWindowStateEntry), placement);
+}
+
+void CMainFrame::ShowAtKeptPlace() {
+  WindowPlacement kept;
+  if (placement_ != nullptr && ReadKeptPlacement(kept)) {
+    placement_->SetWindowPlacement(PlacementToApply(kept, SW_SHOWNORMAL));
+  } else {
+    Show();
+  }
+}
+
+void CMainFrame::KeepPlacement() {
+  if (placement_ == nullptr) return;
+  GetAppProfile().WriteProfileString(
+      "Settings", kMainWindowStateEntry,
+      FormatWindowPlacement(PlacementToStore(placement_->GetWindowPlacement())));
 }
 
 void CMainFrame::StartUpdateCheck() {
@@ -335,6 +364,8 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
       container->GetFrame()->SaveWebToolState();
   }
   if (settings_) settings_->SaveConfig();
+  KeepPlacement();
+  KeepDesignWorkspace();
   Step("config");
 
   if (CQVEditorFrame* editor = GetEditorFrameHolder().frame) {

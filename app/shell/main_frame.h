@@ -5,12 +5,13 @@
 //
 // Creation (Create), in this order: the splash (CQVSplash, taken over
 // from the program's start or shown here; the window manager maps it and
-// its own thread paints it while the next steps run); the engine library's
-// start (uniform_engine_initialization with the per-user and temporary
-// folders and the program's version, QV_VERSION_U16); the country and charset database
-// (data/lang.dat, LoadLanguageData); config.ini (SettingsFile::LoadConfig);
-// the splash's first paint awaited; the engine plugins with the user's
-// switched-off list (the plugin holder starts each engine host as soon as
+// its own thread paints it while the next steps run); config.ini
+// (SettingsFile::LoadConfig); the engine library's start
+// (uniform_engine_initialization with the per-user and temporary folders,
+// the program's version, QV_VERSION_U16, and config.ini's statistics
+// address); the country and charset database (data/lang.dat,
+// LoadLanguageData); the splash's first paint awaited; the engine plugins
+// with the user's switched-off list (the plugin holder starts each engine host as soon as
 // its plugin is described); the window (hidden); the look; the ribbon
 // (quick-access row, ribbon, tab-row strip: main_ribbon.h); the status bar;
 // the workspace tabs as the client area; the end of the plugins' loading
@@ -20,7 +21,9 @@
 // window is destroyed and the steps of the destruction below still run.
 //
 // Close (the window manager's close, Exit): the 200 ms timer stops, the
-// active tab's web tool state is saved, config.ini is written, the source
+// active tab's web tool state is saved, config.ini is written and the
+// window's placement and the current tab's Design workspace kept in the
+// profile, the source
 // editor is closed and, when it stays open (its save question answered
 // with Cancel), the close stops there and the timer runs again; then the
 // project manager is closed, the web tool pane hidden, and the window
@@ -59,6 +62,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/controls/placement_keeper.h"
 #include "app/shell/command_state.h"
 #include "app/shell/main_ribbon.h"
 #include "app/shell/shortcut_keys.h"
@@ -101,8 +105,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
     std::function<wxString(wxWindow*)> chooseFile;
   };
   static Environment& GetEnvironment();
-  // The engine library's start with the per-user and temporary folders and
-  // the program's version (what startEngine does by default).
+  // The engine library's start with the per-user and temporary folders,
+  // the program's version and the general settings' statistics address
+  // (what startEngine does by default).
   static bool StartEngineLibrary();
 
   explicit CMainFrame(CQuenvarDocManager* manager);
@@ -114,6 +119,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   virtual bool Create();
 
   // Shows the frame (restored when minimised) and brings it to the front,
+  // a hidden one where, as large and as maximised as it was when it last
+  // closed (the profile's "MainWindowState" of section "Settings", kept by
+  // every close; 1024 x 768 where the window manager puts it without one),
   // then writes the start-up statistics ("ie_version_s", "win_version_s",
   // "invalid_plugins_n", "country_s"); at start and on every renewal of the
   // document. showCommand 0 hides it.
@@ -155,6 +163,16 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   // The workspace view of a key (its tab's frame's view of the mode); null
   // when there is none.
   CQVWorkspace* FindWorkspaceView(const CQVWorkspaceKey& key) const;
+  // The Design workspace kept between runs (design_workspace_state.h, in
+  // the profile): the close keeps the current tab's panes and picture,
+  // when that tab showed its Design workspace; the first tab's Design
+  // workspace, when first shown with no pane, gets them back (engines
+  // that are no longer there left out, a picture that no longer loads
+  // leaving its pane empty without a message).
+  void KeepDesignWorkspace();
+  void RestoreDesignWorkspace();
+  // The key of the first tab, which the start's settings and pages fill.
+  static constexpr std::int32_t kFirstTabKey = 0;
 
   // The navigation commands (main_frame_navigation.cpp). They act on the
   // current workspace and load in every browser view of it; a tab that
@@ -335,12 +353,18 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   ShortcutAction GetLastShortcut() const { return lastShortcut_; }
 
  private:
-  // The engine library, the language data and the settings: work that
+  // The settings, the engine library and the language data: work that
   // shows nothing, done while the splash maps.
   bool StartEngineAndSettings();
   // The ribbon, the status bar and the workspace tabs.
   bool CreateContents();
   void StartUpdateCheck();
+  // The placement the last close kept; false when there is none that reads.
+  static bool ReadKeptPlacement(WindowPlacement& placement);
+  // Shows the hidden window at its kept placement, or plainly without one.
+  void ShowAtKeptPlace();
+  // Keeps the window's placement for the next start.
+  void KeepPlacement();
   void OnCloseWindow(wxCloseEvent& event);
   void OnSize(wxSizeEvent& event);
   void OnApplicationLook(int look);
@@ -399,4 +423,8 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   std::unique_ptr<wxEventFilter> keyUpFilter_;
   // The workspaces' host, installed while the frame's window exists.
   std::unique_ptr<CQVMainFrameHost> workspaceHost_;
+  // Follows where the window is put, from its creation on.
+  std::unique_ptr<CPlacementKeeper> placement_;
+  // Whether the first tab's Design workspace got its kept state (once).
+  bool designRestored_ = false;
 };

@@ -54,8 +54,12 @@ int& CMainFrame::PageSizeWaitTicks() {
 }
 
 void CMainFrame::OnTimer(wxTimerEvent& event) {
-  // Another timer's tick is neither acted on nor passed on.
-  if (event.GetId() != kMainFrameTimerId) return;
+  // Another timer's tick (the window placement's own) goes on to its
+  // handler.
+  if (event.GetId() != kMainFrameTimerId) {
+    event.Skip();
+    return;
+  }
   // The current workspace and the tab's web tool, looked up once per tick.
   CQVContext& context = CQVContext::Instance();
   const std::shared_ptr<CQVContext::Impl>& tab = context.GetCurrentTab();

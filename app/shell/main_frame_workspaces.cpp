@@ -24,6 +24,7 @@
 #include "app/shell/project_list.h"
 #include "app/shell/quenvar_app.h"
 #include "app/shell/quenvar_tabbed_view.h"
+#include "app/shell/qv_profile.h"
 #include "app/shell/qv_ribbon_status_bar.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/utl/folders.h"
@@ -34,10 +35,13 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/design_image_view.h"
+#include "app/workspaces/design_workspace_state.h"
 #include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/plugin_provider.h"
 
@@ -294,6 +298,72 @@ void CMainFrame::OnWorkspaceChanged(const CQVWorkspaceChange& change) {
     CQVContext::Impl::Data* next = GetContextData({change.newTab, change.newMode});
     if (!next->guides.IsEmpty()) next->lists.browserViews.ResumeGuidePainting();
     GiveKeyboardToWorkspace({change.newTab, change.newMode});
+  }
+
+  // The first tab's Design workspace, shown for the first time, gets back
+  // the panes and the picture the last run kept; once the switch is done.
+  if (change.newMode == kWorkspaceModeDesign && change.newTab == kFirstTabKey && !designRestored_) {
+    designRestored_ = true;
+    CallAfter([this] { RestoreDesignWorkspace(); });
+  }
+}
+
+namespace {
+
+// The profile as the kept Design state reads and writes it.
+void ProfileAccess(DesignWorkspaceState::Reader& read, DesignWorkspaceState::Writer& write) {
+  read = [](const wxString& section, const wxString& entry, wxString& value) {
+    value = GetAppProfile().GetProfileString(section, entry);
+    return true;
+  };
+  write = [](const wxString& section, const wxString& entry, const wxString& value) {
+    GetAppProfile().WriteProfileString(section, entry, value);
+  };
+}
+
+}  // namespace
+
+void CMainFrame::KeepDesignWorkspace() {
+  auto* design = dynamic_cast<CQVWorkspaceDesign*>(
+      FindWorkspaceView({CQVContext::Instance().GetCurrentTabKey(), kWorkspaceModeDesign}));
+  // A tab that never showed its Design workspace leaves what was kept.
+  if (design == nullptr) return;
+  const BrowserCommandList& engines = GetBrowserCommandList();
+  const DesignWorkspaceState state = DesignWorkspaceState::FromLayout(*design->GetLayout(), [&](int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < engines.GetCount()
+               ? engines[static_cast<std::size_t>(index)].name
+               : wxString();
+  });
+  DesignWorkspaceState::Reader read;
+  DesignWorkspaceState::Writer write;
+  ProfileAccess(read, write);
+  state.Write(write);
+}
+
+void CMainFrame::RestoreDesignWorkspace() {
+  auto* design = dynamic_cast<CQVWorkspaceDesign*>(FindWorkspaceView({kFirstTabKey, kWorkspaceModeDesign}));
+  // Only into an untouched workspace that is the one shown.
+  if (design == nullptr || design->GetPaneCount(false) != 0 || GetActiveWorkspaceView() != design) return;
+  DesignWorkspaceState::Reader read;
+  DesignWorkspaceState::Writer write;
+  ProfileAccess(read, write);
+  const DesignWorkspaceState state = DesignWorkspaceState::Read(read);
+  const BrowserCommandList& engines = GetBrowserCommandList();
+  const std::vector<CQVDesignPaneEntry> entries = state.EntriesFor([&](const wxString& name) {
+    for (std::size_t i = 0; i < engines.GetCount(); ++i)
+      if (engines[i].name == name && engines[i].commandId != BrowserCommandList::kNoCommand)
+        return static_cast<int>(i);
+    return -1;
+  });
+  for (const CQVDesignPaneEntry& entry : entries) {
+    if (entry.kind == CQVDesignPaneEntry::kImage) {
+      ToggleDesignPane(ID_IMAGE_PANE);
+      // A picture that is gone leaves the pane empty, without a message.
+      if (CQVWorkspaceDesignImageView* image = design->GetImageView())
+        if (!state.imageFile.empty()) image->Load(state.imageFile, false);
+    } else {
+      ToggleDesignPane(static_cast<int>(ID_BROWSER_FIRST) + entry.engine);
+    }
   }
 }
 

@@ -53,36 +53,24 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies source to a new temporary beside target, then renames it over
-// target. Streams in blocks, so a file of any size costs no memory.
+// Copies source to a new file that then takes target's place in one step
+// (tools::replacement_file). Streams in blocks, so a file of any size costs
+// no memory.
 bool CopyFileOver(const std::string& source, const std::string& target) {
   FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.get() < 0) return errno == ENOENT;
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + "/." + name + ".XXXXXX";
-  FileDescriptor out(::mkostemp(&temporary[0], O_CLOEXEC));
-  if (out.get() < 0) return false;
-  bool ok = true;
+  tools::replacement_file out;
+  std::error_code error;
+  if (!out.open(target, false, error)) return false;
   char block[65536];
   for (;;) {
     const ssize_t got = ::read(in.get(), block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    if (!WriteAll(out.get(), block, static_cast<std::size_t>(got))) {
-      ok = false;
-      break;
-    }
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!WriteAll(out.descriptor(), block, static_cast<std::size_t>(got))) return false;
   }
-  ok = ok && ::fsync(out.get()) == 0;
-  ok = out.close() && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return out.commit(error);
 }
 
 }  // namespace
@@ -170,4 +158,19 @@ bool PerUserFile::KeepDamagedCopy() {
   if (::link(source.c_str(), copy.c_str()) == 0) return true;
   if (errno == ENOENT) return true;
   return CopyFileOver(source, copy);
+}
+
+std::vector<std::string> PerUserFileNames() {
+  std::vector<std::string> names;
+  for (const char* name : {"config.ini", "history.dat", "prjmdata.dat", "profile.ini", "stats.dat"}) {
+    names.push_back(name);
+    names.push_back(std::string(name) + ".damaged");
+  }
+  return names;
+}
+
+std::size_t RemoveStaleSaveTemporaries(const wxString& folder) {
+  std::string path = utl::ToUtf8(folder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return tools::remove_stale_temporaries(path, PerUserFileNames());
 }

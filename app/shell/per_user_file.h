@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class PerUserFile {
  public:
@@ -73,3 +74,15 @@ class PerUserFile {
   std::size_t cap_;
   bool damaged_ = false;
 };
+
+// The files of the per-user folder the program saves: "config.ini",
+// "history.dat", "prjmdata.dat", "profile.ini", "stats.dat", and their
+// "<name>.damaged" copies.
+std::vector<std::string> PerUserFileNames();
+
+// Removes from folder the temporaries that saves of those files left when
+// their writer was killed in the moment between naming its new file and
+// renaming it (tools::remove_stale_temporaries): the program's start does
+// it, so that no leftover of a save outlives the next start. Answers how
+// many were removed.
+std::size_t RemoveStaleSaveTemporaries(const wxString& folder);

@@ -16,6 +16,7 @@
 #include "app/shell/close_signals.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/quenvar_doc_manager.h"
+#include "app/shell/wx_check_report.h"
 #include "app/utl/string_table.h"
 #include "app/utl/teardown_list.h"
 #include "engine/gtk_thread.h"
@@ -122,6 +123,8 @@ bool CQuenvarApp::OnInit() {
   frame->Show();
   frame->Update();
   frame->PublishInstance(GetInstanceChecker());
+  // Only for the program's tests (wx_check_report.h).
+  CallAfter([] { FailWxCheckForTestIfAsked(); });
   return true;
 }
 

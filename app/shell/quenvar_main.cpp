@@ -11,9 +11,11 @@
 
 #include "app/shell/app_singletons.h"
 #include "app/shell/custom_command_line_info.h"
+#include "app/shell/per_user_file.h"
 #include "app/shell/quenvar_app.h"
 #include "app/shell/qv_splash.h"
 #include "app/utl/instance_checker.h"
+#include "app/utl/shell_folders.h"
 #include "app/utl/teardown_list.h"
 #include "engine/plugin_description_prefetch.h"
 #include "engine/plugin_process_registry.h"
@@ -54,8 +56,10 @@ int QuenvarMain(int argc, char** argv) {
       // Every change to the environment is made before the splash's thread
       // starts reading it.
       SwitchGtkGlOffForStart();
-      // Queues that programs killed or crashed left behind.
+      // Queues that programs killed or crashed left behind, and the
+      // temporaries of saves they were making.
       qvengine::remove_stale_channel_queues();
+      RemoveStaleSaveTemporaries(GetAppDataFolder());
       // Mapped and painted while the toolkit starts; the main frame's
       // creation takes it over.
       CQVSplash::StartEarly();

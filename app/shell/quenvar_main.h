@@ -9,7 +9,9 @@
 // opens the display: when a running instance takes the parameter over, this
 // process makes no window and returns 0. Otherwise the message queues that
 // killed or crashed programs of this user left in /dev/shm are removed
-// (qvengine::remove_stale_channel_queues), and wx starts with the
+// (qvengine::remove_stale_channel_queues), so are the temporaries their
+// saves left in the per-user folder (RemoveStaleSaveTemporaries,
+// per_user_file.h), and wx starts with the
 // application object (CQuenvarApp) and no arguments (the parameter is data
 // for the main frame, never options for wx or GTK); wx's own log messages go
 // to standard error. At the end the program's teardown list runs, when the

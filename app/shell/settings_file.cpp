@@ -100,6 +100,7 @@ void SettingsFile::LoadConfig() {
   settings_.EditorToolBar = store.GetInt("EditorToolBar", defaults.EditorToolBar);
   settings_.EditorStatusBar = store.GetInt("EditorStatusBar", defaults.EditorStatusBar);
   settings_.AutoRefresh = store.GetInt("AutoRefresh", defaults.AutoRefresh);
+  settings_.StatisticsAddress = store.GetString("StatisticsAddress", defaults.StatisticsAddress);
 
   std::vector<wxString> restricted;
   store.GetRestrictedPlugins(restricted);
@@ -141,6 +142,7 @@ bool SettingsFile::SaveConfig() {
   store.SetString("ExternalEditorPath", settings_.ExternalEditorPath);
   store.SetInt("EditorToolBar", settings_.EditorToolBar);
   store.SetInt("EditorStatusBar", settings_.EditorStatusBar);
+  store.SetString("StatisticsAddress", settings_.StatisticsAddress);
   store.SetInt("AutoRefresh", settings_.AutoRefresh);
   const wxString restricted = restrictedPlugins_ ? restrictedPlugins_() : wxString();
   if (!restricted.empty()) store.SetString("RestrictedPlugins", restricted);

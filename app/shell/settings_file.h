@@ -23,8 +23,9 @@
 // display flags, "HomePage", "Startup", the current URLs of the Design and
 // View workspaces, "SameUri", "LastWorkspace" (the current tab's mode),
 // "DefaultWorkspace", the browser sizes and automatic-size flags, the
-// tracked project, the editor settings, "AutoRefresh", and
-// "RestrictedPlugins" only when the plugin holder has switched-off plugins.
+// tracked project, the editor settings, "StatisticsAddress" (empty unless
+// the user set one), "AutoRefresh", and "RestrictedPlugins" only when the
+// plugin holder has switched-off plugins.
 // Everything is taken from the current tab and the general settings at the
 // moment of the save; a key the file held but the list lacks is gone
 // after it. The file is replaced in one step (a crash or a full disk

@@ -21,6 +21,7 @@
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
 #include "app/utl/string_table.h"
+#include "tools/safe_file.h"
 
 namespace utl {
 
@@ -243,17 +244,14 @@ bool InstanceChecker::ReplaceRecord(const InstanceInfo& info) {
   return WithLock([&](int) {
     // A new file renamed over whatever holds the name (a torn record, a
     // link, a file of another mode): the name itself is replaced, never
-    // what a link points to.
-    std::string temporary = RecordPath() + ".XXXXXX";
-    const int fd = ::mkostemp(&temporary[0], O_CLOEXEC);
-    if (fd < 0) return false;
+    // what a link points to. Until the rename it has no name, so a start
+    // killed meanwhile leaves nothing behind.
+    tools::replacement_file file;
+    std::error_code error;
+    if (!file.open(RecordPath(), false, error)) return false;
     unsigned char bytes[kInstanceInfoSize];
     info.Encode(bytes);
-    bool ok = PwriteAll(fd, bytes, sizeof bytes, 0) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), RecordPath().c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    return PwriteAll(file.descriptor(), bytes, sizeof bytes, 0) && file.commit(error);
   });
 }
 

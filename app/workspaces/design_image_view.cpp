@@ -92,7 +92,7 @@ void CQVWorkspaceDesignImageView::Attach(const CQVWorkspaceKey& key, CQVDesignLa
   GetContextData(key)->lists.views.Add(this);
 }
 
-bool CQVWorkspaceDesignImageView::Load(const wxString& path) {
+bool CQVWorkspaceDesignImageView::Load(const wxString& path, bool reportFailure) {
   layout_->image = wxImage();
   const wxImage image = ReadImage(path);
   const bool loaded = image.IsOk();
@@ -108,7 +108,7 @@ bool CQVWorkspaceDesignImageView::Load(const wxString& path) {
   // The title bar agrees with the pane before the message is shown over
   // both.
   NamePane();
-  if (!loaded) ShowFormatNotSupportedMessage();
+  if (!loaded && reportFailure) ShowFormatNotSupportedMessage();
   RelayoutCurrentWorkspace();
   return loaded;
 }

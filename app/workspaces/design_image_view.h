@@ -64,10 +64,11 @@ class CQVWorkspaceDesignImageView : public CQVView {
 
   // Loads the picture of a file into the layout record (the earlier one is
   // dropped first). The view is drawn again and its frame's title bar named
-  // after what it shows; on failure the record keeps no file and then the
-  // shell's message box says "This format is not supported."; either way
-  // the current workspace is re-laid out. Whether it loaded.
-  bool Load(const wxString& path);
+  // after what it shows; on failure the record keeps no file and then,
+  // unless told not to report it (a picture kept from the last run that is
+  // gone), the shell's message box says "This format is not supported.";
+  // either way the current workspace is re-laid out. Whether it loaded.
+  bool Load(const wxString& path, bool reportFailure = true);
 
   // Reloads the picture from its file, through a copy in the program's
   // temporary folder. Silent: a failed copy keeps the picture, a failed

@@ -1,13 +1,12 @@
 #include "app/workspaces/ruler_view.h"
 
-#include <wx/app.h>
 #include <wx/dcbuffer.h>
-#include <wx/msgdlg.h>
 
 #include "app/controls/focus_return.h"
 #include "app/controls/gdi_helpers.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
+#include "app/controls/message_boxes.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/ruler_scale.h"
 #include "app/workspaces/workspace_host.h"
@@ -28,29 +27,14 @@ constexpr int kTickOffset = 15;
 // 7.5 points.
 constexpr int kRulerFontTenths = 75;
 
-RulerDistanceShower& DistanceShower() {
-  static RulerDistanceShower shower;
-  return shower;
-}
-
 CQVGuidesContainer::Impl& ListOf(CQVContext::Impl::Data& data, bool horizontal) {
   return horizontal ? data.guides.GetXList() : data.guides.GetYList();
 }
 
 }  // namespace
 
-void SetRulerDistanceShower(RulerDistanceShower shower) {
-  DistanceShower() = std::move(shower);
-}
-
 void ShowRulerDistance(int distance) {
-  if (DistanceShower()) {
-    DistanceShower()(distance);
-    return;
-  }
-  wxMessageBox(wxString::Format("distance: %dpx", distance),
-               wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString(), wxOK | wxICON_INFORMATION,
-               GetWorkspaceMainWindow());
+  ShowDistanceMessage(distance);
 }
 
 CQVRulerView::CQVRulerView() = default;

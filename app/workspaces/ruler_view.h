@@ -23,7 +23,6 @@
 // Made by CQVRulers (rulers.h); the page view writes its scroll position
 // and zoom with SetScrollAndZoom. User-interface thread only.
 
-#include <functional>
 #include <memory>
 
 #include "app/controls/view.h"
@@ -93,11 +92,7 @@ class CQVRulerView : public CView {
   std::unique_ptr<FocusReturn> focusReturn_;
 };
 
-// How the rulers show the distance between two guides marked for measuring
-// (an information box "distance: %dpx" for the main window). The main
-// window installs the program's message box; null restores the plain box
-// the rulers show by themselves. Tests install a recorder.
-using RulerDistanceShower = std::function<void(int distance)>;
-void SetRulerDistanceShower(RulerDistanceShower shower);
-// Shows the distance the way installed.
+// Shows the distance between two guides marked for measuring: the
+// program's information box "distance: %dpx" (ShowDistanceMessage,
+// message_boxes.h), modal for the main window.
 void ShowRulerDistance(int distance);

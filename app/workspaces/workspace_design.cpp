@@ -256,6 +256,13 @@ void CQVWorkspaceDesign::ToggleImagePanel() {
   LayoutCells();
 }
 
+CQVWorkspaceDesignImageView* CQVWorkspaceDesign::GetImageView() const {
+  const int cell = layout_->FindPane({CQVDesignPaneEntry::kImage, 0});
+  CQVWorkspaceDesignPane* pane = GetPane(cell);
+  auto* frame = pane != nullptr ? dynamic_cast<CQVWorkspaceDesignImageFrame*>(pane->GetContent()) : nullptr;
+  return frame != nullptr ? frame->GetImageView() : nullptr;
+}
+
 int CQVWorkspaceDesign::GetPaneCount(bool enginesOnly) {
   return layout_->CountPanes(enginesOnly);
 }

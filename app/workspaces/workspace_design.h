@@ -30,6 +30,7 @@
 #include "app/workspaces/design_layout.h"
 #include "app/workspaces/workspace.h"
 
+class CQVWorkspaceDesignImageView;
 class wxClassInfo;
 
 // The empty content of a cell: a plain light grey area (0xE6E6E6) with the
@@ -123,6 +124,8 @@ class CQVWorkspaceDesign : public CQVWorkspace {
   int GetPaneCount(bool enginesOnly) override;
 
   CQVDesignLayout* GetLayout() const { return layout_.get(); }
+  // The image pane's view; null while the image pane is off.
+  CQVWorkspaceDesignImageView* GetImageView() const;
   CQVDesignGrid* GetGrid() const { return grid_; }
   // The pane of a cell; null for a number outside 0-3.
   CQVWorkspaceDesignPane* GetPane(int cell) const;

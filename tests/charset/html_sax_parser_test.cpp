@@ -5,15 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/text.h"
+
 namespace {
 
 using htmlparser::String;
-
-std::string narrow(const String& text) {
-  std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
+using qv_test::narrow;
 
 // Writes every event as one short line, so a parse compares as a list.
 class RecordingListener : public htmlparser::ISAXListener {
@@ -109,6 +106,9 @@ const SaxCase kCases[] = {
     {"TruncatedAttribute", u"<a href=\"http://x", {"<a>", "@href=http://x"}},
     {"TruncatedEndTag", u"<a></a", {"<a>", "</a>"}},
     {"NoEntityDecoding", u"<p>&amp;&lt;</p>", {"<p>", "T[&amp;&lt;]", "</p>"}},
+    {"NamesValuesAndTextBeyondAscii",
+     u"<\u00E9t\u00E9 \u0161=\"\u20AC \U0001F600\">\u010Dau</\u00E9t\u00E9>",
+     {"<\u00E9t\u00E9>", "@\u0161=\u20AC \U0001F600", "T[\u010Dau]", "</\u00E9t\u00E9>"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Html, SAXParserTest, testing::ValuesIn(kCases),

@@ -1,6 +1,7 @@
 // Engine start-up and shut-down: folders, the page script, the run's usage
 // statistics.
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +12,9 @@
 #include "engine/statistics/statistics_manager.h"
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/core.h"
+#include "tests/engine/statistics/test_http_server.h"
 #include "tests/support/engine_host_fixture.h"
+#include "tests/support/eventually.h"
 #include "tools/scrambled_stream.h"
 
 namespace {
@@ -27,15 +30,16 @@ class EngineStartupTest : public ::testing::Test {
  protected:
   void TearDown() override { qvengine::uniform_engine_shutdown(); }
 
-  bool start(const std::string& version, const std::string& user_folder) {
+  bool start(const std::string& version, const std::string& user_folder,
+             const std::string& statistics_address = std::string()) {
     engine_start_environment env;
     env.install_folder = wide(install.path().string());
-    env.statistics_endpoint.clear();
     qvengine::EngineInitializationSettings folders;
     folders.user_folder = wide(user_folder);
     folders.temp_folder = wide(temp.path().string());
     qvengine::StatisticsInformation information;
     information.application_version = wide(version);
+    information.statistics_address = wide(statistics_address);
     return qvengine::detail::uniform_engine_initialization(env, folders, information);
   }
 
@@ -76,7 +80,6 @@ TEST_F(EngineStartupTest, StartFillsTheApplicationSettings) {
   const std::string user_folder = user.path().string() + "//";
   engine_start_environment env;
   env.install_folder = wide(install.path().string());
-  env.statistics_endpoint.clear();
   qvengine::EngineInitializationSettings folders;
   folders.user_folder = wide(user_folder);
   folders.temp_folder = wide(temp.path().string() + "//");
@@ -199,6 +202,21 @@ TEST_F(EngineStartupTest, ShutDownRecordsACleanExitAndIsSafeToRepeat) {
   ASSERT_TRUE(start("1.3.1", user.path().string()));
   EXPECT_EQ(value_of(u"application_runs_n"), "2");
   EXPECT_EQ(value_of(u"application_crashes_n"), "");
+}
+
+// The usage statistics go to the address the start is given (the user's
+// setting): the first run's are due at once, so the start's one-shot sender
+// posts them there.
+TEST_F(EngineStartupTest, TheStatisticsArePostedToTheAddressTheStartIsGiven) {
+  qv_test::test_http_server server(
+      qv_test::test_http_server::answer(qv_test::test_http_server::status_answer(200)));
+  ASSERT_TRUE(start("1.3.1", user.path().string(), server.url("/usage")));
+  ASSERT_TRUE(qv_test::eventually([&] { return server.request_count() >= 1; }, std::chrono::seconds(30)));
+  const std::string request = server.requests().front();
+  EXPECT_EQ(request.rfind("POST /usage HTTP/1.1\r\n", 0), 0u) << request;
+  const std::string body = request.substr(request.find("\r\n\r\n") + 4);
+  EXPECT_EQ(body.rfind("id=", 0), 0u) << body;
+  EXPECT_NE(body.find("application_version_s=1.3.1 (1.3.1)"), std::string::npos) << body;
 }
 
 TEST_F(EngineStartupTest, FirstWordOfAVersionText) {

@@ -469,7 +469,6 @@ TEST_F(PluginManagerTest, EngineStartLoadReleaseAndShutDownLeaveNothingBehind) {
   qv_test::temp_dir user;
   qvengine::detail::engine_start_environment start;
   start.install_folder = wide(install.path().string());
-  start.statistics_endpoint.clear();
   qvengine::EngineInitializationSettings folders;
   folders.user_folder = wide(user.path().string());
   folders.temp_folder = wide(user.path().string());

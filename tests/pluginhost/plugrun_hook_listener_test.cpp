@@ -206,6 +206,76 @@ TEST_F(PlugRunHookListenerTest, ButtonsAreReportedAndOnlyTheLeftOneReachesThePlu
   }
 }
 
+// The plugin's own reports: a button the engine side does not know
+// (button 3) or an action other than down and up (2) is dropped, and so are
+// the navigations, completions and console lines of a browser the host is
+// closing, while its destruction is still reported. Each case's reports are
+// followed by a left button's release, which always goes out: the events
+// before it are the case's own.
+TEST_F(PlugRunHookListenerTest, TheListenerDropsUnknownButtonsAndAClosingBrowsersPageReports) {
+  make_browser();
+  plugin_api::IPluginListenerApi& listener = *browser_->listener;
+  struct report_case {
+    const char* name;
+    int state;
+    std::function<void(plugin_api::IPluginListenerApi&)> report;
+    // The events the reports send before the marker: kind, then the first
+    // fields.
+    std::vector<std::vector<std::int32_t>> sent;
+  } cases[] = {
+      {"button 3 down", pluginhost::state_ready, [](auto& l) { l.OnMouseButton(3, 0, 10, 20); }, {}},
+      {"left button, action 2", pluginhost::state_ready, [](auto& l) { l.OnMouseButton(0, 2, 10, 20); }, {}},
+      {"right button up",
+       pluginhost::state_ready,
+       [](auto& l) { l.OnMouseButton(1, 1, 10, 20); },
+       {{event_kind::mouse_button, 3, 1, 1, 10, 20}}},
+      {"a ready browser's page reports",
+       pluginhost::state_ready,
+       [](auto& l) {
+         l.OnNavigate(u"http://a/");
+         l.OnDocumentComplete();
+         l.OnConsoleMessage(u"");
+       },
+       {{event_kind::navigate, 3}, {event_kind::document_complete, 3}, {event_kind::console_message, 3}}},
+      {"a closing browser's page reports",
+       pluginhost::state_closing,
+       [](auto& l) {
+         l.OnNavigate(u"http://a/");
+         l.OnDocumentComplete();
+         l.OnConsoleMessage(u"the page says hello");
+       },
+       {}},
+      {"a closing browser's destruction",
+       pluginhost::state_closing,
+       [](auto& l) { l.OnBrowserDestroyed(); },
+       {{event_kind::browser_destroyed, 3}}},
+  };
+  for (const report_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drain();
+    events_.clear();
+    browser_->state = c.state;
+    c.report(listener);
+    listener.OnMouseButton(0, 1, 1, 2);
+    const std::vector<received>& got = events(c.sent.size() + 1);
+    std::vector<std::vector<std::int32_t>> sent;
+    for (const received& e : got) {
+      if (e.kind == event_kind::host_started) continue;
+      std::vector<std::int32_t> line{e.kind};
+      line.insert(line.end(), e.fields.begin(), e.fields.end());
+      sent.push_back(line);
+    }
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), std::vector<std::int32_t>({event_kind::mouse_button, 3, 0, 1, 1, 2}));
+    sent.pop_back();
+    // Text events: the kind and the browser id (the text's own bytes follow).
+    for (std::vector<std::int32_t>& line : sent)
+      if (line[0] == event_kind::navigate || line[0] == event_kind::console_message) line.resize(2);
+    EXPECT_EQ(sent, c.sent);
+  }
+  EXPECT_EQ(browser_->state, pluginhost::state_destroyed);
+}
+
 TEST_F(PlugRunHookListenerTest, WheelSendsSignedNotchesAndNeverReachesThePlugin) {
   auto hook = make_browser();
   EXPECT_FALSE(hook->OnMouseWheel(true, 3, at(0, 0)));

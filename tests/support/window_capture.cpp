@@ -237,14 +237,27 @@ bool request_close(unsigned long window) {
   return send_window_manager_request(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
-bool request_maximise(unsigned long window) {
+namespace {
+
+// Adds (1) or removes (0) both maximised states; the source: a pager, as a
+// user's own request.
+bool request_maximised_state(unsigned long window, long action) {
   display_connection probe;
   if (!probe.display) return false;
   const long vertical = static_cast<long>(XInternAtom(probe.display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
   const long horizontal =
       static_cast<long>(XInternAtom(probe.display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  // Add both states; the source: a pager, as a user's own request.
-  return send_window_manager_request(window, "_NET_WM_STATE", {1, vertical, horizontal, 2});
+  return send_window_manager_request(window, "_NET_WM_STATE", {action, vertical, horizontal, 2});
+}
+
+}  // namespace
+
+bool request_maximise(unsigned long window) {
+  return request_maximised_state(window, 1);
+}
+
+bool request_unmaximise(unsigned long window) {
+  return request_maximised_state(window, 0);
 }
 
 }  // namespace qv_test

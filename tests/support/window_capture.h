@@ -64,5 +64,8 @@ bool request_close(unsigned long window);
 // maximised states added, as a title bar's maximise button does); false
 // when the request could not be sent.
 bool request_maximise(unsigned long window);
+// The same with both states removed, as the button of a maximised window
+// does.
+bool request_unmaximise(unsigned long window);
 
 }  // namespace qv_test

@@ -1,5 +1,8 @@
 // A writer killed at any moment leaves the file it replaces whole: the
-// content it last finished or the one it was writing, never a torn one.
+// content it last finished or the one it was writing, never a torn one; and
+// nothing else once the stale temporaries are swept (a writer killed while
+// its bytes are written leaves nothing at all: only the moment between
+// naming its file and the rename leaves a name).
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,12 +13,14 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tools/safe_file.h"
 
 namespace {
 
@@ -89,9 +94,13 @@ TEST(SafeFileCrashTest, KilledWriterLeavesAWholeFile) {
     EXPECT_EQ(body.size(), 300000u);
     EXPECT_EQ(body.find_first_not_of(static_cast<char>('a' + number % 26)), std::string::npos);
     finished = number;
+
+    tools::remove_stale_temporaries(dir.path().string(), {"config.ini"});
+    std::vector<std::string> left;
+    for (boost::filesystem::directory_iterator it(dir.path()), end; it != end; ++it)
+      left.push_back(it->path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"config.ini"});
   }
-  // Temporaries of killed writers may stay behind; the file itself is whole.
-  EXPECT_TRUE(boost::filesystem::is_regular_file(file));
 }
 
 }  // namespace

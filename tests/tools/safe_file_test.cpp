@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -124,6 +125,91 @@ TEST_F(SafeFileTest, FailuresKeepTheTarget) {
   EXPECT_TRUE(fs::is_directory(dir.file("folder")));
   EXPECT_EQ(read_file(dir.file("folder/inside")), "x");
   EXPECT_EQ(entries_in(dir.path()), 4u);  // config.ini, loop-a, loop-b, folder
+}
+
+// While its bytes are written the new file has no name, so a writer that
+// ends before its commit (by any road) leaves nothing in the folder; the
+// commit alone puts the bytes in place, and an abandoned file goes without
+// a trace.
+TEST_F(SafeFileTest, ANewFileHasNoNameUntilItIsCommitted) {
+  write_file(target, "old");
+  {
+    tools::replacement_file file;
+    ASSERT_TRUE(file.open(target, true, error)) << error.message();
+    ASSERT_EQ(::write(file.descriptor(), "new", 3), 3);
+    EXPECT_EQ(entries_in(dir.path()), 1u) << "a name in the folder while the bytes are written";
+    EXPECT_EQ(read_file(target), "old");
+    ASSERT_TRUE(file.commit(error)) << error.message();
+  }
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+  {
+    tools::replacement_file abandoned;
+    ASSERT_TRUE(abandoned.open(target, true, error));
+    ASSERT_EQ(::write(abandoned.descriptor(), "lost", 4), 4);
+  }
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// The pid of a process that has ended.
+pid_t ended_process() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// What the start of the program removes: the temporaries of the named files
+// whose writers are gone; everything else stays.
+TEST_F(SafeFileTest, StaleTemporariesOfEndedWritersAreRemoved) {
+  const std::string gone = std::to_string(ended_process());
+  const std::string self = std::to_string(::getpid());
+  const std::string parent = std::to_string(::getppid());
+  struct Case {
+    std::string name;
+    bool folder;
+    mode_t mode;
+    int minutes_old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".config.ini." + gone + ".aB3dE9", false, 0600, 0, true},
+      {".stats.dat." + gone + ".Zz0000", false, 0600, 0, true},
+      {".config.ini.damaged." + gone + ".aB3dE9", false, 0600, 0, true},
+      // Writers that still run.
+      {".config.ini." + self + ".aB3dE9", false, 0600, 0, false},
+      {".config.ini." + parent + ".aB3dE9", false, 0600, 0, false},
+      // Writers of earlier versions, which named no pid: stale once old.
+      {".stats.dat.Q1w2E3", false, 0600, 60, true},
+      {".stats.dat.R4t5Y6", false, 0600, 1, false},
+      // Not ours: another file's, a file the user made, a folder, the name
+      // cut short.
+      {".notes.txt." + gone + ".aB3dE9", false, 0600, 0, false},
+      {".config.ini.backup", false, 0644, 60, false},
+      {".config.ini." + gone + ".folder", true, 0700, 0, false},
+      {".config.ini." + gone + ".aB3", false, 0600, 0, false},
+      {"config.ini", false, 0600, 60, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    if (c.folder) {
+      fs::create_directory(path);
+    } else {
+      write_file(path, "x");
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::time_t when = std::time(nullptr) - c.minutes_old * 60;
+    fs::last_write_time(path, when);
+  }
+  EXPECT_EQ(
+      tools::remove_stale_temporaries(dir.path().string(), {"config.ini", "config.ini.damaged", "stats.dat"}),
+      4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(dir.file(c.name)), !c.removed);
+  }
+  EXPECT_EQ(tools::remove_stale_temporaries(dir.file("missing"), {"config.ini"}), 0u);
 }
 
 // A write that cannot reach the disk: the process may write at most a few

@@ -208,6 +208,23 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     return picture.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
   }
 
+  // The image pane's Open in a cell opens the file chooser; the path is
+  // typed into its location field.
+  void OpenPicture(int cell, const std::string& picture) {
+    const auto chooserShown = [&] { return qv_test::client_windows_of(program_->pid()).size() > 1; };
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+      ASSERT_TRUE(activate());
+      ASSERT_TRUE(click(CellLeft(cell) + kOpenX, CellTop(cell) + kOpenY));
+      opened = qv_test::eventually(chooserShown, 20000ms);
+    }
+    ASSERT_TRUE(opened) << "the Open button opens no file chooser";
+    ASSERT_TRUE(xdo({"key", "ctrl+l"}));
+    ASSERT_TRUE(xdo({"type", "--delay", "2", picture}));
+    ASSERT_TRUE(xdo({"key", "Return"}));
+    ASSERT_TRUE(qv_test::eventually([&] { return !chooserShown(); }, 60000ms)) << "the file chooser stays";
+  }
+
   qv_test::scoped_env twoEngines{
       "QV_TESTENGINE_PARAMETERS",
       ("name=Test A\nshort_name=TestA\njournal_file=" + dir.file("a.txt") +
@@ -443,20 +460,7 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
   ASSERT_TRUE(StartInDesign());
   ASSERT_TRUE(Toggle({kImage}));
 
-  // The tool bar's Open opens the file chooser; the path is typed into its
-  // location field.
-  const auto chooserShown = [&] { return qv_test::client_windows_of(program_->pid()).size() > 1; };
-  bool opened = false;
-  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-    ASSERT_TRUE(activate());
-    ASSERT_TRUE(click(CellLeft(0) + kOpenX, CellTop(0) + kOpenY));
-    opened = qv_test::eventually(chooserShown, 20000ms);
-  }
-  ASSERT_TRUE(opened) << "the Open button opens no file chooser";
-  ASSERT_TRUE(xdo({"key", "ctrl+l"}));
-  ASSERT_TRUE(xdo({"type", "--delay", "2", picture}));
-  ASSERT_TRUE(xdo({"key", "Return"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return !chooserShown(); }, 60000ms)) << "the file chooser stays";
+  ASSERT_NO_FATAL_FAILURE(OpenPicture(0, picture));
   ASSERT_TRUE(BlockAt(0, kBlock, kPageLeft + kBlockX + 1, CellTop(0) + kPageTop + kBlockY + 1))
       << "the picture's block";
 
@@ -559,6 +563,37 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
       },
       60000ms))
       << "let go at 60";
+}
+
+// The panes shown when the program closed and the design picture come back
+// at the next start, in their cells; an engine the next start does not
+// offer is left out.
+TEST_F(DesignWorkspaceProgramTest, ThePanesShownAndTheDesignPictureComeBackAtTheNextStart) {
+  const std::string picture = WritePicture();
+  ASSERT_FALSE(picture.empty());
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(Toggle({kTestB, kImage, kTestA}));
+  ASSERT_NO_FATAL_FAILURE(OpenPicture(1, picture));
+  // (The right column's panes start right after the left column's cells.)
+  const int pictureLeft = kCellWidth + kPageLeft + kBlockX + 1,
+            pictureTop = CellTop(1) + kPageTop + kBlockY + 1;
+  ASSERT_TRUE(BlockAt(1, kBlock, pictureLeft, pictureTop)) << "the picture's block";
+  int exitCode = -1;
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
+
+  // Test A is gone at the next start.
+  qv_test::scoped_env engineB{
+      "QV_TESTENGINE_PARAMETERS",
+      ("name=Test B\nshort_name=TestB\njournal_file=" + dir.file("b.txt") + "\n").c_str()};
+  window_ = 0;
+  ASSERT_TRUE(StartInDesign());
+  EXPECT_TRUE(qv_test::eventually([&] { return PageCount(0, kTestBand, 3) > 20 * 400; }, 60000ms))
+      << "Test B's page in the first cell";
+  // (Two panes now: side by side, the second cell where it was.)
+  EXPECT_TRUE(BlockAt(1, kBlock, pictureLeft, pictureTop)) << "the picture in the second cell";
+  ASSERT_TRUE(close_program(exitCode));
+  EXPECT_EQ(exitCode, 0);
 }
 
 }  // namespace

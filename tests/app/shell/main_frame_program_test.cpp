@@ -3,8 +3,9 @@
 // of its own, the test engine and WebKit, and pages from a server on
 // 127.0.0.1: the splash, the main window with each engine's page in a tab
 // of its own, an engine host killed while the program runs, the shut-down's
-// clean-up, the same close for a termination signal, the queues a killed
-// program left removed by the next start, and starts with engines switched
+// clean-up, the same close for a termination signal, the queues and the
+// save temporaries a killed program left removed by the next start, a
+// failed wx check written and gone past, and starts with engines switched
 // off or failing.
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -30,6 +32,7 @@
 
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
+#include "tests/engine/statistics/test_http_server.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/child_process.h"
@@ -493,6 +496,115 @@ TEST_F(MainFrameProgramTest, AStartRemovesTheQueuesAKilledProgramLeftAndKeepsARu
     ASSERT_TRUE(program->program->wait_for_exit(60s));
     EXPECT_EQ(program->program->exit_code(), 0);
   }
+}
+
+// A pid that no process has any more.
+pid_t ended_pid() {
+  qv_test::child_process ended("/bin/true", {});
+  ended.wait_for_exit(30s);
+  return ended.pid();
+}
+
+// The hidden temporaries of saves in a folder: "." + a per-user file's
+// name + "." and more.
+std::set<std::string> save_temporaries(const std::string& folder) {
+  std::set<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    for (const char* file :
+         {".config.ini.", ".history.dat.", ".prjmdata.dat.", ".profile.ini.", ".stats.dat."})
+      if (name.rfind(file, 0) == 0) found.insert(name);
+  }
+  return found;
+}
+
+// A start removes the temporaries that saves of a killed program left
+// (named with its pid, or by an earlier version with no pid once they are
+// old), keeps those of a writer that runs, and a program killed after its
+// saves leaves none of its own.
+TEST_F(MainFrameProgramTest, AStartRemovesTheSaveTemporariesAKilledProgramLeftAndKillingItLeavesNone) {
+  write_config("RestrictedPlugins=webkit.so\n");
+  const std::string folder = dir.file("config/Quenvar");
+  const std::string gone = std::to_string(ended_pid());
+  const std::string running = ".history.dat." + std::to_string(::getpid()) + ".Zx9Cv8";
+  const std::set<std::string> left = {".stats.dat." + gone + ".aB3dE9", ".config.ini." + gone + ".Qw3rTy",
+                                      ".stats.dat.Ab12Cd", running};
+  for (const std::string& name : left) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << "half a save";
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  }
+  // The one of an earlier version: an hour old.
+  fs::last_write_time(folder + "/.stats.dat.Ab12Cd", std::time(nullptr) - 3600);
+
+  qv_test::child_process program(kProgram, {});
+  ASSERT_NE(main_window(program.pid()), 0u);
+  EXPECT_EQ(save_temporaries(folder), std::set<std::string>{running});
+  EXPECT_TRUE(fs::exists(folder + "/stats.dat")) << "the start saves the statistics";
+
+  program.kill();
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(save_temporaries(folder), std::set<std::string>{running});
+}
+
+// A failed wx check in the program is one line on its standard error, once
+// for its place however often it fails there, and never a box: the program
+// goes on and closes as ever. The program's tests alone make it fail one
+// (QV_TEST_FAIL_WX_CHECK, twice at one place once the main window shows).
+TEST_F(MainFrameProgramTest, AFailedWxCheckIsOneLineOnStandardErrorAndTheProgramGoesOn) {
+  write_config("RestrictedPlugins=webkit.so\n");
+  const std::string errorsPath = dir.file("stderr.txt");
+  const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(errors, 0);
+  qv_test::scoped_env failCheck("QV_TEST_FAIL_WX_CHECK", "1");
+  qv_test::child_process program(kProgram, {}, {{errors, 2}});
+  ::close(errors);
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  const auto checkLines = [&] {
+    std::vector<std::string> lines;
+    std::istringstream text(read_file(errorsPath));
+    for (std::string line; std::getline(text, line);)
+      if (line.find("wx check failed") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  ASSERT_TRUE(eventually([&] { return !checkLines().empty(); })) << read_file(errorsPath);
+  const std::string line = checkLines().front();
+  EXPECT_EQ(line.rfind("Quenvar: ", 0), 0u) << line;
+  EXPECT_NE(line.find("wx_check_report.cpp:"), std::string::npos) << line;
+  EXPECT_NE(line.find("a check the program's test asked for"), std::string::npos) << line;
+  // No box, now or a moment later: the main window is the program's only one.
+  EXPECT_FALSE(eventually([&] { return mapped(program.pid()).size() > 1; }, 2000ms))
+      << "a window besides the main window";
+
+  // It goes on: the close saves and ends as ever.
+  fs::remove(dir.file("config/Quenvar/config.ini"));
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  EXPECT_EQ(program.exit_code(), 0);
+  EXPECT_TRUE(fs::exists(dir.file("config/Quenvar/config.ini")));
+  EXPECT_EQ(checkLines().size(), 1u) << read_file(errorsPath);
+}
+
+// The usage statistics go to the address the user set in config.ini: a
+// first start's are due at once.
+TEST_F(MainFrameProgramTest, TheUsageStatisticsArePostedToTheAddressOfConfigIni) {
+  qv_test::test_http_server stats(
+      qv_test::test_http_server::answer(qv_test::test_http_server::status_answer(200)));
+  write_config("RestrictedPlugins=webkit.so\nStatisticsAddress= " + stats.url("/usage") + " \n");
+  qv_test::child_process program(kProgram, {});
+  const unsigned long window = main_window(program.pid());
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(eventually([&] { return stats.request_count() >= 1; })) << "nothing was posted";
+  const std::string request = stats.requests().front();
+  EXPECT_EQ(request.rfind("POST /usage HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\n\r\nid="), std::string::npos) << request;
+  ASSERT_TRUE(qv_test::request_close(window));
+  ASSERT_TRUE(program.wait_for_exit(60s));
+  // The address stays in config.ini as the user wrote it.
+  EXPECT_NE(read_file(dir.file("config/Quenvar/config.ini"))
+                .find("StatisticsAddress= " + stats.url("/usage") + " \r\n"),
+            std::string::npos);
 }
 
 TEST_F(MainFrameProgramTest, ASwitchedOffEngineStartsNoHost) {

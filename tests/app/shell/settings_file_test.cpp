@@ -58,7 +58,7 @@ class SettingsFileTest : public ::testing::Test {
 
 TEST_F(SettingsFileTest, FileWithEveryKeyLoadsIntoTheRecordsAndSavesBackByteForByte) {
   const std::string fixture = read_bytes(QV_TEST_SOURCE_DIR "/app/shell/fixtures/config_every_key.ini");
-  ASSERT_EQ(fixture.size(), 842u) << "the fixture's CR LF line ends must stay as committed";
+  ASSERT_EQ(fixture.size(), 889u) << "the fixture's CR LF line ends must stay as committed";
   write_bytes(path(), fixture);
   SettingsFile file = MakeFile();
   file.LoadConfig();
@@ -96,6 +96,7 @@ TEST_F(SettingsFileTest, FileWithEveryKeyLoadsIntoTheRecordsAndSavesBackByteForB
   EXPECT_EQ(points_of(settings.ExternalEditorPath), U"/opt/\u7F16\u8F91 tools/editor");
   EXPECT_EQ(settings.EditorToolBar, 0);
   EXPECT_EQ(settings.EditorStatusBar, 0);
+  EXPECT_EQ(settings.StatisticsAddress, "http://127.0.0.1:8080/usage");
   EXPECT_EQ(settings.AutoRefresh, 0);
   EXPECT_EQ(settings.RestrictedPlugins, (std::vector<wxString>{"webkit.so", "other.so"}));
 
@@ -146,6 +147,7 @@ TEST_F(SettingsFileTest, SaveFromTheDefaultsWritesTheKeysInOrder) {
       "ExternalEditorPath=",
       "EditorToolBar=1",
       "EditorStatusBar=1",
+      "StatisticsAddress=",
       "AutoRefresh=1",
   });
   const std::string saved = read_bytes(path());
@@ -324,6 +326,7 @@ TEST(GeneralSettingsTest, DefaultsWithoutConfigIni) {
   EXPECT_EQ(settings.EditorToolBar, 1);
   EXPECT_EQ(settings.EditorStatusBar, 1);
   EXPECT_EQ(settings.AutoRefresh, 1);
+  EXPECT_TRUE(settings.StatisticsAddress.empty()) << "nothing is sent unless the user sets an address";
   EXPECT_EQ(settings.SameUri, 0);
   EXPECT_EQ(settings.HomePage, GetWelcomePageUrl());
   EXPECT_EQ(settings.LastPageModeDesign, "about:blank");
@@ -351,6 +354,10 @@ TEST(GeneralSettingsTest, TheHomePageIsTheWelcomePageInstalledWithTheProgram) {
   EXPECT_NE(page.find("<title>Welcome to Quenvar</title>"), std::string::npos);
   EXPECT_NE(page.find("How to start"), std::string::npos);
   EXPECT_EQ(page.find("http"), std::string::npos) << "the page names no site";
+  // It promises what the program does: the design image lies beside the
+  // pages, never over them.
+  EXPECT_NE(page.find("design image in a pane of its own beside the pages"), std::string::npos);
+  EXPECT_EQ(page.find(" over "), std::string::npos) << "the page offers a design image laid over a page";
 }
 
 }  // namespace

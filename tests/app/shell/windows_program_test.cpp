@@ -1,8 +1,9 @@
 // The program's windows in the real program from the test tree, driven with
 // xdotool: a maximised main window's page fills the new height, a disabled
-// Back looks disabled, and the Options dialog opened from the ribbon opens
+// Back looks disabled, the Options dialog opened from the ribbon opens
 // centred on the main window, without a tip over it and without a toolkit
-// warning on the program's standard error.
+// warning on the program's standard error, and the main window opens where,
+// as large and as maximised as it was closed.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -224,6 +225,73 @@ TEST_F(WindowsProgramTest, DisabledBackOptionsDialogAndMaximisedPage) {
   }));
   EXPECT_TRUE(eventually([&] { return BrowserHeight() >= PageArea().height; }))
       << "the page keeps its height of " << BrowserHeight() << " in a page area " << after.height << " high";
+}
+
+// The main window moved and sized by the user opens there and so at the
+// next start; closed maximised, it opens maximised, and goes back to where
+// it was when the user restores it.
+TEST_F(WindowsProgramTest, TheMainWindowOpensWhereAsLargeAndAsMaximisedAsItWasClosed) {
+  const auto startProgram = [&] {
+    window_ = 0;
+    program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{});
+    return wait_for_window_and_origin();
+  };
+  const auto closeProgram = [&] {
+    int exitCode = -1;
+    return close_program(exitCode) && exitCode == 0;
+  };
+  write_config("RestrictedPlugins=webkit.so\n");
+  ASSERT_TRUE(startProgram());
+  // Where the user puts it: 900 x 640, away from the corner.
+  ScreenRect placed;
+  ASSERT_TRUE(eventually([&] {
+    xdo({"windowsize", std::to_string(window_), "900", "640"});
+    xdo({"windowmove", std::to_string(window_), "60", "40"});
+    placed = Client();
+    return placed.width == 900 && placed.height == 640 && placed.x > 30 && placed.x < 120;
+  })) << "the window is at "
+      << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+  ASSERT_TRUE(qv_test::eventually(
+      [&] {
+        const ScreenRect now = Client();
+        return now.x == placed.x && now.y == placed.y && now.width == 900 && now.height == 640;
+      },
+      5000ms));
+  ASSERT_TRUE(closeProgram());
+  EXPECT_NE(qv_test::read_text_file(dir.file("config/Quenvar/profile.ini")).find("MainWindowState="),
+            std::string::npos);
+
+  ASSERT_TRUE(startProgram());
+  ScreenRect reopened;
+  EXPECT_TRUE(eventually([&] {
+    reopened = Client();
+    return reopened.x == placed.x && reopened.y == placed.y && reopened.width == 900 &&
+           reopened.height == 640;
+  })) << "opened at "
+      << reopened.x << "," << reopened.y << " " << reopened.width << "x" << reopened.height << ", closed at "
+      << placed.x << "," << placed.y << " 900x640";
+
+  // Maximised and closed: maximised at the next start.
+  ASSERT_TRUE(qv_test::request_maximise(window_));
+  ScreenRect maximised;
+  ASSERT_TRUE(eventually([&] {
+    maximised = Client();
+    return maximised.width > 1100 && maximised.height > 800;
+  }));
+  ASSERT_TRUE(closeProgram());
+  ASSERT_TRUE(startProgram());
+  EXPECT_TRUE(eventually([&] {
+    const ScreenRect now = Client();
+    return now.width == maximised.width && now.height == maximised.height;
+  })) << "not maximised at the start";
+  // Restored by the user: where it was before it was maximised.
+  ASSERT_TRUE(qv_test::request_unmaximise(window_));
+  EXPECT_TRUE(eventually([&] {
+    const ScreenRect now = Client();
+    return now.x == placed.x && now.y == placed.y && now.width == 900 && now.height == 640;
+  })) << "restored at "
+      << Client().x << "," << Client().y << " " << Client().width << "x" << Client().height;
+  ASSERT_TRUE(closeProgram());
 }
 
 }  // namespace

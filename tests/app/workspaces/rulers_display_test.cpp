@@ -18,6 +18,7 @@
 #include "app/workspaces/ruler_view.h"
 #include "app/workspaces/rulers.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -73,7 +74,6 @@ class RulersTest : public DisplayTest {
     context.SetCurrentTabKey(kTab);
     context.GetTab(kTab)->mode = kWorkspaceModeView;
     data_ = context.GetCurrentData();
-    SetRulerDistanceShower([this](int distance) { distances_.push_back(distance); });
 
     frame_ = NewFrame(wxSize(420, 320));
     wxTheApp->SetTopWindow(frame_);
@@ -86,7 +86,6 @@ class RulersTest : public DisplayTest {
   }
 
   void TearDown() override {
-    SetRulerDistanceShower(nullptr);
     DisplayTest::TearDown();
     CQVContext::Teardown();
   }
@@ -131,7 +130,6 @@ class RulersTest : public DisplayTest {
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
   CQVRulers* rulers_ = nullptr;
   CView* view_ = nullptr;
-  std::vector<int> distances_;
 };
 
 TEST_F(RulersTest, AClickInsertsAGuideAtThePagePositionUnderTheMouse) {
@@ -290,17 +288,31 @@ TEST_F(RulersTest, CtrlClicksOnTwoGuidesShowTheDistanceBetweenThem) {
   AddGuide(true, 20);
   AddGuide(true, 30);
   CQVRulerView* ruler = Ruler(true);
+  // The distance comes in the program's message box, which the user
+  // answers with OK.
+  std::vector<std::string> boxes;
+  qv_test::modal_script script({{"Quenvar", [&](GtkWindow* box) {
+                                   gchar* text = nullptr;
+                                   GtkMessageType type = GTK_MESSAGE_OTHER;
+                                   if (GTK_IS_MESSAGE_DIALOG(box))
+                                     g_object_get(box, "text", &text, "message-type", &type, nullptr);
+                                   boxes.push_back(std::string(text != nullptr ? text : "") +
+                                                   (type == GTK_MESSAGE_INFO ? " (information)" : ""));
+                                   g_free(text);
+                                   return qv_test::click_response(box, GTK_RESPONSE_OK);
+                                 }}});
   ASSERT_TRUE(qv_test::xdo("keydown ctrl"));
   // Empty space first: nothing is marked, no distance.
   ASSERT_TRUE(Click(ruler, On(true, 200)));
   ASSERT_TRUE(Click(ruler, On(true, 20)));
   ASSERT_TRUE(Pump([&] { return List(true).GetMarked().size() == 1; }));
   EXPECT_EQ(kGuideColorMarked, List(true).GetGuides()[0].color);
-  EXPECT_TRUE(distances_.empty());
+  Settle();
+  EXPECT_TRUE(boxes.empty());
   ASSERT_TRUE(Click(ruler, On(true, 30)));
-  ASSERT_TRUE(Pump([&] { return !distances_.empty(); }));
+  ASSERT_TRUE(Pump([&] { return script.finished(); }));
   ASSERT_TRUE(qv_test::xdo("keyup ctrl"));
-  EXPECT_EQ(std::vector<int>{9}, distances_);
+  EXPECT_EQ(std::vector<std::string>{"distance: 9px (information)"}, boxes);
   // Measured: both red again, nothing marked, nothing moved or added.
   EXPECT_TRUE(List(true).GetMarked().empty());
   ASSERT_EQ(2u, List(true).GetGuides().size());

@@ -1,5 +1,5 @@
-// The workspace actions over the records and window lists, with fake views
-// and the stand-ins of the tab frame and the web tools: a Design navigation
+// The workspace actions over the records and window lists, with fake views,
+// the tab frame and the web tools: a Design navigation
 // moves the web tools along (marks, validation, the background document:
 // the page validation asks a stub of the validation service), a
 // View navigation does not; reload, zoom, size, relayout and the page

@@ -234,7 +234,7 @@ TEST_F(WorkspaceDesignTest, TheCellsTakeHalvesRoundedDownAndTheRestAfterTheGap) 
   EXPECT_EQ(design_->GetPane(1)->GetRect(), wxRect(401, 0, 400, 500));
 }
 
-// The usage counter of the image pane: workspace_standins_test, which runs
+// The usage counter of the image pane: workspace_tab_operations_test, which runs
 // the engine library's statistics.
 TEST_F(WorkspaceDesignTest, TheImagePaneResetsTheDesignImageWhenTurnedOff) {
   design_->ToggleEngine(0);

@@ -15,8 +15,11 @@
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
 #include "halcyne/css/css_tokenizer.h"
+#include "tests/support/text.h"
 
 namespace {
+
+using qv_test::narrow;
 
 // A small JSON reader, enough for the corpus file.
 struct Json {
@@ -186,20 +189,6 @@ class JsonReader {
   const std::string& m_text;
   std::size_t m_pos = 0;
 };
-
-std::string narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      char buffer[16];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-      out += buffer;
-    }
-  }
-  return out;
-}
 
 std::vector<css::CssToken> tokenize(const std::u16string& text, std::uint32_t first_line = 0) {
   css::CssTokenizer tokenizer(text.data(), text.data() + text.size(), first_line);

@@ -1,11 +1,12 @@
-// The X side of CExFrameWnd: where the window manager has the window's
-// frame now, and whether it holds the window maximised.
+// The X side of CPlacementKeeper: where the window manager has the window's
+// frame now, whether it holds the window maximised, and the configure and
+// property events of the window.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "app/controls/ex_frame_wnd.h"
+#include "app/controls/placement_keeper.h"
 
 namespace {
 
@@ -41,35 +42,61 @@ bool ServerSaysMaximized(GdkWindow* window) {
 
 }  // namespace
 
-CExFrameWnd::ServerFrame CExFrameWnd::ReadServerFrame() const {
-  ServerFrame frame;
-  GtkWidget* widget = GetHandle();
+void CPlacementKeeper::ReadServerFrame(WindowObservation& seen) const {
+  GtkWidget* widget = window_->GetHandle();
   GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
-  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return frame;
-  frame.known = true;
-  frame.viewable = gdk_window_is_viewable(window) != FALSE;
-  frame.maximized = ServerSaysMaximized(window);
+  if (window == nullptr || !GDK_IS_X11_WINDOW(window)) return;
+  seen.known = true;
+  seen.viewable = gdk_window_is_viewable(window) != FALSE;
+  seen.serverMaximized = ServerSaysMaximized(window);
   // Asks the X server (the window manager's frame, or its extents around
   // the window), not the last configure event the toolkit has read.
   GdkRectangle extents;
   gdk_window_get_frame_extents(window, &extents);
-  frame.outer = wxRect(extents.x, extents.y, extents.width, extents.height);
-  return frame;
+  seen.outer = wxRect(extents.x, extents.y, extents.width, extents.height);
+  // Framed once the window manager has put the window into a window of its
+  // own (its parent is no longer the root).
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  gdk_x11_display_error_trap_push(gdk_window_get_display(window));
+  if (XQueryTree(display, GDK_WINDOW_XID(window), &root, &parent, &children, &count) != 0) {
+    if (children != nullptr) XFree(children);
+    seen.framed = parent != 0 && parent != root;
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(window));
 }
 
-void CExFrameWnd::WatchConfigures() {
+namespace {
+
+gboolean TrackAfterEvent(GtkWidget*, GdkEvent*, gpointer keeper) {
+  static_cast<CPlacementKeeper*>(keeper)->TrackFromToolkit();
+  return FALSE;
+}
+
+}  // namespace
+
+void CPlacementKeeper::TrackFromToolkit() {
+  Track();
+}
+
+void CPlacementKeeper::WatchConfigures() {
+  GtkWidget* widget = window_->GetHandle();
+  if (widget == nullptr) return;
   // wx reports a move or size only when its own figures change; when they
   // changed before the window manager had put the frame there (a SetSize,
   // a configure read late), the configure that settles the frame brings
   // no wx event, so every configure of the window is looked at too, after
   // wx has taken it in.
-  auto track = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-    static_cast<CExFrameWnd*>(self)->Track();
-    return FALSE;
-  };
-  g_signal_connect_after(GetHandle(), "configure-event", G_CALLBACK(track), this);
+  g_signal_connect_after(widget, "configure-event", G_CALLBACK(TrackAfterEvent), this);
   // The window manager's last word on a change may be a property (its
   // state, or the frame's extents around the window) that no configure
   // follows: those are looked at too.
-  g_signal_connect_after(GetHandle(), "property-notify-event", G_CALLBACK(track), this);
+  g_signal_connect_after(widget, "property-notify-event", G_CALLBACK(TrackAfterEvent), this);
+}
+
+void CPlacementKeeper::StopWatchingConfigures() {
+  GtkWidget* widget = window_->GetHandle();
+  if (widget != nullptr) g_signal_handlers_disconnect_by_data(widget, this);
 }

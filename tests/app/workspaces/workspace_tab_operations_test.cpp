@@ -1,6 +1,6 @@
-// What the shell relies on of the stand-ins in a tab: the web tool pane
-// shown, hidden and counted, the tools' tabs, and the workspace operations
-// of the Design stand-in and the Compare workspace on the records (ToggleEngine,
+// What the shell relies on of a tab's windows: the web tool pane shown,
+// hidden and counted, the tools' tabs, and the workspace operations of the
+// Design, View and Compare workspaces on the records (ToggleEngine,
 // ToggleImagePanel, GetPaneCount, ImportDesignPage). Needs a display: they
 // are windows.
 
@@ -33,7 +33,7 @@
 
 namespace {
 
-class WorkspaceStandinsTest : public qv_test::tab_container_test {
+class WorkspaceTabOperationsTest : public qv_test::tab_container_test {
  protected:
   static int Counted(const char16_t* name) {
     const tools::module_wstring text = qvengine::get_statistics_value(name);
@@ -41,7 +41,7 @@ class WorkspaceStandinsTest : public qv_test::tab_container_test {
   }
 };
 
-TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
+TEST_F(WorkspaceTabOperationsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   CQVWebTool* pane = qv_test::web_tool_of(container->GetFrame());
   ASSERT_NE(pane, nullptr);
   EXPECT_FALSE(pane->IsPaneShown());
@@ -77,7 +77,7 @@ TEST_F(WorkspaceStandinsTest, TheWebToolPaneShowsHidesAndCountsItsTurnOn) {
   EXPECT_EQ(tools->GetValidatorFrame()->GetCurrentJob(), 1u);
 }
 
-TEST_F(WorkspaceStandinsTest, TheWorkspaceOperationsActOnTheRecords) {
+TEST_F(WorkspaceTabOperationsTest, TheWorkspaceOperationsActOnTheRecords) {
   for (long mode : {kWorkspaceModeDesign, kWorkspaceModeView, kWorkspaceModeCompare}) Switch(mode);
   CQVWorkspaceDummyFrame* frame = container->GetFrame();
   CQVWorkspace* design = frame->GetView(kWorkspaceModeDesign);

@@ -1,0 +1,247 @@
+// Where a window was put, decided from what it and the X server report, and
+// what its close keeps and its next activation applies: the rules of
+// placement_tracker.h without a display. (The same rules on a real window
+// manager: chrome_display_test's ExFrameWndTest.)
+#include "app/controls/placement_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = PlacementTracker::Clock;
+
+const wxRect kPlace(130, 90, 420, 260);
+
+// A window shown normally with its frame at outer.
+WindowObservation Normal(const wxRect& outer) {
+  WindowObservation seen;
+  seen.shown = seen.known = seen.viewable = seen.framed = true;
+  seen.outer = outer;
+  return seen;
+}
+
+// The window held maximised by the window manager over the screen.
+WindowObservation Maximised() {
+  WindowObservation seen = Normal(wxRect(0, 0, 1280, 1024));
+  seen.maximized = seen.serverMaximized = true;
+  return seen;
+}
+
+// The window minimised, its frame somewhere on the way to the task bar.
+WindowObservation Minimised(const wxRect& outer) {
+  WindowObservation seen = Normal(outer);
+  seen.iconized = true;
+  seen.viewable = false;
+  return seen;
+}
+
+std::string Text(const WindowPlacement& placement) {
+  return FormatWindowPlacement(placement).ToStdString();
+}
+
+TEST(PlacementTrackerTest, WhatACloseKeepsAndWhatAnActivationApplies) {
+  struct StoreCase {
+    unsigned flags, showCmd;
+    unsigned storedShowCmd;
+  } stores[] = {
+      {0, SW_SHOWNORMAL, SW_SHOWNORMAL},
+      {0, SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
+      {0, SW_SHOWMINIMIZED, SW_SHOW},
+      {WPF_RESTORETOMAXIMIZED, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED},
+  };
+  for (const StoreCase& c : stores) {
+    SCOPED_TRACE(c.showCmd);
+    WindowPlacement current;
+    current.flags = c.flags;
+    current.showCmd = c.showCmd;
+    EXPECT_EQ(PlacementToStore(current).showCmd, c.storedShowCmd);
+  }
+
+  struct ActivationCase {
+    int showCmd;
+    bool shown, iconized;
+    int result;
+  } activations[] = {
+      {-1, false, false, SW_SHOWNORMAL},
+      {-1, true, true, SW_RESTORE},
+      {-1, true, false, -1},
+      {SW_SHOWMAXIMIZED, true, false, SW_SHOWMAXIMIZED},
+      {SW_SHOWNA, false, false, SW_SHOWNA},
+  };
+  for (const ActivationCase& c : activations)
+    EXPECT_EQ(ActivationShowCommand(c.showCmd, c.shown, c.iconized), c.result) << c.showCmd;
+
+  WindowPlacement stored;
+  stored.showCmd = SW_SHOWMAXIMIZED;
+  // A plain show gives back the kept state; another command wins.
+  EXPECT_EQ(PlacementToApply(stored, SW_SHOWNORMAL).showCmd, SW_SHOWMAXIMIZED);
+  EXPECT_EQ(PlacementToApply(stored, SW_SHOWMINIMIZED).showCmd, SW_SHOWMINIMIZED);
+  EXPECT_EQ(PlacementToApply(stored, SW_SHOWNA).showCmd, SW_SHOWNA);
+}
+
+TEST(PlacementTrackerTest, TheNormalPlaceIsWhereTheServerLastShowedTheWindowNormally) {
+  PlacementTracker tracker;
+  const Clock::time_point start;
+  // Nothing observed yet: wx's rectangle.
+  EXPECT_EQ(Text(tracker.Placement(WindowObservation(), kPlace)), "0,1,-1,-1,-1,-1,130,90,550,350");
+  tracker.Observe(Normal(kPlace), start);
+  const wxRect moved(300, 200, 500, 400);
+  tracker.Observe(Normal(moved), start + 1s);
+  EXPECT_EQ(Text(tracker.Placement(Normal(moved), wxRect())), "0,1,-1,-1,-1,-1,300,200,800,600");
+  // Frames that are no place: not viewable, not yet framed (1 x 1).
+  tracker.Observe(Minimised(wxRect(0, 0, 1, 1)), start + 2s);
+  WindowObservation unframed = Normal(wxRect(5, 5, 1, 1));
+  tracker.Observe(unframed, start + 3s);
+  EXPECT_EQ(tracker.Normal(), moved);
+}
+
+TEST(PlacementTrackerTest, StepsOfTheWindowManagerWhileMaximisingOrMinimisingAreNotTheNormalPlace) {
+  struct Case {
+    const char* name;
+    // How long after the window settled at kPlace the window manager moved
+    // it by a pixel, and how long after that it said it was maximised.
+    std::chrono::milliseconds stepAfter, maximisedAfter;
+    wxRect kept;
+  } cases[] = {
+      {"a step of maximising", 700ms, 10ms, kPlace},
+      {"a move of the user's, long before", 700ms, 600ms, wxRect(129, 89, 420, 260)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementTracker tracker;
+    Clock::time_point now;
+    tracker.Observe(Normal(kPlace), now);
+    now += c.stepAfter;
+    tracker.Observe(Normal(wxRect(129, 89, 420, 260)), now);
+    now += c.maximisedAfter;
+    tracker.Observe(Maximised(), now);
+    const WindowPlacement held = tracker.Placement(Maximised(), wxRect());
+    EXPECT_EQ(held.NormalRect(), c.kept);
+    EXPECT_EQ(held.showCmd, SW_SHOWMAXIMIZED);
+    // Minimised from maximised: kept maximised by the close.
+    const WindowPlacement minimised = tracker.Placement(Minimised(wxRect(300, 600, 420, 260)), wxRect());
+    EXPECT_EQ(minimised.NormalRect(), c.kept);
+    EXPECT_EQ(Text(PlacementToStore(minimised)).substr(0, 4), "2,3,");
+  }
+
+  // Minimised from normal: its frame on the way to the task bar is no place.
+  PlacementTracker tracker;
+  tracker.Observe(Normal(kPlace), Clock::time_point());
+  tracker.Observe(Minimised(wxRect(300, 600, 420, 260)), Clock::time_point() + 1s);
+  EXPECT_EQ(Text(PlacementToStore(tracker.Placement(Minimised(wxRect(300, 600, 420, 260)), wxRect()))),
+            "0,5,-1,-1,-1,-1,130,90,550,350");
+}
+
+TEST(PlacementTrackerTest, APlacementJustAppliedHoldsUntilTheWindowIsThereOrAWhileHasPassed) {
+  const wxRect wmPlace(0, 0, 420, 260);
+  struct Case {
+    const char* name;
+    bool placedMaximised;
+    std::chrono::milliseconds seenAfter;
+    wxRect normalAfterwards;
+  } cases[] = {
+      {"the window manager's own place, at once", false, 100ms, kPlace},
+      {"the window manager's place, believed after a while", false, 2500ms, wmPlace},
+      {"placed maximised, shown normally on the way", true, 100ms, kPlace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementTracker tracker;
+    const Clock::time_point start;
+    tracker.Placed(kPlace, c.placedMaximised, start);
+    tracker.Observe(Normal(wmPlace), start + c.seenAfter);
+    EXPECT_EQ(tracker.Normal(), c.normalAfterwards);
+    if (c.placedMaximised) {
+      // Not yet maximised: the place kept is the placement's.
+      EXPECT_EQ(tracker.Placement(Normal(wmPlace), wxRect()).NormalRect(), kPlace);
+    }
+  }
+  // Placed before its frame was known (the first window of a process), it
+  // shows larger by the frame: it is placed once more, and only once; a
+  // size far off is the window manager's own step.
+  struct Again {
+    wxSize shown;
+    bool placedAgain;
+  } agains[] = {{wxSize(422, 285), true}, {wxSize(420, 261), true}, {wxSize(800, 600), false}};
+  for (const Again& again : agains) {
+    SCOPED_TRACE(again.shown.x);
+    PlacementTracker placed;
+    placed.Placed(kPlace, false, Clock::time_point());
+    const wxRect shown(kPlace.GetPosition(), again.shown);
+    EXPECT_EQ(placed.Observe(Normal(shown), Clock::time_point() + 100ms).placeAgain, again.placedAgain);
+    EXPECT_FALSE(placed.Observe(Normal(shown), Clock::time_point() + 200ms).placeAgain);
+    EXPECT_EQ(placed.Normal(), kPlace);
+  }
+
+  // Seen at the placement's place before the window manager framed it (its
+  // own rectangle as its frame's): not there yet; once framed a frame's
+  // height larger, placed again.
+  PlacementTracker unframed;
+  unframed.Placed(kPlace, false, Clock::time_point());
+  WindowObservation bare = Normal(kPlace);
+  bare.framed = false;
+  EXPECT_FALSE(unframed.Observe(bare, Clock::time_point() + 50ms).placeAgain);
+  EXPECT_TRUE(unframed.Observe(Normal(wxRect(130, 90, 422, 285)), Clock::time_point() + 100ms).placeAgain);
+  EXPECT_EQ(unframed.Normal(), kPlace);
+
+  // Seen at the placement's place: from then on it moves with the window.
+  PlacementTracker tracker;
+  tracker.Placed(kPlace, false, Clock::time_point());
+  tracker.Observe(Normal(kPlace), Clock::time_point() + 100ms);
+  tracker.Observe(Normal(wmPlace), Clock::time_point() + 200ms);
+  EXPECT_EQ(tracker.Normal(), wmPlace);
+}
+
+TEST(PlacementTrackerTest, AWindowBackFromMaximisedAFewPixelsLargerIsPutBackToItsNormalSize) {
+  PlacementTracker tracker;
+  Clock::time_point now;
+  tracker.Placed(kPlace, true, now);
+  now += 100ms;
+  EXPECT_FALSE(tracker.Observe(Maximised(), now).restartRestoreCheck);
+  // Back, by the toolkit's guess larger by a frame it did not know (a
+  // title bar): the look is started, the normal size stays, and the look
+  // puts the window back.
+  const wxRect larger(130, 90, 422, 285);
+  now += 1s;
+  EXPECT_TRUE(tracker.Observe(Normal(larger), now).restartRestoreCheck);
+  EXPECT_EQ(tracker.Normal(), kPlace);
+  EXPECT_EQ(tracker.RestoreCheck(Normal(larger)), kPlace.GetSize());
+  // Its own late resize soon after: again the normal size, the look again.
+  now += 1s;
+  const PlacementTracker::Action late = tracker.Observe(Normal(larger), now);
+  EXPECT_TRUE(late.ensureRestoreCheck);
+  EXPECT_EQ(tracker.Normal(), kPlace);
+  // At its size, or at one the user chose, the look does nothing.
+  EXPECT_EQ(tracker.RestoreCheck(Normal(kPlace)), wxDefaultSize);
+  EXPECT_EQ(tracker.RestoreCheck(Normal(wxRect(130, 90, 600, 400))), wxDefaultSize);
+  EXPECT_EQ(tracker.RestoreCheck(Maximised()), wxDefaultSize);
+  // Later the same pixels are the user's.
+  now += 4s;
+  EXPECT_FALSE(tracker.Observe(Normal(larger), now).ensureRestoreCheck);
+  EXPECT_EQ(tracker.Normal(), larger);
+
+  // Maximised by the user (the frame known) and back: a few pixels are a
+  // late step, a title bar's more is the user's own size.
+  const wxRect fewPixels(130, 90, 422, 266);
+  struct Case {
+    wxRect back;
+    wxRect normal;
+  } cases[] = {{fewPixels, kPlace}, {larger, larger}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.back.height);
+    PlacementTracker user;
+    Clock::time_point at;
+    user.Observe(Normal(kPlace), at);
+    at += 2s;
+    user.Observe(Maximised(), at);
+    at += 1s;
+    user.Observe(Normal(c.back), at);
+    EXPECT_EQ(user.Normal(), c.normal);
+  }
+}
+
+}  // namespace
