@@ -14,6 +14,7 @@
 #include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
 #include "app/workspaces/workspace_css.h"
+#include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_property_values.h"
 #include "halcyne/css/css_rule.h"
@@ -272,6 +273,18 @@ void CQVCssTreeView::SetSuffix(HTREEITEM item, const wxString& suffix, int x) {
   record.SetSuffix(suffix, CExTreeCtrl::kSuffixColor, x);
 }
 
+wxString CQVCssTreeView::RuleSuffix(const css::CssEntity* rule) {
+  wxString suffix(" {");
+  if (rule == nullptr) return suffix;
+  const std::u16string blocks = css::enclosing_block_preludes(*rule);
+  if (!blocks.empty()) suffix += "   " + utl::ToWxString(blocks);
+  return suffix;
+}
+
+void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule) {
+  SetSuffix(ruleItem, RuleSuffix(rule), -1);
+}
+
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {
   ItemRecord(item).kind = kind;
   m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(entity));
@@ -324,7 +337,7 @@ HTREEITEM CQVCssTreeView::InsertSeparatorItem(HTREEITEM after) {
 
 void CQVCssTreeView::InitRuleItem(HTREEITEM item, css::CssRule* rule) {
   ShowRuleLook(item, true);
-  SetSuffix(item, wxString(" {"), -1);
+  SetRuleSuffix(item, rule);
   InsertAddItem(item);
   HTREEITEM closing = InsertClosingItem(item);
   HTREEITEM separator = InsertSeparatorItem(closing);

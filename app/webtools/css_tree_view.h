@@ -131,6 +131,11 @@ class CQVCssTreeView : public CQVWebTreeView {
   // row's place costs a walk over the shown rows after every insert).
   CExTreeCtrl::TREEITEMDATA& ItemRecord(HTREEITEM item);
   void SetSuffix(HTREEITEM item, const wxString& suffix, int x);
+  // A rule item's suffix: " {", then the blocks the rule stands in
+  // ("@media (max-width:600px)"), so that a rule that applies only under a
+  // condition never looks like one that always applies.
+  static wxString RuleSuffix(const css::CssEntity* rule);
+  void SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule);
 
   // Model operations; each returns the new entity (its container owns it).
   css::CssRule* CreateRuleAtEnd(css::CssEntity* container);

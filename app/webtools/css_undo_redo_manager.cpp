@@ -250,7 +250,7 @@ void CQVCssUndoRedoManager::CRuleCmd::Restore() {
 
   HTREEITEM item =
       tree->InsertItem(utl::ToWxString(rule->selector_text()).Trim(true).Trim(false), TVI_ROOT, after);
-  m_pView->SetSuffix(item, wxString(" {"), -1);
+  m_pView->SetRuleSuffix(item, rule.get());
   const bool hasProperties = !rule->children().empty();
   if (m_bEnabled) {
     m_pView->ShowRuleLook(item, true);

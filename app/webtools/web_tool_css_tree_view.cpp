@@ -95,7 +95,7 @@ HTREEITEM CQVWebToolCssTreeView::AddRuleItems(css::CssRule* rule) {
   } else {
     ItemRecord(item).textColor = kRuleColor;
   }
-  SetSuffix(item, wxString(" {"), -1);
+  SetRuleSuffix(item, rule);
   BindItem(item, kKindRule, rule);
   HTREEITEM closing = InsertClosingItem(TVI_LAST);
   InsertSeparatorItem(closing);

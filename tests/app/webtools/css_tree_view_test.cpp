@@ -238,6 +238,8 @@ class CssTreeViewTest : public DisplayTest {
 // ---------------------------------------------------------------------------
 // Structure
 
+// A rule of a block shows the block beside its selector: it applies only
+// under the block's condition.
 TEST_F(CssTreeViewTest, ASheetIsRuleTriplesWithNestedRulesFlatInDocumentOrder) {
   EXPECT_EQ(Items(),
             "a { k1 i1 cDC6400\n"
@@ -252,12 +254,12 @@ TEST_F(CssTreeViewTest, ASheetIsRuleTriplesWithNestedRulesFlatInDocumentOrder) {
             "   k4 i3 c000000\n"
             "} k0 i0 c000000\n"
             " k0 i0 c000000\n"
-            "c { k1 i1 cDC6400\n"
+            "c {   @media print k1 i1 cDC6400\n"
             "  display: none; k2 i1 c004600\n"
             "   k4 i3 c000000\n"
             "} k0 i0 c000000\n"
             " k0 i0 c000000\n"
-            "d { k1 i1 cDC6400\n"
+            "d {   @media print k1 i1 cDC6400\n"
             "  top: 0; k2 i1 c004600\n"
             "   k4 i3 c000000\n"
             "} k0 i0 c000000\n"
@@ -359,6 +361,11 @@ TEST_F(CssTreeViewTest, NestedRulesGetTheirNewNeighboursInsideTheirBlock) {
   for (const char* rule : {"c0 {", "d2 {"}) {
     const auto at = text.find(rule);
     EXPECT_TRUE(at > media && at < end) << rule << " in\n" << text;
+  }
+  // Their rows show the block, as their neighbours' do.
+  for (int rule : {2, 5}) {
+    EXPECT_EQ(utl::ToUtf8(tree_->m_itemDataMap[Rule(rule)].Suffix()), " {   @media print")
+        << utl::ToUtf8(tree_->GetItemText(Rule(rule)));
   }
 }
 

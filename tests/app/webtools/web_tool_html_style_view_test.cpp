@@ -381,7 +381,8 @@ TEST_F(WebToolHtmlStyleViewTest, AnUpdateRestatesEveryAffectedItemAndDropsProper
   EXPECT_EQ(shown[3], "# Inherited from div.mid bold highlighted");
 }
 
-// "print" gives the rules matched for print; the box writes the filter.
+// "print" gives the rules matched for print, a rule of an @media block
+// with its condition beside the selector; the box writes the filter.
 TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
   auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
   ASSERT_NE(styleFrame, nullptr);
@@ -399,6 +400,12 @@ TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0].substr(0, 4), "R p ");
   EXPECT_EQ(shown[1], "  P color: purple; 1");
+  // The rule of the @media block says so beside its selector; the sheet's
+  // own p rule does not.
+  std::vector<std::string> suffixes;
+  for (HTREEITEM root = tree_->GetRootItem(); root != nullptr; root = tree_->GetNextSiblingItem(root))
+    if (tree_->GetItemText(root) == "p") suffixes.push_back(utl::ToUtf8(view_->ItemRecord(root).Suffix()));
+  EXPECT_EQ(suffixes, (std::vector<std::string>{" {   @media print", " {"}));
 }
 
 // Create Inline Style opens an empty property of "element.style";
