@@ -330,25 +330,11 @@ void CQVWebToolCssFrame::OnEditRedo() {
 }
 
 void CQVWebToolCssFrame::UndoTree() {
-  if (m_pTreeView == nullptr) return;
-  m_pTreeView->CommitEdit();
-  if (!m_pTreeView->HistoryIsCurrent()) {
-    RebuildTree();
-    return;
-  }
-  m_pTreeView->Undo();
-  m_pTreeView->NoteSheetVersions();
+  if (m_pTreeView != nullptr) m_pTreeView->Undo();
 }
 
 void CQVWebToolCssFrame::RedoTree() {
-  if (m_pTreeView == nullptr) return;
-  m_pTreeView->CommitEdit();
-  if (!m_pTreeView->HistoryIsCurrent()) {
-    RebuildTree();
-    return;
-  }
-  m_pTreeView->Redo();
-  m_pTreeView->NoteSheetVersions();
+  if (m_pTreeView != nullptr) m_pTreeView->Redo();
 }
 
 void CQVWebToolCssFrame::OnUpdateEditMode(wxUpdateUIEvent& event) {

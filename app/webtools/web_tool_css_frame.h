@@ -115,7 +115,8 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   void OnEditRedo();
   // The same for the Style tab (the tree's history whatever the mode). A
   // history the shown sheet outgrew (changed elsewhere, as by the Style
-  // tab) is not replayed: the tree is built anew, its history empty.
+  // tab) is not replayed: the tree is built anew, its history empty, with
+  // a notice (CQVWebToolCssTreeView::Undo).
   void UndoTree();
   void RedoTree();
 
