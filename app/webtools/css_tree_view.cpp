@@ -11,9 +11,11 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
+#include "app/controls/message_boxes.h"
 #include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
 #include "app/workspaces/workspace_css.h"
+#include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_property_values.h"
 #include "halcyne/css/css_rule.h"
@@ -37,6 +39,13 @@ struct NoSuchItem : std::exception {
 };
 
 }  // namespace
+
+const char* const CQVCssTreeView::kNotRecordedNotice =
+    "This change could not be recorded for Undo, so it was not made.";
+const char* const CQVCssTreeView::kUndoFailedNotice =
+    "The change could not be undone. The undo history has been emptied.";
+const char* const CQVCssTreeView::kRedoFailedNotice =
+    "The change could not be redone. The undo history has been emptied.";
 
 CQVCssTreeView::CQVCssTreeView() : m_previewTimer(this, kPreviewTimerId) {}
 
@@ -115,12 +124,15 @@ void CQVCssTreeView::PropagateInlineStyleRemoval(css::CssRule* rule) {
   RemoveWorkspaceInlineStyle(rule);
 }
 
-void CQVCssTreeView::RecordCommand(CQVCssUndoRedoManager::CCommand* command) {
-  if (m_pUndoManager == nullptr) {
-    delete command;
-    return;
-  }
-  m_pUndoManager->AddCommand(command);
+bool CQVCssTreeView::Record(const std::function<CQVCssUndoRedoManager::CCommand*()>& capture) {
+  if (m_pUndoManager == nullptr) return true;
+  if (m_pUndoManager->Record(capture)) return true;
+  ShowHistoryNotice(kNotRecordedNotice);
+  return false;
+}
+
+void CQVCssTreeView::ShowHistoryNotice(const wxString& text) {
+  CallAfter([this, text] { QVMessageBox(wxGetTopLevelParent(this), text, wxOK | wxICON_WARNING); });
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +228,9 @@ int CQVCssTreeView::RuleIndexOf(HTREEITEM item) const {
   const std::vector<HTREEITEM>& roots = RootItems();
   const auto found = std::find(roots.begin(), roots.end(), rule);
   if (found == roots.end()) throw NoSuchItem();
-  return static_cast<int>(found - roots.begin()) / 3;
+  const std::ptrdiff_t position = found - roots.begin();
+  if (position % 3 != 0) throw NoSuchItem();
+  return static_cast<int>(position / 3);
 }
 
 int CQVCssTreeView::PropertyIndexOf(HTREEITEM propertyItem) const {
@@ -272,6 +286,18 @@ void CQVCssTreeView::SetSuffix(HTREEITEM item, const wxString& suffix, int x) {
   record.SetSuffix(suffix, CExTreeCtrl::kSuffixColor, x);
 }
 
+wxString CQVCssTreeView::RuleSuffix(const css::CssEntity* rule) {
+  wxString suffix(" {");
+  if (rule == nullptr) return suffix;
+  const std::u16string blocks = css::enclosing_block_preludes(*rule);
+  if (!blocks.empty()) suffix += "   " + utl::ToWxString(blocks);
+  return suffix;
+}
+
+void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule) {
+  SetSuffix(ruleItem, RuleSuffix(rule), -1);
+}
+
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {
   ItemRecord(item).kind = kind;
   m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(entity));
@@ -324,7 +350,7 @@ HTREEITEM CQVCssTreeView::InsertSeparatorItem(HTREEITEM after) {
 
 void CQVCssTreeView::InitRuleItem(HTREEITEM item, css::CssRule* rule) {
   ShowRuleLook(item, true);
-  SetSuffix(item, wxString(" {"), -1);
+  SetRuleSuffix(item, rule);
   InsertAddItem(item);
   HTREEITEM closing = InsertClosingItem(item);
   HTREEITEM separator = InsertSeparatorItem(closing);
@@ -630,28 +656,18 @@ void CQVCssTreeView::OnItemIconClick(HTREEITEM item) {
   if (IsRuleItem(item)) {
     int image = -1, selected = -1;
     m_pTree->GetItemImage(item, image, selected);
-    if (m_pUndoManager != nullptr) {
-      auto* command = new CQVCssUndoRedoManager::CChangeRuleStateCmd(this);
-      try {
-        command->Capture(item);
-      } catch (const std::exception&) {
-        delete command;
-        return;
-      }
-      RecordCommand(command);
-    }
+    if (!Record([&] {
+          auto command = std::make_unique<CQVCssUndoRedoManager::CChangeRuleStateCmd>(this);
+          command->Capture(item);
+          return command.release();
+        }))
+      return;
     m_pTree->SelectDropTarget(item);
     SetRuleEnabled(item, image == kImageOff);
   } else if (IsPropertyItem(item)) {
     css::CssEntity* property = EntityOf(item);
     if (property == nullptr) return;
-    if (m_pUndoManager != nullptr) {
-      try {
-        RecordCommand(new CQVCssUndoRedoManager::CChangePropertyStateCmd(this, item));
-      } catch (const std::exception&) {
-        return;
-      }
-    }
+    if (!Record([&] { return new CQVCssUndoRedoManager::CChangePropertyStateCmd(this, item); })) return;
     m_pTree->SelectDropTarget(item);
     SetPropertyEnabled(item, !property->is_enabled());
   } else if (KindOf(item) == kKindAdd) {
@@ -729,37 +745,27 @@ void CQVCssTreeView::OnAddPropertyToEnd() {
 void CQVCssTreeView::OnRemoveRule() {
   HTREEITEM item = m_pTree->GetContextItem();
   if (!IsRuleItem(item) || !m_pTree->IsItemInTree(item)) return;
-  if (m_pUndoManager != nullptr) {
-    try {
-      RecordCommand(new CQVCssUndoRedoManager::CRemoveRuleCmd(this, item));
-    } catch (const std::exception&) {
-      return;
-    }
-  }
+  if (!Record([&] { return new CQVCssUndoRedoManager::CRemoveRuleCmd(this, item); })) return;
   RemoveRule(item, false);
 }
 
 void CQVCssTreeView::OnRemoveProperty() {
   HTREEITEM item = m_pTree->GetContextItem();
   if (!IsPropertyItem(item) || !m_pTree->IsItemInTree(item)) return;
-  if (m_pUndoManager != nullptr) {
-    try {
-      RecordCommand(new CQVCssUndoRedoManager::CRemovePropertyCmd(this, item));
-    } catch (const std::exception&) {
-      return;
-    }
-  }
+  if (!Record([&] { return new CQVCssUndoRedoManager::CRemovePropertyCmd(this, item); })) return;
   RemoveProperty(item);
 }
 
 void CQVCssTreeView::Undo() {
   if (GetEditItem() != nullptr) CommitEdit();
-  if (m_pUndoManager != nullptr) m_pUndoManager->Undo();
+  if (m_pUndoManager != nullptr && m_pUndoManager->Undo() == CQVCssUndoRedoManager::Step::failed)
+    ShowHistoryNotice(kUndoFailedNotice);
 }
 
 void CQVCssTreeView::Redo() {
   if (GetEditItem() != nullptr) CommitEdit();
-  if (m_pUndoManager != nullptr) m_pUndoManager->Redo();
+  if (m_pUndoManager != nullptr && m_pUndoManager->Redo() == CQVCssUndoRedoManager::Step::failed)
+    ShowHistoryNotice(kRedoFailedNotice);
 }
 
 // ---------------------------------------------------------------------------
@@ -791,7 +797,6 @@ void CQVCssTreeView::BeginEdit(HTREEITEM item) {
     m_pTree->EndEditLabelNow(false);
     if (!m_pTree->IsItemInTree(item)) return;
   }
-  m_pTree->SetFocus();
   EditSession session;
   session.item = item;
   session.isNew = item == m_hNewItem;
@@ -807,7 +812,10 @@ void CQVCssTreeView::BeginEdit(HTREEITEM item) {
           FormatPropertyLabel(utl::ToWxString(property->name()), utl::ToWxString(property->value()), true);
     }
   }
-  if (m_pUndoManager != nullptr) {
+  // An existing item's edit is recorded from its snapshot: an item whose
+  // snapshot cannot be taken is not opened (a new item's step is taken
+  // whole at its commit).
+  if (m_pUndoManager != nullptr && !session.isNew) {
     try {
       if (session.rule) {
         session.ruleEdit.CaptureBefore(this, item);
@@ -816,9 +824,11 @@ void CQVCssTreeView::BeginEdit(HTREEITEM item) {
       }
       session.snapshot = true;
     } catch (const std::exception&) {
-      session.snapshot = false;
+      ShowHistoryNotice(kNotRecordedNotice);
+      return;
     }
   }
+  m_pTree->SetFocus();
   m_strEditStartText = session.startText;
   m_ruleEdit = session.ruleEdit;
   m_propertyEdit = session.propertyEdit;
@@ -847,19 +857,23 @@ void CQVCssTreeView::OnItemLabelEdited(NMTVDISPINFO* info) {
   // A cancel (Escape in the field, the item deleted, the tree emptied)
   // commits nothing.
   if (info->pszText == nullptr) return;
-  bool removed = false;
+  bool removed = false, refused = false;
   m_bCommitting = true;
-  CommitSession(session, *info->pszText, removed);
+  CommitSession(session, *info->pszText, removed, refused);
   m_bCommitting = false;
   m_bLastCommitted = true;
   m_bLastNew = session.isNew;
   m_bLastRemoved = removed;
+  m_bLastRefused = refused;
 }
 
-void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& text, bool& removed) {
+void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& text, bool& removed,
+                                   bool& refused) {
   removed = false;
+  refused = false;
   HTREEITEM item = session.item;
   if (!m_pTree->IsItemInTree(item)) return;
+  using Manager = CQVCssUndoRedoManager;
   if (session.rule) {
     if (!Trimmed(text).empty()) {
       if (text != session.startText) {
@@ -869,33 +883,33 @@ void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& t
       }
       // A new rule without declarations shows no icon, as a shown one.
       if (session.isNew && RuleHasNoProperties(item)) m_pTree->SetItemImage(item, kImageNone, kImageNone);
-      if (m_pUndoManager != nullptr) {
-        try {
-          if (session.isNew) {
-            auto* command = new CQVCssUndoRedoManager::CAddRuleCmd(this);
-            try {
-              command->Capture(item);
-            } catch (...) {
-              delete command;
-              throw;
-            }
-            RecordCommand(command);
-          } else if (session.snapshot) {
-            CQVCssUndoRedoManager::RuleEditRecord record = session.ruleEdit;
-            record.CaptureAfter(this, item);
-            m_ruleEdit = record;
-            if (record.Differs()) RecordCommand(new CQVCssUndoRedoManager::CEditRuleCmd(this, record));
-          }
-        } catch (const std::exception&) {
+      const bool recorded = Record([&]() -> Manager::CCommand* {
+        if (session.isNew) {
+          auto command = std::make_unique<Manager::CAddRuleCmd>(this);
+          command->Capture(item);
+          return command.release();
+        }
+        if (!session.snapshot) return nullptr;
+        Manager::RuleEditRecord record = session.ruleEdit;
+        record.CaptureAfter(this, item);
+        m_ruleEdit = record;
+        return record.Differs() ? new Manager::CEditRuleCmd(this, record) : nullptr;
+      });
+      if (!recorded) {
+        // Taken back: a new rule goes (the engines told), an edited one
+        // gets its selector back.
+        refused = true;
+        if (session.isNew) {
+          RemoveRule(item, false);
+          removed = true;
+        } else {
+          ApplySelector(item, session.startText);
         }
       }
+    } else if (!session.isNew && !Record([&] { return new Manager::CRemoveRuleCmd(this, item); })) {
+      refused = true;
+      ApplySelector(item, session.startText);
     } else {
-      if (!session.isNew && m_pUndoManager != nullptr) {
-        try {
-          RecordCommand(new CQVCssUndoRedoManager::CRemoveRuleCmd(this, item));
-        } catch (const std::exception&) {
-        }
-      }
       RemoveRule(item, session.isNew);
       removed = true;
     }
@@ -905,31 +919,37 @@ void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& t
       HTREEITEM ruleItem = m_pTree->GetParentItem(item);
       if (!m_bStyleMode && session.isNew && IsRuleItem(ruleItem)) ShowRuleState(ruleItem, true);
       ApplyProperty(item, name, value);
-      if (m_pUndoManager != nullptr) {
-        try {
-          if (session.isNew) {
-            RecordCommand(new CQVCssUndoRedoManager::CAddPropertyCmd(this, item));
-          } else if (session.snapshot) {
-            CQVCssUndoRedoManager::PropertyEditRecord record = session.propertyEdit;
-            record.CaptureAfter(this, item);
-            m_propertyEdit = record;
-            if (record.Differs()) RecordCommand(new CQVCssUndoRedoManager::CEditPropertyCmd(this, record));
-          }
-        } catch (const std::exception&) {
+      const bool recorded = Record([&]() -> Manager::CCommand* {
+        if (session.isNew) return new Manager::CAddPropertyCmd(this, item);
+        if (!session.snapshot) return nullptr;
+        Manager::PropertyEditRecord record = session.propertyEdit;
+        record.CaptureAfter(this, item);
+        m_propertyEdit = record;
+        return record.Differs() ? new Manager::CEditPropertyCmd(this, record) : nullptr;
+      });
+      if (!recorded) {
+        refused = true;
+        if (session.isNew) {
+          RemoveProperty(item);
+          removed = true;
+        } else {
+          RestoreProperty(item, session.startText);
         }
       }
+    } else if (!session.isNew && !Record([&] { return new Manager::CRemovePropertyCmd(this, item); })) {
+      refused = true;
+      RestoreProperty(item, session.startText);
     } else {
-      if (!session.isNew && m_pUndoManager != nullptr) {
-        try {
-          RecordCommand(new CQVCssUndoRedoManager::CRemovePropertyCmd(this, item));
-        } catch (const std::exception&) {
-        }
-      }
       RemoveProperty(item);
       removed = true;
     }
   }
   OnCssChanged();
+}
+
+void CQVCssTreeView::RestoreProperty(HTREEITEM item, const wxString& startText) {
+  wxString name, value;
+  if (SplitPropertyText(startText, &name, &value)) ApplyProperty(item, name, value);
 }
 
 void CQVCssTreeView::CommitEdit(bool* isNew, bool* removed) {
@@ -939,6 +959,7 @@ void CQVCssTreeView::CommitEdit(bool* isNew, bool* removed) {
   m_bLastCommitted = false;
   m_bLastNew = false;
   m_bLastRemoved = false;
+  m_bLastRefused = false;
   m_pTree->EndEditLabelNow(false);
   if (isNew != nullptr) *isNew = m_bLastNew;
   if (removed != nullptr) *removed = m_bLastRemoved;
@@ -952,7 +973,8 @@ void CQVCssTreeView::CommitAndAdvance() {
   if (IsRuleItem(item)) {
     HTREEITEM next = NextRuleItem(item);
     CommitEdit(&isNew, &removed);
-    if (!m_bLastCommitted) return;
+    // A refused commit stops here: its notice is enough.
+    if (!m_bLastCommitted || m_bLastRefused) return;
     if (removed) {
       if (next != nullptr) BeginEdit(next);
       return;
@@ -967,7 +989,7 @@ void CQVCssTreeView::CommitAndAdvance() {
     HTREEITEM ruleItem = m_pTree->GetParentItem(item);
     HTREEITEM nextProperty = NextPropertyItem(item);
     CommitEdit(&isNew, &removed);
-    if (!m_bLastCommitted) return;
+    if (!m_bLastCommitted || m_bLastRefused) return;
     if (removed) {
       if (!isNew && nextProperty != nullptr) {
         BeginEdit(nextProperty);

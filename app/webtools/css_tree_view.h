@@ -41,6 +41,7 @@
 #include <wx/string.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,11 @@ class CQVCssTreeView : public CQVWebTreeView {
   // row's place costs a walk over the shown rows after every insert).
   CExTreeCtrl::TREEITEMDATA& ItemRecord(HTREEITEM item);
   void SetSuffix(HTREEITEM item, const wxString& suffix, int x);
+  // A rule item's suffix: " {", then the blocks the rule stands in
+  // ("@media (max-width:600px)"), so that a rule that applies only under a
+  // condition never looks like one that always applies.
+  static wxString RuleSuffix(const css::CssEntity* rule);
+  void SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule);
 
   // Model operations; each returns the new entity (its container owns it).
   css::CssRule* CreateRuleAtEnd(css::CssEntity* container);
@@ -162,7 +168,9 @@ class CQVCssTreeView : public CQVWebTreeView {
   HTREEITEM NextRuleItem(HTREEITEM ruleItem) const;
   HTREEITEM NextPropertyItem(HTREEITEM propertyItem) const;
   HTREEITEM FindRuleItem(css::CssEntity* entity) const;
-  // Positions; throw std::exception when there is no such item.
+  // Positions; throw std::exception when there is no such item. A rule
+  // item off the three-item rhythm of the root level (a stray root item
+  // before it) has no position: RuleItemAt would not find it again.
   HTREEITEM RuleItemAt(int index) const;
   HTREEITEM PropertyItemAt(int ruleIndex, int propertyIndex) const;
   int RuleIndexOf(HTREEITEM item) const;
@@ -195,19 +203,31 @@ class CQVCssTreeView : public CQVWebTreeView {
   HTREEITEM GetEditItem() const;
 
   // Undo and Redo of the history, an open edit committed first. Nothing
-  // without a history.
-  void Undo();
-  void Redo();
+  // without a history. A step that fails is reported (a notice), and the
+  // history is then empty.
+  virtual void Undo();
+  virtual void Redo();
   bool CanUndo() const { return m_pUndoManager != nullptr && m_pUndoManager->CanUndo(); }
   bool CanRedo() const { return m_pUndoManager != nullptr && m_pUndoManager->CanRedo(); }
 
   // The three effects' roads, each a call of the workspace CSS propagation
   // (the whole sheet or inline style of the entity each time), and the
-  // recording of a command (taken over; dropped without a history).
+  // recording of a command: capture makes it (with new) from the tree as it
+  // is, or null when there is nothing to record. True without a history
+  // (capture is not called). A capture that fails records nothing, is
+  // reported (a notice) and answers false: the caller then refuses its
+  // change, or takes it back, so that no change goes unrecorded.
   virtual void PropagateCssEntity(css::CssEntity* entity);
   virtual void PropagateStyleSheet(css::CssEntity* sheet);
   virtual void PropagateInlineStyleRemoval(css::CssRule* rule);
-  virtual void RecordCommand(CQVCssUndoRedoManager::CCommand* command);
+  virtual bool Record(const std::function<CQVCssUndoRedoManager::CCommand*()>& capture);
+  // A notice about the history (a change refused, a step that failed), in
+  // a message box once the current event is done: an edit may end inside
+  // the tree's own handlers.
+  virtual void ShowHistoryNotice(const wxString& text);
+  static const char* const kNotRecordedNotice;
+  static const char* const kUndoFailedNotice;
+  static const char* const kRedoFailedNotice;
 
   // Commands on the context item (the item the last right click hit); an
   // item of the wrong kind, or none, does nothing.
@@ -262,8 +282,12 @@ class CQVCssTreeView : public CQVWebTreeView {
     CQVCssUndoRedoManager::RuleEditRecord ruleEdit;
     CQVCssUndoRedoManager::PropertyEditRecord propertyEdit;
   };
-  // Commits the session's edit with its final text (the field's).
-  void CommitSession(const EditSession& session, const wxString& text, bool& removed);
+  // Commits the session's edit with its final text (the field's). refused:
+  // its step could not be recorded, and the change was taken back.
+  void CommitSession(const EditSession& session, const wxString& text, bool& removed, bool& refused);
+  // A property back to its text when its edit began (nothing for a text
+  // that is no property).
+  void RestoreProperty(HTREEITEM item, const wxString& startText);
   void OnCommand(wxCommandEvent& event);
   void OnUpdateFind(wxUpdateUIEvent& event);
   void OnTimerEvent(wxTimerEvent& event);
@@ -289,5 +313,6 @@ class CQVCssTreeView : public CQVWebTreeView {
   // The outcome of the last commit.
   bool m_bLastNew = false;
   bool m_bLastRemoved = false;
+  bool m_bLastRefused = false;
   bool m_bLastCommitted = false;
 };

@@ -88,24 +88,41 @@ void CQVCssUndoRedoManager::AddCommand(CCommand* command) {
   m_nIndex = static_cast<int>(m_commands.size()) - 1;
 }
 
-void CQVCssUndoRedoManager::Undo() {
-  if (m_nIndex < 0) return;
+bool CQVCssUndoRedoManager::Record(const std::function<CCommand*()>& capture) {
+  CCommand* command = nullptr;
   try {
-    m_commands[static_cast<std::size_t>(m_nIndex)]->Undo();
-    --m_nIndex;
+    command = capture();
   } catch (const std::exception&) {
-    // The step stays to be undone.
+    return false;
   }
+  if (command != nullptr) AddCommand(command);
+  return true;
 }
 
-void CQVCssUndoRedoManager::Redo() {
-  if (m_nIndex >= static_cast<int>(m_commands.size()) - 1) return;
-  ++m_nIndex;
+CQVCssUndoRedoManager::Step CQVCssUndoRedoManager::Undo() {
+  if (m_nIndex < 0) return Step::none;
   try {
-    m_commands[static_cast<std::size_t>(m_nIndex)]->Redo();
+    m_commands[static_cast<std::size_t>(m_nIndex)]->Undo();
   } catch (const std::exception&) {
-    // The step counts as redone.
+    // Kept, the step would fail on every later Undo, and the steps before
+    // it were recorded against a tree that is no longer there.
+    Clear();
+    return Step::failed;
   }
+  --m_nIndex;
+  return Step::done;
+}
+
+CQVCssUndoRedoManager::Step CQVCssUndoRedoManager::Redo() {
+  if (m_nIndex >= static_cast<int>(m_commands.size()) - 1) return Step::none;
+  try {
+    m_commands[static_cast<std::size_t>(m_nIndex) + 1]->Redo();
+  } catch (const std::exception&) {
+    Clear();
+    return Step::failed;
+  }
+  ++m_nIndex;
+  return Step::done;
 }
 
 void CQVCssUndoRedoManager::Clear() {
@@ -250,7 +267,7 @@ void CQVCssUndoRedoManager::CRuleCmd::Restore() {
 
   HTREEITEM item =
       tree->InsertItem(utl::ToWxString(rule->selector_text()).Trim(true).Trim(false), TVI_ROOT, after);
-  m_pView->SetSuffix(item, wxString(" {"), -1);
+  m_pView->SetRuleSuffix(item, rule.get());
   const bool hasProperties = !rule->children().empty();
   if (m_bEnabled) {
     m_pView->ShowRuleLook(item, true);

@@ -11,21 +11,27 @@
 //   view->RemoveRule(ruleItem, FALSE);
 //   history.Undo();      // the rule is back, at its place, with its comments
 //   history.Redo();      // and gone again
+//   history.Record([&] { return new CQVCssUndoRedoManager::CRemovePropertyCmd(view, item); });
+//                        // false: the item could not be read, nothing recorded
 //
 // A command keeps no pointer to an entity: it keeps the entity's position
 // in the tree (rule index, property index), and a removed entity's whole
 // text (switched-off declarations kept as comments), its line, its on/off
 // states, the comments and white space before it and its place in the
 // sheet (the container as a path of child positions from the shown sheet).
-// Undo and Redo find the items again by these numbers; a position that no
-// longer exists makes the step fail quietly (an Undo that failed stays to
-// be undone, a Redo that failed counts as redone).
+// Undo and Redo find the items again by these numbers. A step that fails
+// (a position that no longer exists) empties the history, and the tree
+// says so: the tree no longer looks as the history remembers it, so no
+// later step could be trusted to act on the rule it recorded. A capture
+// that fails records nothing; the tree says so and refuses the change:
+// every change made stays one that Undo can reach.
 //
 // User-interface thread only.
 
 #include <wx/string.h>
 
 #include <boost/noncopyable.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,10 +213,24 @@ class CQVCssUndoRedoManager {
   CQVCssUndoRedoManager(const CQVCssUndoRedoManager&) = delete;
   CQVCssUndoRedoManager& operator=(const CQVCssUndoRedoManager&) = delete;
 
+  // What a step of the history did.
+  enum class Step {
+    none,    // nothing to undo (redo) there
+    done,    // the command's step is done and the index moved
+    failed,  // the command threw: what it did before that stays done, and
+             // the history is emptied (Undo and Redo then have nothing left)
+  };
+
   // Takes the command (made with new); drops whatever was undone before.
   void AddCommand(CCommand* command);
-  void Undo();
-  void Redo();
+  // Records the command that capture makes (with new) after reading the
+  // tree; a capture that finds nothing worth a step gives null. A capture
+  // that throws std::exception (the item is not where a step could find it
+  // again) records nothing and leaves the history as it was. False exactly
+  // when the capture threw.
+  bool Record(const std::function<CCommand*()>& capture);
+  Step Undo();
+  Step Redo();
   bool CanUndo() const { return m_nIndex >= 0; }
   bool CanRedo() const { return m_nIndex < static_cast<int>(m_commands.size()) - 1; }
   void Clear();

@@ -1,9 +1,11 @@
 #pragma once
 
-// The CSS tab's text editor: a style sheet as plain text. Its find is the
-// program's find dialog (through the web trees' dialog runner), searching
-// forward from the selection; a text missing after the caret is reported
-// the first time and offers to continue from the top the next time.
+// The CSS tab's text editor: a style sheet as plain text, each line with
+// room above it for accented capitals (the first one shows whole). Its
+// find is the program's find dialog (through the web trees' dialog
+// runner), searching forward from the selection and selecting exactly the
+// match, in any script; a text missing after the caret is reported the
+// first time and offers to continue from the top the next time.
 //
 //   view->FindNext("color", false);   // selects the next "color"
 //
@@ -52,6 +54,15 @@ class CQVWebToolCssEditView : public CExRichEditView {
 
   wxString m_strLastFindText;
   int m_bMatchCase = 0;
+
+  // Where text stands in bytes (UTF-8) at or after byte from, every
+  // character compared case-folded (as Unicode folds it: "\u00E9" finds
+  // "\u00C9"): the match's byte range [start, end); false for none.
+  static bool FindCaseFolded(std::string_view bytes, int from, const wxString& text, int& start, int& end);
+  // How many pixels the tallest common letters of font (accented
+  // capitals, "€", brackets) stand above the font's ascent, at most half
+  // its height: the room each line gets above it.
+  static int InkAboveAscent(const wxFont& font);
 
  private:
   unsigned long m_nChangeCount = 0;

@@ -17,6 +17,7 @@
 #include "app/utl/module_text.h"
 #include "app/utl/shell_folders.h"
 #include "app/utl/string_table.h"
+#include "app/webtools/style_sheet_file_name.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_edit_view.h"
@@ -48,15 +49,6 @@ void CountCssUse(const char16_t* name) {
 }
 
 }  // namespace
-
-wxString RemoveInvalidFileNameChars(const wxString& text) {
-  static const wxString kInvalid = "<>:\"/\\|?*";
-  wxString name;
-  name.reserve(text.length());
-  for (wxUniChar c : text)
-    if (kInvalid.Find(c) == wxNOT_FOUND) name += c;
-  return name;
-}
 
 CQVWebToolCssFrame::CQVWebToolCssFrame() : m_editTimer(this, kEditTimerId) {}
 
@@ -338,25 +330,11 @@ void CQVWebToolCssFrame::OnEditRedo() {
 }
 
 void CQVWebToolCssFrame::UndoTree() {
-  if (m_pTreeView == nullptr) return;
-  m_pTreeView->CommitEdit();
-  if (!m_pTreeView->HistoryIsCurrent()) {
-    RebuildTree();
-    return;
-  }
-  m_pTreeView->Undo();
-  m_pTreeView->NoteSheetVersions();
+  if (m_pTreeView != nullptr) m_pTreeView->Undo();
 }
 
 void CQVWebToolCssFrame::RedoTree() {
-  if (m_pTreeView == nullptr) return;
-  m_pTreeView->CommitEdit();
-  if (!m_pTreeView->HistoryIsCurrent()) {
-    RebuildTree();
-    return;
-  }
-  m_pTreeView->Redo();
-  m_pTreeView->NoteSheetVersions();
+  if (m_pTreeView != nullptr) m_pTreeView->Redo();
 }
 
 void CQVWebToolCssFrame::OnUpdateEditMode(wxUpdateUIEvent& event) {
@@ -377,8 +355,11 @@ void CQVWebToolCssFrame::OnUpdateSaveAs(wxUpdateUIEvent& event) {
 }
 
 wxString CQVWebToolCssFrame::ProposedFileName() const {
-  return m_pCurrentSheet != nullptr ? RemoveInvalidFileNameChars(utl::ToWxString(m_pCurrentSheet->title()))
-                                    : wxString();
+  if (m_pCurrentSheet == nullptr) return wxString();
+  const css::CssStyleSheetAddress& address = m_pCurrentSheet->address();
+  const wxString uri = utl::ToWxString(address.stylesheet_uri());
+  return address.is_inline_page_style() ? StyleBlockFileName(uri, address.inline_page_style_index())
+                                        : StyleSheetFileName(uri);
 }
 
 wxString CQVWebToolCssFrame::TextToSave() const {

@@ -99,7 +99,8 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   // place, and keeps that one copy as both the baseline and the edited text.
   void ApplyEditedText();
 
-  // The name Save As proposes: the sheet's title without < > : " / \ | ? *.
+  // The name Save As proposes: the sheet's own file name (a <style>
+  // block's: after its page), as style_sheet_file_name.h makes it.
   wxString ProposedFileName() const;
   // Writes the shown sheet to path (edit mode: the editor's text) in the
   // sheet's charset, replacing the file whole and keeping its mode. False
@@ -114,7 +115,8 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   void OnEditRedo();
   // The same for the Style tab (the tree's history whatever the mode). A
   // history the shown sheet outgrew (changed elsewhere, as by the Style
-  // tab) is not replayed: the tree is built anew, its history empty.
+  // tab) is not replayed: the tree is built anew, its history empty, with
+  // a notice (CQVWebToolCssTreeView::Undo).
   void UndoTree();
   void RedoTree();
 
@@ -173,6 +175,3 @@ class CQVWebToolCssViewFrame : public CViewFrameWnd {
  public:
   CQVWebToolCssViewFrame() { m_pFrameClass = wxCLASSINFO(CQVWebToolCssFrame); }
 };
-
-// text without the characters a file name may not hold: < > : " / \ | ? *.
-wxString RemoveInvalidFileNameChars(const wxString& text);

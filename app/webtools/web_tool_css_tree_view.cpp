@@ -42,6 +42,32 @@ bool CQVWebToolCssTreeView::HistoryIsCurrent() const {
          m_pStyleSheet->value_version() == m_nValueVersion;
 }
 
+const char* const CQVWebToolCssTreeView::kStaleHistoryNotice =
+    "The style sheet has been changed outside the CSS tab, so the CSS tab's undo history no longer fits it "
+    "and has been emptied.";
+
+bool CQVWebToolCssTreeView::DropStaleHistory() {
+  if (HistoryIsCurrent()) return false;
+  const bool steps = CanUndo() || CanRedo();
+  ShowStyleSheet(m_pStyleSheet);
+  if (steps) ShowHistoryNotice(kStaleHistoryNotice);
+  return true;
+}
+
+void CQVWebToolCssTreeView::Undo() {
+  if (GetEditItem() != nullptr) CommitEdit();
+  if (DropStaleHistory()) return;
+  CQVCssTreeView::Undo();
+  NoteSheetVersions();
+}
+
+void CQVWebToolCssTreeView::Redo() {
+  if (GetEditItem() != nullptr) CommitEdit();
+  if (DropStaleHistory()) return;
+  CQVCssTreeView::Redo();
+  NoteSheetVersions();
+}
+
 void CQVWebToolCssTreeView::ShowStyleSheet(css::CssEntity* sheet) {
   if (m_pTree == nullptr) return;
   OnClearTree();
@@ -95,7 +121,7 @@ HTREEITEM CQVWebToolCssTreeView::AddRuleItems(css::CssRule* rule) {
   } else {
     ItemRecord(item).textColor = kRuleColor;
   }
-  SetSuffix(item, wxString(" {"), -1);
+  SetRuleSuffix(item, rule);
   BindItem(item, kKindRule, rule);
   HTREEITEM closing = InsertClosingItem(TVI_LAST);
   InsertSeparatorItem(closing);

@@ -41,6 +41,14 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
   // in another way since, when the history's positions may be stale.
   void NoteSheetVersions();
   bool HistoryIsCurrent() const;
+  // Undo and Redo, as the base's, of a history that still fits the shown
+  // sheet. One the sheet outgrew (changed elsewhere, as by the Style tab:
+  // its items may stand for declarations that are gone) is not replayed:
+  // the tree is built anew, its history empty, and a notice says so when
+  // there was a step to take.
+  void Undo() override;
+  void Redo() override;
+  static const char* const kStaleHistoryNotice;
 
   // The context menu for a right click at a screen point: the point's item
   // becomes the context item, and the commands that cannot act on it are
@@ -55,4 +63,8 @@ class CQVWebToolCssTreeView : public CQVCssTreeView {
   void AddEntities(css::CssEntity* container);
   HTREEITEM AddRuleItems(css::CssRule* rule);
   void AddPropertyItem(css::CssEntity* property, HTREEITEM ruleItem);
+
+ private:
+  // True when the history no longer fits: the tree is then built anew.
+  bool DropStaleHistory();
 };

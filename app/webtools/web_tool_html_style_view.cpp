@@ -130,7 +130,7 @@ HTREEITEM CQVWebToolHtmlStyleView::InsertRuleItem(const css::CssStyleSummary::Ma
   } else {
     ShowRuleLook(item, rule.enabled);
   }
-  SetSuffix(item, wxString(" {"), -1);
+  SetRuleSuffix(item, rule.rule.get());
   BindItem(item, kKindRule, rule.rule.get());
   m_itemMap[rule.id] = item;
   HTREEITEM closing = InsertClosingItem(TVI_LAST);

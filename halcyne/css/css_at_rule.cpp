@@ -85,6 +85,36 @@ CssAtRule::ImportConditions CssAtRule::import_conditions() const {
   return out;
 }
 
+std::u16string CssGroupingRule::display_prelude() const {
+  std::u16string out;
+  const char16_t* text = prelude_.data();
+  CssTokenizer tokenizer(text, text + prelude_.size());
+  bool blank = false;
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    if (t.type == CssTokenType::whitespace || t.type == CssTokenType::comment) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += u' ';
+    blank = false;
+    out.append(text + t.start, text + t.end);
+  }
+  return out;
+}
+
+std::u16string enclosing_block_preludes(const CssEntity& entity) {
+  std::u16string out;
+  for (const CssEntity* at = entity.parent(); at != nullptr && at->type() != CssEntityType::style_sheet;
+       at = at->parent()) {
+    if (at->type() != CssEntityType::grouping_rule && at->type() != CssEntityType::keyframes_rule) continue;
+    std::u16string prelude = static_cast<const CssGroupingRule*>(at)->display_prelude();
+    if (prelude.empty()) continue;
+    if (!out.empty()) prelude += u' ';
+    out.insert(0, prelude);
+  }
+  return out;
+}
+
 void CssAtRule::write(std::u16string& out, bool) const {
   out += text_;
 }

@@ -51,6 +51,10 @@ class HALCYNE_API CssGroupingRule : public CssEntity, public detail::CssEntityCo
   const std::u16string& name() const { return name_; }
   // The text from "@" to "{" (white space included).
   const std::u16string& prelude() const { return prelude_; }
+  // The prelude as a reader wants to see it beside a rule: comments left
+  // out, each run of white space one blank, none at either end
+  // ("@media (max-width:600px)"). Strings keep their text.
+  std::u16string display_prelude() const;
 
   detail::CssEntityContainer* as_container() override { return this; }
   void write(std::u16string& out, bool keep_disabled) const override;
@@ -61,5 +65,12 @@ class HALCYNE_API CssGroupingRule : public CssEntity, public detail::CssEntityCo
   std::u16string prelude_;
   bool closed_ = true;
 };
+
+// The blocks that hold entity (@media, @supports, @layer, @keyframes, ...),
+// outermost first, as their display preludes joined by one blank
+// ("@media print @supports (display: grid)"): what must hold for a rule to
+// apply besides its selector. Empty for an entity of a sheet itself and for
+// one without a parent. The climb stops at the entity's sheet.
+HALCYNE_API std::u16string enclosing_block_preludes(const CssEntity& entity);
 
 }  // namespace css

@@ -27,6 +27,7 @@
 #include "halcyne/css/css_property_values.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
 #include "tools/utf_conversion.h"
@@ -82,9 +83,15 @@ class SpyTree : public CQVWebToolCssTreeView {
     propagatedTexts.push_back(SheetText(false));
     CQVWebToolCssTreeView::PropagateStyleSheet(sheet);
   }
-  void RecordCommand(CQVCssUndoRedoManager::CCommand* command) override {
+  bool Record(const std::function<CQVCssUndoRedoManager::CCommand*()>& capture) override {
     Log("record");
-    CQVWebToolCssTreeView::RecordCommand(command);
+    return CQVWebToolCssTreeView::Record(capture);
+  }
+
+  // Notices are written down; with realNotices they show as well.
+  void ShowHistoryNotice(const wxString& text) override {
+    notices.push_back(utl::ToUtf8(text));
+    if (realNotices) CQVWebToolCssTreeView::ShowHistoryNotice(text);
   }
 
   std::string SheetText(bool keepDisabled) const {
@@ -95,6 +102,8 @@ class SpyTree : public CQVWebToolCssTreeView {
   std::string watch;
   std::vector<std::string> log;
   std::vector<std::string> propagatedTexts;
+  std::vector<std::string> notices;
+  bool realNotices = false;
 
  private:
   void Log(const std::string& road) {
@@ -139,7 +148,12 @@ class CssTreeViewTest : public DisplayTest {
     NextFrame(frame_);  // the rows laid out: hits find them
     view_->log.clear();
     view_->propagatedTexts.clear();
+    view_->notices.clear();
   }
+
+  // A root item the view did not make, first: every rule is then off the
+  // three-item rhythm, where no step of the history could find it again.
+  HTREEITEM Stray() { return tree_->InsertItem("stray", TVI_ROOT, TVI_FIRST); }
 
   std::string Text() const { return view_->SheetText(true); }
 
@@ -238,6 +252,8 @@ class CssTreeViewTest : public DisplayTest {
 // ---------------------------------------------------------------------------
 // Structure
 
+// A rule of a block shows the block beside its selector: it applies only
+// under the block's condition.
 TEST_F(CssTreeViewTest, ASheetIsRuleTriplesWithNestedRulesFlatInDocumentOrder) {
   EXPECT_EQ(Items(),
             "a { k1 i1 cDC6400\n"
@@ -252,12 +268,12 @@ TEST_F(CssTreeViewTest, ASheetIsRuleTriplesWithNestedRulesFlatInDocumentOrder) {
             "   k4 i3 c000000\n"
             "} k0 i0 c000000\n"
             " k0 i0 c000000\n"
-            "c { k1 i1 cDC6400\n"
+            "c {   @media print k1 i1 cDC6400\n"
             "  display: none; k2 i1 c004600\n"
             "   k4 i3 c000000\n"
             "} k0 i0 c000000\n"
             " k0 i0 c000000\n"
-            "d { k1 i1 cDC6400\n"
+            "d {   @media print k1 i1 cDC6400\n"
             "  top: 0; k2 i1 c004600\n"
             "   k4 i3 c000000\n"
             "} k0 i0 c000000\n"
@@ -359,6 +375,11 @@ TEST_F(CssTreeViewTest, NestedRulesGetTheirNewNeighboursInsideTheirBlock) {
   for (const char* rule : {"c0 {", "d2 {"}) {
     const auto at = text.find(rule);
     EXPECT_TRUE(at > media && at < end) << rule << " in\n" << text;
+  }
+  // Their rows show the block, as their neighbours' do.
+  for (int rule : {2, 5}) {
+    EXPECT_EQ(utl::ToUtf8(tree_->m_itemDataMap[Rule(rule)].Suffix()), " {   @media print")
+        << utl::ToUtf8(tree_->GetItemText(Rule(rule)));
   }
 }
 
@@ -785,6 +806,183 @@ TEST_F(CssTreeViewTest, AnEditOpenAtUndoIsCommittedFirst) {
   EXPECT_NE(Text().find("left: 1px"), std::string::npos);
   Key('Y', true);
   EXPECT_NE(Text().find("left: 7px"), std::string::npos);
+}
+
+// A change whose step cannot be captured (its item off the rhythm of the
+// root items, where no Undo could find it) is refused, or taken back when
+// the preview already made it, with a notice; the history stays as it was.
+// Each row's items are taken before the stray item comes.
+TEST_F(CssTreeViewTest, AChangeThatCannotBeRecordedIsRefusedWithANotice) {
+  const std::string notRecorded = CQVCssTreeView::kNotRecordedNotice;
+  struct Row {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Row> rows = {
+      {"remove rule",
+       [&] {
+         HTREEITEM b = Rule(1);
+         Stray();
+         SetContext(b);
+         Command(ID_REMOVE_RULE);
+       }},
+      {"remove property",
+       [&] {
+         HTREEITEM left = Property(4, 0);
+         Stray();
+         SetContext(left);
+         Command(ID_REMOVE_PROPERTY);
+       }},
+      {"switch rule",
+       [&] {
+         HTREEITEM a = Rule(0);
+         Stray();
+         view_->OnItemIconClick(a);
+       }},
+      {"switch property",
+       [&] {
+         HTREEITEM top = Property(3, 0);
+         Stray();
+         view_->OnItemIconClick(top);
+       }},
+      {"edit begun",
+       [&] {
+         HTREEITEM color = Property(1, 0);
+         Stray();
+         view_->BeginEdit(color);
+         EXPECT_EQ(view_->GetEditItem(), nullptr) << "no field opens";
+       }},
+      {"edit committed",
+       [&] {
+         HTREEITEM color = Property(1, 0);
+         Edit(color, "color:green");
+         ASSERT_NE(view_->SheetText(true).find("color: green"), std::string::npos) << "previewed";
+         Stray();
+         Key(WXK_RETURN);
+         EXPECT_EQ(view_->GetEditItem(), nullptr) << "and no next edit";
+         EXPECT_EQ(utl::ToUtf8(tree_->GetItemText(color)), "color: blue;");
+       }},
+      {"selector committed",
+       [&] {
+         HTREEITEM b = Rule(1);
+         Edit(b, "q");
+         Stray();
+         view_->CommitEdit();
+         EXPECT_EQ(utl::ToUtf8(tree_->GetItemText(b)), "b");
+       }},
+      {"selector emptied",
+       [&] {
+         HTREEITEM b = Rule(1);
+         Edit(b, "");
+         Stray();
+         view_->CommitEdit();
+         EXPECT_TRUE(tree_->IsItemInTree(b));
+         EXPECT_EQ(utl::ToUtf8(tree_->GetItemText(b)), "b");
+       }},
+      {"property emptied",
+       [&] {
+         HTREEITEM left = Property(4, 0);
+         Edit(left, "");
+         Stray();
+         view_->CommitEdit();
+         EXPECT_TRUE(tree_->IsItemInTree(left));
+       }},
+      {"new property",
+       [&] {
+         view_->AddPropertyToEnd(Rule(1));
+         HTREEITEM added = view_->GetEditItem();
+         Field()->ChangeValue("width:5px");
+         view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+         Stray();
+         view_->CommitEdit();
+         EXPECT_FALSE(tree_->IsItemInTree(added));
+       }},
+      {"new rule",
+       [&] {
+         view_->AddRuleToEnd();
+         HTREEITEM added = view_->GetEditItem();
+         Field()->ChangeValue("footer");
+         view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+         Stray();
+         view_->CommitEdit();
+         EXPECT_FALSE(tree_->IsItemInTree(added));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(kSheet);
+    const std::string lines = Lines();
+    row.act();
+    EXPECT_EQ(view_->notices, std::vector<std::string>{notRecorded});
+    EXPECT_EQ(Commands(), 0u);
+    EXPECT_EQ(Text(), kSheet);
+    EXPECT_EQ(Lines(), lines);
+    if (!view_->propagatedTexts.empty())
+      EXPECT_EQ(view_->propagatedTexts.back(), view_->SheetText(false)) << "the engines got it back";
+  }
+  // With the tree as the view made it, the same change is recorded.
+  Load(kSheet);
+  view_->OnItemIconClick(Rule(0));
+  EXPECT_EQ(Commands(), 1u);
+  EXPECT_TRUE(view_->notices.empty());
+}
+
+// The message box's text.
+std::string MessageBoxText(GtkWindow* window) {
+  gchar* text = nullptr;
+  g_object_get(window, "text", &text, nullptr);
+  std::string out = text != nullptr ? text : "";
+  g_free(text);
+  return out;
+}
+
+// An Undo or Redo that fails is reported in a message box and empties the
+// history: no step stays on top to fail again, and the next change is
+// recorded and undone as usual.
+TEST_F(CssTreeViewTest, AFailedUndoIsReportedAndLeavesTheHistoryUsable) {
+  view_->realNotices = true;
+  std::vector<std::string> shown;
+  auto answerBox = [&] {
+    return std::vector<qv_test::modal_script::Step>{
+        {"notice", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
+         [&shown](GtkWindow* box) {
+           shown.push_back(MessageBoxText(box));
+           return qv_test::click_response(box, GTK_RESPONSE_OK);
+         }}};
+  };
+  view_->OnItemIconClick(Property(1, 0));
+  SetContext(Rule(4));
+  Command(ID_REMOVE_RULE);
+  ASSERT_EQ(Commands(), 2u);
+  const std::string removed = Text();
+  HTREEITEM stray = Stray();
+  {
+    qv_test::modal_script script(answerBox());
+    view_->Undo();
+    EXPECT_TRUE(Pump([&] { return script.finished(); }));
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{CQVCssTreeView::kUndoFailedNotice});
+  EXPECT_EQ(Text(), removed) << "nothing came back";
+  EXPECT_FALSE(view_->CanUndo());
+  EXPECT_FALSE(view_->CanRedo());
+  EXPECT_EQ(Commands(), 0u);
+  view_->realNotices = false;  // the rest write their notices down only
+  view_->Undo();
+  EXPECT_EQ(view_->notices.size(), 1u) << "no step left to fail again";
+
+  // Usable: the next change is recorded and undone.
+  tree_->DeleteItem(stray);
+  view_->OnItemIconClick(Property(0, 0));
+  view_->Undo();
+  EXPECT_EQ(Text(), removed);
+  EXPECT_TRUE(view_->CanRedo());
+  // A Redo that fails: the same.
+  Stray();
+  view_->Redo();
+  EXPECT_EQ(view_->notices.back(), CQVCssTreeView::kRedoFailedNotice);
+  EXPECT_EQ(Text(), removed);
+  EXPECT_FALSE(view_->CanUndo());
+  EXPECT_FALSE(view_->CanRedo());
 }
 
 // Rule positions as a walk over the root items finds them, for comparison

@@ -26,14 +26,17 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_edit_view.h"
 #include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_tabbed_view.h"
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/css/css_style_sheet.h"
 #include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
+#include "tests/support/wx_display_test.h"
 
 namespace {
 
@@ -293,16 +296,103 @@ TEST_F(WebToolCssFrameTest, FindInTheEditorReportsThenOffersToContinueFromTheTop
   EXPECT_EQ(Editor()->GetSelectionStart(), 21) << "the next one";
 }
 
-// Save As: the proposed name, the text as shown or typed, the sheet's
+// Find selects exactly what it found, whatever the script (the editor
+// counts in bytes of UTF-8, a text in characters), and without Match case
+// a letter finds its other case beyond ASCII too.
+TEST_F(WebToolCssFrameTest, FindSelectsExactlyTheMatchInAnyScript) {
+  css_->OnEditMode();
+  Editor()->SetText(
+      wxString::FromUTF8("p::after { content: \"\xE2\x82\xAC 5\" }\n/* caf\xC3\xA9 CAF\xC3\x89 "
+                         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "
+                         "\xD0\xBA\xD0\xBE\xD0\xB4 */\n"));
+  CQVWebToolCssEditView* view = css_->GetEditView();
+  auto selected = [&] { return Editor()->GetSelectedText().ToStdString(wxConvUTF8); };
+  struct Find {
+    const char* text;
+    bool matchCase;
+    const char* selected;
+  };
+  const Find finds[] = {
+      {"\xE2\x82\xAC", false, "\xE2\x82\xAC"},
+      {"\xE2\x82\xAC 5", true, "\xE2\x82\xAC 5"},
+      {"\xC3\xA9", true, "\xC3\xA9"},
+      {"CAF\xC3\x89", false, "caf\xC3\xA9"},  // the first one, without Match case
+      {"CAF\xC3\x89", true, "CAF\xC3\x89"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", true, "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"\xD0\xBA\xD0\xBE\xD0\xB4", true, "\xD0\xBA\xD0\xBE\xD0\xB4"},
+  };
+  // Every text is there: a "not found" box would be a fault (answered here
+  // so that the test ends).
+  qv_test::modal_script guard(
+      {{"unexpected box", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
+        [](GtkWindow*) { return qv_test::xdo("key Escape"); }}});
+  for (const Find& find : finds) {
+    SCOPED_TRACE(find.text);
+    Editor()->SetSelection(0, 0);
+    ASSERT_TRUE(view->FindNext(wxString::FromUTF8(find.text), find.matchCase));
+    EXPECT_EQ(selected(), find.selected);
+  }
+  // F3 goes on after the whole of the last match: "é" again, then "É".
+  Editor()->SetSelection(0, 0);
+  ASSERT_TRUE(view->FindNext(wxString::FromUTF8("\xC3\xA9"), false));
+  const int first = Editor()->GetSelectionStart();
+  view->OnFindNextKey();
+  EXPECT_EQ(selected(), "\xC3\x89");
+  EXPECT_GT(Editor()->GetSelectionStart(), first);
+  EXPECT_EQ(guard.done, 0u);
+}
+
+// The text mode's first line shows whole: a line of accented capitals
+// over the same line looks the same on the screen, accents included (they
+// stand above the font's ascent, and were cut off at the editor's top).
+TEST_F(WebToolCssFrameTest, TheTextModesFirstLineShowsWhole) {
+  pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kCssTab);
+  css_->OnEditMode();
+  frame_->Raise();
+  const wxString line = wxString::FromUTF8("\xC3\x85\xC3\x89\xC3\x9C\xC3\x91 \xC3\x82 { top: 0 }");
+  Editor()->SetText(line + "\n" + line + "\n");
+  Editor()->GotoPos(Editor()->GetLength());  // the caret on the third line
+  const int height = Editor()->TextHeight(0);
+  ASSERT_GT(height, 0);
+  // Each row of a line's band as ink (#) and paper (.).
+  auto band = [&](const qv_test::screen_image& shot, const wxPoint& top, int line, int width) {
+    std::string rows;
+    for (int y = top.y + line * height; y < top.y + (line + 1) * height; ++y) {
+      for (int x = top.x; x < top.x + width; ++x)
+        rows += qv_test::near_colour(shot.at(x, y), 0xFFFFFF, 60) ? '.' : '#';
+      rows += '\n';
+    }
+    return rows;
+  };
+  qv_test::screen_image shot;
+  std::string first, second;
+  const bool same = qv_test::wx_pump_until(
+      [&] {
+        if (!Editor()->IsShownOnScreen()) return false;
+        const wxPoint top = Editor()->GetScreenPosition();
+        const int width = std::min(Editor()->GetClientSize().x, Editor()->TextWidth(0, line) + 4);
+        shot = qv_test::capture_screen(top.x, top.y, width, 3 * height);
+        first = band(shot, top, 0, width);
+        second = band(shot, top, 1, width);
+        // Drawn: letters (ink) on the editor's paper, which the rest is.
+        const auto ink = std::count(second.begin(), second.end(), '#');
+        const auto paper = std::count(second.begin(), second.end(), '.');
+        return ink > 0 && paper > 2 * ink && first == second;
+      },
+      std::chrono::seconds(10));
+  const wxRect tab = css_->GetScreenRect();
+  qv_test::KeepShot(qv_test::capture_screen(tab.x, tab.y, tab.width, tab.height), "css_text_mode_first_row");
+  EXPECT_TRUE(same) << "first line:\n" << first << "second line:\n" << second;
+}
+
+// Save As: the proposed names, the text as shown or typed, the sheet's
 // charset, empty texts, and failures that keep the old file.
 TEST_F(WebToolCssFrameTest, SaveAsWritesTheShownTextInTheSheetsCharset) {
-  const std::string url = server_->url("/b.css");
+  // The names offered: the linked sheet's own, the <style> block's after
+  // its page (the table of addresses is style_sheet_file_name_test's).
+  EXPECT_EQ(css_->ProposedFileName().ToStdString(), "page-style1.css");
   ChooseSheet(1);
-  std::string expected = url;
-  for (char c : std::string("<>:\"/\\|?*"))
-    expected.erase(std::remove(expected.begin(), expected.end(), c), expected.end());
-  EXPECT_EQ(css_->ProposedFileName().ToStdString(), expected);
-  EXPECT_EQ(RemoveInvalidFileNameChars("a<b>c:d\"e/f\\g|h?i*j.css"), "abcdefghij.css");
+  EXPECT_EQ(css_->ProposedFileName().ToStdString(), "b.css");
 
   struct save_case {
     const char* name;
@@ -406,7 +496,7 @@ TEST_F(WebToolCssFrameTest, SaveAsThroughTheDialogAddsTheExtensionAndReportsAFai
     css_->OnFileSaveAs();
     EXPECT_TRUE(script.finished());
   }
-  EXPECT_EQ(proposed, css_->ProposedFileName().ToStdString());
+  EXPECT_EQ(proposed, "page-style1.css") << "the <style> block's name after its page";
   EXPECT_EQ(ReadFile(bare + ".css"), "p { color: blue }");
 
   // The same file again, its replacement confirmed, with a write the

@@ -42,6 +42,7 @@
 #include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -88,6 +89,7 @@ int LongestInkedRun(const qv_test::screen_image& shot, const wxRect& rect, std::
 class ClickableView : public CQVWebToolHtmlStyleView {
  public:
   using CQVCssTreeView::OnItemIconClick;
+  using CQVCssTreeView::PreTranslateKey;
   using CQVWebToolHtmlStyleView::OnItemLabelClick;
 };
 
@@ -113,6 +115,10 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
     view_ = inspector_->m_pStyleView;
     ASSERT_NE(view_, nullptr);
     tree_ = view_->m_pTree;
+    LoadPage();
+  }
+  // The fixture's page loaded anew, its p inspected.
+  void LoadPage() {
     CQVWebToolBackgroundBrowser& background = controller_->GetBackgroundBrowser();
     controller_->Navigate(wxString::FromUTF8(server_.url("/page")));
     ASSERT_TRUE(qv_test::wx_pump_until(
@@ -381,7 +387,8 @@ TEST_F(WebToolHtmlStyleViewTest, AnUpdateRestatesEveryAffectedItemAndDropsProper
   EXPECT_EQ(shown[3], "# Inherited from div.mid bold highlighted");
 }
 
-// "print" gives the rules matched for print; the box writes the filter.
+// "print" gives the rules matched for print, a rule of an @media block
+// with its condition beside the selector; the box writes the filter.
 TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
   auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
   ASSERT_NE(styleFrame, nullptr);
@@ -399,6 +406,12 @@ TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0].substr(0, 4), "R p ");
   EXPECT_EQ(shown[1], "  P color: purple; 1");
+  // The rule of the @media block says so beside its selector; the sheet's
+  // own p rule does not.
+  std::vector<std::string> suffixes;
+  for (HTREEITEM root = tree_->GetRootItem(); root != nullptr; root = tree_->GetNextSiblingItem(root))
+    if (tree_->GetItemText(root) == "p") suffixes.push_back(utl::ToUtf8(view_->ItemRecord(root).Suffix()));
+  EXPECT_EQ(suffixes, (std::vector<std::string>{" {   @media print", " {"}));
 }
 
 // Create Inline Style opens an empty property of "element.style";
@@ -436,38 +449,74 @@ TEST_F(WebToolHtmlStyleViewTest, ALinkShowsTheRuleInTheCssTab) {
   EXPECT_EQ(reinterpret_cast<css::CssEntity*>(cssTree->m_pTree->GetItemData(revealed)), rule);
 }
 
-// A property the CSS tab switched, then removed here: Undo from either tab
-// replays nothing stale, it builds the CSS tree anew with an empty history.
-TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTree) {
+// A property the CSS tab switched, then removed here: Undo from the Style
+// tab's bar and Ctrl+Z in the CSS tab's tree replay nothing stale (the CSS
+// tab's step stands for a declaration that is gone); either builds the CSS
+// tree anew with an empty history and says so in a notice.
+TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTreeWithANotice) {
   CQVWebToolCssFrame* css = controller_->GetCssFrame();
   CQVWebToolCssTreeView* cssTree = css->GetTreeView();
-  HTREEITEM cssWidth = cssTree->PropertyItemAt(2, 2);
-  ASSERT_EQ(cssTree->m_pTree->GetItemText(cssWidth), "width: 10px;");
-  static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree))->OnItemIconClick(cssWidth);
-  ASSERT_TRUE(cssTree->CanUndo());
-
-  view_->RefreshStyle();
-  HTREEITEM width = ChildWith(RootWith("p"), "width");
-  ASSERT_NE(width, nullptr);
-  view_->RemoveProperty(width);
-  const std::string text = SheetText();
-  ASSERT_EQ(text.find("width"), std::string::npos) << text;
-
+  auto* cssClicks = static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree));
   auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
   ASSERT_NE(styleFrame, nullptr);
-  styleFrame->OnUndo();
-  EXPECT_FALSE(cssTree->CanUndo()) << "the history is gone";
-  EXPECT_EQ(SheetText(), text) << "nothing replayed";
-  EXPECT_EQ(cssTree->m_bLoaded, 1);
-  EXPECT_EQ(cssTree->m_pTree->GetItemText(cssTree->RuleItemAt(2)), "p");
-  // No item of the removed property is left to act on.
-  for (HTREEITEM child = cssTree->m_pTree->GetChildItem(cssTree->RuleItemAt(2)); child != nullptr;
-       child = cssTree->m_pTree->GetNextSiblingItem(child))
-    EXPECT_FALSE(cssTree->m_pTree->GetItemText(child).StartsWith("width"));
+  struct Road {
+    const char* name;
+    std::function<void()> undo;
+  };
+  const std::vector<Road> roads = {
+      {"the Style tab's Undo", [&] { styleFrame->OnUndo(); }},
+      {"Ctrl+Z in the CSS tab's tree",
+       [&] {
+         wxKeyEvent key(wxEVT_CHAR_HOOK);
+         key.m_keyCode = 'Z';
+         key.m_controlDown = true;
+         EXPECT_TRUE(cssClicks->PreTranslateKey(key));
+       }},
+  };
+  std::string text;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (&road != &roads.front()) LoadPage();
+    HTREEITEM cssWidth = cssTree->PropertyItemAt(2, 2);
+    ASSERT_EQ(cssTree->m_pTree->GetItemText(cssWidth), "width: 10px;");
+    cssClicks->OnItemIconClick(cssWidth);
+    ASSERT_TRUE(cssTree->CanUndo());
+
+    view_->RefreshStyle();
+    HTREEITEM width = ChildWith(RootWith("p"), "width");
+    ASSERT_NE(width, nullptr);
+    view_->RemoveProperty(width);
+    text = SheetText();
+    ASSERT_EQ(text.find("width"), std::string::npos) << text;
+
+    std::string notice;
+    {
+      qv_test::modal_script script(
+          {{"notice", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
+            [&notice](GtkWindow* box) {
+              gchar* shown = nullptr;
+              g_object_get(box, "text", &shown, nullptr);
+              notice = shown != nullptr ? shown : "";
+              g_free(shown);
+              return qv_test::click_response(box, GTK_RESPONSE_OK);
+            }}});
+      road.undo();
+      EXPECT_TRUE(qv_test::wx_pump_until([&] { return script.finished(); }));
+    }
+    EXPECT_EQ(notice, CQVWebToolCssTreeView::kStaleHistoryNotice);
+    EXPECT_FALSE(cssTree->CanUndo()) << "the history is gone";
+    EXPECT_EQ(SheetText(), text) << "nothing replayed";
+    EXPECT_EQ(cssTree->m_bLoaded, 1);
+    EXPECT_EQ(cssTree->m_pTree->GetItemText(cssTree->RuleItemAt(2)), "p");
+    // No item of the removed property is left to act on.
+    for (HTREEITEM child = cssTree->m_pTree->GetChildItem(cssTree->RuleItemAt(2)); child != nullptr;
+         child = cssTree->m_pTree->GetNextSiblingItem(child))
+      EXPECT_FALSE(cssTree->m_pTree->GetItemText(child).StartsWith("width"));
+  }
 
   // The CSS tab's own history replays as before.
   HTREEITEM green = cssTree->PropertyItemAt(2, 0);
-  static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree))->OnItemIconClick(green);
+  cssClicks->OnItemIconClick(green);
   const std::string off = SheetText();
   css->OnEditUndo();
   EXPECT_NE(SheetText(), off);

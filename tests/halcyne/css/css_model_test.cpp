@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <boost/function.hpp>
 
+#include <functional>
+
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_rule.h"
@@ -67,6 +69,52 @@ TEST(CssModelTest, ParentsAndKindTestsClimbToTheRightEntity) {
   EXPECT_EQ(rule->as_style_sheet(), nullptr);
   EXPECT_EQ(property->parent(0x60000040)->as_style_sheet(), sheet.get());
   EXPECT_EQ(static_cast<css::CssGroupingRule*>(media)->name(), u"media");
+}
+
+// The blocks around a rule, as the rule trees show them beside its
+// selector: each block's prelude without comments and with its white space
+// folded, outermost first; nothing for a rule of the sheet itself.
+TEST(CssModelTest, EnclosingBlocksReadAsTheirPreludesOutermostFirst) {
+  struct Case {
+    const char16_t* sheet;
+    const char16_t* blocks;  // of the first rule found, depth first
+  };
+  const Case cases[] = {
+      {u".wrap { top: 0 }", u""},
+      {u"@media (max-width:600px) { .wrap { top: 0 } }", u"@media (max-width:600px)"},
+      {u"@media\n  screen   and\t(min-width: 1px)/* wide */{ p {} }", u"@media screen and (min-width: 1px)"},
+      {u"@supports /* grid */ (display: grid) { p {} }", u"@supports (display: grid)"},
+      {u"@media print { @supports (x: y) { a { color: red } } }", u"@media print @supports (x: y)"},
+      {u"@layer base { @media print { a {} } }", u"@layer base @media print"},
+      {u"@keyframes spin { from { top: 0 } }", u"@keyframes spin"},
+      {u"@supports (content: \"a  /* b */\") { p {} }", u"@supports (content: \"a  /* b */\")"},
+      {u"@MEDIA Print{p{}}", u"@MEDIA Print"},
+  };
+  for (const Case& c : cases) {
+    auto sheet = parse(c.sheet);
+    std::function<css::CssEntity*(css::CssEntity&)> first_rule = [&](css::CssEntity& at) -> css::CssEntity* {
+      if (at.type() == css::CssEntityType::rule) return &at;
+      if (auto* list = at.as_container())
+        for (const auto& child : list->children())
+          if (css::CssEntity* found = first_rule(*child)) return found;
+      return nullptr;
+    };
+    css::CssEntity* rule = first_rule(*sheet);
+    ASSERT_NE(rule, nullptr) << qv_test::narrow(c.sheet);
+    EXPECT_EQ(qv_test::narrow(css::enclosing_block_preludes(*rule)), qv_test::narrow(c.blocks))
+        << qv_test::narrow(c.sheet);
+    // A declaration of the rule stands in the same blocks.
+    if (!rule->as_container()->children().empty())
+      EXPECT_EQ(css::enclosing_block_preludes(*rule->as_container()->children().front()),
+                css::enclosing_block_preludes(*rule));
+  }
+  // A rule taken out of its block stands in none.
+  auto sheet = parse(u"@media print { a {} }");
+  css::CssEntity* media = sheet->children().front().get();
+  css::CssEntityPtr rule = media->as_container()->children().front();
+  css::erase_from_parent(rule.get());
+  EXPECT_EQ(css::enclosing_block_preludes(*rule), u"");
+  EXPECT_EQ(css::enclosing_block_preludes(*sheet), u"");
 }
 
 TEST(CssModelTest, IteratorsInsertAndEraseKeepPositions) {
