@@ -1,5 +1,7 @@
 #include "app/webtools/web_tool_validator_error_frame.h"
 
+#include <wx/arrstr.h>
+#include <wx/dc.h>
 #include <wx/sizer.h>
 
 #include "app/controls/control_ids.h"
@@ -11,6 +13,54 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolValidatorErrorFrame, CQVWebToolChildFrame);
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWebToolValidatorErrorViewFrame, CViewFrameWnd);
 
+namespace {
+
+// The summary's bar: one line of text high for each line the summary holds
+// (a failure's reason goes under the failure text), the lines drawn one
+// under the other, centred together.
+class ValidatorSummaryBar : public CExStatusBar {
+ public:
+  explicit ValidatorSummaryBar(wxWindow* parent) : CExStatusBar(parent, wxID_ANY, 0) {}
+
+  // The number of text lines; true when it changed (the frame must lay out
+  // again).
+  bool SetLines(int lines) {
+    if (lines == lines_) return false;
+    lines_ = lines;
+    InvalidateBestSize();
+    return true;
+  }
+
+ protected:
+  wxSize DoGetBestSize() const override {
+    wxSize size = CExStatusBar::DoGetBestSize();
+    size.y += (lines_ - 1) * LineHeight();
+    return size;
+  }
+
+  void DrawFieldText(wxDC& dc, const wxRect& rect, int field, int textHeight) override {
+    const wxString text = GetStatusText(field);
+    if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    const int height = dc.GetCharHeight();
+    const int total = static_cast<int>(lines.size()) * height;
+    int y = rect.y + (rect.height - total) / 2;
+    (void)textHeight;
+    wxDCClipper clip(dc, rect);
+    for (const wxString& line : lines) {
+      dc.DrawText(line, rect.x + GetBorderX() + 2, y);
+      y += height;
+    }
+  }
+
+ private:
+  int LineHeight() const { return GetCharHeight(); }
+
+  int lines_ = 1;
+};
+
+}  // namespace
+
 CQVWebToolValidatorErrorFrame::CQVWebToolValidatorErrorFrame() {
   Bind(utl::EVT_PRIVATE_MESSAGE, &CQVWebToolValidatorErrorFrame::OnShowErrorListView, this,
        WM_QV_SHOWERRORLISTVIEW);
@@ -19,7 +69,7 @@ CQVWebToolValidatorErrorFrame::CQVWebToolValidatorErrorFrame() {
 bool CQVWebToolValidatorErrorFrame::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                            const wxSize& size, long style, const wxString& name) {
   if (!CQVWebToolChildFrame::Create(parent, id, pos, size, style, name)) return false;
-  statusBar_ = new CExStatusBar(this, wxID_ANY, 0);
+  statusBar_ = new ValidatorSummaryBar(this);
   const int widths[] = {-1};
   statusBar_->SetFieldsCount(1, widths);
   RecalcLayout(true);
@@ -47,7 +97,11 @@ void CQVWebToolValidatorErrorFrame::PlaceWindows() {
 }
 
 void CQVWebToolValidatorErrorFrame::SetSummary(const wxString& text) {
-  if (statusBar_ != nullptr) statusBar_->SetStatusText(text, 0);
+  if (statusBar_ == nullptr) return;
+  statusBar_->SetStatusText(text, 0);
+  const int lines = 1 + static_cast<int>(text.Freq('\n'));
+  if (static_cast<ValidatorSummaryBar*>(statusBar_)->SetLines(lines)) RecalcLayout(true);
+  statusBar_->Refresh();
 }
 
 wxString CQVWebToolValidatorErrorFrame::GetSummary() const {
