@@ -69,19 +69,40 @@ int Counted(const char16_t* name) {
   return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
 }
 
-TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailure) {
+TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailureAndItsReason) {
+  const std::string failed = "Validation process has failed. Try again later.";
   struct Case {
     const char* status;
     std::int32_t errors, warnings, answered;
-    const char* summary;
+    ValidatorFailure failure;
+    const char* service;
+    std::string summary;
   };
   const Case cases[] = {
-      {"Valid", 0, 2, 1, "Errors: 0   Warnings: 2   Result: Valid"},
-      {"VALID", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Valid"},
-      {"Invalid", 7, 1, 1, "Errors: 7   Warnings: 1   Result: Invalid"},
-      {"Validish", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Invalid"},
-      {"", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Invalid"},
-      {"Valid", 0, 0, 0, "Validation process has failed. Try again later."},
+      {"Valid", 0, 2, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 2   Result: Valid"},
+      {"VALID", 0, 0, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 0   Result: Valid"},
+      {"Invalid", 7, 1, 1, ValidatorFailure::kNone, "", "Errors: 7   Warnings: 1   Result: Invalid"},
+      {"Validish", 0, 0, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 0   Result: Invalid"},
+      {"", 0, 0, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 0   Result: Invalid"},
+      {"Valid", 0, 0, 0, ValidatorFailure::kNone, "", failed},
+      {"", 0, 0, 0, ValidatorFailure::kCancelled, "", failed},
+      {"", 0, 0, 0, ValidatorFailure::kUnreachable, "http://checker.lan:8888",
+       failed + "\nThe validation service at http://checker.lan:8888 could not be reached."},
+      {"", 0, 0, 0, ValidatorFailure::kUnreachable, "",
+       failed + "\nThe validation service at http://validator.w3.org could not be reached."},
+      {"", 0, 0, 0, ValidatorFailure::kNoAnswer, "http://c",
+       failed + "\nThe validation service at http://c did not answer in time."},
+      {"", 0, 0, 0, ValidatorFailure::kNotAService, "http://c",
+       failed + "\nThe service at http://c answered, but not as a validation service."},
+      {"", 0, 0, 0, ValidatorFailure::kAborted, "http://c",
+       failed + "\nThe validation service at http://c could not check this page."},
+      {"", 0, 0, 0, ValidatorFailure::kPageUnreadable, "http://c", failed + "\nThe page could not be read."},
+      {"", 0, 0, 0, ValidatorFailure::kPrivatePage, "http://c",
+       failed +
+           "\nThis page is on this machine or a private network, and Options does not send such pages to the "
+           "validation service."},
+      {"", 0, 0, 0, ValidatorFailure::kBadServiceAddress, "https://c",
+       failed + "\nThe validation service's address in Options, https://c, cannot be used."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
@@ -90,6 +111,8 @@ TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailure) {
     result.errors = c.errors;
     result.warnings = c.warnings;
     result.answered = c.answered;
+    result.failure = c.failure;
+    result.service = c.service;
     EXPECT_EQ(MakeValidatorSummary(result).ToStdString(), c.summary);
   }
 }
