@@ -117,6 +117,33 @@ TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailureAndI
   }
 }
 
+// The summary's lines at a width, one unit per character: wrapped at
+// spaces only where a line does not fit, its own spacing kept.
+TEST(ValidatorSummaryTest, TheSummaryWrapsAtSpacesWhereItDoesNotFit) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Errors: 0   Warnings: 0   Result: Valid", 60, {"Errors: 0   Warnings: 0   Result: Valid"}},
+      {"Errors: 0   Warnings: 0   Result: Valid", 24, {"Errors: 0   Warnings: 0", "Result: Valid"}},
+      {"failed.\nThe reason in words", 40, {"failed.", "The reason in words"}},
+      {"failed.\nThe reason in words", 10, {"failed.", "The reason", "in words"}},
+      {"aaaaaaaaaa bb", 5, {"aaaaaaaaaa", "bb"}},
+      {"aaaaaaaaaa", 5, {"aaaaaaaaaa"}},
+      {"", 5, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.width));
+    std::vector<std::string> lines;
+    for (const wxString& line :
+         WrapSummary(c.text, c.width, [](const wxString& text) { return static_cast<int>(text.length()); }))
+      lines.push_back(line.ToStdString());
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 class ValidatorFrameTest : public qv_test::tab_container_test {
  protected:
   void SetUp() override {
@@ -151,17 +178,22 @@ class ValidatorFrameTest : public qv_test::tab_container_test {
     host->SetSize(wxRect(0, 0, 1200, 950));
     pane->TurnOn();
     controller->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kValidatorTab);
+    host->Raise();
     ASSERT_TRUE(qv_test::wx_pump_until(
         [&] {
-          return Messages()->IsShownOnScreen() && Editor() != nullptr &&
+          return host->IsActive() && Messages()->IsShownOnScreen() && Editor() != nullptr &&
                  Editor()->GetRichEditCtrl()->GetScreenRect().height > 50;
         },
         20s));
   }
-  // A click into the editor, as the user's.
+  // A click into the editor, as the user's; true once the editor has the
+  // keyboard.
   bool ClickEditor() {
-    const wxRect rect = Editor()->GetRichEditCtrl()->GetScreenRect();
-    return qv_test::xdo(qv_test::pointer_to(rect.x + rect.width / 2, rect.y + rect.height / 2) + " click 1");
+    wxStyledTextCtrl* edit = Editor()->GetRichEditCtrl();
+    const wxRect rect = edit->GetScreenRect();
+    return qv_test::xdo(qv_test::pointer_to(rect.x + rect.width / 2, rect.y + rect.height / 2) +
+                        " click 1") &&
+           qv_test::wx_pump_until([&] { return edit->HasFocus(); }, 20s);
   }
   CQVWebToolValidatorEditView* Editor() { return State().GetEditView(); }
   CQVWebToolValidatorErrorFrame* Messages() { return frame->GetErrorFrame(); }
