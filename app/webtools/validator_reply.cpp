@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/utl/module_text.h"
 
 namespace {
@@ -221,13 +225,41 @@ bool ReadReference(const char* bytes, std::size_t size, std::size_t at, std::uin
 }
 
 // A message's text needs no more than trimming: no tag, reference, white
-// space other than single spaces.
+// space other than single spaces (bytes 9 to 13 count as white space here:
+// a vertical tab then takes the longer way, which keeps it). Sixteen bytes
+// at a time where the processor can: most messages are plain, and this
+// look is most of what reading them costs.
 bool IsPlainText(const char* bytes, std::size_t length) {
-  for (const char special : {'<', '&', '\t', '\n', '\r', '\f'})
-    if (std::memchr(bytes, special, length) != nullptr) return false;
-  for (const char* at = bytes;
-       (at = static_cast<const char*>(std::memchr(at, ' ', length - (at - bytes)))) != nullptr; ++at)
-    if (at + 1 < bytes + length && at[1] == ' ') return false;
+  std::size_t i = 0;
+  bool previousSpace = false;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i four = _mm_set1_epi8(4);
+  unsigned carry = 0;
+  for (; i + 16 <= length; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // Bytes 9 to 13 are those whose distance from 9 is at most 4.
+    const __m128i fromTab = _mm_sub_epi8(block, tab);
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, four), fromTab);
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, less), _mm_cmpeq_epi8(block, ampersand)), controls);
+    if (_mm_movemask_epi8(special) != 0) return false;
+    const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space)));
+    if ((spaces & ((spaces << 1) | carry)) != 0) return false;
+    carry = spaces >> 15;
+  }
+  previousSpace = carry != 0;
+#endif
+  for (; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '<' || c == '&' || (c >= '\t' && c <= '\r')) return false;
+    const bool isSpace = c == ' ';
+    if (isSpace && previousSpace) return false;
+    previousSpace = isSpace;
+  }
   return true;
 }
 
@@ -310,8 +342,10 @@ bool ParseValidatorMessages(CQVValidatorResult& result) {
   std::size_t count = 0;
   std::size_t bytes = 0;
   MeasureSpans(text, count, bytes);
-  // Each message's line text and kind prefix take a few bytes more.
-  result.messages.reserve(count, bytes + count * 24);
+  // Line texts and kind prefixes take a few bytes more, and the texts of
+  // messages with markup or indentation fewer: what more is needed the
+  // buffer's growth gives.
+  result.messages.reserve(count, bytes);
   std::string scratch;
   std::size_t from = 0;
   // Where the message before ended: no block reaches back past it.
