@@ -169,10 +169,11 @@ void CQVWebToolValidatorFrame::OnStartValidator() {
   const PageValidationSettings settings = Settings();
   job.address = settings.address;
   job.limits = limits;
-  // A page that is not to leave the machine is neither read nor sent. An
-  // "about:" page is no such page: reading it fails on its own.
-  if (!settings.validateLocalPages && !job.url.Lower().StartsWith("about:") &&
-      IsPrivatePageAddress(job.url)) {
+  // A page that is not to leave the machine is neither read nor sent. No
+  // address and an "about:" page are no such page: reading them fails on
+  // its own.
+  const bool noPage = job.url.empty() || job.url.Lower().StartsWith("about:");
+  if (!settings.validateLocalPages && !noPage && IsPrivatePageAddress(job.url)) {
     CQVValidatorResult refused;
     refused.service = settings.address;
     refused.failure = ValidatorFailure::kPrivatePage;
