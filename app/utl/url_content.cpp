@@ -111,7 +111,9 @@ bool ReadLocalFile(const wxString& url, std::string& content) {
 
 }  // namespace
 
-bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimits& limits) {
+bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimits& limits,
+                    std::string* contentType) {
+  if (contentType != nullptr) contentType->clear();
   if (url.empty()) return false;
   if (IsLocalFileUrl(url)) return ReadLocalFile(url, content);
 
@@ -145,6 +147,10 @@ bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimi
   const CURLcode result = curl_easy_perform(easy);
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  const char* type = nullptr;
+  if (contentType != nullptr && curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK &&
+      type != nullptr)
+    *contentType = type;
   curl_easy_cleanup(easy);
   if (limits.only_status_ok && status != 200) return false;
   return result == CURLE_OK && !transfer.zero_byte && !transfer.too_large && !transfer.bad_status;

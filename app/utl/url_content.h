@@ -55,6 +55,10 @@ struct UrlReadLimits {
 //   off; the pieces appended before stay in content. An answer with an
 //   error status (404) is read like any other unless only_status_ok is
 //   set. No compressed answers are asked for.
-bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimits& limits = UrlReadLimits());
+// contentType, when given, receives the Content-Type value of the last
+// answer (after redirects) as the server sent it, its charset included;
+// empty for a local file and for an answer without one.
+bool ReadUrlContent(const wxString& url, std::string& content, const UrlReadLimits& limits = UrlReadLimits(),
+                    std::string* contentType = nullptr);
 
 }  // namespace utl

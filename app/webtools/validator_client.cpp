@@ -139,26 +139,14 @@ bool ReadBlock(Link& link, std::string& data, bool& eof) {
   return !error;
 }
 
-// The status and header lines up to the blank line, each with its carriage
-// return and without its line feed.
-std::string HeaderLines(const std::string& data, std::size_t headerEnd) {
-  std::string lines;
-  std::size_t pos = 0;
-  while (pos < headerEnd) {
-    std::size_t end = data.find('\n', pos);
-    if (end == std::string::npos || end > headerEnd) end = headerEnd;
-    const std::size_t length = end - pos;
-    if (length == 1 && data[pos] == '\r') break;
-    lines.append(data, pos, length);
-    pos = end + 1;
-  }
-  return lines;
-}
+enum class ReadOutcome { kRead, kNoAnswer, kBroken };
 
-// Reads the reply into result.reply; false when it fails.
-bool ReadReply(Link& link, CQVValidatorResult& result, bool headersOnly, const ValidatorLimits& limits) {
+// Reads the reply into result.reply: the header lines (kHeaders), or every
+// byte with a chunked body decoded.
+ReadOutcome ReadReply(Link& link, CQVValidatorResult& result, ValidatorRead read,
+                      const ValidatorLimits& limits) {
   std::string data;
-  std::size_t headerEnd = std::string::npos;
+  std::size_t bodyStart = std::string::npos;
   std::size_t searched = 0;
   bool eof = false;
   ValidatorBodyRule rule;
@@ -167,62 +155,91 @@ bool ReadReply(Link& link, CQVValidatorResult& result, bool headersOnly, const V
   // arrives.
   std::string body;
   for (;;) {
-    if (headerEnd == std::string::npos) {
-      const std::size_t at = data.find("\r\n\r\n", searched);
-      searched = data.size() < 3 ? 0 : data.size() - 3;
-      if (at != std::string::npos) {
-        headerEnd = at + 4;
-        if (headersOnly) {
-          result.reply = HeaderLines(data, headerEnd);
-          return true;
+    if (bodyStart == std::string::npos) {
+      bodyStart = ValidatorBodyStart(data, searched);
+      // The blank line may have begun in the last two bytes searched.
+      searched = data.size() < 2 ? 0 : data.size() - 2;
+      if (bodyStart != std::string::npos) {
+        if (read == ValidatorRead::kHeaders) {
+          result.reply = ValidatorHeaderLines(data, bodyStart);
+          return ReadOutcome::kRead;
         }
-        rule = ValidatorBodyRuleOf(data.substr(0, at + 2), limits.max_reply);
+        rule = ValidatorBodyRuleOf(data.substr(0, bodyStart), limits.max_reply);
         if (rule.kind == ValidatorBodyRule::kChunked)
           chunks = std::make_unique<ChunkedBodyDecoder>(limits.max_reply);
       }
     }
-    if (headerEnd != std::string::npos) {
-      if (rule.kind == ValidatorBodyRule::kLength && data.size() - headerEnd >= rule.length) {
-        if (rule.length > limits.max_reply) return false;
-        result.reply = data.substr(0, headerEnd + rule.length);
-        return true;
+    if (bodyStart != std::string::npos) {
+      if (rule.kind == ValidatorBodyRule::kLength && data.size() - bodyStart >= rule.length) {
+        if (rule.length > limits.max_reply) return ReadOutcome::kBroken;
+        result.reply = data.substr(0, bodyStart + rule.length);
+        return ReadOutcome::kRead;
       }
       if (chunks) {
-        body.append(data, headerEnd + body.size(), std::string::npos);
+        body.append(data, bodyStart + body.size(), std::string::npos);
         const ChunkedBody state = chunks->Decode(body);
-        if (state == ChunkedBody::kMalformed) return false;
+        if (state == ChunkedBody::kMalformed) return ReadOutcome::kBroken;
         if (state == ChunkedBody::kComplete) {
-          result.reply = data.substr(0, headerEnd) + chunks->body();
-          return true;
+          result.reply = data.substr(0, bodyStart) + chunks->body();
+          return ReadOutcome::kRead;
         }
       }
     }
     if (eof) {
       // The end of the stream ends only a reply without an announced end.
-      if (headersOnly || rule.kind != ValidatorBodyRule::kUntilClose) return false;
+      if (bodyStart == std::string::npos || rule.kind != ValidatorBodyRule::kUntilClose)
+        return ReadOutcome::kNoAnswer;
       result.reply = data;
-      return true;
+      return ReadOutcome::kRead;
     }
-    if (data.size() > limits.max_reply) return false;
-    if (!ReadBlock(link, data, eof)) return false;
+    if (data.size() > limits.max_reply) return ReadOutcome::kBroken;
+    if (!ReadBlock(link, data, eof)) return ReadOutcome::kNoAnswer;
   }
+}
+
+bool Fail(CQVValidatorResult& result, ValidatorFailure failure, const ValidatorLimits& limits) {
+  result.failure = Cancelled(limits) ? ValidatorFailure::kCancelled : failure;
+  return false;
 }
 
 }  // namespace
 
-bool ExchangeWithValidator(const std::string& request, CQVValidatorResult& result, bool headersOnly,
+bool ExchangeWithValidator(const std::string& request, CQVValidatorResult& result, ValidatorRead read,
                            const ValidatorService& service, const ValidatorLimits& limits) {
   try {
     Link link(limits);
-    if (!Connect(link, service)) return false;
-    if (!Write(link, request)) return false;
+    if (!Connect(link, service)) return Fail(result, ValidatorFailure::kUnreachable, limits);
+    if (!Write(link, request)) return Fail(result, ValidatorFailure::kNoAnswer, limits);
     result.reply.clear();
-    if (!ReadReply(link, result, headersOnly, limits)) return false;
-    if (!ParseValidatorHeaders(result)) return false;
-    if (!headersOnly) ParseValidatorMessages(result);
+    switch (ReadReply(link, result, read, limits)) {
+      case ReadOutcome::kRead:
+        break;
+      case ReadOutcome::kNoAnswer:
+        return Fail(result, ValidatorFailure::kNoAnswer, limits);
+      case ReadOutcome::kBroken:
+        return Fail(result, ValidatorFailure::kNotAService, limits);
+    }
+    if (!ParseValidatorHeaders(result)) {
+      // A verdict other than valid or invalid (the service's abort) is the
+      // service's answer that it could not check the page.
+      const bool aborted = result.reply.find("X-W3C-Validator-Status") != std::string::npos &&
+                           ReadValidatorStatus(result.reply).empty();
+      return Fail(result, aborted ? ValidatorFailure::kAborted : ValidatorFailure::kNotAService, limits);
+    }
+    if (read == ValidatorRead::kMessages) {
+      ParseValidatorMessages(result);
+    } else if (read == ValidatorRead::kCounts) {
+      // The messages are read for the notices that change the counts only.
+      CQVValidatorResult counted;
+      counted.reply = result.reply;
+      counted.warnings = result.warnings;
+      ParseValidatorMessages(counted);
+      result.warnings = counted.warnings;
+    }
+    result.failure = ValidatorFailure::kNone;
     return true;
   } catch (const std::exception&) {
-    return false;
+    return Fail(result, ValidatorFailure::kNotAService, limits);
   }
 }
 
@@ -236,59 +253,65 @@ struct Call {
   std::string& page;
   const ValidatorOptions& options;
   ValidatorService service;
-  bool headersOnly;
+  // The page's upload reads the whole reply, so that its counts are those
+  // of a full read (kCounts), or its messages too.
+  ValidatorRead addressRead;
+  ValidatorRead uploadRead;
+  // The Content-Type the page's server gave.
+  std::string served;
 };
 
-bool UploadPhase(Call& call, const std::string& utf8) {
-  for (int attempt = 0; attempt < kValidatorAttempts && !Cancelled(call.options.limits); ++attempt) {
-    if (ExchangeWithValidator(BuildValidatorPostRequest(utf8, call.service), call.result, call.headersOnly,
-                              call.service, call.options.limits))
-      return true;
-  }
-  return false;
-}
-
-bool AddressPhase(Call& call) {
-  for (int attempt = 0; attempt < kValidatorAttempts && !Cancelled(call.options.limits); ++attempt) {
-    if (ExchangeWithValidator(BuildValidatorGetRequest(call.url, call.service), call.result, call.headersOnly,
-                              call.service, call.options.limits))
-      return true;
+bool Attempts(Call& call, const std::function<std::string()>& request, ValidatorRead read) {
+  for (int attempt = 0; attempt < kValidatorAttempts; ++attempt) {
+    if (Cancelled(call.options.limits)) {
+      call.result.failure = ValidatorFailure::kCancelled;
+      return false;
+    }
+    if (ExchangeWithValidator(request(), call.result, read, call.service, call.options.limits)) return true;
   }
   return false;
 }
 
 bool Finish(CQVValidatorResult& result, bool answered) {
   result.answered = answered ? 1 : 0;
+  if (answered) result.failure = ValidatorFailure::kNone;
   return answered;
+}
+
+bool FinishFailed(CQVValidatorResult& result, ValidatorFailure failure) {
+  result.failure = failure;
+  return Finish(result, false);
 }
 
 bool RunRoad(Call& call, const std::vector<Step>& road) {
   for (Step step : road) {
-    if (Cancelled(call.options.limits)) return Finish(call.result, false);
+    if (Cancelled(call.options.limits)) return FinishFailed(call.result, ValidatorFailure::kCancelled);
     switch (step) {
       case Step::kReadPage: {
         utl::UrlReadLimits limits = call.options.page;
         if (!limits.cancelled) limits.cancelled = call.options.limits.cancelled;
         call.page.clear();
-        const bool read = call.options.read_page ? call.options.read_page(call.url, call.page)
-                                                 : utl::ReadUrlContent(call.url, call.page, limits);
-        if (!read) return Finish(call.result, false);
+        call.served.clear();
+        const bool read = call.options.read_page
+                              ? call.options.read_page(call.url, call.page, call.served)
+                              : utl::ReadUrlContent(call.url, call.page, limits, &call.served);
+        if (!read) return FinishFailed(call.result, ValidatorFailure::kPageUnreadable);
         break;
       }
       case Step::kUpload: {
-        std::string utf8;
-        try {
-          utf8 = utl::ConvertPageToUtf8(call.page);
-        } catch (const std::exception&) {
-          // The charset library could not read the page: no upload.
-          break;
-        }
-        if (UploadPhase(call, utf8)) return Finish(call.result, true);
+        // The page's own bytes as the file it is: the service reads its
+        // charset as it would by address.
+        const std::string name = ValidatorUploadFileName(call.url);
+        const std::string type = ValidatorUploadContentType(call.url, call.served);
+        const auto request = [&] { return BuildValidatorFileRequest(call.page, name, type, call.service); };
+        if (Attempts(call, request, call.uploadRead)) return Finish(call.result, true);
         break;
       }
-      case Step::kAddress:
-        if (AddressPhase(call)) return Finish(call.result, true);
+      case Step::kAddress: {
+        const auto request = [&] { return BuildValidatorGetRequest(call.url, call.service); };
+        if (Attempts(call, request, call.addressRead)) return Finish(call.result, true);
         break;
+      }
     }
   }
   return Finish(call.result, false);
@@ -302,16 +325,22 @@ bool IsLocalPage(const wxString& url) {
 
 bool ValidateUrl(const wxString& url, CQVValidatorResult& result, std::string& page,
                  const ValidatorOptions& options) {
-  Call call{url, result, page, options, ValidatorService(), false};
-  if (!ParseValidatorAddress(options.address, call.service)) return Finish(result, false);
+  Call call{
+      url, result, page, options, ValidatorService(), ValidatorRead::kMessages, ValidatorRead::kMessages, {}};
+  result.service = options.address;
+  if (!ParseValidatorAddress(options.address, call.service))
+    return FinishFailed(result, ValidatorFailure::kBadServiceAddress);
   if (IsLocalPage(url)) return RunRoad(call, {Step::kReadPage, Step::kUpload, Step::kAddress, Step::kUpload});
   return RunRoad(call, {Step::kReadPage, Step::kAddress, Step::kUpload});
 }
 
 bool ValidateUrlSummary(const wxString& url, CQVValidatorResult& result, const ValidatorOptions& options) {
   std::string page;
-  Call call{url, result, page, options, ValidatorService(), true};
-  if (!ParseValidatorAddress(options.address, call.service)) return Finish(result, false);
+  Call call{url, result, page, options, ValidatorService(), ValidatorRead::kHeaders, ValidatorRead::kCounts,
+            {}};
+  result.service = options.address;
+  if (!ParseValidatorAddress(options.address, call.service))
+    return FinishFailed(result, ValidatorFailure::kBadServiceAddress);
   if (IsLocalPage(url))
     return RunRoad(call, {Step::kReadPage, Step::kUpload, Step::kAddress, Step::kReadPage, Step::kUpload});
   if (options.address_only) return RunRoad(call, {Step::kAddress});
@@ -321,13 +350,18 @@ bool ValidateUrlSummary(const wxString& url, CQVValidatorResult& result, const V
 bool ValidateText(CQVValidatorResult& result, const wxString& text, const ValidatorOptions& options) {
   const wxString noUrl;
   std::string page;
-  Call call{noUrl, result, page, options, ValidatorService(), false};
-  if (!ParseValidatorAddress(options.address, call.service)) return Finish(result, false);
+  Call call{
+      noUrl, result, page, options, ValidatorService(), ValidatorRead::kMessages, ValidatorRead::kMessages,
+      {}};
+  result.service = options.address;
+  if (!ParseValidatorAddress(options.address, call.service))
+    return FinishFailed(result, ValidatorFailure::kBadServiceAddress);
   std::string utf8;
   try {
     utf8 = utl::EncodeText(text, u"UTF-8");
   } catch (const std::exception&) {
-    return Finish(result, false);
+    return FinishFailed(result, ValidatorFailure::kPageUnreadable);
   }
-  return Finish(result, UploadPhase(call, utf8));
+  const auto request = [&] { return BuildValidatorPostRequest(utf8, call.service); };
+  return Finish(result, Attempts(call, request, ValidatorRead::kMessages));
 }

@@ -14,7 +14,9 @@
 //   if (ValidateUrl("http://a.test/", result, page, options)) show(result.messages, page);
 //
 // Roads (each phase up to 3 attempts; the first attempt that succeeds ends
-// the call):
+// the call; a page is uploaded as its own bytes, as the file it is, with
+// the media type and charset its server gave; only ValidateText uploads
+// text, as the service's direct input):
 //   ValidateUrl         local page: read page, upload, address, upload
 //                       other page: read page, address, upload
 //   ValidateUrlSummary  local page: read page, upload, address, read page again, upload
@@ -25,13 +27,18 @@
 // A page that cannot be read ends the call at once, before any request.
 //
 // One attempt connects to the service, writes the request and reads the
-// reply: in a full read until its Content-Length or last chunk (the body
-// decoded), else to the end of the stream; in a header-only read up to the
-// blank line. Every step (name look-up, connection, write, each read) ends
-// within limits.step and the whole attempt within limits.attempt; a reply
-// larger than limits.max_reply, a reply cut off before its announced end, a
-// missing or unreadable verdict header fails the attempt. limits.cancelled
-// (asked about every 50 ms) aborts the attempt and the call.
+// reply, whose header lines may end in CR LF or a bare LF: in a full read
+// until its Content-Length or last chunk (the body decoded), else to the
+// end of the stream; in a header-only read (ValidateUrlSummary by address)
+// up to the blank line. ValidateUrlSummary's uploads read the whole reply,
+// so that their counts are those of ValidateUrl (the service's direct-input
+// notice not counted). Every step (name look-up, connection, write, each
+// read) ends within limits.step and the whole attempt within
+// limits.attempt; a reply larger than limits.max_reply, a reply cut off
+// before its announced end, a missing or unreadable verdict header fails
+// the attempt. limits.cancelled (asked about every 50 ms) aborts the
+// attempt and the call. A call that fails says why in result.failure (the
+// reason of its last failed step) and names the service in result.service.
 
 #include <wx/string.h>
 
@@ -59,9 +66,10 @@ struct ValidatorOptions {
   ValidatorLimits limits;
   // Reading the page (its cancelled is the limits' when left empty).
   utl::UrlReadLimits page;
-  // Reads a page (the validated address) into its bytes; empty:
+  // Reads a page (the validated address) into its bytes and the
+  // Content-Type its server gave (empty when none); empty:
   // utl::ReadUrlContent with the page limits.
-  std::function<bool(const wxString& url, std::string& bytes)> read_page;
+  std::function<bool(const wxString& url, std::string& bytes, std::string& contentType)> read_page;
   // ValidateUrlSummary of a page that is not local asks by address only:
   // the page is neither read nor uploaded.
   bool address_only = false;
@@ -77,7 +85,18 @@ bool ValidateUrlSummary(const wxString& url, CQVValidatorResult& result,
 bool ValidateText(CQVValidatorResult& result, const wxString& text,
                   const ValidatorOptions& options = ValidatorOptions());
 
-// One attempt: request sent to service, reply read (headers only or full)
-// and parsed into result. True when the verdict headers read.
-bool ExchangeWithValidator(const std::string& request, CQVValidatorResult& result, bool headersOnly,
+// How much of a reply an attempt reads.
+enum class ValidatorRead {
+  // The header lines: the verdict and the counts as the service sent them.
+  kHeaders,
+  // The whole reply: the verdict and the counts less the notices that a
+  // full read takes off; no messages.
+  kCounts,
+  // The whole reply with its messages.
+  kMessages,
+};
+
+// One attempt: request sent to service, reply read and parsed into result.
+// True when the verdict headers read; else result.failure says why.
+bool ExchangeWithValidator(const std::string& request, CQVValidatorResult& result, ValidatorRead read,
                            const ValidatorService& service, const ValidatorLimits& limits);

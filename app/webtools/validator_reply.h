@@ -1,13 +1,14 @@
 #pragma once
 
-// Reading the validator service's replies: the three verdict headers, the
-// message spans of the body, the entities of a message and the chunked
-// transfer coding. Replies are outside input: every search is bounded by
-// the reply's length and reads a byte a bounded number of times (the message
-// parser measures the spans once to size its buffer, then carries the last
-// "Line " and `title="` it passed forward instead of searching back from
-// every message), numbers that do not fit fail or read as 0, and nothing is
-// interpreted as markup.
+// Reading the validator service's replies: the end of the header block,
+// the three verdict headers, the message spans of the body, the text and
+// entities of a message and the chunked transfer coding. Replies are
+// outside input: every search is bounded by the reply's length and reads a
+// byte a bounded number of times (the message parser measures the spans
+// once to size its buffer, then carries the last "<li", "Line " and
+// `title="` it passed forward instead of searching back from every
+// message), numbers that do not fit fail or read as 0, and a message's
+// markup is only dropped, never interpreted.
 //
 //   CQVValidatorResult result;
 //   result.reply = headersAndBody;
@@ -37,31 +38,52 @@ std::string ReadValidatorStatus(const std::string& reply);
 bool ParseValidatorHeaders(CQVValidatorResult& result);
 
 // Appends one (line text, message text) pair per `<span class="msg">` ...
-// `</span>` of result.reply, in order. A message's line text is what follows
-// the last "Line " that starts at least 5 bytes before its span, up to a
-// comma (a number too large for 32 bits reads "0"); its kind is chosen by the
-// byte behind the last `title="` that starts at least 7 bytes before the
-// span ("E" "Error: ", "W" "Warning: ", "I" "Info: "), in front of the
-// message's decoded bytes. The direct-input notice is skipped and takes one
-// warning off. False when a span has no
-// closing tag (the messages before it are kept).
+// `</span>` of result.reply, in order. A message's line text and kind come
+// from its own block only: the bytes from its `<li` (or from the end of the
+// message before it, when that is later) up to its span. The line text is
+// the digit run behind the last "Line " that ends there (a number too large
+// for 32 bits reads "0"); the kind is chosen by the byte behind the last
+// `title="` that ends there ("E" "Error: ", "W" "Warning: ", "I" "Info: "),
+// in front of the message's text (AppendValidatorMessageText). A span whose text
+// is empty is no message (the service writes one after each message of its
+// HTML5 checker); the direct-input notice is skipped and takes one warning
+// off. False when a span has no closing tag (the messages before it are
+// kept).
 bool ParseValidatorMessages(CQVValidatorResult& result);
 
-// The service's entities and white space, replaced one after the other:
-// &quot; &gt; &lt; &amp; &#38; &#39;, a tab to two spaces, line feeds and
-// carriage returns removed (so "&amp;lt;" ends as "&lt;").
+// The text of a message span's bytes as a reader sees it: tags dropped,
+// entities decoded (DecodeValidatorEntities), every run of white space
+// (space, tab, line feed, carriage return, form feed, also when written as
+// a character reference) one space, none at either end. Appended to out.
+void AppendValidatorMessageText(const char* bytes, std::size_t length, std::string& out);
+
+// The service's entities decoded in one pass, each once: &quot; &amp; &lt;
+// &gt; &apos; &nbsp; and numeric references (&#39; &#x2709;), so "&amp;lt;"
+// ends as "&lt;". A reference to no character (0, a surrogate, past
+// U+10FFFF) becomes U+FFFD; an unknown or unterminated one stays as it is.
 void DecodeValidatorEntities(wxString& text);
 // The same on UTF-8 bytes.
 void DecodeValidatorEntities(std::string& bytes);
+
+// Where a reply's header block ends: the offset of its body, behind the
+// first empty line, whose line ends may be CR LF or a bare LF (as some CGI
+// servers pass a script's lines through); npos while there is none. The
+// search starts at from (bytes before it were searched already).
+std::size_t ValidatorBodyStart(const std::string& reply, std::size_t from = 0);
+// The status and header lines before body (ValidatorBodyStart), each
+// without its line feed and ending in a carriage return (its own, or one
+// added to a line that ended in a bare LF, so that no two lines run
+// together), joined: what a header-only read keeps.
+std::string ValidatorHeaderLines(const std::string& reply, std::size_t body);
 
 // Where a reply's body ends.
 struct ValidatorBodyRule {
   enum Kind { kUntilClose, kLength, kChunked } kind = kUntilClose;
   std::size_t length = 0;
 };
-// The rule of a reply's header block (status line and header lines):
-// "Transfer-Encoding: chunked" wins over "Content-Length"; names and the
-// coding in any letter case. A Content-Length that is no number reads as
+// The rule of a reply's header block (status line and header lines, each
+// ending in CR LF or LF): "Transfer-Encoding: chunked" wins over
+// "Content-Length"; names and the coding in any letter case. A Content-Length that is no number reads as
 // kUntilClose; one larger than limit keeps its rule with length limit + 1,
 // so the reply fails its cap as soon as it passes it.
 ValidatorBodyRule ValidatorBodyRuleOf(const std::string& headers, std::size_t limit);
@@ -77,9 +99,10 @@ enum class ChunkedBody { kComplete, kIncomplete, kMalformed };
 //   while (decoder.Decode(body) == ChunkedBody::kIncomplete) body += more();
 //   use(decoder.body());
 //
-// kMalformed for a size line that is no hex number (or longer than 1024
-// bytes), a body that would pass limit, or a chunk not followed by CR LF;
-// kComplete after the last chunk's trailer lines and the blank line.
+// Lines may end in CR LF or a bare LF. kMalformed for a size line that is
+// no hex number (or longer than 1024 bytes), a body that would pass limit,
+// or a chunk not followed by a line end; kComplete after the last chunk's
+// trailer lines and the blank line.
 class ChunkedBodyDecoder {
  public:
   explicit ChunkedBodyDecoder(std::size_t limit) : limit_(limit) {}

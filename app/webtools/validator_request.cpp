@@ -1,5 +1,7 @@
 #include "app/webtools/validator_request.h"
 
+#include <cctype>
+#include <cstring>
 #include <random>
 
 #include "app/utl/module_text.h"
@@ -18,6 +20,85 @@ void AppendField(std::string& body, const std::string& boundary, const char* nam
   body.append("--").append(boundary).append("\r\n");
   body.append("Content-Disposition: form-data; name=\"").append(name).append("\"\r\n\r\n");
   body.append(value).append("\r\n");
+}
+
+// The request line and head of an upload of body, then the body.
+std::string UploadRequest(const std::string& body, const std::string& boundary,
+                          const ValidatorService& service) {
+  const std::string authority = service.Authority();
+  std::string request;
+  request.reserve(body.size() + 512);
+  request.append("POST ").append(service.path).append("/check HTTP/1.1\r\n");
+  request.append("Host: ").append(authority).append("\r\n");
+  request.append("Accept: */*\r\n");
+  request.append("Keep-alive: 115\r\n");
+  request.append("Connection: keep-alive\r\n");
+  request.append("Referer: http://").append(authority).append(service.path).append("/\r\n");
+  request.append("Content-Type: multipart/form-data; boundary=").append(boundary).append("\r\n");
+  request.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
+  request.append("\r\n");
+  request.append(body);
+  return request;
+}
+
+std::string LowerName(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The path of an address: behind its scheme and authority, before its
+// query and fragment.
+std::string PathOf(const std::string& url) {
+  std::string rest = url.substr(0, url.find_first_of("?#"));
+  const std::size_t scheme = rest.find("://");
+  if (scheme != std::string::npos) {
+    rest = rest.substr(scheme + 3);
+    // "file:///a" has an empty authority; other addresses a host.
+    const std::size_t slash = rest.find('/');
+    rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+  }
+  return rest;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0 &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2])) != 0) {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+bool IsToken(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte >= 0x7F || std::strchr("()<>@,;:\\\"/[]?={}", c) != nullptr) return false;
+  }
+  return true;
+}
+
+// "type/subtype" with optional parameters, all printable ASCII.
+bool IsPlainMediaType(const std::string& value) {
+  for (char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < ' ' || byte >= 0x7F) return false;
+  }
+  const std::string type = value.substr(0, value.find(';'));
+  std::size_t first = 0;
+  std::size_t last = type.size();
+  while (first < last && type[first] == ' ') ++first;
+  while (last > first && type[last - 1] == ' ') --last;
+  const std::string bare = type.substr(first, last - first);
+  const std::size_t slash = bare.find('/');
+  return slash != std::string::npos && IsToken(bare.substr(0, slash)) && IsToken(bare.substr(slash + 1));
 }
 
 }  // namespace
@@ -120,21 +201,47 @@ std::string BuildValidatorPostRequest(const std::string& page, const ValidatorSe
   AppendField(body, boundary, "prefill_doctype", "html401");
   AppendField(body, boundary, "group", "0");
   body.append("--").append(boundary).append("--\r\n");
+  return UploadRequest(body, boundary, service);
+}
 
-  const std::string authority = service.Authority();
-  std::string request;
-  request.reserve(body.size() + 512);
-  request.append("POST ").append(service.path).append("/check HTTP/1.1\r\n");
-  request.append("Host: ").append(authority).append("\r\n");
-  request.append("Accept: */*\r\n");
-  request.append("Keep-alive: 115\r\n");
-  request.append("Connection: keep-alive\r\n");
-  request.append("Referer: http://").append(authority).append(service.path).append("/\r\n");
-  request.append("Content-Type: multipart/form-data; boundary=").append(boundary).append("\r\n");
-  request.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
-  request.append("\r\n");
-  request.append(body);
-  return request;
+std::string BuildValidatorFileRequest(const std::string& page, const std::string& fileName,
+                                      const std::string& contentType, const ValidatorService& service) {
+  const std::string boundary = ChooseValidatorBoundary(page);
+  std::string body;
+  body.reserve(page.size() + 1024);
+  body.append("--").append(boundary).append("\r\n");
+  body.append("Content-Disposition: form-data; name=\"uploaded_file\"; filename=\"")
+      .append(fileName)
+      .append("\"\r\n");
+  body.append("Content-Type: ").append(contentType).append("\r\n\r\n");
+  body.append(page).append("\r\n");
+  AppendField(body, boundary, "charset", "(detect automatically)");
+  AppendField(body, boundary, "doctype", "Inline");
+  AppendField(body, boundary, "group", "0");
+  body.append("--").append(boundary).append("--\r\n");
+  return UploadRequest(body, boundary, service);
+}
+
+std::string ValidatorUploadFileName(const wxString& url) {
+  const std::string path = PathOf(utl::ToUtf8(url));
+  std::string name =
+      PercentDecode(path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1));
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < ' ' || byte == 0x7F || c == '"' || c == '\\') c = '_';
+  }
+  return name.empty() ? std::string("index.html") : name;
+}
+
+std::string ValidatorUploadContentType(const wxString& url, const std::string& served) {
+  if (IsPlainMediaType(served)) return served;
+  const std::string name = LowerName(ValidatorUploadFileName(url));
+  const std::size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (extension == "xhtml" || extension == "xht") return "application/xhtml+xml";
+  if (extension == "svg") return "image/svg+xml";
+  if (extension == "xml") return "application/xml";
+  return "text/html";
 }
 
 std::string BuildValidatorGetRequest(const wxString& url, const ValidatorService& service) {

@@ -1,11 +1,17 @@
 #pragma once
 
-// The two requests of the validator service and the address they go to.
+// The three requests of the validator service and the address they go to:
+// a page's address, a page uploaded as the file it is (its own bytes, its
+// name and the media type and charset its server gave, as the service's
+// own file form sends it), and a piece of HTML text uploaded as the
+// service's direct input (always UTF-8 there).
 //
 //   ValidatorService service;
 //   ParseValidatorAddress("http://checker.lan:8888/w3c", service);
-//   std::string upload = BuildValidatorPostRequest(page, service);   // POST /w3c/check
 //   std::string get = BuildValidatorGetRequest("http://a.test/?q=1 2", service);
+//   std::string file = BuildValidatorFileRequest(bytes, "a.html", "text/html; charset=windows-1250",
+//                                                service);                  // POST /w3c/check
+//   std::string text = BuildValidatorPostRequest(utf8, service);          // the "fragment" field
 //
 // All functions are pure and run on any thread.
 
@@ -46,5 +52,22 @@ std::string ChooseValidatorBoundary(const std::string& page);
 
 // The upload request of the page bytes (UTF-8) as the "fragment" field.
 std::string BuildValidatorPostRequest(const std::string& page, const ValidatorService& service);
+// The upload request of a page's own bytes as the file field
+// "uploaded_file" with fileName and contentType (ValidatorUploadFileName,
+// ValidatorUploadContentType), then the fields "charset" "(detect
+// automatically)", "doctype" "Inline" and "group" "0".
+std::string BuildValidatorFileRequest(const std::string& page, const std::string& fileName,
+                                      const std::string& contentType, const ValidatorService& service);
+// The file name an upload of the page at url carries (UTF-8): the last
+// segment of its path, percent-decoded, without query or fragment;
+// "index.html" when that is empty. Quotes, backslashes and control
+// characters become "_", so the name cannot leave its header field.
+std::string ValidatorUploadFileName(const wxString& url);
+// The media type an upload of the page at url carries: what its server gave
+// (served, a Content-Type value, its charset included) when that is a plain
+// "type/subtype" with parameters of printable characters; else by the
+// name's extension ("application/xhtml+xml" for .xhtml and .xht,
+// "image/svg+xml" for .svg, "application/xml" for .xml), else "text/html".
+std::string ValidatorUploadContentType(const wxString& url, const std::string& served);
 // The address request of a page address.
 std::string BuildValidatorGetRequest(const wxString& url, const ValidatorService& service);

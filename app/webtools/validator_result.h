@@ -18,11 +18,33 @@
 
 #include "app/webtools/validator_messages.h"
 
+// Why a validation gave no answer (the reason of its last failed step).
+enum class ValidatorFailure : std::int32_t {
+  kNone,
+  // No connection to the service (no such name, refused, not in time).
+  kUnreachable,
+  // Connected, but no whole reply came in time.
+  kNoAnswer,
+  // A reply without the verdict headers, or one that breaks its framing.
+  kNotAService,
+  // The service's verdict was neither valid nor invalid (it could not check
+  // the page, for instance could not fetch its address).
+  kAborted,
+  // The page could not be read.
+  kPageUnreadable,
+  // A page of this machine or a private network, not to be sent.
+  kPrivatePage,
+  // The service's address does not read (ParseValidatorAddress).
+  kBadServiceAddress,
+  // The call was cancelled.
+  kCancelled,
+};
+
 struct CQVValidatorResult {
   // The raw reply of the last exchange that sent its request: in a
   // header-only read the status and header lines joined without their line
-  // feeds (each keeps its carriage return); in a full read every byte of the
-  // reply, with a chunked body decoded.
+  // feeds, each ending in a carriage return (ValidatorHeaderLines); in a
+  // full read every byte of the reply, with a chunked body decoded.
   std::string reply;
   // (line text, message text) per message of the reply, in reply order;
   // only appended to. Both are the reply's bytes (UTF-8, not checked: a
@@ -37,4 +59,8 @@ struct CQVValidatorResult {
   std::int32_t warnings = 0;
   // 1 when an exchange succeeded.
   std::int32_t answered = 0;
+  // Why not, when answered is 0 after a call; kNone after a success.
+  ValidatorFailure failure = ValidatorFailure::kNone;
+  // The service's address the call used, as the user gave it.
+  wxString service;
 };

@@ -4,14 +4,43 @@
 
 #include "app/utl/private_message.h"
 #include "app/utl/string_table.h"
+#include "app/webtools/validator_request.h"
 #include "app/webtools/web_tool_validator_edit_frame.h"
 #include "app/webtools/web_tool_validator_edit_view.h"
 #include "app/webtools/web_tool_validator_error_frame.h"
 #include "app/webtools/web_tool_validator_error_view.h"
 #include "app/webtools/web_tool_validator_frame.h"
 
+wxString ValidatorFailureReason(const CQVValidatorResult& result) {
+  const wxString service = result.service.empty() ? wxString(kDefaultValidatorAddress) : result.service;
+  switch (result.failure) {
+    case ValidatorFailure::kNone:
+    case ValidatorFailure::kCancelled:
+      return wxString();
+    case ValidatorFailure::kUnreachable:
+      return wxString::Format("The validation service at %s could not be reached.", service);
+    case ValidatorFailure::kNoAnswer:
+      return wxString::Format("The validation service at %s did not answer in time.", service);
+    case ValidatorFailure::kNotAService:
+      return wxString::Format("The service at %s answered, but not as a validation service.", service);
+    case ValidatorFailure::kAborted:
+      return wxString::Format("The validation service at %s could not check this page.", service);
+    case ValidatorFailure::kPageUnreadable:
+      return "The page could not be read.";
+    case ValidatorFailure::kPrivatePage:
+      return "This page is on this machine or a private network, and Options does not send such pages to the "
+             "validation service.";
+    case ValidatorFailure::kBadServiceAddress:
+      return wxString::Format("The validation service's address in Options, %s, cannot be used.", service);
+  }
+  return wxString();
+}
+
 wxString MakeValidatorSummary(const CQVValidatorResult& result) {
-  if (result.answered == 0) return utl::LoadString(816);
+  if (result.answered == 0) {
+    const wxString reason = ValidatorFailureReason(result);
+    return reason.empty() ? utl::LoadString(816) : utl::LoadString(816) + "\n" + reason;
+  }
   return wxString::Format(utl::LoadString(649), static_cast<int>(result.errors),
                           static_cast<int>(result.warnings),
                           result.status.CmpNoCase("valid") == 0 ? wxString("Valid") : wxString("Invalid"));
@@ -51,8 +80,22 @@ CQVWebToolValidatorEditView* CQVValidatorState::GetEditView() const {
   return editView_.get();
 }
 
+bool CQVValidatorState::EditorHasFocus() const {
+  CQVWebToolValidatorEditView* editor = editView_.get();
+  wxWindow* focus = wxWindow::FindFocus();
+  return editor != nullptr && focus != nullptr && (focus == editor || editor->IsDescendant(focus));
+}
+
 void CQVValidatorState::EnableEditor(bool enable) {
-  if (CQVWebToolValidatorEditView* editor = editView_.get()) editor->Enable(enable);
+  CQVWebToolValidatorEditView* editor = editView_.get();
+  if (editor == nullptr) return;
+  editor->Enable(enable);
+  if (!enable || !editorHadFocus_) return;
+  editorHadFocus_ = false;
+  // Disabling the editor took the keyboard from it; it gets it back, so
+  // that the user types on where the validation interrupted, unless the
+  // keyboard went elsewhere meanwhile.
+  if (wxWindow::FindFocus() == nullptr) editor->GetRichEditCtrl()->SetFocus();
 }
 
 void CQVValidatorState::SendToErrorFrame(unsigned int message) {
@@ -61,6 +104,7 @@ void CQVValidatorState::SendToErrorFrame(unsigned int message) {
 
 void CQVValidatorState::ShowRunning(bool clearEditor) {
   busy = 1;
+  editorHadFocus_ = EditorHasFocus();
   SendToErrorFrame(WM_QV_SHOWLOADINGVIEW);
   EnableEditor(false);
   if (clearEditor) SetEditorText(wxString());

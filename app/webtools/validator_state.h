@@ -27,9 +27,13 @@ class CQVWebToolValidatorErrorView;
 class CQVWebToolValidatorFrame;
 
 // The status line after a validation: string 816 when the service gave no
-// answer, else string 649 with the counts and "Valid" (the verdict word is
-// "valid" in any case) or "Invalid".
+// answer, followed by a second line with the reason when one is known
+// (ValidatorFailureReason), else string 649 with the counts and "Valid"
+// (the verdict word is "valid" in any case) or "Invalid".
 wxString MakeValidatorSummary(const CQVValidatorResult& result);
+// Why a validation gave no answer, in one sentence that names the
+// service's address where it matters; empty for kNone and kCancelled.
+wxString ValidatorFailureReason(const CQVValidatorResult& result);
 
 class CQVValidatorState {
  public:
@@ -56,7 +60,9 @@ class CQVValidatorState {
   bool CanRestart() const { return busy == 0 && hasContent == 1; }
 
   // A validation starts: busy, the loading indicator, the editor disabled
-  // (emptied with clearEditor), the summary "Please wait...".
+  // (emptied with clearEditor), the summary "Please wait...". Each of the
+  // Show calls after it enables the editor, with the keyboard when the
+  // editor had it here.
   void ShowRunning(bool clearEditor);
   // The service answered: its messages listed and shown, the editor
   // enabled, has-content set, the summary from the result; not busy.
@@ -81,7 +87,10 @@ class CQVValidatorState {
   std::int32_t hasContent = 0;
 
  private:
+  // Enabling gives the editor the keyboard back when it had it at the
+  // start of the validation and nothing has it now.
   void EnableEditor(bool enable);
+  bool EditorHasFocus() const;
   void SendToErrorFrame(unsigned int message);
 
   wxWeakRef<CQVWebToolValidatorFrame> validatorFrame_;
@@ -90,4 +99,5 @@ class CQVValidatorState {
   wxWeakRef<CQVWebToolValidatorErrorView> errorView_;
   wxWeakRef<CQVWebToolValidatorEditView> editView_;
   wxString summary_;
+  bool editorHadFocus_ = false;
 };

@@ -13,6 +13,7 @@
 #include "app/editor/editor_ids.h"
 #include "app/utl/charset_helpers.h"
 #include "app/utl/private_message.h"
+#include "app/webtools/local_page_address.h"
 #include "app/webtools/page_validation.h"
 #include "app/webtools/validator_state.h"
 #include "app/webtools/web_tool_controller.h"
@@ -138,13 +139,20 @@ CQVWebToolValidatorEditView* CQVWebToolValidatorFrame::EnsureEditView() {
   return editFrame_ != nullptr ? editFrame_->EnsureEditView() : nullptr;
 }
 
-wxString CQVWebToolValidatorFrame::ServiceAddress() const {
-  CQVWorkspaceHost* host = GetWorkspaceHost();
-  const wxString address = addressSource ? addressSource()
-                           : host != nullptr
-                               ? host->GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry)
-                               : wxString();
-  return address.empty() ? wxString(kDefaultValidatorAddress) : address;
+PageValidationSettings CQVWebToolValidatorFrame::Settings() const {
+  PageValidationSettings settings;
+  if (settingsSource) {
+    settings = settingsSource();
+  } else if (CQVWorkspaceHost* host = GetWorkspaceHost()) {
+    settings.address = host->GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry);
+    // The profile keeps the number as its text.
+    long allowed = 0;
+    settings.validateLocalPages =
+        host->GetProfileString(kValidatorSettingsSection, kValidateLocalPagesEntry).Trim().ToLong(&allowed) &&
+        allowed != 0;
+  }
+  if (settings.address.empty()) settings.address = kDefaultValidatorAddress;
+  return settings;
 }
 
 void CQVWebToolValidatorFrame::OnStartValidator() {
@@ -158,9 +166,21 @@ void CQVWebToolValidatorFrame::OnStartValidator() {
   // The address is the page's as it is now, taken here: the record is the
   // user-interface thread's.
   if (CQVContext::Impl::Data* design = controller_->GetDesignRecord()) job.url = design->settings.GetUrl();
-  job.address = ServiceAddress();
+  const PageValidationSettings settings = Settings();
+  job.address = settings.address;
   job.limits = limits;
-  StartWorker(std::move(job));
+  // A page that is not to leave the machine is neither read nor sent. No
+  // address and an "about:" page are no such page: reading them fails on
+  // its own.
+  const bool noPage = job.url.empty() || job.url.Lower().StartsWith("about:");
+  if (!settings.validateLocalPages && !noPage && IsPrivatePageAddress(job.url)) {
+    CQVValidatorResult refused;
+    refused.service = settings.address;
+    refused.failure = ValidatorFailure::kPrivatePage;
+    state.ShowFailure(refused);
+  } else {
+    StartWorker(std::move(job));
+  }
   qvengine::get_statistics_value(u"webtool_validator_start_n")++;
 }
 
@@ -179,7 +199,7 @@ void CQVWebToolValidatorFrame::OnRestartValidator() {
   state.ShowRunning(false);
   job.number = ++job_;
   job.fragment = true;
-  job.address = ServiceAddress();
+  job.address = Settings().address;
   job.limits = limits;
   StartWorker(std::move(job));
 }

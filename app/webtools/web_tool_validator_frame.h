@@ -13,9 +13,13 @@
 // Each validation runs on a worker thread of its own, below the
 // user-interface thread's priority, with copies of everything it needs: it
 // touches no window and posts its result to the frame, which takes only the
-// result of its latest validation. The service's address is the profile's
-// "Settings\WebTool"/"ValidatorAddress", read at every validation. Destroying
-// the frame aborts the running exchange and joins its worker.
+// result of its latest validation. The service's address and whether pages
+// of this machine and private networks may be sent are the profile's
+// "Settings\WebTool" "ValidatorAddress" and "ValidateLocalPages", read at
+// every validation: without the second, Start on such a page sends and
+// reads nothing and fails at once with that reason. A failure shows its
+// reason under the failure text. Destroying the frame aborts the running
+// exchange and joins its worker.
 //
 // The frame, its commands and its result message: user-interface thread.
 
@@ -58,6 +62,8 @@ struct CQVValidatorJob {
   ValidatorLimits limits;
 };
 
+struct PageValidationSettings;
+
 class CQVWebToolValidatorFrame : public CChildFrameWnd {
   wxDECLARE_DYNAMIC_CLASS(CQVWebToolValidatorFrame);
 
@@ -93,9 +99,9 @@ class CQVWebToolValidatorFrame : public CChildFrameWnd {
 
   // The bounds of every exchange; tests shorten them.
   ValidatorLimits limits;
-  // The service's address, asked at every validation; the profile's
-  // unless set (tests set it).
-  std::function<wxString()> addressSource;
+  // The service's address and whether local pages may be sent, asked at
+  // every validation; the profile's unless set (tests set it).
+  std::function<PageValidationSettings()> settingsSource;
   // Starts a worker thread running the body; throws std::system_error when
   // none can be made. std::thread unless set (tests set it).
   std::function<std::thread(std::function<void()> body)> threadStarter;
@@ -108,7 +114,7 @@ class CQVWebToolValidatorFrame : public CChildFrameWnd {
   void Run(CQVValidatorJob job, std::shared_ptr<std::atomic<bool>> done);
   void OnOutcome(utl::PrivateMessageEvent& message);
   void OnCharHook(wxKeyEvent& event);
-  wxString ServiceAddress() const;
+  PageValidationSettings Settings() const;
 
   CQVToolBar* bar_ = nullptr;
   CQVWebToolValidatorErrorFrame* errorFrame_ = nullptr;

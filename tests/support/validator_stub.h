@@ -2,20 +2,25 @@
 
 // A stand-in for the markup validation service on 127.0.0.1, for the
 // validator's tests and the program's. It records every request byte and
-// answers both request forms (the address request "GET .../check?uri=" and
-// the upload "POST .../check") in the service's format: the three verdict
-// headers and one message span per message. The answer comes from a table
-// keyed by the page address (the decoded uri value) or by a marker the
-// uploaded page holds, else from the default; each answer may be framed by
-// Content-Length, chunked or the end of the stream, kept open, cut off,
-// delayed, or never given. A thread per connection, so a stalled answer
-// does not hold up the next connection.
+// answers the request forms (the address request "GET .../check?uri=" and
+// the uploads "POST .../check", of a file or of direct input) in the
+// service's format: the three verdict headers and one message span per
+// message. The answer comes from a table keyed by the page address (the
+// decoded uri value) or by a marker the uploaded page holds, else from the
+// default; each answer may be framed by Content-Length, chunked or the end
+// of the stream, with header lines that end in a bare LF (as a CGI served
+// by a plain server sends them), kept open, cut off, delayed, or never
+// given. A thread per connection, so a stalled answer does not hold up the
+// next connection. It can also serve pages (any other GET path) with the
+// media type of their choice, for a service to fetch or the client to read.
 //
 //   qv_test::validator_stub stub;
 //   stub.on("http://pages.example/a", {qv_test::validator_stub::verdict("Invalid", 2, 1)});
 //   options.address = stub.address();          // "http://127.0.0.1:<port>"
+//   stub.serve_page("/a.html", bytes, "text/html; charset=windows-1250");
 //   ...
 //   stub.requests();                            // every request's bytes, in arrival order
+//   validator_stub::form_part(stub.requests()[0], "uploaded_file");   // the uploaded file
 //
 // Threads: the test's thread calls the public members; the stub's threads
 // serve. The destructor ends every connection and joins every thread.
@@ -57,6 +62,15 @@ class validator_stub {
     until_close,  // no length: the end of the stream ends the body
   };
 
+  // One part of a multipart/form-data body.
+  struct part {
+    bool found = false;
+    std::string filename;  // the disposition's filename, when it has one
+    bool has_filename = false;
+    std::string content_type;  // the part's Content-Type, when it has one
+    std::string value;         // its bytes
+  };
+
   struct answer {
     std::string status = "Valid";
     int errors = 0;
@@ -76,6 +90,9 @@ class validator_stub {
     bool held = false;
     // Not empty: these bytes are the whole reply instead.
     std::string raw;
+    // The header lines the service's script writes end in a bare LF (the
+    // status line and the server's own lines keep CR LF).
+    bool lf_header_lines = false;
   };
 
   // An answer with the verdict headers and messages.
@@ -144,6 +161,19 @@ class validator_stub {
     changed_.notify_all();
   }
 
+  // Serves a page: a GET of path is answered with bytes and the media type
+  // (a Content-Type value) instead of the service's answer.
+  void serve_page(const std::string& path, std::string bytes, std::string content_type) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    pages_[path] = {std::move(bytes), std::move(content_type)};
+  }
+  // The paths of the pages asked for, in arrival order.
+  std::vector<std::string> page_requests() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return page_requests_;
+  }
+
+  // The requests to the service (pages served are not among them).
   std::vector<std::string> requests() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return requests_;
@@ -167,12 +197,12 @@ class validator_stub {
 
   // The reply bytes of an answer (what the stub sends).
   static std::string reply_headers(const answer& a) {
-    return "HTTP/1.1 200 OK\r\n"
-           "Content-Type: text/html; charset=utf-8\r\n"
-           "X-W3C-Validator-Recursion: 1\r\n"
-           "X-W3C-Validator-Status: " +
-           a.status + "\r\nX-W3C-Validator-Errors: " + std::to_string(a.errors) +
-           "\r\nX-W3C-Validator-Warnings: " + std::to_string(a.warnings) + "\r\n";
+    const std::string end = a.lf_header_lines ? "\n" : "\r\n";
+    return "HTTP/1.1 200 OK\r\nServer: stub\r\n"
+           "Content-Type: text/html; charset=utf-8" +
+           end + "X-W3C-Validator-Recursion: 1" + end + "X-W3C-Validator-Status: " + a.status + end +
+           "X-W3C-Validator-Errors: " + std::to_string(a.errors) + end +
+           "X-W3C-Validator-Warnings: " + std::to_string(a.warnings) + end;
   }
   static std::string reply_body(const answer& a) {
     std::string body = "<!DOCTYPE html>\n<html><body><ol>\n";
@@ -213,6 +243,45 @@ class validator_stub {
   static std::string body_of(const std::string& request) {
     const std::size_t at = request.find("\r\n\r\n");
     return at == std::string::npos ? std::string() : request.substr(at + 4);
+  }
+
+  // The part named name of a multipart/form-data request, read by its
+  // Content-Type's boundary; found is false when there is none (or the
+  // request is no such upload).
+  static part form_part(const std::string& request, const std::string& name) {
+    part result;
+    const std::string head = request.substr(0, request.find("\r\n\r\n"));
+    const std::string mark = "Content-Type: multipart/form-data; boundary=";
+    const std::size_t at = head.find(mark);
+    if (at == std::string::npos) return result;
+    const std::string boundary = head.substr(at + mark.size(), head.find("\r\n", at) - at - mark.size());
+    const std::string body = body_of(request);
+    const std::string delimiter = "--" + boundary;
+    std::size_t pos = body.find(delimiter);
+    while (pos != std::string::npos) {
+      const std::size_t start = pos + delimiter.size();
+      if (body.compare(start, 2, "--") == 0) break;
+      const std::size_t headers = start + 2;
+      const std::size_t headersEnd = body.find("\r\n\r\n", headers);
+      const std::size_t next = body.find("\r\n" + delimiter, headers);
+      if (headersEnd == std::string::npos || next == std::string::npos || headersEnd > next) break;
+      const std::string partHead = body.substr(headers, headersEnd - headers);
+      if (partHead.find("name=\"" + name + "\"") != std::string::npos) {
+        result.found = true;
+        result.value = body.substr(headersEnd + 4, next - headersEnd - 4);
+        const std::size_t file = partHead.find("filename=\"");
+        if (file != std::string::npos) {
+          result.has_filename = true;
+          result.filename = partHead.substr(file + 10, partHead.find('"', file + 10) - file - 10);
+        }
+        const std::size_t type = partHead.find("\r\nContent-Type: ");
+        if (type != std::string::npos)
+          result.content_type = partHead.substr(type + 16, partHead.find("\r\n", type + 16) - type - 16);
+        return result;
+      }
+      pos = next + 2;
+    }
+    return result;
   }
 
  private:
@@ -282,11 +351,26 @@ class validator_stub {
       if (error) break;
       const std::string request = data.substr(0, wanted);
       data.erase(0, wanted);
+      std::string page_reply;
       {
         std::lock_guard<std::mutex> guard(mutex_);
-        requests_.push_back(request);
+        std::string path = request.substr(4, request.find(' ', 4) - 4);
+        path = path.substr(0, path.find('?'));
+        const auto page = request.compare(0, 4, "GET ") == 0 ? pages_.find(path) : pages_.end();
+        if (page != pages_.end()) {
+          page_requests_.push_back(path);
+          page_reply = "HTTP/1.1 200 OK\r\nContent-Type: " + page->second.second +
+                       "\r\nContent-Length: " + std::to_string(page->second.first.size()) + "\r\n\r\n" +
+                       page->second.first;
+        } else {
+          requests_.push_back(request);
+        }
       }
       changed_.notify_all();
+      if (!page_reply.empty()) {
+        boost::asio::write(connection, boost::asio::buffer(page_reply), error);
+        break;
+      }
       const answer a = choose(request);
       if (a.never) {
         wait_for_client_close(connection);
@@ -304,11 +388,12 @@ class validator_stub {
       } else {
         const std::string body = reply_body(a);
         reply = reply_headers(a);
+        const std::string end = a.lf_header_lines ? "\n" : "\r\n";
         if (a.frame == framing::length) {
-          reply += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+          reply += "Content-Length: " + std::to_string(body.size()) + end + end;
           reply += a.cut_off ? body.substr(0, body.size() / 2) : body;
         } else if (a.frame == framing::chunked) {
-          reply += "Transfer-Encoding: chunked\r\n\r\n";
+          reply += "Transfer-Encoding: chunked" + end + end;
           const std::string sent = a.cut_off ? body.substr(0, body.size() / 2) : body;
           for (std::size_t at = 0; at < sent.size(); at += 7) {
             const std::string piece = sent.substr(at, 7);
@@ -318,7 +403,7 @@ class validator_stub {
           }
           if (!a.cut_off) reply += "0\r\n\r\n";
         } else {
-          reply += "\r\n" + body;
+          reply += (a.lf_header_lines ? "\n" : "\r\n") + body;
         }
       }
       boost::asio::write(connection, boost::asio::buffer(reply), error);
@@ -343,6 +428,8 @@ class validator_stub {
   std::vector<std::shared_ptr<socket_type>> connections_;
   std::vector<std::thread> workers_;
   std::vector<std::string> requests_;
+  std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::vector<std::string> page_requests_;
   std::size_t finished_ = 0;
 };
 

@@ -460,7 +460,12 @@ TEST_F(MainFrameCommandsTest, ValidatePageImportAndTheHideCommands) {
   pane->HidePane();
   RemoveFakes();
   AddView("a");
+  // The Design page lies on this machine: Options lets it be sent.
+  CQVProfile& profile = GetAppProfile();
+  const wxString oldLocal = profile.GetProfileString(kValidatorSettingsSection, kValidateLocalPagesEntry);
+  profile.WriteProfileString(kValidatorSettingsSection, kValidateLocalPagesEntry, "1");
   Command(ID_VALIDATE_PAGE);
+  profile.WriteProfileString(kValidatorSettingsSection, kValidateLocalPagesEntry, oldLocal);
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetTabbedView()->GetActiveTab(), CQVWebToolTabbedView::kValidatorTab);
   EXPECT_EQ(validator->GetCurrentJob(), 1u) << "one validation started";

@@ -6,15 +6,19 @@
 // address, and its verdict and counts show in the status bar. The status
 // bar's text is read from the program's geometry report.
 // The Validator tab, started from the status bar's validation pane before
-// the tab was ever shown: the loading state, the service's messages in
-// order beside the windows-1251 page's source, a row's line selected, the
-// edited fragment validated again, a failure, and the return to idle of an
-// empty fragment; its windows and texts are read from the geometry report,
-// and a screenshot of the tab is kept (validator_tab.png).
+// the tab was ever shown: on a page of this machine that Options does not
+// send, a failure with its reason and an editor that takes typing; where
+// Options sends it, the loading state, the service's messages in order
+// beside the windows-1251 page's source (uploaded as its own bytes), a
+// row's line selected, the edited fragment validated again, a failure with
+// its reason, and the return to idle of an empty fragment; its windows and
+// texts are read from the geometry report, and a screenshot of the tab is
+// kept (validator_tab.png).
 
 #include <wx/aui/framemanager.h>
 #include <wx/image.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,20 @@ TEST_F(PageValidationProgramTest, LocalPagesStayUnvalidatedAndOthersShowTheServi
   // The home page lies on 127.0.0.1: it is not sent.
   EXPECT_TRUE(ShowsValidation("Not validated")) << validation_text();
 
+  // Nor by the Validator tab (the status bar's validation pane starts it):
+  // Start fails at once and says why under the failure text; the editor
+  // then takes what the user types.
+  ASSERT_TRUE(ClickElement("status", ID_VALIDATE_PAGE));
+  EXPECT_TRUE(
+      Shows("validator_summary", 0,
+            "Validation process has failed. Try again later.\\nThis page is on this machine or a private "
+            "network, and Options does not send such pages to the validation service."))
+      << Caption("validator_summary", 0);
+  EXPECT_EQ(Caption("validator_view", 0), "empty");
+  EXPECT_EQ(Caption("validator_editor", 0), "enabled line 0");
+  ASSERT_TRUE(TypeIntoEditor("<p>typed</p>"));
+  EXPECT_TRUE(Shows("validator_text", 0, "<p>typed</p>")) << Caption("validator_text", 0);
+
   ASSERT_TRUE(type_address("http://pages.example/a"));
   EXPECT_TRUE(ShowsValidation("2 error(s)\n1 warning(s)")) << validation_text();
   ASSERT_TRUE(type_address("http://pages.example/b"));
@@ -119,14 +137,23 @@ TEST_F(PageValidationProgramTest, TheValidatorTabListsTheMessagesBesideThePageSo
   validator_stub::answer broken;
   broken.raw = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
   validator.on("FAILING-MARK", broken);
+  // Options lets pages of this machine go to the service: the background
+  // validation uploads the home page and the page, answered first.
+  std::ofstream(dir.file("config/Quenvar/profile.ini"), std::ios::binary | std::ios::app)
+      << "ValidateLocalPages=1\n";
+  validator.then(validator_stub::verdict("Valid", 0, 4));
+  validator.then(validator_stub::verdict("Valid", 0, 5));
   ASSERT_TRUE(start_in_workspace(0));
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click_ribbon("Test"));
+  ASSERT_TRUE(qv_test::eventually([&] { return Loads() >= 1; }, 60000ms));
+  ASSERT_TRUE(validator.wait_for_requests(1));
   ASSERT_TRUE(type_address(pages.url("/cp")));
   ASSERT_TRUE(qv_test::eventually([&] { return Loads() >= 2; }, 60000ms));
-  // A page of this machine: the background validation sends nothing, so
-  // every request the stub sees is the tab's.
-  EXPECT_TRUE(ShowsValidation("Not validated")) << validation_text();
+  ASSERT_TRUE(validator.wait_for_requests(2));
+  EXPECT_TRUE(ShowsValidation("0 error(s)\n5 warning(s)")) << validation_text();
+  // The background uploaded the page as the file it is.
+  EXPECT_EQ(validator_stub::form_part(validator.requests()[1], "uploaded_file").value, CyrillicPage());
 
   // The status bar's validation pane: the pane turns on, the Validator tab
   // (never shown before) comes up and starts; the service holds its answer.
@@ -135,7 +162,7 @@ TEST_F(PageValidationProgramTest, TheValidatorTabListsTheMessagesBesideThePageSo
   EXPECT_EQ(Caption("validator_summary", 0), "Please wait...");
   EXPECT_EQ(Caption("validator_button", ID_VALIDATOR_START), "disabled");
   EXPECT_EQ(Caption("validator_editor", 0), "disabled line 0");
-  ASSERT_TRUE(validator.wait_for_requests(1));
+  ASSERT_TRUE(validator.wait_for_requests(3));
   validator.release_held();
   ASSERT_TRUE(Shows("validator_view", 0, "list"));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"| Warning: Byte-order mark missing",
@@ -147,7 +174,10 @@ TEST_F(PageValidationProgramTest, TheValidatorTabListsTheMessagesBesideThePageSo
           .find("<p>\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91"),
       std::string::npos)
       << "the page decoded from windows-1251: " << Caption("validator_text", 0);
-  EXPECT_EQ(validator.methods(), std::vector<std::string>{"POST"}) << "a page of this machine is uploaded";
+  EXPECT_EQ(validator.methods(), (std::vector<std::string>{"POST", "POST", "POST"}))
+      << "a page of this machine is uploaded";
+  EXPECT_EQ(validator_stub::form_part(validator.requests()[2], "uploaded_file").value, CyrillicPage())
+      << "its own bytes, in windows-1251";
   EXPECT_EQ(Caption("validator_button", ID_VALIDATOR_RESTART), "enabled");
   EXPECT_EQ(Caption("validator_button", kSaveAs), "enabled");
 
@@ -206,14 +236,17 @@ TEST_F(PageValidationProgramTest, TheValidatorTabListsTheMessagesBesideThePageSo
   EXPECT_TRUE(Shows("validator_summary", 0, "Errors: 1   Warnings: 0   Result: Invalid"));
   EXPECT_EQ(Rows(), std::vector<std::string>{"1 | Error: Start tag without doctype"});
   EXPECT_EQ(Caption("validator_text", 0), "<p>FRAGMENT-MARK</p>");
-  ASSERT_EQ(validator.requests().size(), 2u);
-  EXPECT_NE(validator_stub::body_of(validator.requests()[1]).find("<p>FRAGMENT-MARK</p>"), std::string::npos);
+  ASSERT_EQ(validator.requests().size(), 4u);
+  EXPECT_EQ(validator_stub::form_part(validator.requests()[3], "fragment").value, "<p>FRAGMENT-MARK</p>");
 
   // A failure keeps Re-start and Save As after the earlier success.
   ASSERT_TRUE(TypeIntoEditor("<p>FAILING-MARK</p>"));
   ASSERT_TRUE(Shows("validator_text", 0, "<p>FAILING-MARK</p>"));
   ASSERT_TRUE(ClickElement("validator_button", ID_VALIDATOR_RESTART));
-  EXPECT_TRUE(Shows("validator_summary", 0, "Validation process has failed. Try again later."));
+  EXPECT_TRUE(Shows("validator_summary", 0,
+                    "Validation process has failed. Try again later.\\nThe service at " +
+                        validator.address() + " answered, but not as a validation service."))
+      << Caption("validator_summary", 0);
   EXPECT_EQ(Caption("validator_view", 0), "empty");
   EXPECT_EQ(Caption("validator_editor", 0).rfind("enabled", 0), 0u);
   EXPECT_EQ(Caption("validator_text", 0), "<p>FAILING-MARK</p>");

@@ -85,6 +85,46 @@ TEST(UrlContentTest, BodyArrivesWholeAndIsAppended) {
   EXPECT_EQ(request.find("User-Agent"), std::string::npos);
 }
 
+// The Content-Type the last answer gave, as the server wrote it: after a
+// redirect the page's own; none for a file or an answer without one.
+TEST(UrlContentTest, TheServedContentTypeIsHandedOut) {
+  test_http_server server([](test_http_server::socket_type& connection, const std::string& request) {
+    if (request.compare(0, 10, "GET /moved") == 0) {
+      test_http_server::write(connection,
+                              "HTTP/1.1 302 Found\r\nLocation: /page\r\nContent-Type: text/plain\r\n"
+                              "Content-Length: 0\r\n\r\n");
+    } else if (request.compare(0, 9, "GET /page") == 0) {
+      test_http_server::write(connection,
+                              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=windows-1250\r\n"
+                              "Content-Length: 2\r\n\r\nok");
+    } else {
+      test_http_server::write(connection, http_answer("plain"));
+    }
+  });
+  struct Case {
+    const char* path;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"/page", "text/html; charset=windows-1250"},
+      {"/moved", "text/html; charset=windows-1250"},
+      {"/none", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string content;
+    std::string type = "stale";
+    EXPECT_TRUE(utl::ReadUrlContent(utl::FromUtf8(server.url(c.path)), content, utl::UrlReadLimits(), &type));
+    EXPECT_EQ(type, c.type);
+  }
+  qv_test::temp_dir dir;
+  std::ofstream(dir.file("a.html"), std::ios::binary) << "<p>";
+  std::string content;
+  std::string type = "stale";
+  EXPECT_TRUE(utl::ReadUrlContent(utl::FromUtf8(dir.file("a.html")), content, utl::UrlReadLimits(), &type));
+  EXPECT_EQ(type, "");
+}
+
 TEST(UrlContentTest, AddressWithoutSchemeGetsHttp) {
   test_http_server server(test_http_server::answer(http_answer("ok")));
   std::string content;

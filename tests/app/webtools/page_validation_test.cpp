@@ -152,10 +152,12 @@ TEST_F(PageValidationTest, AFailedValidationSendsNothingAfterTheRunningState) {
 }
 
 TEST_F(PageValidationTest, LocalPagesStayOnTheMachineUnlessTheUserAllowsThem) {
-  qv_test::page_server pages({{"/local.html", "<!DOCTYPE html><title>local</title><p>local page"}});
+  const std::string servedPage = "<!DOCTYPE html><title>local</title><p>local page";
+  const std::string filePage = "<!DOCTYPE html><title>file</title><p>file page";
+  qv_test::page_server pages({{"/local.html", servedPage}});
   qv_test::temp_dir dir;
   const std::string file = dir.file("file.html");
-  std::ofstream(file, std::ios::binary) << "<!DOCTYPE html><title>file</title><p>file page";
+  std::ofstream(file, std::ios::binary) << filePage;
   const std::string served = pages.url("/local.html");
   const std::string fileUrl = "file://" + file;
 
@@ -173,8 +175,8 @@ TEST_F(PageValidationTest, LocalPagesStayOnTheMachineUnlessTheUserAllowsThem) {
 
   settings.validateLocalPages = true;
   stub.otherwise(validator_stub::verdict("Invalid", 1, 0));
-  for (const auto& [url, marker] : {std::pair<std::string, std::string>{served, "<p>local page"},
-                                    std::pair<std::string, std::string>{fileUrl, "<p>file page"}}) {
+  for (const auto& [url, page] : {std::pair<std::string, std::string>{served, servedPage},
+                                  std::pair<std::string, std::string>{fileUrl, filePage}}) {
     SCOPED_TRACE(url);
     main.states.clear();
     const std::size_t asked = stub.requests().size();
@@ -182,7 +184,8 @@ TEST_F(PageValidationTest, LocalPagesStayOnTheMachineUnlessTheUserAllowsThem) {
     ASSERT_TRUE(Settle());
     ASSERT_EQ(stub.requests().size(), asked + 1);
     EXPECT_EQ(stub.methods().back(), "POST") << "uploaded";
-    EXPECT_NE(validator_stub::body_of(stub.requests().back()).find(marker), std::string::npos);
+    EXPECT_EQ(validator_stub::form_part(stub.requests().back(), "uploaded_file").value, page)
+        << "as the file it is";
     EXPECT_EQ(main.states, (std::vector<std::string>{"3 0: 1 0 0 0", "3 0: 0 0 1 0"}));
   }
 }

@@ -1,13 +1,20 @@
 // The validator service's client against a stub of the service on
-// 127.0.0.1: the exact bytes of both requests, the order of the attempts,
-// the reading of the verdict headers and message spans, the reply forms
-// (length, chunks, end of stream, kept open, cut off, too large), the
-// limits on a service that stalls or refuses, and the upload boundary.
+// 127.0.0.1: the exact bytes of the requests (a page uploaded as the file
+// it is, a fragment as direct input), the order of the attempts, the
+// reading of the verdict headers and message spans (replies of the real
+// service kept in fixtures/validator), the reply forms (length, chunks, end
+// of stream, header lines ending in CR LF or a bare LF, kept open, cut off,
+// too large), the same counts on the header-only and the full road, the
+// reasons of failures, the limits on a service that stalls or refuses, and
+// the upload boundary.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +23,8 @@
 #include "app/webtools/validator_reply.h"
 #include "app/webtools/validator_request.h"
 #include "charset/unicode_library.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/validator_stub.h"
 
 namespace {
@@ -32,6 +41,15 @@ const ::testing::Environment* const kCharsetLibrary = ::testing::AddGlobalTestEn
 using qv_test::validator_stub;
 
 const std::string kB = "---------------------------20979020161015755898978594534";
+
+using Messages = std::vector<std::pair<std::string, std::string>>;
+
+// A reply of the real service, or a page it validated, kept in the tree.
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(QV_TEST_SOURCE_DIR) + "/app/webtools/fixtures/validator/" + name,
+                   std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // Generous limits: a stub that answers does so at once.
 ValidatorOptions OptionsFor(const validator_stub& stub, const std::string& path = "") {
@@ -220,7 +238,7 @@ TEST(ValidatorClientTest, TheAttemptsFollowEachEntrysRoad) {
     ValidatorOptions options = OptionsFor(stub);
     options.address_only = r.call == summary_address_only;
     int reads = 0;
-    options.read_page = [&reads](const wxString&, std::string& bytes) {
+    options.read_page = [&reads](const wxString&, std::string& bytes, std::string&) {
       ++reads;
       bytes = "<p>page";
       return true;
@@ -256,7 +274,7 @@ TEST(ValidatorClientTest, TheAttemptsFollowEachEntrysRoad) {
 TEST(ValidatorClientTest, APageThatCannotBeReadEndsTheCallWithoutTraffic) {
   validator_stub stub;
   ValidatorOptions options = OptionsFor(stub);
-  options.read_page = [](const wxString&, std::string&) { return false; };
+  options.read_page = [](const wxString&, std::string&, std::string&) { return false; };
   CQVValidatorResult result;
   std::string page;
   EXPECT_FALSE(ValidateUrl("http://pages.example/a", result, page, options));
@@ -270,13 +288,17 @@ TEST(ValidatorClientTest, AFullReplyIsReadInEveryFormAndItsMessagesParsed) {
     const char* name;
     validator_stub::framing frame;
     bool keepOpen;
+    bool lf;
   };
   const row rows[] = {
-      {"Content-Length, closed", validator_stub::framing::length, false},
-      {"Content-Length, kept open", validator_stub::framing::length, true},
-      {"chunked, closed", validator_stub::framing::chunked, false},
-      {"chunked, kept open", validator_stub::framing::chunked, true},
-      {"to the end of the stream", validator_stub::framing::until_close, false},
+      {"Content-Length, closed", validator_stub::framing::length, false, false},
+      {"Content-Length, kept open", validator_stub::framing::length, true, false},
+      {"chunked, closed", validator_stub::framing::chunked, false, false},
+      {"chunked, kept open", validator_stub::framing::chunked, true, false},
+      {"to the end of the stream", validator_stub::framing::until_close, false, false},
+      {"LF header lines, Content-Length, kept open", validator_stub::framing::length, true, true},
+      {"LF header lines, chunked, kept open", validator_stub::framing::chunked, true, true},
+      {"LF header lines, to the end of the stream", validator_stub::framing::until_close, false, true},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -288,6 +310,7 @@ TEST(ValidatorClientTest, AFullReplyIsReadInEveryFormAndItsMessagesParsed) {
                                  {"", 'W', "a\tb\r\nc &amp;lt;"}});
     a.frame = r.frame;
     a.keep_open = r.keepOpen;
+    a.lf_header_lines = r.lf;
     stub.otherwise(a);
     CQVValidatorResult result;
     // A service that keeps the connection open would hold a reader that
@@ -297,20 +320,254 @@ TEST(ValidatorClientTest, AFullReplyIsReadInEveryFormAndItsMessagesParsed) {
     EXPECT_EQ(result.status, "Invalid");
     EXPECT_EQ(result.errors, 2);
     EXPECT_EQ(result.warnings, 1) << "the direct-input notice takes one warning off";
-    const std::vector<std::pair<std::string, std::string>> expected = {
+    const Messages expected = {
         {"12", "Error: end tag for \"p\" omitted"},
-        {"12", "Warning: a  bc &lt;"},
+        {"", "Warning: a b c &lt;"},
     };
     EXPECT_EQ(result.messages, expected);
-    EXPECT_EQ(
-        result.reply,
-        validator_stub::reply_headers(a) +
-            (r.frame == validator_stub::framing::length
-                 ? "Content-Length: " + std::to_string(validator_stub::reply_body(a).size()) + "\r\n\r\n"
-             : r.frame == validator_stub::framing::chunked ? "Transfer-Encoding: chunked\r\n\r\n"
-                                                           : "\r\n") +
-            validator_stub::reply_body(a))
+    const std::string end = r.lf ? "\n" : "\r\n";
+    EXPECT_EQ(result.reply,
+              validator_stub::reply_headers(a) +
+                  (r.frame == validator_stub::framing::length
+                       ? "Content-Length: " + std::to_string(validator_stub::reply_body(a).size()) + end + end
+                   : r.frame == validator_stub::framing::chunked ? "Transfer-Encoding: chunked" + end + end
+                                                                 : end) +
+                  validator_stub::reply_body(a))
         << "the chunked body decoded";
+  }
+}
+
+// Every reader takes header lines that end in a bare LF, as a CGI served
+// by a plain server writes them: the header-only read by address, the
+// summary's upload, the full reads. The last row is the real service's
+// reply through such a server.
+TEST(ValidatorClientTest, EveryReaderTakesHeaderLinesThatEndInABareLineFeed) {
+  enum entry { summary_by_address, summary_upload, url_upload, text };
+  struct row {
+    const char* name;
+    entry call;
+    validator_stub::answer answer;
+    int errors;
+    int warnings;
+    std::size_t messages;
+  };
+  validator_stub::answer lf = validator_stub::verdict("Invalid", 3, 1, {{"4", 'E', "m"}});
+  lf.lf_header_lines = true;
+  validator_stub::answer lfOpen = lf;
+  lfOpen.keep_open = true;
+  validator_stub::answer real;
+  real.raw = Fixture("html4_address_lf.reply");
+  const row rows[] = {
+      {"summary by address", summary_by_address, lf, 3, 1, 0},
+      {"summary by address, kept open", summary_by_address, lfOpen, 3, 1, 0},
+      {"summary of an upload, kept open", summary_upload, lfOpen, 3, 1, 0},
+      {"full read of an upload, kept open", url_upload, lfOpen, 3, 1, 1},
+      {"full read of a fragment", text, lf, 3, 1, 1},
+      {"the real service's reply, summary by address", summary_by_address, real, 2, 0, 0},
+      {"the real service's reply, full read", url_upload, real, 2, 0, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    validator_stub stub;
+    stub.otherwise(r.answer);
+    stub.serve_page("/page.html", "<p>page", "text/html");
+    ValidatorOptions options = OptionsFor(stub);
+    options.address_only = r.call == summary_by_address;
+    CQVValidatorResult result;
+    std::string page;
+    bool answered = false;
+    switch (r.call) {
+      case summary_by_address:
+        answered = ValidateUrlSummary("http://pages.example/a", result, options);
+        break;
+      case summary_upload:
+        answered = ValidateUrlSummary(stub.address("/page.html"), result, options);
+        break;
+      case url_upload:
+        answered = ValidateUrl(stub.address("/page.html"), result, page, options);
+        break;
+      case text:
+        answered = ValidateText(result, "<p>", options);
+        break;
+    }
+    ASSERT_TRUE(answered) << static_cast<int>(result.failure) << " " << result.reply;
+    EXPECT_EQ(stub.requests().size(), 1u) << "the first attempt was read";
+    EXPECT_EQ(result.status, "Invalid");
+    EXPECT_EQ(result.errors, r.errors);
+    EXPECT_EQ(result.warnings, r.warnings);
+    EXPECT_EQ(result.messages.size(), r.messages);
+  }
+}
+
+// A page of this machine is uploaded as the file it is: its own bytes,
+// its name and the media type and charset its server gave, with the
+// fields of the service's own file form; never decoded and sent as text.
+TEST(ValidatorClientTest, APageIsUploadedAsItsOwnBytesAsTheFileItIs) {
+  qv_test::temp_dir dir;
+  const std::string win1250 = Fixture("win1250.html");
+  ASSERT_FALSE(win1250.empty());
+  std::ofstream(dir.file("say \"hi\".html"), std::ios::binary) << win1250;
+  struct row {
+    const char* name;
+    std::string path;  // served by the stub; empty: the file below
+    std::string served;
+    std::string fileUrl;
+    const char* filename;
+    const char* contentType;
+  };
+  const row rows[] = {
+      {"the server's charset", "/pages/win1250.html", "text/html; charset=windows-1250", "", "win1250.html",
+       "text/html; charset=windows-1250"},
+      {"the site's root", "/", "text/html", "", "index.html", "text/html"},
+      {"a media type that does not read, and a query", "/a%20b.xhtml?x=1", "html", "", "a b.xhtml",
+       "application/xhtml+xml"},
+      {"a file with a quote in its name", "", "", "file://" + dir.file("say%20%22hi%22.html"),
+       "say _hi_.html", "text/html"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    for (bool summary : {false, true}) {
+      SCOPED_TRACE(summary ? "summary" : "full");
+      validator_stub stub;
+      stub.otherwise(validator_stub::verdict("Valid", 0, 0));
+      std::string url = r.fileUrl;
+      if (!r.path.empty()) {
+        stub.serve_page(r.path.substr(0, r.path.find('?')), win1250, r.served);
+        url = stub.address(r.path);
+      }
+      CQVValidatorResult result;
+      std::string page;
+      ASSERT_TRUE(summary ? ValidateUrlSummary(wxString::FromUTF8(url.c_str()), result, OptionsFor(stub))
+                          : ValidateUrl(wxString::FromUTF8(url.c_str()), result, page, OptionsFor(stub)));
+      ASSERT_EQ(stub.requests().size(), 1u);
+      const std::string request = stub.requests()[0];
+      const validator_stub::part file = validator_stub::form_part(request, "uploaded_file");
+      ASSERT_TRUE(file.found) << request;
+      EXPECT_TRUE(file.has_filename);
+      EXPECT_EQ(file.filename, r.filename);
+      EXPECT_EQ(file.content_type, r.contentType);
+      EXPECT_EQ(file.value, win1250) << "the page's own bytes, not converted";
+      EXPECT_FALSE(validator_stub::form_part(request, "fragment").found);
+      EXPECT_EQ(validator_stub::form_part(request, "charset").value, "(detect automatically)");
+      EXPECT_EQ(validator_stub::form_part(request, "doctype").value, "Inline");
+      EXPECT_EQ(validator_stub::form_part(request, "group").value, "0");
+    }
+  }
+  // The whole request, byte for byte.
+  ValidatorService service;
+  ASSERT_TRUE(ParseValidatorAddress("http://checker.lan:8888/w3c", service));
+  const std::string body =
+      "--" + kB +
+      "\r\nContent-Disposition: form-data; name=\"uploaded_file\"; filename=\"a.html\"\r\n"
+      "Content-Type: text/html; charset=windows-1250\r\n\r\n" +
+      win1250 + "\r\n" + Field(kB, "charset", "(detect automatically)") + Field(kB, "doctype", "Inline") +
+      Field(kB, "group", "0") + "--" + kB + "--\r\n";
+  EXPECT_EQ(BuildValidatorFileRequest(win1250, "a.html", "text/html; charset=windows-1250", service),
+            "POST /w3c/check HTTP/1.1\r\nHost: checker.lan:8888\r\nAccept: */*\r\nKeep-alive: 115\r\n"
+            "Connection: keep-alive\r\nReferer: http://checker.lan:8888/w3c/\r\n"
+            "Content-Type: multipart/form-data; boundary=" +
+                kB + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// The status bar's counts (the summary) and the Validator tab's (the full
+// read) of the same upload agree: the direct-input notice counts on
+// neither road.
+TEST(ValidatorClientTest, TheSummaryCountsAsTheFullReadDoes) {
+  validator_stub::answer notice =
+      validator_stub::verdict("Invalid", 1, 2,
+                              {{"", 'I', "Using Direct Input mode: UTF-8 character encoding assumed"},
+                               {"3", 'W', "w"},
+                               {"4", 'E', "e"}});
+  validator_stub::answer real;
+  real.raw = Fixture("html5_fragment.reply");
+  struct row {
+    const char* name;
+    validator_stub::answer answer;
+    int errors;
+    int warnings;
+  };
+  const row rows[] = {
+      {"the stub's reply with the notice", notice, 1, 1},
+      {"the real service's reply to an upload", real, 4, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    validator_stub stub;
+    stub.otherwise(r.answer);
+    stub.serve_page("/page.html", "<p>page", "text/html");
+    const wxString url = stub.address("/page.html");
+    CQVValidatorResult summary;
+    ASSERT_TRUE(ValidateUrlSummary(url, summary, OptionsFor(stub)));
+    CQVValidatorResult full;
+    std::string page;
+    ASSERT_TRUE(ValidateUrl(url, full, page, OptionsFor(stub)));
+    EXPECT_EQ(stub.methods(), (std::vector<std::string>{"POST", "POST"}));
+    EXPECT_EQ(summary.errors, r.errors);
+    EXPECT_EQ(summary.warnings, r.warnings);
+    EXPECT_EQ(full.errors, summary.errors);
+    EXPECT_EQ(full.warnings, summary.warnings);
+    EXPECT_TRUE(summary.messages.empty()) << "the summary lists nothing";
+    EXPECT_FALSE(full.messages.empty());
+  }
+}
+
+// A call that gets no answer says why, and names the service it asked.
+TEST(ValidatorClientTest, AFailedCallSaysWhy) {
+  enum entry { url, summary, text };
+  struct row {
+    const char* name;
+    entry call;
+    std::function<void(validator_stub&, ValidatorOptions&)> setUp;
+    ValidatorFailure failure;
+  };
+  const std::string closed = "http://127.0.0.1:" + std::to_string(qv_test::page_server::closed_port());
+  const row rows[] = {
+      {"answered", text, [](validator_stub&, ValidatorOptions&) {}, ValidatorFailure::kNone},
+      {"nothing listens", text, [&](validator_stub&, ValidatorOptions& o) { o.address = closed; },
+       ValidatorFailure::kUnreachable},
+      {"the service's abort verdict", summary,
+       [](validator_stub& s, ValidatorOptions&) { s.otherwise(Abort()); }, ValidatorFailure::kAborted},
+      {"a web server that is no validation service", url,
+       [](validator_stub& s, ValidatorOptions&) {
+         validator_stub::answer page;
+         page.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 8\r\n\r\n<p>hello";
+         s.otherwise(page);
+       },
+       ValidatorFailure::kNotAService},
+      {"the page cannot be read", url,
+       [](validator_stub&, ValidatorOptions& o) {
+         o.read_page = [](const wxString&, std::string&, std::string&) { return false; };
+       },
+       ValidatorFailure::kPageUnreadable},
+      {"the service's address does not read", summary,
+       [](validator_stub&, ValidatorOptions& o) { o.address = "https://validator.w3.org"; },
+       ValidatorFailure::kBadServiceAddress},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    validator_stub stub;
+    ValidatorOptions options = OptionsFor(stub);
+    options.read_page = [](const wxString&, std::string& bytes, std::string&) {
+      bytes = "<p>page";
+      return true;
+    };
+    r.setUp(stub, options);
+    CQVValidatorResult result;
+    std::string page;
+    switch (r.call) {
+      case url:
+        ValidateUrl("http://pages.example/a", result, page, options);
+        break;
+      case summary:
+        ValidateUrlSummary("http://pages.example/a", result, options);
+        break;
+      case text:
+        ValidateText(result, "<p>", options);
+        break;
+    }
+    EXPECT_EQ(result.answered, r.failure == ValidatorFailure::kNone ? 1 : 0);
+    EXPECT_EQ(result.failure, r.failure);
+    EXPECT_EQ(result.service, options.address);
   }
 }
 
@@ -321,6 +578,7 @@ TEST(ValidatorClientTest, BrokenStalledRefusedAndOversizedRepliesFailWithinTheLi
     std::chrono::milliseconds step;
     std::chrono::milliseconds attempt;
     std::size_t maxReply;
+    ValidatorFailure failure;
   };
   validator_stub::answer cutLength = validator_stub::verdict("Valid", 0, 0, {{"1", 'E', "m"}});
   cutLength.cut_off = true;
@@ -343,16 +601,16 @@ TEST(ValidatorClientTest, BrokenStalledRefusedAndOversizedRepliesFailWithinTheLi
       "HTTP/1.1 200 OK\r\nX-W3C-Validator-Status: Valid\r\nX-W3C-Validator-Errors: 0\r\n"
       "X-W3C-Validator-Warnings: 0\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n";
   const row rows[] = {
-      {"cut off before its length", cutLength, 20s, 20s, 1u << 20},
-      {"cut off before its last chunk", cutChunks, 20s, 20s, 1u << 20},
-      {"never answers: the step's limit", never, 300ms, 20s, 1u << 20},
-      {"never answers: the attempt's limit", never, 20s, 300ms, 1u << 20},
-      {"answers too late", late, 20s, 300ms, 1u << 20},
-      {"larger than the cap, by length", large, 20s, 20s, 4096},
-      {"larger than the cap, in chunks", largeChunks, 20s, 20s, 4096},
-      {"larger than the cap, to the end", largeOpen, 20s, 20s, 4096},
-      {"no verdict headers", noHeaders, 20s, 20s, 1u << 20},
-      {"a chunk size that is no number", badChunk, 20s, 20s, 1u << 20},
+      {"cut off before its length", cutLength, 20s, 20s, 1u << 20, ValidatorFailure::kNoAnswer},
+      {"cut off before its last chunk", cutChunks, 20s, 20s, 1u << 20, ValidatorFailure::kNoAnswer},
+      {"never answers: the step's limit", never, 300ms, 20s, 1u << 20, ValidatorFailure::kNoAnswer},
+      {"never answers: the attempt's limit", never, 20s, 300ms, 1u << 20, ValidatorFailure::kNoAnswer},
+      {"answers too late", late, 20s, 300ms, 1u << 20, ValidatorFailure::kNoAnswer},
+      {"larger than the cap, by length", large, 20s, 20s, 4096, ValidatorFailure::kNotAService},
+      {"larger than the cap, in chunks", largeChunks, 20s, 20s, 4096, ValidatorFailure::kNotAService},
+      {"larger than the cap, to the end", largeOpen, 20s, 20s, 4096, ValidatorFailure::kNotAService},
+      {"no verdict headers", noHeaders, 20s, 20s, 1u << 20, ValidatorFailure::kNotAService},
+      {"a chunk size that is no number", badChunk, 20s, 20s, 1u << 20, ValidatorFailure::kNotAService},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -365,6 +623,7 @@ TEST(ValidatorClientTest, BrokenStalledRefusedAndOversizedRepliesFailWithinTheLi
     CQVValidatorResult result;
     EXPECT_FALSE(ValidateText(result, "<p>", options));
     EXPECT_EQ(result.answered, 0);
+    EXPECT_EQ(result.failure, r.failure);
     // A request the client gave up on may be read by the stub after the
     // call returned.
     EXPECT_TRUE(stub.wait_for_requests(3));
@@ -383,6 +642,7 @@ TEST(ValidatorClientTest, BrokenStalledRefusedAndOversizedRepliesFailWithinTheLi
   CQVValidatorResult result;
   EXPECT_FALSE(ValidateText(result, "<p>", options));
   EXPECT_TRUE(result.reply.empty());
+  EXPECT_EQ(result.failure, ValidatorFailure::kUnreachable);
 }
 
 TEST(ValidatorClientTest, ACancelledCallStopsItsAttemptAndMakesNoOther) {
@@ -477,13 +737,95 @@ TEST(ValidatorReplyTest, TheVerdictHeadersReadAsTheServiceSentThem) {
   }
 }
 
-TEST(ValidatorReplyTest, MessagesTakeTheLastLineAndKindBeforeThemAndAreDecoded) {
-  using messages = std::vector<std::pair<std::string, std::string>>;
+// Replies of the real service (fixtures/validator; how they were made is
+// written beside them): an HTML5 result with the empty spans its checker's
+// white space leaves and notes with markup, a message quoting an entity, an
+// upload's reply with its direct-input notice, a file upload in the page's
+// own charset, an HTML 4.01 result with header lines ending in a bare LF.
+TEST(ValidatorReplyTest, RealRepliesReadAsTheServiceWroteThem) {
+  struct row {
+    const char* fixture;
+    const char* status;
+    int errors;
+    int warnings;
+    Messages messages;
+  };
+  const row rows[] = {
+      {"html5_address.reply",
+       "Invalid",
+       5,
+       3,
+       {{"", "Info: Using experimental feature: HTML5 Conformance Checker."},
+        {"", "Warning: No Character Encoding Found! Falling back to UTF-8."},
+        {"", "Info: No Character encoding declared at document level"},
+        {"", "Error: The character encoding was not declared. Proceeding using windows-1252."},
+        {"7", "Error: End tag p seen, but there were open elements."},
+        {"7", "Error: Unclosed element b."},
+        {"8",
+         "Error: Element p not allowed as child of element b in this context. (Suppressing further errors "
+         "from "
+         "this subtree.)"},
+        {"9", "Error: End tag for body seen, but there were unclosed elements."}}},
+      {"entity_address.reply",
+       "Invalid",
+       1,
+       1,
+       {{"", "Info: Using experimental feature: HTML5 Conformance Checker."},
+        {"9",
+         "Error: Bad value IT&#39;S for attribute width on element img: Expected a digit but saw I "
+         "instead."}}},
+      {"html5_fragment.reply",
+       "Invalid",
+       4,
+       2,
+       {{"", "Info: Using experimental feature: HTML5 Conformance Checker."},
+        {"", "Info: No Character encoding declared at document level"},
+        {"7", "Error: End tag p seen, but there were open elements."},
+        {"7", "Error: Unclosed element b."},
+        {"8",
+         "Error: Element p not allowed as child of element b in this context. (Suppressing further errors "
+         "from "
+         "this subtree.)"},
+        {"9", "Error: End tag for body seen, but there were unclosed elements."}}},
+      {"win1250_file.reply",
+       "Invalid",
+       5,
+       2,
+       {{"", "Info: Using experimental feature: HTML5 Conformance Checker."},
+        {"", "Warning: Character Encoding mismatch!"},
+        {"", "Error: Legacy encoding windows-1250 used. Documents must use UTF-8."},
+        {"4",
+         "Error: Internal encoding declaration utf-8 disagrees with the actual encoding of the document "
+         "(windows-1250)."},
+        {"9", "Error: End tag p seen, but there were open elements."},
+        {"9", "Error: Unclosed element b."},
+        {"10", "Error: End tag for body seen, but there were unclosed elements."}}},
+      {"html4_address_lf.reply",
+       "Invalid",
+       2,
+       0,
+       {{"8", "Error: element \"FOO\" undefined"}, {"9", "Error: required attribute \"ALT\" not specified"}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.fixture);
+    CQVValidatorResult result;
+    result.reply = Fixture(r.fixture);
+    ASSERT_FALSE(result.reply.empty());
+    ASSERT_TRUE(ParseValidatorHeaders(result));
+    EXPECT_TRUE(ParseValidatorMessages(result));
+    EXPECT_EQ(result.status, r.status);
+    EXPECT_EQ(result.errors, r.errors);
+    EXPECT_EQ(result.warnings, r.warnings);
+    EXPECT_EQ(result.messages, r.messages);
+  }
+}
+
+TEST(ValidatorReplyTest, AMessageTakesItsLineAndKindFromItsOwnBlockAndReadsAsText) {
   struct row {
     const char* name;
     std::string body;
     bool parses;
-    messages expected;
+    Messages expected;
     int warnings;
   };
   const std::string S = "<span class=\"msg\">";
@@ -496,25 +838,59 @@ TEST(ValidatorReplyTest, MessagesTakeTheLastLineAndKindBeforeThemAndAreDecoded) 
        true,
        {{"12", "Error: m"}},
        1},
-      {"an earlier line is inherited",
+      {"a later message does not take the line of the one before",
        "Line 3, x title=\"W\"" + S + "a" + E + " title=\"I\" " + S + "b" + E,
        true,
-       {{"3", "Warning: a"}, {"3", "Info: b"}},
+       {{"3", "Warning: a"}, {"", "Info: b"}},
+       1},
+      {"a list item bounds its message's block",
+       "<li>Line 4, title=\"E\"" + S + "a" + E + "<code>Line 9, <b title=\"Warn\">x</b></code></li>\n<li>" +
+           S + "b" + E + "</li>",
+       true,
+       {{"4", "Error: a"}, {"", "b"}},
+       1},
+      {"a link is no list item",
+       "<li>Line 5, title=\"W\"<link rel=\"x\">" + S + "a" + E,
+       true,
+       {{"5", "Warning: a"}},
+       1},
+      {"an empty span is no message",
+       "<li>Line 2, title=\"E\"" + S + E + "</li><li>" + S + " \n\t " + E + "</li><li>" + S + "<em></em>" + E,
+       true,
+       {},
        1},
       {"an unknown kind gives no prefix", "title=\"x\" " + S + "m" + E, true, {{"", "m"}}, 1},
       {"a line number that does not fit reads 0", "Line 99999999999, " + S + "m" + E, true, {{"0", "m"}}, 1},
-      {"a line text without a comma ends at the text's end",
-       "Line 5" + std::string(10, ' ') + S + "m" + E,
+      {"the line text is the number only", "<em>Line 5</em>: " + S + "m" + E, true, {{"5", "m"}}, 1},
+      {"tags dropped, white space collapsed and trimmed",
+       S + " Using experimental feature:\n          <em>HTML5 Conformance Checker</em>.  " + E,
        true,
-       {{"5          <span class=\"msg\">m</span>", "m"}},
+       {{"", "Using experimental feature: HTML5 Conformance Checker."}},
        1},
-      {"entities, tabs and line breaks",
-       S + "&amp;quot;&lt;b&gt;\t&#39;x&#38;\r\ny" + E,
+      {"each entity decoded once",
+       S + "&amp;quot;&lt;b&gt;\t&#39;x&#38;\r\ny IT&amp;#39;S &#x2709; &#0; &#10;&bogus; &amp a < b" + E,
        true,
-       {{"", "&quot;<b>  'x&y"}},
+       {{"", "&quot;<b> 'x& y IT&#39;S \xE2\x9C\x89 \xEF\xBF\xBD &bogus; &amp a < b"}},
+       1},
+      {"an escaped tag stays text", S + "&lt;code&gt;p&lt;/code&gt;" + E, true, {{"", "<code>p</code>"}}, 1},
+      // Texts longer than sixteen bytes are looked at sixteen at a time.
+      {"a double space across the sixteenth byte",
+       S + "abcdefghijklmno  pqrstuvwxyz0123456789" + E,
+       true,
+       {{"", "abcdefghijklmno pqrstuvwxyz0123456789"}},
+       1},
+      {"a tab, a reference and a tag past the sixteenth byte",
+       S + "abcdefghijklmnopqrst\tu &amp; <b>v</b> wxyz0123456789  " + E,
+       true,
+       {{"", "abcdefghijklmnopqrst u & v wxyz0123456789"}},
+       1},
+      {"a vertical tab is no white space",
+       S + "abcdefghijklmnopqr\vstuvwxyz0123456789" + E,
+       true,
+       {{"", "abcdefghijklmnopqr\vstuvwxyz0123456789"}},
        1},
       {"the direct-input notice is skipped",
-       S + "Using Direct Input mode: UTF-8 character encoding assumed" + E + S + "m" + E,
+       S + "\n Using Direct Input mode: UTF-8 character encoding assumed " + E + S + "m" + E,
        true,
        {{"", "m"}},
        0},
@@ -543,6 +919,32 @@ TEST(ValidatorReplyTest, MessagesTakeTheLastLineAndKindBeforeThemAndAreDecoded) 
   EXPECT_EQ(result.warnings, 0);
 }
 
+TEST(ValidatorReplyTest, EntitiesAreDecodedOnceInOnePass) {
+  struct row {
+    const char* text;
+    const char* decoded;
+  };
+  const row rows[] = {
+      {"IT&amp;#39;S", "IT&#39;S"},
+      {"&amp;lt;&amp;amp;", "&lt;&amp;"},
+      {"&quot;&apos;&lt;&gt;&nbsp;", "\"'<>\xC2\xA0"},
+      {"&#39;&#x27;&#X27;&#038;", "'''&"},
+      {"&#55296;&#1114112;&#99999999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"&#x1F600;", "\xF0\x9F\x98\x80"},
+      {"&quot &#; &#x; &unknown; & ;", "&quot &#; &#x; &unknown; & ;"},
+      {"a\tb\r\n", "a\tb\r\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string bytes = r.text;
+    DecodeValidatorEntities(bytes);
+    EXPECT_EQ(bytes, r.decoded);
+    wxString text = wxString::FromUTF8(r.text);
+    DecodeValidatorEntities(text);
+    EXPECT_EQ(text.ToStdString(wxConvUTF8), r.decoded);
+  }
+}
+
 TEST(ValidatorReplyTest, MessagesOfALaterReplyAreAppendedAndEarlierOnesKeepTheirBytes) {
   const std::string S = "<span class=\"msg\">";
   const std::string E = "</span>";
@@ -550,28 +952,57 @@ TEST(ValidatorReplyTest, MessagesOfALaterReplyAreAppendedAndEarlierOnesKeepTheir
   result.reply = "Line 7, title=\"E\"" + S + "first" + E + S + E;
   ASSERT_TRUE(ParseValidatorMessages(result));
   // The next reply is read into the same record: the messages grow, the
-  // ones before stay as they were (an empty line text or message text
-  // included), however much the message bytes had to grow.
+  // ones before stay as they were (an empty line text included), however
+  // much the message bytes had to grow.
   result.reply =
       S + "&lt;" + E + "title=\"W\"" + std::string(5000, ' ') + "Line 12," + S + std::string(3000, 'x') + E;
   ASSERT_TRUE(ParseValidatorMessages(result));
-  const std::vector<std::pair<std::string, std::string>> expected = {
+  const Messages expected = {
       {"7", "Error: first"},
-      {"7", "Error: "},
       {"", "<"},
       {"12", "Warning: " + std::string(3000, 'x')},
   };
   EXPECT_EQ(result.messages, expected);
-  std::vector<std::pair<std::string, std::string>> walked;
+  Messages walked;
   for (const auto& [line, message] : result.messages) walked.emplace_back(line, message);
   EXPECT_EQ(walked, expected);
   CQVValidatorMessages copy = result.messages;
   EXPECT_TRUE(copy == result.messages);
   copy.emplace_back("", "");
   EXPECT_FALSE(copy == result.messages);
-  EXPECT_EQ(copy[4], CQVValidatorMessages::value_type("", ""));
+  EXPECT_EQ(copy[3], CQVValidatorMessages::value_type("", ""));
   copy.clear();
   EXPECT_TRUE(copy.empty());
+}
+
+// The header block ends at its first empty line, whether the lines end in
+// CR LF or a bare LF; the header-only read keeps the lines before it.
+TEST(ValidatorReplyTest, TheHeaderBlockEndsAtItsFirstEmptyLineWhateverItsLineEnds) {
+  struct row {
+    const char* name;
+    std::string reply;
+    std::size_t body;
+    std::string lines;
+  };
+  const std::string crlf = "HTTP/1.1 200 OK\r\nX-A: 1\r\n\r\nbody\r\n\r\n";
+  const std::string lf = "HTTP/1.0 200 OK\nX-A: 1\n\nbody\n\n";
+  const std::string mixed = "HTTP/1.0 200 Script output follows\r\nServer: s\r\nX-A: 1\n\n<p>\r\n\r\n";
+  const row rows[] = {
+      {"CR LF", crlf, crlf.find("body"), "HTTP/1.1 200 OK\rX-A: 1\r"},
+      {"bare LF", lf, lf.find("body"), "HTTP/1.0 200 OK\rX-A: 1\r"},
+      {"a server's CR LF, a script's LF", mixed, mixed.find("<p>"),
+       "HTTP/1.0 200 Script output follows\rServer: s\rX-A: 1\r"},
+      {"no empty line yet", "HTTP/1.1 200 OK\r\nX-A: 1\r\n", std::string::npos, ""},
+      {"an empty line at once", "\n\nx", 2, ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::size_t body = ValidatorBodyStart(r.reply);
+    EXPECT_EQ(body, r.body);
+    if (body != std::string::npos) EXPECT_EQ(ValidatorHeaderLines(r.reply, body), r.lines);
+    // Searched on from where an earlier search of a shorter reply stopped.
+    if (body != std::string::npos && body >= 3) EXPECT_EQ(ValidatorBodyStart(r.reply, body - 3), body);
+  }
 }
 
 TEST(ValidatorReplyTest, ChunkedBodiesDecodeAsTheyArriveAndMalformedOnesFail) {
@@ -592,6 +1023,10 @@ TEST(ValidatorReplyTest, ChunkedBodiesDecodeAsTheyArriveAndMalformedOnesFail) {
       {"a size of 16 digits", "1000000000000000\r\n", ChunkedBody::kMalformed, ""},
       {"a body past the limit", "401\r\n", ChunkedBody::kMalformed, ""},
       {"a size line without end", std::string(2000, '1'), ChunkedBody::kMalformed, ""},
+      {"bare LF line ends", "3\nabc\n0\n\n", ChunkedBody::kComplete, "abc"},
+      {"mixed line ends", "3\r\nabc\n2\nde\r\n0\r\n\n", ChunkedBody::kComplete, "abcde"},
+      {"a chunk not followed by a line end", "2\nabc\n", ChunkedBody::kMalformed, ""},
+      {"a chunk followed by CR and another byte", "2\nab\rx", ChunkedBody::kMalformed, ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -627,6 +1062,7 @@ TEST(ValidatorReplyTest, TheBodyRuleComesFromTheHeaders) {
       {"past the limit", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n",
        ValidatorBodyRule::kLength, 101},
       {"the status line is no header", "Content-Length: 5\r\n", ValidatorBodyRule::kUntilClose, 0},
+      {"bare LF lines", "HTTP/1.0 200 OK\nContent-Length: 7\nX: y\n", ValidatorBodyRule::kLength, 7},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

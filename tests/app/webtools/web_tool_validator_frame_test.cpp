@@ -2,9 +2,11 @@
 // (tests/support/validator_stub.h): Start validates the Design page and
 // fills the editor with its source, Re-start validates the edited text,
 // the messages are listed beside it, a row selects its line, Save As
-// writes the editor's text in the page's charset; failures, an empty
-// fragment and a worker that cannot start return the tab to idle; a frame
-// destroyed while its worker runs takes nothing.
+// writes the editor's text in the page's charset; a failure shows its
+// reason on a second line of the summary, a page of this machine is sent
+// only when Options allows it, and the editor takes typed text after a
+// failed Start; an empty fragment and a worker that cannot start return the
+// tab to idle; a frame destroyed while its worker runs takes nothing.
 
 #include "app/webtools/web_tool_validator_frame.h"
 
@@ -21,9 +23,11 @@
 #include <vector>
 
 #include "app/controls/empty_view.h"
+#include "app/controls/ex_status_bar.h"
 #include "app/controls/indicator_view.h"
 #include "app/editor/editor_ids.h"
 #include "app/utl/charset_helpers.h"
+#include "app/webtools/page_validation.h"
 #include "app/webtools/validator_state.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
@@ -34,8 +38,10 @@
 #include "app/webtools/web_tool_validator_error_view.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
+#include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/validator_stub.h"
+#include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
 
 namespace {
@@ -63,19 +69,40 @@ int Counted(const char16_t* name) {
   return text.empty() ? 0 : std::stoi(tools::windows::utf16_to_utf8(text.data(), text.size()));
 }
 
-TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailure) {
+TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailureAndItsReason) {
+  const std::string failed = "Validation process has failed. Try again later.";
   struct Case {
     const char* status;
     std::int32_t errors, warnings, answered;
-    const char* summary;
+    ValidatorFailure failure;
+    const char* service;
+    std::string summary;
   };
   const Case cases[] = {
-      {"Valid", 0, 2, 1, "Errors: 0   Warnings: 2   Result: Valid"},
-      {"VALID", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Valid"},
-      {"Invalid", 7, 1, 1, "Errors: 7   Warnings: 1   Result: Invalid"},
-      {"Validish", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Invalid"},
-      {"", 0, 0, 1, "Errors: 0   Warnings: 0   Result: Invalid"},
-      {"Valid", 0, 0, 0, "Validation process has failed. Try again later."},
+      {"Valid", 0, 2, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 2   Result: Valid"},
+      {"VALID", 0, 0, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 0   Result: Valid"},
+      {"Invalid", 7, 1, 1, ValidatorFailure::kNone, "", "Errors: 7   Warnings: 1   Result: Invalid"},
+      {"Validish", 0, 0, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 0   Result: Invalid"},
+      {"", 0, 0, 1, ValidatorFailure::kNone, "", "Errors: 0   Warnings: 0   Result: Invalid"},
+      {"Valid", 0, 0, 0, ValidatorFailure::kNone, "", failed},
+      {"", 0, 0, 0, ValidatorFailure::kCancelled, "", failed},
+      {"", 0, 0, 0, ValidatorFailure::kUnreachable, "http://checker.lan:8888",
+       failed + "\nThe validation service at http://checker.lan:8888 could not be reached."},
+      {"", 0, 0, 0, ValidatorFailure::kUnreachable, "",
+       failed + "\nThe validation service at http://validator.w3.org could not be reached."},
+      {"", 0, 0, 0, ValidatorFailure::kNoAnswer, "http://c",
+       failed + "\nThe validation service at http://c did not answer in time."},
+      {"", 0, 0, 0, ValidatorFailure::kNotAService, "http://c",
+       failed + "\nThe service at http://c answered, but not as a validation service."},
+      {"", 0, 0, 0, ValidatorFailure::kAborted, "http://c",
+       failed + "\nThe validation service at http://c could not check this page."},
+      {"", 0, 0, 0, ValidatorFailure::kPageUnreadable, "http://c", failed + "\nThe page could not be read."},
+      {"", 0, 0, 0, ValidatorFailure::kPrivatePage, "http://c",
+       failed +
+           "\nThis page is on this machine or a private network, and Options does not send such pages to the "
+           "validation service."},
+      {"", 0, 0, 0, ValidatorFailure::kBadServiceAddress, "https://c",
+       failed + "\nThe validation service's address in Options, https://c, cannot be used."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
@@ -84,7 +111,36 @@ TEST(ValidatorSummaryTest, TheSummaryNamesTheCountsAndTheVerdictOrTheFailure) {
     result.errors = c.errors;
     result.warnings = c.warnings;
     result.answered = c.answered;
+    result.failure = c.failure;
+    result.service = c.service;
     EXPECT_EQ(MakeValidatorSummary(result).ToStdString(), c.summary);
+  }
+}
+
+// The summary's lines at a width, one unit per character: wrapped at
+// spaces only where a line does not fit, its own spacing kept.
+TEST(ValidatorSummaryTest, TheSummaryWrapsAtSpacesWhereItDoesNotFit) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Errors: 0   Warnings: 0   Result: Valid", 60, {"Errors: 0   Warnings: 0   Result: Valid"}},
+      {"Errors: 0   Warnings: 0   Result: Valid", 24, {"Errors: 0   Warnings: 0", "Result: Valid"}},
+      {"failed.\nThe reason in words", 40, {"failed.", "The reason in words"}},
+      {"failed.\nThe reason in words", 10, {"failed.", "The reason", "in words"}},
+      {"aaaaaaaaaa bb", 5, {"aaaaaaaaaa", "bb"}},
+      {"aaaaaaaaaa", 5, {"aaaaaaaaaa"}},
+      {"", 5, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.width));
+    std::vector<std::string> lines;
+    for (const wxString& line :
+         WrapSummary(c.text, c.width, [](const wxString& text) { return static_cast<int>(text.length()); }))
+      lines.push_back(line.ToStdString());
+    EXPECT_EQ(lines, c.lines);
   }
 }
 
@@ -92,12 +148,17 @@ class ValidatorFrameTest : public qv_test::tab_container_test {
  protected:
   void SetUp() override {
     qv_test::tab_container_test::SetUp();
-    CQVWebTool* pane = qv_test::web_tool_of(container->GetFrame());
+    pane = qv_test::web_tool_of(container->GetFrame());
     ASSERT_NE(pane, nullptr);
     controller = pane->GetController();
     frame = pane->GetTabbedView()->GetValidatorFrame();
     ASSERT_NE(frame, nullptr);
-    frame->addressSource = [this] { return wxString(service.address()); };
+    frame->settingsSource = [this] {
+      PageValidationSettings settings;
+      settings.address = address.empty() ? service.address() : address;
+      settings.validateLocalPages = allowLocalPages;
+      return settings;
+    };
     frame->limits.step = 10s;
     frame->limits.attempt = 20s;
     CQVWebToolValidatorEditView::SavePathChooser() = [this](wxWindow*) {
@@ -111,6 +172,29 @@ class ValidatorFrameTest : public qv_test::tab_container_test {
   }
 
   CQVValidatorState& State() { return controller->GetValidatorState(); }
+  // The pane turned on with the Validator tab in front, on the screen, in
+  // a frame large enough to show the editor's lines.
+  void ShowValidatorTab() {
+    host->SetSize(wxRect(0, 0, 1200, 950));
+    pane->TurnOn();
+    controller->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kValidatorTab);
+    host->Raise();
+    ASSERT_TRUE(qv_test::wx_pump_until(
+        [&] {
+          return host->IsActive() && Messages()->IsShownOnScreen() && Editor() != nullptr &&
+                 Editor()->GetRichEditCtrl()->GetScreenRect().height > 50;
+        },
+        20s));
+  }
+  // A click into the editor, as the user's; true once the editor has the
+  // keyboard.
+  bool ClickEditor() {
+    wxStyledTextCtrl* edit = Editor()->GetRichEditCtrl();
+    const wxRect rect = edit->GetScreenRect();
+    return qv_test::xdo(qv_test::pointer_to(rect.x + rect.width / 2, rect.y + rect.height / 2) +
+                        " click 1") &&
+           qv_test::wx_pump_until([&] { return edit->HasFocus(); }, 20s);
+  }
   CQVWebToolValidatorEditView* Editor() { return State().GetEditView(); }
   CQVWebToolValidatorErrorFrame* Messages() { return frame->GetErrorFrame(); }
   wxListCtrl* List() { return Messages()->GetErrorView()->GetListCtrl(); }
@@ -168,6 +252,11 @@ class ValidatorFrameTest : public qv_test::tab_container_test {
 
   qv_test::temp_dir dir;
   stub service;
+  // The service's address when not the stub's; whether Options allows
+  // pages of this machine (the tests' pages are files).
+  std::string address;
+  bool allowLocalPages = true;
+  CQVWebTool* pane = nullptr;
   CQVWebToolController* controller = nullptr;
   CQVWebToolValidatorFrame* frame = nullptr;
   std::string savePath;
@@ -241,9 +330,13 @@ TEST_P(ValidatorStartTest, StartListsTheMessagesBesideThePageSource) {
   // The editor holds the page's own text, decoded with its charset.
   EXPECT_EQ(EditorText(), utl::DecodePageText(c.page).ToStdString(wxConvUTF8));
   EXPECT_NE(EditorText().find(c.shown), std::string::npos) << EditorText();
-  // The page went to the service: a local page is uploaded.
+  // The page went to the service: a local page is uploaded as the file it
+  // is, its own bytes.
   ASSERT_FALSE(service.requests().empty());
-  EXPECT_NE(stub::body_of(service.requests().back()).find(c.page.substr(0, 15)), std::string::npos);
+  const stub::part file = stub::form_part(service.requests().back(), "uploaded_file");
+  EXPECT_TRUE(file.found);
+  EXPECT_EQ(file.filename, "page.html");
+  EXPECT_EQ(file.value, c.page);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"3", 'E', "Stray end tag <code>p</code>."},
                                                {"12", 'E', "Element &quot;x&quot; not allowed"}}),
                                 {{"", "Warning: Byte-order mark found"},
-                                 {"3", "Error: Stray end tag <code>p</code>."},
+                                 {"3", "Error: Stray end tag p."},
                                  {"12", "Error: Element \"x\" not allowed"}},
                                 "Errors: 2   Warnings: 1   Result: Invalid",
                                 kCyrillicWords}),
@@ -271,7 +364,8 @@ TEST_F(ValidatorFrameTest, AFailureShowsTheFailureTextAndAFailureAfterASuccessKe
   // The page never read: nothing is sent.
   SetPage("file://" + dir.file("missing.html"));
   RunToEnd(ID_VALIDATOR_START);
-  EXPECT_EQ(Messages()->GetSummary(), "Validation process has failed. Try again later.");
+  EXPECT_EQ(Messages()->GetSummary(),
+            "Validation process has failed. Try again later.\nThe page could not be read.");
   EXPECT_EQ(Shown(), "empty");
   EXPECT_TRUE(Editor()->IsEnabled());
   EXPECT_EQ(EditorText(), "");
@@ -292,7 +386,9 @@ TEST_F(ValidatorFrameTest, AFailureShowsTheFailureTextAndAFailureAfterASuccessKe
   frame->limits.step = 300ms;
   frame->limits.attempt = 500ms;
   RunToEnd(ID_VALIDATOR_START);
-  EXPECT_EQ(Messages()->GetSummary(), "Validation process has failed. Try again later.");
+  EXPECT_EQ(Messages()->GetSummary(),
+            "Validation process has failed. Try again later.\nThe validation service at " +
+                service.address() + " did not answer in time.");
   EXPECT_EQ(Shown(), "empty");
   EXPECT_TRUE(Editor()->IsEnabled());
   EXPECT_EQ(State().hasContent, 1);
@@ -317,7 +413,7 @@ TEST_F(ValidatorFrameTest, ReStartUploadsTheEditedTextAndKeepsIt) {
   ASSERT_EQ(service.requests().size(), before + 1);
   const std::string request = service.requests().back();
   EXPECT_EQ(request.compare(0, 5, "POST "), 0);
-  EXPECT_NE(stub::body_of(request).find(fragment), std::string::npos) << "uploaded as UTF-8";
+  EXPECT_EQ(stub::form_part(request, "fragment").value, fragment) << "uploaded as UTF-8 direct input";
   EXPECT_EQ(ListRows(), (Rows{{"1", "Error: Start tag seen without a doctype"}}));
   EXPECT_EQ(Messages()->GetSummary(), "Errors: 1   Warnings: 0   Result: Invalid");
   EXPECT_EQ(EditorText(), fragment);
@@ -438,6 +534,111 @@ TEST_F(ValidatorFrameTest, AFrameDestroyedWhileItsWorkerRunsTakesNothing) {
   host = nullptr;
   qv_test::wx_pump_pending();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// A page of this machine is neither read nor sent while Options does not
+// allow it: Start fails at once and says why. Allowed, it is uploaded.
+TEST_F(ValidatorFrameTest, APageOfThisMachineIsSentOnlyWhenOptionsAllowIt) {
+  service.otherwise(stub::verdict("Valid", 0, 0));
+  const std::string page = "<!DOCTYPE html><title>t</title><p>mine</p>\n";
+  SetPage(PageUrl("mine.html", page));
+  allowLocalPages = false;
+  Command(ID_VALIDATOR_START);
+  EXPECT_EQ(State().busy, 0) << "no worker";
+  EXPECT_FALSE(frame->HasRunningWorker());
+  EXPECT_EQ(
+      Messages()->GetSummary(),
+      "Validation process has failed. Try again later.\nThis page is on this machine or a private network, "
+      "and Options does not send such pages to the validation service.");
+  EXPECT_EQ(Shown(), "empty");
+  EXPECT_TRUE(Editor()->IsEnabled());
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(service.requests().empty());
+
+  allowLocalPages = true;
+  RunToEnd(ID_VALIDATOR_START);
+  EXPECT_EQ(Messages()->GetSummary(), "Errors: 0   Warnings: 0   Result: Valid");
+  ASSERT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(stub::form_part(service.requests()[0], "uploaded_file").value, page);
+}
+
+// The user edits in the editor and starts a validation, which fails: the
+// keys typed next go into the editor, as they went before the Start.
+TEST_F(ValidatorFrameTest, AfterAFailedStartTheEditorTakesTypingAgain) {
+  ShowValidatorTab();
+  const std::string closed = "http://127.0.0.1:" + std::to_string(qv_test::page_server::closed_port());
+  struct Case {
+    const char* name;
+    bool allowLocal;
+    std::string address;
+  };
+  const Case cases[] = {
+      {"a page Options does not send", false, ""},
+      {"a service that cannot be reached", true, closed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    allowLocalPages = true;
+    address.clear();
+    service.otherwise(stub::verdict("Valid", 0, 0));
+    SetPage(PageUrl("typed.html", "<p>page</p>"));
+    RunToEnd(ID_VALIDATOR_START);
+    ASSERT_TRUE(Editor()->IsEnabled());
+    ASSERT_TRUE(ClickEditor());
+    ASSERT_TRUE(qv_test::xdo("key ctrl+a BackSpace"));
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return EditorText().empty(); }, 20s))
+        << "the editor has the keys";
+
+    allowLocalPages = c.allowLocal;
+    address = c.address;
+    RunToEnd(ID_VALIDATOR_START);
+    ASSERT_EQ(Messages()->GetSummary().Freq('\n'), 1u) << Messages()->GetSummary();
+    ASSERT_TRUE(qv_test::xdo("type --delay 20 '<p>typed'"));
+    EXPECT_TRUE(qv_test::wx_pump_until([&] { return EditorText() == "<p>typed"; }, 20s)) << EditorText();
+  }
+}
+
+// Each failure's reason goes on a second line under the failure text; the
+// summary's bar grows by a line for it and shrinks back after a success.
+TEST_F(ValidatorFrameTest, AFailureShowsItsReasonUnderTheFailureText) {
+  ShowValidatorTab();
+  SetPage(PageUrl("h.html", "<p>h</p>"));
+  RunToEnd(ID_VALIDATOR_START);
+  qv_test::wx_pump_pending();
+  const int oneLine = Messages()->GetStatusBar()->GetSize().y;
+  const std::string closed = "http://127.0.0.1:" + std::to_string(qv_test::page_server::closed_port());
+  stub::answer web;
+  web.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 8\r\n\r\n<p>hello";
+  struct Case {
+    const char* name;
+    std::string address;
+    stub::answer answer;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nothing listens", closed, stub::verdict("Valid", 0, 0),
+       "The validation service at " + closed + " could not be reached."},
+      {"a web server", "", web,
+       "The service at " + service.address() + " answered, but not as a validation service."},
+      {"the service's abort verdict", "", stub::verdict("Abort", 0, 0),
+       "The validation service at " + service.address() + " could not check this page."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    address = c.address;
+    service.otherwise(c.answer);
+    RunToEnd(ID_VALIDATOR_START);
+    EXPECT_EQ(Messages()->GetSummary().ToStdString(),
+              "Validation process has failed. Try again later.\n" + c.reason);
+    EXPECT_EQ(Shown(), "empty");
+    EXPECT_TRUE(qv_test::wx_pump_until([&] { return Messages()->GetStatusBar()->GetSize().y > oneLine; }, 5s))
+        << "two lines high";
+  }
+  address.clear();
+  service.otherwise(stub::verdict("Valid", 0, 0));
+  RunToEnd(ID_VALIDATOR_START);
+  EXPECT_EQ(Messages()->GetSummary(), "Errors: 0   Warnings: 0   Result: Valid");
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return Messages()->GetStatusBar()->GetSize().y == oneLine; }, 5s));
 }
 
 }  // namespace
