@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,30 @@ statement classify(const std::u16string& text) {
 
 std::u16string function_call_text(const std::u16string& body) {
   return u"(function () {\n" + body + u"\n}).call(window)";
+}
+
+std::u16string failure_message(const std::u16string& statement, int body_offset, const char* message) {
+  const std::string text = message != nullptr ? message : "";
+  const std::string prefix = std::string(statement_source_uri) + ":";
+  if (text.compare(0, prefix.size(), prefix) != 0) return to_utf16(text.c_str());
+  // "<line>[:<column>]: " after the address.
+  std::size_t pos = prefix.size();
+  long line = 0;
+  bool digits = false;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, digits = true)
+    line = std::min(line * 10 + (text[pos] - '0'), 1000000L);
+  if (!digits) return to_utf16(text.c_str());
+  if (pos < text.size() && text[pos] == ':' && pos + 1 < text.size() && text[pos + 1] >= '0' &&
+      text[pos + 1] <= '9') {
+    ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+  }
+  if (text.compare(pos, 2, ": ") != 0) return to_utf16(text.c_str());
+  std::u16string out = to_utf16(text.c_str() + pos + 2);
+  const long shown = line - body_offset;
+  if (statement.find(u'\n') != std::u16string::npos && shown >= 1)
+    out += u" (line " + to_utf16(std::to_string(shown).c_str()) + u")";
+  return out;
 }
 
 std::string page_zoom_script(float zoom) {

@@ -10,9 +10,12 @@
 // of a function called at once (function_call_text) and answers the
 // returned value; any other runs as a script and answers its completion
 // value. Both run as scripts of the page, so a dialog the statement opens is
-// answered like any other and the statement carries on. undefined, null and
-// a thrown exception answer the empty text; any other value answers
-// String(value) (a returned promise is not awaited).
+// answered like any other and the statement carries on. undefined and null
+// answer the empty text; any other value answers String(value) (a returned
+// promise is not awaited). A statement that throws, or does not parse, fails
+// with WebKit's message of the error, its position prefix taken off
+// (failure_message); a value WebKit cannot hand back (a node, a function)
+// answers the empty text, as the statement ran.
 //
 // Console lines: a script installed at the start of every top-level
 // document replaces console.log, info, warn, error and debug with wrappers
@@ -46,8 +49,20 @@ statement classify(const std::u16string& text);
 
 // The script that runs body as the body of a function and gives its result:
 // the body on lines of its own, so that a trailing line comment in it ends
-// before the call.
+// before the call. The body's first line is the script's second.
 std::u16string function_call_text(const std::u16string& body);
+constexpr int function_body_line_offset = 1;
+
+// The address WebKit gives the statements the plugin runs: an error's
+// message names it before the error's position ("about:script:3:21: ").
+constexpr const char* statement_source_uri = "about:script";
+
+// A failed statement's answer: WebKit's message without its position
+// prefix (and, for a message without one, as it is); when the statement
+// has more than one line and the message named the line, " (line N)"
+// follows, N counted in the statement as written (a function body's text
+// starts one line into its script: body_offset 1).
+std::u16string failure_message(const std::u16string& statement, int body_offset, const char* message);
 
 // Name of the script message handler that receives console lines.
 constexpr const char* console_handler_name = "qvConsole";

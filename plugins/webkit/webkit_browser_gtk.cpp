@@ -60,21 +60,31 @@ std::u16string value_text(JSCValue* value) {
   return out;
 }
 
-void finish_script(std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call,
-                   const std::u16string& answer) {
-  if (auto owner = call->owner.lock()) owner->scripts.erase(call->id);
-  call->callback(answer.c_str());
-}
+// A statement being run: its text, to word a failure's position.
+struct script_call : pending_call<plugin_api::ScriptResultCallback> {
+  std::u16string statement;
+  int bodyOffset = 0;
+};
 
 void on_script_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call(
-      static_cast<pending_call<plugin_api::ScriptResultCallback>*>(data));
+  std::unique_ptr<script_call> call(static_cast<script_call*>(data));
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  std::u16string answer = error ? std::u16string() : value_text(value);
+  // Only a statement that threw or did not parse failed; one cancelled
+  // with its browser, or whose value cannot be handed back, answers empty.
+  const bool failed = error != nullptr && error->domain == WEBKIT_JAVASCRIPT_ERROR &&
+                      error->code == WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED;
+  const std::u16string answer = failed  ? failure_message(call->statement, call->bodyOffset, error->message)
+                                : error ? std::u16string()
+                                        : value_text(value);
   if (error) g_error_free(error);
   if (value) g_object_unref(value);
-  finish_script(std::move(call), answer);
+  if (auto owner = call->owner.lock()) owner->scripts.erase(call->id);
+  if (failed) {
+    call->callback.fail(answer.c_str());
+  } else {
+    call->callback(answer.c_str());
+  }
 }
 
 void on_page_measured(GObject* source, GAsyncResult* result, gpointer data) {
@@ -335,14 +345,20 @@ void webkit_browser::set_zoom(float zoom) {
 void webkit_browser::run_script(const std::u16string& text,
                                 const plugin_api::ScriptResultCallback& callback) {
   parts& p = *parts_;
-  auto* call = new pending_call<plugin_api::ScriptResultCallback>{parts_, 0, callback};
+  auto* call = new script_call;
+  call->owner = parts_;
+  call->id = 0;
+  call->callback = callback;
   if (callback.wantResult) {
     call->id = p.nextRequest++;
     p.scripts.emplace(call->id, callback);
+    call->statement = text;
   }
-  const std::string source = to_utf8(classify(text).as_function_body ? function_call_text(text) : text);
-  webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, nullptr, p.cancellable,
-                                      on_script_evaluated, call);
+  const bool body = classify(text).as_function_body;
+  call->bodyOffset = body ? function_body_line_offset : 0;
+  const std::string source = to_utf8(body ? function_call_text(text) : text);
+  webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, statement_source_uri,
+                                      p.cancellable, on_script_evaluated, call);
 }
 
 void webkit_browser::clipboard(int action) {

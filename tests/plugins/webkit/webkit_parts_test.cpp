@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
@@ -62,6 +63,37 @@ TEST(WebKitScriptProtocolTest, PageSizeAnswersAreReadStrictly) {
     EXPECT_EQ(parse_page_size(r.text, width, height), r.ok);
     EXPECT_EQ(width, r.width);
     EXPECT_EQ(height, r.height);
+  }
+}
+
+// WebKit words a failure "<address>:<line>[:<column>]: <message>" when it
+// knows where the error lies: the position goes, and a statement of several
+// lines keeps its line, counted in the statement as written.
+TEST(WebKitScriptProtocolTest, AFailuresMessageLosesWebKitsPositionAndKeepsItsLineInLongStatements) {
+  struct row {
+    const char* name;
+    const char16_t* statement;
+    int bodyOffset;
+    const char* message;
+    const char16_t* answer;
+  };
+  const row rows[] = {
+      {"thrown", u"throw new Error('boom')", 0, "about:script:1:24: Error: boom", u"Error: boom"},
+      {"without a column", u"var x = ;", 0, "about:script:1: SyntaxError: Unexpected token ';'",
+       u"SyntaxError: Unexpected token ';'"},
+      {"without a position", u"nosuchfn(1)", 0, "TypeError: undefined is not a function",
+       u"TypeError: undefined is not a function"},
+      {"several lines", u"var a = 1;\nthrow 'x';", 0, "about:script:2:10: x", u"x (line 2)"},
+      {"a function body's lines", u"return 1 +\n\nnope;", 1, "about:script:4:5: ReferenceError: nope",
+       u"ReferenceError: nope (line 3)"},
+      {"another address", u"a\nb", 0, "http://page.test/:1:2: E", u"http://page.test/:1:2: E"},
+      {"not a position", u"a", 0, "about:script:x: E", u"about:script:x: E"},
+      {"no message", u"a", 0, nullptr, u""},
+      {"beyond ASCII", u"throw '\u00e9'", 0, "about:script:1:10: \xc3\xa9", u"\u00e9"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(failure_message(r.statement, r.bodyOffset, r.message), r.answer);
   }
 }
 
