@@ -92,6 +92,61 @@ var height = Math.max(root ? root.scrollHeight : 0, body ? body.scrollHeight : 0
 return width + "," + height;)JS";
 }
 
+const char* band_guard_script() {
+  return R"JS((function () {
+  window.addEventListener("scroll", function (event) {
+    var band = window.__qvBand;
+    if (!band || event.target !== document) return;
+    var left = band.x === null ? window.scrollX : band.x, top = band.y === null ? window.scrollY : band.y;
+    if (left !== window.scrollX || top !== window.scrollY)
+      window.scrollTo({ left: left, top: top, behavior: "instant" });
+  }, true);
+})();)JS";
+}
+
+std::string band_scroll_script(const band_scroll& scroll) {
+  // Whole thousandths, written without the process's locale.
+  const auto css = [](long milli) { return "(" + std::to_string(milli) + " / 1000)"; };
+  const std::string x = css(scroll.xMilli), y = css(scroll.yMilli);
+  return "(function () {\n"
+         "  window.__qvBand = { x: " +
+         (scroll.holdX ? x : "null") + ", y: " + (scroll.holdY ? y : "null") +
+         " };\n"
+         "  var left = " +
+         (scroll.moveX ? x : "window.scrollX") + ", top = " + (scroll.moveY ? y : "window.scrollY") +
+         ";\n"
+         "  if (left !== window.scrollX || top !== window.scrollY)\n"
+         "    window.scrollTo({ left: left, top: top, behavior: \"instant\" });\n"
+         "  var report = window.webkit.messageHandlers." +
+         band_handler_name +
+         ";\n"
+         "  requestAnimationFrame(function () { requestAnimationFrame(function () {\n"
+         "    report.postMessage(\"" +
+         std::to_string(scroll.serial) +
+         ",\" + Math.round(window.scrollX * 1000) + \",\" + Math.round(window.scrollY * 1000));\n"
+         "  }); });\n"
+         "})();";
+}
+
+bool parse_band_report(const std::string& text, unsigned& serial, long& xMilli, long& yMilli) {
+  serial = 0;
+  xMilli = yMilli = 0;
+  long values[3] = {0, 0, 0};
+  const char* at = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    if (*at == '\0' || *at == ' ') return false;
+    values[i] = std::strtol(at, &end, 10);
+    if (end == at || *end != (i < 2 ? ',' : '\0')) return false;
+    at = end + (i < 2 ? 1 : 0);
+  }
+  if (values[0] < 0) return false;
+  serial = static_cast<unsigned>(values[0]);
+  xMilli = values[1];
+  yMilli = values[2];
+  return true;
+}
+
 bool parse_page_size(const std::string& text, int& width, int& height) {
   width = height = 0;
   const std::size_t comma = text.find(',');

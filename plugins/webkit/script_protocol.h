@@ -85,6 +85,30 @@ std::string page_zoom_script(float zoom);
 // The function body that answers "width,height" in CSS pixels.
 const char* page_size_script();
 
+// Bands of a long page (page_band.h): the plugin scrolls the page to its
+// band in its own script world, and the page hears of it only as a scroll.
+// The world's document-start script (band_guard_script) holds the page at
+// the band on each axis that has one: a scroll of the page's own (a key, a
+// link to a fragment, a script) is taken back, as a page as tall as its
+// browser could not scroll either. band_scroll_script sets the axes held
+// and scrolls; two animation frames later, once the scrolled page has been
+// drawn, it posts "<serial>,<x>,<y>" to the handler band_handler_name of
+// that world, the page's scroll offsets in thousandths of a CSS pixel, and
+// only then is the view moved to the band: the page never shows shifted
+// by a scroll it has not drawn yet. An axis not held is left as the page
+// has it unless it is moved (back to 0).
+constexpr const char* band_handler_name = "qvBand";
+const char* band_guard_script();
+struct band_scroll {
+  unsigned serial = 0;
+  bool holdX = false, holdY = false;
+  bool moveX = false, moveY = false;
+  long xMilli = 0, yMilli = 0;  // where to, in thousandths of a CSS pixel
+};
+std::string band_scroll_script(const band_scroll& scroll);
+// Reads a report; false (and 0s) when the text is not of that form.
+bool parse_band_report(const std::string& text, unsigned& serial, long& xMilli, long& yMilli);
+
 // Reads "width,height"; false (and 0, 0) when the text is not of that form.
 bool parse_page_size(const std::string& text, int& width, int& height);
 
