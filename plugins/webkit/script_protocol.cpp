@@ -87,9 +87,25 @@ const char* console_capture_script() {
 
 const char* page_size_script() {
   return R"JS(var root = document.documentElement, body = document.body;
-var width = Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
-var height = Math.max(root ? root.scrollHeight : 0, body ? body.scrollHeight : 0);
-return width + "," + height;)JS";
+function size() {
+  var width = Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
+  var height = Math.max(root ? root.scrollHeight : 0, body ? body.scrollHeight : 0);
+  return width + "," + height;
+}
+function laidOut() {
+  var slack = zoom + 1;
+  return Math.abs(window.innerWidth * zoom - viewWidth) <= slack &&
+         Math.abs(window.innerHeight * zoom - viewHeight) <= slack;
+}
+if (laidOut()) return size();
+return new Promise(function (resolve) {
+  var waited = 0;
+  (function check() {
+    if (laidOut() || waited >= 1000) { resolve(size()); return; }
+    waited += 20;
+    setTimeout(check, 20);
+  })();
+});)JS";
 }
 
 const char* band_guard_script() {

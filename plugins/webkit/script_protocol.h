@@ -33,7 +33,11 @@
 // isolated script world so that the page cannot change the measurement.
 // Zoom does not scale it: at zoom z the page covers z times as many screen
 // pixels. A viewport wider or taller than the content gives the viewport's
-// size in CSS pixels (the browser's size divided by the zoom).
+// size in CSS pixels (the browser's size divided by the zoom). The page is
+// measured at the view's size last asked for: WebKit lays a page out at a
+// new size a little later, and a measurement of the old layout would give a
+// page shrunk after a taller one that height again (and again), so it
+// waits until the viewport has that size, at most a second.
 
 #include <string>
 
@@ -82,7 +86,9 @@ const char* console_capture_script();
 // is written as 1.
 std::string page_zoom_script(float zoom);
 
-// The function body that answers "width,height" in CSS pixels.
+// The function body that answers "width,height" in CSS pixels; its
+// arguments are viewWidth and viewHeight, the view's size in the browser's
+// pixels, and zoom.
 const char* page_size_script();
 
 // Bands of a long page (page_band.h): the plugin scrolls the page to its

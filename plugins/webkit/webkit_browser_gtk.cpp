@@ -513,7 +513,16 @@ void webkit_browser::query_page_size(const plugin_api::PageSizeCallback& callbac
   parts& p = *parts_;
   auto* call = new pending_call<plugin_api::PageSizeCallback>{parts_, p.nextRequest++, callback};
   p.sizes.emplace(call->id, callback);
-  webkit_web_view_call_async_javascript_function(p.view, page_size_script(), -1, nullptr, plugin_world_name,
+  // The view's size as last asked for (a band long at most).
+  int width = 1, height = 1;
+  gtk_widget_get_size_request(GTK_WIDGET(p.view), &width, &height);
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "viewWidth", g_variant_new_int32(width));
+  g_variant_builder_add(&arguments, "{sv}", "viewHeight", g_variant_new_int32(height));
+  g_variant_builder_add(&arguments, "{sv}", "zoom", g_variant_new_double(p.zoom > 0.0f ? p.zoom : 1.0));
+  webkit_web_view_call_async_javascript_function(p.view, page_size_script(), -1,
+                                                 g_variant_builder_end(&arguments), plugin_world_name,
                                                  nullptr, p.cancellable, on_page_measured, call);
 }
 

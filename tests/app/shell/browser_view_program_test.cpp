@@ -165,9 +165,17 @@ TEST_F(BrowserViewProgramTest, APageTallerThanWebKitDrawsShowsToItsEndAndAPageAf
   qv_test::KeepShot(
       qv_test::capture_screen(x_ + page_area().x, y_ + page_area().y, page_area().width, page_area().height),
       "tall_page_end");
-  // A later page shows whole.
+  // A later page shows whole, measured at its own height.
+  const std::size_t later = journal().size();
   ASSERT_TRUE(type_address(server.url("/a")));
   EXPECT_TRUE(webkit_shows(kPageA));
+  EXPECT_TRUE(qv_test::eventually(
+      [&] { return !matching(call("SetPositionAndSize", "0 0 1280 3000"), later).empty(); }, 60000ms))
+      << [&] {
+           std::string sizes;
+           for (const std::string& line : matching("SetPositionAndSize", later)) sizes += line + "\n";
+           return sizes;
+         }();
 }
 
 }  // namespace

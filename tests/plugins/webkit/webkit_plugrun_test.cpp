@@ -289,6 +289,22 @@ TEST_F(WebKitPlugrunTest, ConsoleLinesArriveOnceInOrderFromTheDocumentStart) {
 TEST_F(WebKitPlugrunTest, PageSizeIsTheDocumentsSizeInCssPixels) {
   host_->load(server_->url("/size"));
   EXPECT_EQ(host_->page_size(), std::make_pair(1234, 2345));
+  // Measured at the size last asked for, even when WebKit has not laid the
+  // page out at it yet: a browser made taller than its page and shrunk
+  // again at once measures its page, not the height it had.
+  const auto place = [](int height) {
+    qvengine::set_position_and_size_request rect;
+    rect.browser_id = webkit_host::browser_id;
+    rect.width = webkit_host::width;
+    rect.height = height;
+    host_->send(rect);
+  };
+  for (int round = 0; round < 3; ++round) {
+    place(6000);
+    EXPECT_EQ(host_->page_size(), std::make_pair(1234, 6000)) << round;
+    place(webkit_host::height);
+    EXPECT_EQ(host_->page_size(), std::make_pair(1234, 2345)) << round;
+  }
   qvengine::set_zoom_level_request zoom;
   zoom.browser_id = webkit_host::browser_id;
   zoom.zoom = 2.0f;
