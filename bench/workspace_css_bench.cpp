@@ -88,7 +88,7 @@ double WorkspaceChange(const css::CssStyleSheetAddress& sheet, std::string& erro
   const wxString webkit = wxString::FromUTF8(g_world->webkitName);
   std::string size;
   const std::wstring text = NextSheet(size);
-  std::vector<std::pair<wxString, wxString>> answers;
+  std::vector<CQVEngineAnswer> answers;
   const Clock::time_point start = Clock::now();
   UpdateWorkspaceStyleSheet(sheet, text.c_str());
   browsers.RunJavaScript(kScriptText, "All", answers);
@@ -97,9 +97,9 @@ double WorkspaceChange(const css::CssStyleSheetAddress& sheet, std::string& erro
     error = "an engine of the workspace did not answer";
     return -1;
   }
-  for (const auto& [answer, engine] : answers) {
-    if (engine == webkit && !answer.StartsWith(size)) {
-      error = "the workspace's WebKit answered " + answer.ToStdString();
+  for (const CQVEngineAnswer& answer : answers) {
+    if (answer.browserName == webkit && (answer.failed || !answer.text.StartsWith(size))) {
+      error = "the workspace's WebKit answered " + answer.text.ToStdString();
       return -1;
     }
   }

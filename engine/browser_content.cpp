@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/application_settings.h"
+#include "engine/catalogue/catalogue_messages.h"
 #include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 #include "halcyne/halcyne_browser.h"
@@ -336,7 +337,7 @@ struct pending_answer::answer_slot {
   std::mutex lock;
   std::condition_variable done;
   bool answered = false;
-  tools::module_wstring text;
+  script_answer answer;
 };
 
 bool pending_answer::answered() const {
@@ -346,7 +347,12 @@ bool pending_answer::answered() const {
 }
 
 tools::module_wstring pending_answer::wait() const {
-  if (!slot_) return tools::module_wstring();
+  script_answer answer = wait_answer();
+  return answer.failed ? tools::module_wstring() : std::move(answer.text);
+}
+
+script_answer pending_answer::wait_answer() const {
+  if (!slot_) return script_answer();
   std::unique_lock<std::mutex> g(slot_->lock);
   // Waited in slices: a host known gone answers nothing more.
   while (!slot_->answered) {
@@ -358,7 +364,7 @@ tools::module_wstring pending_answer::wait() const {
     slot_->done.wait_for(
         g, std::min<std::chrono::steady_clock::duration>(deadline_ - now, std::chrono::milliseconds(20)));
   }
-  return slot_->answered ? slot_->text : tools::module_wstring();
+  return slot_->answered ? slot_->answer : script_answer();
 }
 
 tools::module_wstring BrowserContent::run_script_and_wait(const tools::module_wstring& script) const {
@@ -375,9 +381,13 @@ pending_answer BrowserContent::start_script(const tools::module_wstring& script)
   pending.deadline_ = d->timing.script_now() + d->timing.script_wait;
   d->provider->run_javascript(
       script, tools::ipc::make_cancellable_response_handler([slot](tools::ipc::imessage reply) {
-        tools::module_wstring text = read_answer(reply);
+        script_result_reply read;
+        read_script_result_reply(reply, read);
+        script_answer answer;
+        answer.failed = read.failed;
+        answer.text = std::move(read.failed ? read.error_text : read.result);
         std::lock_guard<std::mutex> g(slot->lock);
-        slot->text = std::move(text);
+        slot->answer = std::move(answer);
         slot->answered = true;
         slot->done.notify_all();
       }),

@@ -210,6 +210,14 @@ struct BrowserContentData {
   }
 };
 
+// What a statement answered: its result, or, when failed, the message of
+// the error the statement threw or did not parse with (as the engine words
+// it). The empty answer (nothing in time, undefined, null) is not a failure.
+struct script_answer {
+  tools::module_wstring text;
+  bool failed = false;
+};
+
 // A page-script statement that was sent and whose answer is still to be
 // collected: the asynchronous start and the bounded wait of a waited
 // statement, apart, so that a caller can send to several engines before it
@@ -232,7 +240,10 @@ class QVENGINE_API pending_answer {
   // Nothing sent: answered empty.
   pending_answer() = default;
 
+  // The result; a failed statement's is empty.
   tools::module_wstring wait() const;
+  // The same wait, telling a failure and its message apart.
+  script_answer wait_answer() const;
   // The answer is in (an empty one counts).
   bool answered() const;
   std::chrono::steady_clock::time_point deadline() const { return deadline_; }

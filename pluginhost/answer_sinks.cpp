@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/catalogue/catalogue_messages.h"
+
 namespace pluginhost {
 
 bool answer_state::answer(const tools::ipc::omessage& reply) {
@@ -36,6 +38,16 @@ void script_sink::answer(const char16_t* result) noexcept {
     tools::ipc::omessage reply;
     reply.append_wstring(result, std::char_traits<char16_t>::length(result));
     state_->answer(reply);
+  } catch (...) {
+  }
+}
+
+void script_sink::fail(const char16_t* message) noexcept {
+  try {
+    qvengine::script_result_reply failure;
+    failure.failed = true;
+    failure.error_text = message;
+    state_->answer(qvengine::make_script_result_reply(failure));
   } catch (...) {
   }
 }

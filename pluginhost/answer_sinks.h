@@ -42,7 +42,8 @@ class answer_state {
   std::atomic<bool> answered_{false};
 };
 
-// Script answer of request run_javascript: [z result]; empty: [z ""].
+// Script answer of request run_javascript: [z result]; a failure: [z ""][z
+// message] (qvengine::script_result_reply); empty: [z ""].
 class script_sink final : public plugin_api::script_answer_sink {
  public:
   // A new sink holding one reference (to be adopted by a callback).
@@ -52,6 +53,7 @@ class script_sink final : public plugin_api::script_answer_sink {
   void add_ref() noexcept override;
   void release() noexcept override;
   void answer(const char16_t* result) noexcept override;
+  void fail(const char16_t* message) noexcept override;
 
  private:
   explicit script_sink(std::shared_ptr<answer_state> state) : state_(std::move(state)) {}

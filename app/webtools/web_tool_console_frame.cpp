@@ -104,9 +104,15 @@ void CQVWebToolConsoleFrame::OnRunJavaScript() {
   CQVBrowserViewList* list = controller_ != nullptr ? controller_->GetBrowserViewList() : nullptr;
   const int selected = target_ != nullptr ? target_->GetSelection() : wxNOT_FOUND;
   if (selected != wxNOT_FOUND && list != nullptr && input_ != nullptr && output_ != nullptr) {
-    std::vector<std::pair<wxString, wxString>> answers;
+    std::vector<CQVEngineAnswer> answers;
     list->RunJavaScript(input_->GetText(), target_->GetString(selected), answers);
-    for (const auto& [answer, browserName] : answers) output_->AppendEntry(browserName, answer);
+    for (const CQVEngineAnswer& answer : answers) {
+      if (answer.failed) {
+        output_->AppendError(answer.browserName, answer.text);
+      } else {
+        output_->AppendEntry(answer.browserName, answer.text);
+      }
+    }
   }
   qvengine::get_statistics_value(u"webtool_console_run_js_n")++;
 }

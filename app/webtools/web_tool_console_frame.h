@@ -5,8 +5,9 @@
 // workspace), Run javascript and Clear console, over the output (left) and
 // the input (right). A run sends the whole input to the chosen engine, or
 // to every engine for "All", and appends each non-empty answer under its
-// engine's name; the engines' own console lines arrive through
-// AppendOutput.
+// engine's name, and each engine's failure (the script threw or did not
+// parse) as an error under its name; the engines' own console lines arrive
+// through AppendOutput.
 //
 //   console->FillBrowserCombo();                     // at turn on, and as the box opens
 //   console->AppendOutput("WebKit", "loaded");      // a page's console line

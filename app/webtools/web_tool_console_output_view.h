@@ -10,7 +10,12 @@
 //
 // Entries are joined by a line break; nothing else is added. An entry is
 // appended at the end of the text, whatever its length, and the view then
-// shows the end.
+// shows the end. A failed script's entry is its engine's name over the
+// error (ConsoleErrorText, "Error: ..." unless the message names its
+// error), that text drawn in the error colour:
+//
+//   WebKit:
+//   ReferenceError: Can't find variable: nosuchfn
 //
 // User-interface thread only.
 
@@ -32,9 +37,20 @@ class CQVWebToolConsoleOutputView : public CExRichEditView {
   // Appends "<name>:\n<text>", after a line break unless the output is
   // empty, and scrolls to the end.
   void AppendEntry(const wxString& browserName, const wxString& text);
+  // Appends "<name>:\n<ConsoleErrorText(message)>", the error's text in
+  // the error colour (kErrorStyle), and scrolls to the end.
+  void AppendError(const wxString& browserName, const wxString& message);
+  // The style of the error texts, and their colour.
+  static constexpr int kErrorStyle = 1;
+  static const wxColour& ErrorColour();
   // Empties the output.
   void Clear();
   wxString GetText() const;
 
   CQVWebToolController* controller = nullptr;
+
+ private:
+  // Appends the entry's name line (after a line break unless the output
+  // is empty); the caller appends the text and scrolls.
+  void AppendName(const wxString& browserName);
 };

@@ -61,7 +61,10 @@ bool SameLoadAddress(const wxString& asked, const wxString& reported) {
 class BrowserScriptAnswer : public IQVScriptAnswer {
  public:
   explicit BrowserScriptAnswer(PendingJavaScript pending) : pending_(std::move(pending)) {}
-  wxString Wait() override { return utl::ToWxString(pending_.Wait()); }
+  CQVScriptAnswer Wait() override {
+    const qvengine::detail2::script_answer answer = pending_.WaitAnswer();
+    return {utl::ToWxString(answer.text), answer.failed};
+  }
 
  private:
   PendingJavaScript pending_;

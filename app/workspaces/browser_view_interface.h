@@ -22,6 +22,14 @@ class Browser;
 struct box_model;
 }  // namespace qvengine
 
+// What an engine answered a script: its answer, or, with failed, the
+// message of the error the script threw or did not parse with, as the
+// engine words it. Nothing in time is the empty answer, not a failure.
+struct CQVScriptAnswer {
+  wxString text;
+  bool failed = false;
+};
+
 // A script a view sent with StartJavaScript, whose answer Wait collects: the
 // answer, or what arrived within the engine's own limit counted from the
 // start (normally nothing). The view's engine runs no other synchronous
@@ -30,7 +38,7 @@ struct box_model;
 class IQVScriptAnswer {
  public:
   virtual ~IQVScriptAnswer() = default;
-  virtual wxString Wait() = 0;
+  virtual CQVScriptAnswer Wait() = 0;
 };
 
 class IQVBrowserView : public virtual IQVView {
@@ -62,7 +70,7 @@ class IQVBrowserView : public virtual IQVView {
   // The engine's display name when created and valid, else empty.
   virtual wxString GetBrowserName() const = 0;
   // Runs a script in the page and waits for its answer (empty when the view
-  // is not created and valid, or the engine gave none).
+  // is not created and valid, the engine gave none or the script failed).
   virtual wxString RunJavaScript(const wxString& script) = 0;
   // The same run in two steps: sends the script and returns at once; the
   // answer's Wait blocks as RunJavaScript does. Never null; a view that is

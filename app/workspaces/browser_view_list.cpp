@@ -209,13 +209,17 @@ void CQVBrowserViewList::SetElementMarkingListening(std::int32_t start) {
 }
 
 void CQVBrowserViewList::RunJavaScript(const wxString& script, const wxString& browserName,
-                                       std::vector<std::pair<wxString, wxString>>& results) {
+                                       std::vector<CQVEngineAnswer>& results) {
   Guard guard(lock_);
+  const auto keep = [&results](IQVBrowserView* view, const CQVScriptAnswer& answer) {
+    // A failure always has something to say; an empty answer has not.
+    if (answer.failed || !answer.text.empty())
+      results.push_back({answer.text, view->GetBrowserName(), answer.failed});
+  };
   for (std::size_t i = 0; i < views_.size(); ++i) {
     IQVBrowserView* view = views_[i];
     if (view->GetBrowserName() == browserName) {
-      const wxString answer = view->RunJavaScript(script);
-      if (!answer.empty()) results.emplace_back(answer, view->GetBrowserName());
+      keep(view, view->StartJavaScript(script)->Wait());
       return;
     }
   }
@@ -227,9 +231,9 @@ void CQVBrowserViewList::RunJavaScript(const wxString& script, const wxString& b
   for (std::size_t i = 0; i < views_.size(); ++i)
     started.emplace_back(views_[i], views_[i]->StartJavaScript(script));
   for (auto& [view, pending] : started) {
-    const wxString answer = pending->Wait();
+    const CQVScriptAnswer answer = pending->Wait();
     pending.reset();
-    if (!answer.empty()) results.emplace_back(answer, view->GetBrowserName());
+    keep(view, answer);
   }
 }
 

@@ -11,7 +11,7 @@
 //   browsers.PostLoadUrl(nullptr);          // every view loads the workspace's url
 //   wxSize size;
 //   if (browsers.GetMaxPageSize(size)) apply(size);
-//   std::vector<std::pair<wxString, wxString>> answers;   // (answer, engine name)
+//   std::vector<CQVEngineAnswer> answers;   // answer, engine name, failed
 //   browsers.RunJavaScript("return document.title;", "All", answers);
 //
 // Engine calls go through each view's facade (IQVBrowserView::GetBrowser)
@@ -49,6 +49,15 @@ struct css_package;
 namespace html {
 class HtmlNode;
 }
+
+// One engine's answer to a script run through the list: the answer's text,
+// or, with failed, the message of the error the script threw or did not
+// parse with.
+struct CQVEngineAnswer {
+  wxString text;
+  wxString browserName;
+  bool failed = false;
+};
 
 class CQVBrowserViewList {
  public:
@@ -110,12 +119,13 @@ class CQVBrowserViewList {
 
   // Runs script in the first view whose GetBrowserName equals browserName
   // exactly (case-sensitive), or in every view when none does; appends
-  // (answer, engine name) for every non-empty answer, in list order. In
-  // every view, the script is started in all views before the first answer
-  // is awaited, so the call blocks about as long as the slowest engine
-  // (each engine at most its own limit), not for the sum.
+  // the answer and the engine's name for every non-empty answer and every
+  // failure (its message marked failed, whatever its length), in list
+  // order. In every view, the script is started in all views before the
+  // first answer is awaited, so the call blocks about as long as the
+  // slowest engine (each engine at most its own limit), not for the sum.
   void RunJavaScript(const wxString& script, const wxString& browserName,
-                     std::vector<std::pair<wxString, wxString>>& results);
+                     std::vector<CQVEngineAnswer>& results);
 
   // Every view forgets its layout record; with a node, every created and
   // valid view asks its engine for the node's box model.

@@ -39,7 +39,12 @@ PendingJavaScript& PendingJavaScript::operator=(PendingJavaScript&& other) noexc
 }
 
 tools::module_wstring PendingJavaScript::Wait() {
-  tools::module_wstring answer = answer_.wait();
+  qvengine::detail2::script_answer answer = WaitAnswer();
+  return answer.failed ? tools::module_wstring() : std::move(answer.text);
+}
+
+qvengine::detail2::script_answer PendingJavaScript::WaitAnswer() {
+  qvengine::detail2::script_answer answer = answer_.wait_answer();
   answer_ = qvengine::detail2::pending_answer();
   if (hold_.owns_lock()) hold_.unlock();
   return answer;

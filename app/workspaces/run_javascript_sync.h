@@ -62,8 +62,11 @@ class PendingJavaScript {
   PendingJavaScript& operator=(PendingJavaScript&& other) noexcept;
 
   // The answer, or what arrived by the browser's limit (normally nothing);
-  // then the script lock is released. A second Wait answers empty.
+  // then the script lock is released. A second Wait answers empty. A
+  // script that failed answers empty here; WaitAnswer tells the failure
+  // and gives its message.
   tools::module_wstring Wait();
+  qvengine::detail2::script_answer WaitAnswer();
 
  private:
   friend PendingJavaScript StartJavaScriptSync(qvengine::Browser& browser,

@@ -55,6 +55,25 @@ bool read_load_plugin_reply(const tools::ipc::imessage& in, load_plugin_reply& r
   return !in.truncated();
 }
 
+tools::ipc::omessage make_script_result_reply(const script_result_reply& reply) {
+  tools::ipc::omessage message;
+  if (reply.failed) {
+    message.append_wstring(u"", 0);
+    message.append_wstring(reply.error_text);
+  } else {
+    message.append_wstring(reply.result);
+  }
+  return message;
+}
+
+void read_script_result_reply(const tools::ipc::imessage& in, script_result_reply& reply) {
+  reply.result.clear();
+  reply.error_text.clear();
+  in.read_wstring(reply.result);
+  reply.failed = in.remaining() != 0;
+  if (reply.failed) in.read_wstring(reply.error_text);
+}
+
 tools::ipc::omessage make_query_get_reply(const query_get_reply& reply) {
   tools::ipc::omessage message;
   message.append<bool>(reply.found);

@@ -38,9 +38,10 @@
 // Bytes after the last field are ignored. A text never contains a 0 unit:
 // writers stop a text at its first one.
 //
-// Two kinds need more than a fixed field list: the value of requests query_get and
+// Three kinds need more than a fixed field list: the value of requests query_get and
 // 20 and their reply is read in the type the request names (query_value),
-// and the error text of the reply of request load_plugin is present only when ok is 0.
+// the error text of the reply of request load_plugin is present only when ok is 0,
+// and the error text of the reply of request run_javascript only when the statement failed.
 
 #include <cstdint>
 
@@ -435,14 +436,21 @@ struct ok_reply {
   }
 };
 
-// Reply of request run_javascript sent as a request.
+// Reply of request run_javascript sent as a request: the result; when the
+// statement threw or did not parse, the empty result followed by the
+// error's message. A reader that takes only the result (an older one)
+// sees the empty text, as for a statement that answered nothing; the
+// message is told apart by being there at all (bytes after the result),
+// so an empty message still marks a failure.
 struct script_result_reply {
   tools::module_wstring result;
-  template <class V>
-  void fields(V& v) {
-    v(result);
-  }
+  bool failed = false;
+  tools::module_wstring error_text;
 };
+tools::ipc::omessage make_script_result_reply(const script_result_reply& reply);
+// Never short: a missing result reads empty and a missing message means
+// the statement did not fail.
+void read_script_result_reply(const tools::ipc::imessage& in, script_result_reply& reply);
 
 // Reply of request query_get: the value follows only when found is true, in the type
 // the request asked for (value.type, set by the reader's caller).

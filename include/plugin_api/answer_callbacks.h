@@ -7,6 +7,7 @@
 //                      plugin_api::ScriptResultCallback* callback) {
 //     plugin_api::ScriptResultCallback kept = *callback;   // answer later
 //     post_to_engine_thread([kept] { kept(u"42"); });
+//     // or, when the statement threw:  kept.fail(u"Error: boom");
 //   }
 //
 // The protocol, binding on plugins and on the host:
@@ -15,8 +16,9 @@
 //   callback that refers to it. The pointed-to callback lives only until the
 //   entry point returns. A plugin that answers later copies the callback; a
 //   copy refers to the same answer object and keeps it alive.
-// - Exactly one answer per request. The first call of any copy sends the
-//   answer; every later call does nothing. Calls may come from any thread.
+// - Exactly one answer per request. The first call of any copy (an answer
+//   or a failure) sends the answer; every later call does nothing. Calls may
+//   come from any thread.
 // - Who frees what: the answer object belongs to the host. It is freed by the
 //   host when the last copy of the callback is destroyed, by whichever module
 //   destroys it (the copy calls back into the host to drop its reference). The
@@ -35,8 +37,11 @@
 //   and answers the returned value as text.
 // - Any other statement is run as a script and answers its completion value
 //   as text.
-// - A value that is undefined or null, and a statement that throws, answer
-//   the empty text.
+// - A value that is undefined or null answers the empty text.
+// - A statement that throws, or does not parse, answers through fail with
+//   the error's message as the engine words it. Whoever reads only the
+//   result takes it for the empty text (the wire carries the empty result,
+//   then the message); the console shows the message as an error.
 // Texts are zero-terminated UTF-16; a null pointer counts as the empty text.
 
 namespace plugin_api {
@@ -54,6 +59,8 @@ class answer_sink {
 class script_answer_sink : public answer_sink {
  public:
   virtual void answer(const char16_t* result) noexcept = 0;
+  // The statement failed; message is the error's text.
+  virtual void fail(const char16_t* message) noexcept = 0;
 
  protected:
   ~script_answer_sink() = default;
@@ -105,6 +112,11 @@ class ScriptResultCallback {
   // Sends the answer (the first call of any copy only).
   void operator()(const char16_t* result) const noexcept {
     if (wantResult && sink_.get()) sink_.get()->answer(result ? result : u"");
+  }
+  // Sends the failure of the statement with the error's message (the first
+  // call of any copy only, as an answer).
+  void fail(const char16_t* message) const noexcept {
+    if (wantResult && sink_.get()) sink_.get()->fail(message ? message : u"");
   }
 
   bool wantResult = false;

@@ -1,6 +1,8 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "plugins/testengine/engine_view.h"
 
 namespace testengine {
@@ -9,15 +11,33 @@ struct engine_view::parts {
   GtkWidget* fixed = nullptr;
   GtkWidget* area = nullptr;
   std::function<std::string()> caption;
+  // Rows of the browser above the area (see place_area).
+  int skipped = 0;
 };
 
 namespace {
+
+// The area is a window of the X server, which holds at most 32767 pixels a
+// side: of a browser longer than that, it holds the part from at most
+// kMostAbove rows above the embedder's top on, and draws the browser's
+// picture shifted up by the rows it leaves out, so that what shows is the
+// browser's at any length (for panes up to kMostAbove rows).
+constexpr int kMostAbove = 16384, kLongest = 32767;
+
+void place_area(engine_view::parts& p, plugin_api::browser_rect rect, bool move) {
+  const int top = std::max(rect.y, -kMostAbove);
+  p.skipped = top - rect.y;
+  if (move) gtk_fixed_move(GTK_FIXED(p.fixed), p.area, rect.x, top);
+  gtk_widget_set_size_request(p.area, std::min(rect.width, kLongest),
+                              std::clamp(rect.height - p.skipped, 0, kLongest));
+}
 
 gboolean draw_page(GtkWidget* area, cairo_t* cr, gpointer data) {
   auto* p = static_cast<engine_view::parts*>(data);
   const int width = gtk_widget_get_allocated_width(area);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  cairo_translate(cr, 0, -p->skipped);
   cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
   cairo_rectangle(cr, 0, 0, width, 40);
   cairo_fill(cr);
@@ -40,8 +60,8 @@ engine_view::engine_view(_GtkWidget* embedder, plugin_api::browser_rect rect,
   // The area is ours too: the embedder (and with it the area) may be
   // destroyed from outside, when the owner's window goes, before the view.
   g_object_ref_sink(parts_->area);
-  gtk_widget_set_size_request(parts_->area, rect.width, rect.height);
   gtk_fixed_put(GTK_FIXED(parts_->fixed), parts_->area, 0, 0);
+  place_area(*parts_, {0, 0, rect.width, rect.height}, false);
   g_signal_connect(parts_->area, "draw", G_CALLBACK(draw_page), parts_);
   if (embedder && GTK_IS_CONTAINER(embedder)) {
     gtk_container_add(GTK_CONTAINER(embedder), parts_->fixed);
@@ -64,9 +84,7 @@ void engine_view::move(plugin_api::browser_rect rect) {
   // there is no place to move it to, only its size is kept. GtkFixed finds
   // no child record for a widget it does not hold and would read through a
   // null one.
-  if (gtk_widget_get_parent(parts_->area) == parts_->fixed)
-    gtk_fixed_move(GTK_FIXED(parts_->fixed), parts_->area, rect.x, rect.y);
-  gtk_widget_set_size_request(parts_->area, rect.width, rect.height);
+  place_area(*parts_, rect, gtk_widget_get_parent(parts_->area) == parts_->fixed);
 }
 
 void engine_view::redraw() {

@@ -8,6 +8,7 @@ namespace {
 
 const std::u16string qv_prefix = u"_QV.";
 const std::u16string return_prefix = u"return ";
+const std::u16string throw_prefix = u"throw ";
 const std::u16string fallback_size_prefix =
     u"var html = document.getElementsByTagName(\"html\")[0], width, height;";
 
@@ -87,6 +88,29 @@ bool to_int(const std::u16string& text, int& value) {
   }
   value = static_cast<int>(negative ? -result : result);
   return true;
+}
+
+// The message of a thrown value written as value: "<Kind>: <text>" for a
+// constructed error whose kind's name ends in "Error" and whose argument is
+// one quoted string, the string itself for a quoted string, and the value
+// as written for anything else.
+std::u16string thrown_message(const std::u16string& value) {
+  std::u16string call = value;
+  if (starts_with(call, u"new ")) call = trim(call.substr(4));
+  const std::size_t open = call.find(u'(');
+  if (open != std::u16string::npos && open >= 5 && call.back() == u')' &&
+      call.compare(open - 5, 5, u"Error") == 0) {
+    std::vector<std::u16string> arguments;
+    const std::u16string kind = call.substr(0, open);
+    if (kind.find_first_of(u" .\"'") == std::u16string::npos &&
+        parse_arguments(call, open + 1, call.size() - 1, arguments) && arguments.size() <= 1)
+      return arguments.empty() || arguments[0].empty() ? kind : kind + u": " + arguments[0];
+  }
+  std::vector<std::u16string> quoted;
+  if (!value.empty() && (value[0] == u'"' || value[0] == u'\'') &&
+      parse_arguments(value, 0, value.size(), quoted) && quoted.size() == 1)
+    return quoted[0];
+  return value;
 }
 
 bool is_qv_statement(const std::u16string& statement) {
@@ -169,27 +193,28 @@ const page_element* page_model::element_by_route(const std::u16string& route) co
   return nullptr;
 }
 
-std::u16string page_model::run(const std::u16string& statement) {
+page_model::answer_text page_model::answer(const std::u16string& statement) {
   if (is_qv_statement(statement)) {
     // Before the injection _QV is undefined, and a malformed call throws:
     // both answer empty.
     script_call call;
-    if (!injected_ || !parse_qv_call(statement, call)) return std::u16string();
-    return answer_call(call);
+    if (!injected_ || !parse_qv_call(statement, call)) return {};
+    return {answer_call(call)};
   }
   const std::u16string text = trim(statement);
-  if (starts_with(text, fallback_size_prefix)) return number(width()) + u"," + number(height());
+  if (starts_with(text, fallback_size_prefix)) return {number(width()) + u"," + number(height())};
   script_call log;
   if (starts_with(text, u"console.log(") && parse_qv_call(u"_QV." + text, log)) {
     console_.push_back(u"log::" + number(++console_counter_) + u"::" +
                        (log.arguments.empty() ? u"" : log.arguments[0]));
-    return std::u16string();
+    return {};
   }
-  if (starts_with(text, return_prefix)) return std::u16string();
+  if (starts_with(text, throw_prefix)) return {thrown_message(trim(text.substr(throw_prefix.size()))), true};
+  if (starts_with(text, return_prefix)) return {};
   ++injections_;
-  if (injections_ <= inject_fail_) return std::u16string();
+  if (injections_ <= inject_fail_) return {};
   if (is_ok(inject_answer_)) injected_ = true;
-  return inject_answer_;
+  return {inject_answer_};
 }
 
 std::u16string page_model::answer_call(const script_call& call) {

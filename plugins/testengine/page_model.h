@@ -18,9 +18,10 @@
 //   next navigation), or what set_injection says; "_QV.test.select(route)"
 //   and "_QV.test.close()" let tests make a selection and close the browser
 //   from the page; the fallback page-size script answers the page size, a
-//   console.log("text") call is captured by the page's console instead, and
-//   any other "return ..." statement is a script the model does not
-//   evaluate: it answers empty;
+//   console.log("text") call is captured by the page's console instead, a
+//   "throw <value>" statement fails with the message a page's engine gives
+//   the thrown value (see answer), and any other "return ..." statement is
+//   a script the model does not evaluate: it answers empty;
 // - "_QV." calls made before the injection answer empty, as an undefined
 //   object would;
 // - the calls of the page script answer in the formats the engine library
@@ -80,8 +81,22 @@ class page_model {
   int width() const;
   int height() const;
 
-  // Answers one statement (see above).
-  std::u16string run(const std::u16string& statement);
+  // What a statement answered: its text, or, with failed, the message of
+  // the error it threw.
+  struct answer_text {
+    std::u16string text;
+    bool failed = false;
+  };
+  // Answers one statement (see above). A thrown value's message is
+  // "<Kind>: <text>" for "new <Kind>(\"text\")" or "<Kind>(\"text\")" where
+  // Kind ends in "Error", the text itself for a quoted string, and the
+  // value as written otherwise.
+  answer_text answer(const std::u16string& statement);
+  // The answer's text; a failed statement's is empty.
+  std::u16string run(const std::u16string& statement) {
+    answer_text a = answer(statement);
+    return a.failed ? std::u16string() : std::move(a.text);
+  }
 
   // The deepest element at page point (x, y), or null.
   const page_element* element_at(int x, int y) const;

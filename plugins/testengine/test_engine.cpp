@@ -363,10 +363,10 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;  // the callback goes unanswered: the host answers empty
   const int injections = b->page.injections();
-  std::u16string answer = b->page.run(statement);
+  const testengine::page_model::answer_text answer = b->page.answer(statement);
   bool completes = false;
   if (b->page.injections() != injections) {
-    note("Inject " + std::to_string(handle) + " " + narrow(answer));
+    note("Inject " + std::to_string(handle) + " " + narrow(answer.text));
     completes = b->page.injections() == state().options.complete_after_injections;
   }
   if (b->page.take_close_request()) {
@@ -381,7 +381,13 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
       b->kept_scripts.push_back(*callback);
     } else {
       plugin_api::ScriptResultCallback kept = *callback;
-      state().pump->post(handle, delay(), [kept, answer] { kept(answer.c_str()); });
+      state().pump->post(handle, delay(), [kept, answer] {
+        if (answer.failed) {
+          kept.fail(answer.text.c_str());
+        } else {
+          kept(answer.text.c_str());
+        }
+      });
     }
   }
   if (completes) state().pump->post(handle, delay(), [b] { complete_document(b); });

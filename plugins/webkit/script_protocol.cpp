@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,30 @@ statement classify(const std::u16string& text) {
 
 std::u16string function_call_text(const std::u16string& body) {
   return u"(function () {\n" + body + u"\n}).call(window)";
+}
+
+std::u16string failure_message(const std::u16string& statement, int body_offset, const char* message) {
+  const std::string text = message != nullptr ? message : "";
+  const std::string prefix = std::string(statement_source_uri) + ":";
+  if (text.compare(0, prefix.size(), prefix) != 0) return to_utf16(text.c_str());
+  // "<line>[:<column>]: " after the address.
+  std::size_t pos = prefix.size();
+  long line = 0;
+  bool digits = false;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, digits = true)
+    line = std::min(line * 10 + (text[pos] - '0'), 1000000L);
+  if (!digits) return to_utf16(text.c_str());
+  if (pos < text.size() && text[pos] == ':' && pos + 1 < text.size() && text[pos + 1] >= '0' &&
+      text[pos + 1] <= '9') {
+    ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+  }
+  if (text.compare(pos, 2, ": ") != 0) return to_utf16(text.c_str());
+  std::u16string out = to_utf16(text.c_str() + pos + 2);
+  const long shown = line - body_offset;
+  if (statement.find(u'\n') != std::u16string::npos && shown >= 1)
+    out += u" (line " + to_utf16(std::to_string(shown).c_str()) + u")";
+  return out;
 }
 
 std::string page_zoom_script(float zoom) {
@@ -62,9 +87,80 @@ const char* console_capture_script() {
 
 const char* page_size_script() {
   return R"JS(var root = document.documentElement, body = document.body;
-var width = Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
-var height = Math.max(root ? root.scrollHeight : 0, body ? body.scrollHeight : 0);
-return width + "," + height;)JS";
+function size() {
+  var width = Math.max(root ? root.scrollWidth : 0, body ? body.scrollWidth : 0);
+  var height = Math.max(root ? root.scrollHeight : 0, body ? body.scrollHeight : 0);
+  return width + "," + height;
+}
+function laidOut() {
+  var slack = zoom + 1;
+  return Math.abs(window.innerWidth * zoom - viewWidth) <= slack &&
+         Math.abs(window.innerHeight * zoom - viewHeight) <= slack;
+}
+if (laidOut()) return size();
+return new Promise(function (resolve) {
+  var waited = 0;
+  (function check() {
+    if (laidOut() || waited >= 1000) { resolve(size()); return; }
+    waited += 20;
+    setTimeout(check, 20);
+  })();
+});)JS";
+}
+
+const char* band_guard_script() {
+  return R"JS((function () {
+  window.addEventListener("scroll", function (event) {
+    var band = window.__qvBand;
+    if (!band || event.target !== document) return;
+    var left = band.x === null ? window.scrollX : band.x, top = band.y === null ? window.scrollY : band.y;
+    if (left !== window.scrollX || top !== window.scrollY)
+      window.scrollTo({ left: left, top: top, behavior: "instant" });
+  }, true);
+})();)JS";
+}
+
+std::string band_scroll_script(const band_scroll& scroll) {
+  // Whole thousandths, written without the process's locale.
+  const auto css = [](long milli) { return "(" + std::to_string(milli) + " / 1000)"; };
+  const std::string x = css(scroll.xMilli), y = css(scroll.yMilli);
+  return "(function () {\n"
+         "  window.__qvBand = { x: " +
+         (scroll.holdX ? x : "null") + ", y: " + (scroll.holdY ? y : "null") +
+         " };\n"
+         "  var left = " +
+         (scroll.moveX ? x : "window.scrollX") + ", top = " + (scroll.moveY ? y : "window.scrollY") +
+         ";\n"
+         "  if (left !== window.scrollX || top !== window.scrollY)\n"
+         "    window.scrollTo({ left: left, top: top, behavior: \"instant\" });\n"
+         "  var report = window.webkit.messageHandlers." +
+         band_handler_name +
+         ";\n"
+         "  requestAnimationFrame(function () { requestAnimationFrame(function () {\n"
+         "    report.postMessage(\"" +
+         std::to_string(scroll.serial) +
+         ",\" + Math.round(window.scrollX * 1000) + \",\" + Math.round(window.scrollY * 1000));\n"
+         "  }); });\n"
+         "})();";
+}
+
+bool parse_band_report(const std::string& text, unsigned& serial, long& xMilli, long& yMilli) {
+  serial = 0;
+  xMilli = yMilli = 0;
+  long values[3] = {0, 0, 0};
+  const char* at = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    if (*at == '\0' || *at == ' ') return false;
+    values[i] = std::strtol(at, &end, 10);
+    if (end == at || *end != (i < 2 ? ',' : '\0')) return false;
+    at = end + (i < 2 ? 1 : 0);
+  }
+  if (values[0] < 0) return false;
+  serial = static_cast<unsigned>(values[0]);
+  xMilli = values[1];
+  yMilli = values[2];
+  return true;
 }
 
 bool parse_page_size(const std::string& text, int& width, int& height) {

@@ -6,9 +6,13 @@
 // Layout: embedder (the host's GtkPlug) > GtkLayout > web view. The layout
 // asks for no size of its own, so a browser larger than the embedder never
 // makes the plug (and through XEMBED the owner's socket) grow; the view sits
-// at the rectangle's position inside it with the rectangle's size. Without
-// an embedder the layout lives in a borderless window of the browser's own,
-// placed on the screen at the rectangle.
+// at the rectangle's position inside it with the rectangle's size. A
+// rectangle longer than WebKit can draw (page_band.h) is shown through a
+// view of the band's length over the band of the page the page is
+// scrolled to, placed where that band of the rectangle lies; the page
+// reports when it shows a band it was asked for, and the view moves then.
+// Without an embedder the layout lives in a borderless window of the
+// browser's own, placed on the screen at the rectangle (its first band).
 //
 // Reports: navigation when a load is committed (the new document exists,
 // so a script sent after the report runs in it); completion when a load

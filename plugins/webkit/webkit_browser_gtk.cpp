@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
 #include "plugins/webkit/typed_address.h"
 #include "plugins/webkit/webkit_browser.h"
@@ -20,12 +21,29 @@ struct webkit_browser::parts {
   WebKitUserContentManager* content = nullptr;
   GCancellable* cancellable = nullptr;
   guint readySource = 0;
+  guint paneSource = 0;
   bool ending = false;
   // The zoom last set; the page is told it (page_zoom_script).
   float zoom = 1.0f;
   unsigned nextRequest = 1;
   std::map<unsigned, plugin_api::ScriptResultCallback> scripts;
   std::map<unsigned, plugin_api::PageSizeCallback> sizes;
+
+  // The browser's rectangle as last asked, relative to the embedder, and
+  // the embedder's size (the pane that shows it) the bands were placed for.
+  plugin_api::browser_rect rect{0, 0, 1, 1};
+  int paneWidth = 0, paneHeight = 0;
+  // Bands (page_band.h), in the browser's pixels: the page's offsets last
+  // asked for, and those the page reported it shows, by which the view is
+  // placed. Held: the latest request holds the axis. Moved: an offset was
+  // asked of this document on the axis, so that going back to an unbanded
+  // browser scrolls it back to 0.
+  int askedX = 0, askedY = 0, shownX = 0, shownY = 0;
+  bool heldX = false, heldY = false, movedX = false, movedY = false;
+  // The latest request's serial: reports of earlier ones are stale.
+  unsigned bandSerial = 0;
+  // Ask again although the offsets stay (a new document, a new zoom).
+  bool bandAskAgain = false;
 
   // What is owed is answered empty (document replaced or browser ending).
   void answer_owed_empty() {
@@ -60,21 +78,31 @@ std::u16string value_text(JSCValue* value) {
   return out;
 }
 
-void finish_script(std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call,
-                   const std::u16string& answer) {
-  if (auto owner = call->owner.lock()) owner->scripts.erase(call->id);
-  call->callback(answer.c_str());
-}
+// A statement being run: its text, to word a failure's position.
+struct script_call : pending_call<plugin_api::ScriptResultCallback> {
+  std::u16string statement;
+  int bodyOffset = 0;
+};
 
 void on_script_evaluated(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<pending_call<plugin_api::ScriptResultCallback>> call(
-      static_cast<pending_call<plugin_api::ScriptResultCallback>*>(data));
+  std::unique_ptr<script_call> call(static_cast<script_call*>(data));
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  std::u16string answer = error ? std::u16string() : value_text(value);
+  // Only a statement that threw or did not parse failed; one cancelled
+  // with its browser, or whose value cannot be handed back, answers empty.
+  const bool failed = error != nullptr && error->domain == WEBKIT_JAVASCRIPT_ERROR &&
+                      error->code == WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED;
+  const std::u16string answer = failed  ? failure_message(call->statement, call->bodyOffset, error->message)
+                                : error ? std::u16string()
+                                        : value_text(value);
   if (error) g_error_free(error);
   if (value) g_object_unref(value);
-  finish_script(std::move(call), answer);
+  if (auto owner = call->owner.lock()) owner->scripts.erase(call->id);
+  if (failed) {
+    call->callback.fail(answer.c_str());
+  } else {
+    call->callback(answer.c_str());
+  }
 }
 
 void on_page_measured(GObject* source, GAsyncResult* result, gpointer data) {
@@ -103,6 +131,18 @@ void tell_page_zoom(parts& p) {
                                       nullptr);
 }
 
+void place(parts& p, plugin_api::browser_rect rect);
+
+// A new document shows its top, holds nothing yet, and owes no report: the
+// band is asked of it afresh.
+void start_document_band(parts& p) {
+  p.shownX = p.shownY = 0;
+  p.movedX = p.movedY = false;
+  ++p.bandSerial;
+  p.bandAskAgain = true;
+  place(p, p.rect);
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* p = static_cast<parts*>(data);
   if (p->ending) return;
@@ -112,9 +152,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     // The new document learns the zoom before any script of the program
     // asks it for an element at a point.
     tell_page_zoom(*p);
+    start_document_band(*p);
     const std::u16string url = to_utf16(webkit_web_view_get_uri(view));
     p->listener->OnNavigate(url.c_str());
   } else if (event == WEBKIT_LOAD_FINISHED) {
+    // A band the document was too short for while it loaded.
+    if ((p->heldX && p->shownX != p->askedX) || (p->heldY && p->shownY != p->askedY)) {
+      p->bandAskAgain = true;
+      place(*p, p->rect);
+    }
     p->listener->OnDocumentComplete();
   }
 }
@@ -193,16 +239,90 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   if (!p->ending) p->answer_owed_empty();
 }
 
+// Asks the page to show the bands x and y: sets the axes the world's guard
+// holds and scrolls; the view follows the page's report (on_band_report).
+void ask_band(parts& p, const band_axis& x, const band_axis& y, bool holdX, bool holdY) {
+  p.askedX = x.offset;
+  p.askedY = y.offset;
+  p.heldX = holdX;
+  p.heldY = holdY;
+  p.bandAskAgain = false;
+  band_scroll scroll;
+  scroll.serial = ++p.bandSerial;
+  scroll.holdX = holdX;
+  scroll.holdY = holdY;
+  scroll.moveX = holdX || p.movedX;
+  scroll.moveY = holdY || p.movedY;
+  p.movedX = scroll.moveX;
+  p.movedY = scroll.moveY;
+  const double zoom = p.zoom > 0.0f ? p.zoom : 1.0;
+  scroll.xMilli = std::lround(x.offset * 1000.0 / zoom);
+  scroll.yMilli = std::lround(y.offset * 1000.0 / zoom);
+  const std::string script = band_scroll_script(scroll);
+  webkit_web_view_evaluate_javascript(p.view, script.c_str(), -1, plugin_world_name, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+// Places the view for the browser's rectangle: the whole browser when WebKit
+// can draw it, else the band of it the page shows (page_band.h).
 void place(parts& p, plugin_api::browser_rect rect) {
-  const int width = std::max(rect.width, 1), height = std::max(rect.height, 1);
+  p.rect = rect;
   if (p.window) {
+    // A window of its own shows the browser's first band only.
+    const int width = std::clamp(rect.width, 1, kBandLength),
+              height = std::clamp(rect.height, 1, kBandLength);
     gtk_window_move(GTK_WINDOW(p.window), rect.x, rect.y);
     gtk_window_resize(GTK_WINDOW(p.window), width, height);
     gtk_layout_move(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), 0, 0);
-  } else {
-    gtk_layout_move(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), rect.x, rect.y);
+    gtk_widget_set_size_request(GTK_WIDGET(p.view), width, height);
+    return;
   }
-  gtk_widget_set_size_request(GTK_WIDGET(p.view), width, height);
+  const band_axis x = place_band(rect.x, rect.width, p.paneWidth, p.askedX);
+  const band_axis y = place_band(rect.y, rect.height, p.paneHeight, p.askedY);
+  const bool holdX = rect.width > kBandLength, holdY = rect.height > kBandLength;
+  if (x.offset != p.askedX || y.offset != p.askedY || holdX != p.heldX || holdY != p.heldY ||
+      (p.bandAskAgain && (holdX || holdY)))
+    ask_band(p, x, y, holdX, holdY);
+  gtk_layout_move(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), rect.x + p.shownX, rect.y + p.shownY);
+  gtk_widget_set_size_request(GTK_WIDGET(p.view), std::max(x.length, 1), std::max(y.length, 1));
+}
+
+// The page shows the band asked for last: the view goes where it lies.
+void on_band_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* p = static_cast<parts*>(data);
+  if (p->ending) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  unsigned serial = 0;
+  long xMilli = 0, yMilli = 0;
+  const bool read = parse_band_report(text ? text : "", serial, xMilli, yMilli);
+  g_free(text);
+  if (!read || serial != p->bandSerial) return;
+  const double zoom = p->zoom > 0.0f ? p->zoom : 1.0;
+  // An axis not held scrolls inside the view, which stays in place.
+  p->shownX = p->heldX ? static_cast<int>(std::lround(xMilli * zoom / 1000.0)) : 0;
+  p->shownY = p->heldY ? static_cast<int>(std::lround(yMilli * zoom / 1000.0)) : 0;
+  place(*p, p->rect);
+}
+
+// The pane changed its size: the bands follow what it shows, from the main
+// loop (a size asked for while the pane is being laid out would be lost).
+void on_pane_allocated(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+  auto* p = static_cast<parts*>(data);
+  if (p->ending || p->window || (allocation->width == p->paneWidth && allocation->height == p->paneHeight))
+    return;
+  p->paneWidth = allocation->width;
+  p->paneHeight = allocation->height;
+  if (p->paneSource != 0) return;
+  p->paneSource = g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<parts*>(data);
+        p->paneSource = 0;
+        place(*p, p->rect);
+        return G_SOURCE_REMOVE;
+      },
+      p);
 }
 
 }  // namespace
@@ -221,6 +341,14 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(p.content, capture);
   webkit_user_script_unref(capture);
+  g_signal_connect(p.content, "script-message-received::qvBand", G_CALLBACK(on_band_report), &p);
+  webkit_user_content_manager_register_script_message_handler_in_world(p.content, band_handler_name,
+                                                                       plugin_world_name);
+  WebKitUserScript* guard = webkit_user_script_new_for_world(
+      band_guard_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      plugin_world_name, nullptr, nullptr);
+  webkit_user_content_manager_add_script(p.content, guard);
+  webkit_user_script_unref(guard);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -260,6 +388,7 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
     gtk_window_set_decorated(GTK_WINDOW(p.window), FALSE);
     gtk_container_add(GTK_CONTAINER(p.window), p.layout);
   }
+  g_signal_connect(p.layout, "size-allocate", G_CALLBACK(on_pane_allocated), &p);
   place(p, rect);
   gtk_widget_show_all(p.layout);
   if (p.window) gtk_widget_show_all(p.window);
@@ -269,11 +398,15 @@ webkit_browser::~webkit_browser() {
   parts& p = *parts_;
   p.ending = true;
   if (p.readySource) g_source_remove(p.readySource);
+  if (p.paneSource) g_source_remove(p.paneSource);
   g_cancellable_cancel(p.cancellable);
   p.answer_owed_empty();
   g_signal_handlers_disconnect_by_data(p.view, &p);
   g_signal_handlers_disconnect_by_data(p.content, &p);
+  g_signal_handlers_disconnect_by_data(p.layout, &p);
   webkit_user_content_manager_unregister_script_message_handler(p.content, console_handler_name);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(p.content, band_handler_name,
+                                                                         plugin_world_name);
   if (p.window) {
     gtk_widget_destroy(p.window);
   } else {
@@ -330,19 +463,28 @@ void webkit_browser::set_zoom(float zoom) {
   webkit_web_view_set_zoom_level(p.view, zoom);
   p.zoom = zoom;
   tell_page_zoom(p);
+  // The page keeps its offsets in its own pixels, which a zoom resizes.
+  p.bandAskAgain = true;
+  place(p, p.rect);
 }
 
 void webkit_browser::run_script(const std::u16string& text,
                                 const plugin_api::ScriptResultCallback& callback) {
   parts& p = *parts_;
-  auto* call = new pending_call<plugin_api::ScriptResultCallback>{parts_, 0, callback};
+  auto* call = new script_call;
+  call->owner = parts_;
+  call->id = 0;
+  call->callback = callback;
   if (callback.wantResult) {
     call->id = p.nextRequest++;
     p.scripts.emplace(call->id, callback);
+    call->statement = text;
   }
-  const std::string source = to_utf8(classify(text).as_function_body ? function_call_text(text) : text);
-  webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, nullptr, p.cancellable,
-                                      on_script_evaluated, call);
+  const bool body = classify(text).as_function_body;
+  call->bodyOffset = body ? function_body_line_offset : 0;
+  const std::string source = to_utf8(body ? function_call_text(text) : text);
+  webkit_web_view_evaluate_javascript(p.view, source.c_str(), -1, nullptr, statement_source_uri,
+                                      p.cancellable, on_script_evaluated, call);
 }
 
 void webkit_browser::clipboard(int action) {
@@ -371,7 +513,16 @@ void webkit_browser::query_page_size(const plugin_api::PageSizeCallback& callbac
   parts& p = *parts_;
   auto* call = new pending_call<plugin_api::PageSizeCallback>{parts_, p.nextRequest++, callback};
   p.sizes.emplace(call->id, callback);
-  webkit_web_view_call_async_javascript_function(p.view, page_size_script(), -1, nullptr, plugin_world_name,
+  // The view's size as last asked for (a band long at most).
+  int width = 1, height = 1;
+  gtk_widget_get_size_request(GTK_WIDGET(p.view), &width, &height);
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "viewWidth", g_variant_new_int32(width));
+  g_variant_builder_add(&arguments, "{sv}", "viewHeight", g_variant_new_int32(height));
+  g_variant_builder_add(&arguments, "{sv}", "zoom", g_variant_new_double(p.zoom > 0.0f ? p.zoom : 1.0));
+  webkit_web_view_call_async_javascript_function(p.view, page_size_script(), -1,
+                                                 g_variant_builder_end(&arguments), plugin_world_name,
                                                  nullptr, p.cancellable, on_page_measured, call);
 }
 

@@ -91,6 +91,18 @@ wire_case load_reply(const char* name, const load_plugin_reply& record, const ch
           }};
 }
 
+wire_case script_reply(const char* name, const script_result_reply& record, const char* expected) {
+  return {name, make_script_result_reply(record), expected, [](const bytes_t& bytes) {
+            imessage in = incoming(bytes);
+            script_result_reply back;
+            back.result = u"stale";
+            back.error_text = u"stale";
+            read_script_result_reply(in, back);
+            if (in.remaining() != 0) return omessage();
+            return make_script_result_reply(back);
+          }};
+}
+
 wire_case query_reply(const char* name, const query_get_reply& record, const char* expected) {
   const std::int32_t asked = record.value.type;
   return {name, make_query_get_reply(record), expected, [asked](const bytes_t& bytes) {
@@ -281,7 +293,15 @@ std::vector<wire_case> replies() {
 
   script_result_reply result;
   result.result = u"OK";
-  cases.push_back(reply("reply of 14", result, "4f004b00 0000"));
+  cases.push_back(script_reply("reply of 14", result, "4f004b00 0000"));
+  result.result.clear();
+  cases.push_back(script_reply("reply of 14, empty", result, "0000"));
+  // A failure: the empty result, then the error's message (also an empty one).
+  result.failed = true;
+  result.error_text = u"E";
+  cases.push_back(script_reply("reply of 14, failed", result, "0000 4500 0000"));
+  result.error_text.clear();
+  cases.push_back(script_reply("reply of 14, failed without a message", result, "0000 0000"));
 
   query_get_reply got;
   got.found = false;
@@ -388,6 +408,35 @@ TEST(CatalogueTest, KindsAndKeysHaveTheirWireValues) {
   EXPECT_EQ(plugin_query_key::ie_version, 1001u);
   EXPECT_EQ(plugin_query_key::page_size_query, 1006u);
   EXPECT_EQ(plugin_query_key::ping_miss_limit, 1008u);
+}
+
+// A script's failure rides after the result, which is then empty: whoever
+// reads only the result takes it for an answer of nothing, and a result
+// with nothing after it (or one cut short) is never a failure.
+TEST(CatalogueTest, AScriptFailureIsTheEmptyResultToAReaderOfTheResultAlone) {
+  const bytes_t failed = from_hex("0000 45007200 0000");
+  imessage plain = incoming(failed);
+  tools::module_wstring result;
+  plain.read_wstring(result);
+  EXPECT_TRUE(result.empty());
+  script_result_reply reply;
+  read_script_result_reply(incoming(failed), reply);
+  EXPECT_TRUE(reply.failed);
+  EXPECT_TRUE(reply.result.empty());
+  EXPECT_TRUE(reply.error_text == u"Er");
+
+  struct case_t {
+    const char* payload;
+    const char16_t* result;
+  };
+  for (const case_t& c : {case_t{"4f004b00 0000", u"OK"}, case_t{"4f00", u"O"}, case_t{"", u""}}) {
+    SCOPED_TRACE(c.payload);
+    const bytes_t bytes = from_hex(c.payload);
+    read_script_result_reply(incoming(bytes), reply);
+    EXPECT_FALSE(reply.failed);
+    EXPECT_TRUE(reply.result == c.result);
+    EXPECT_TRUE(reply.error_text.empty());
+  }
 }
 
 TEST(CatalogueTest, ReadingTheSettingsFillsTheFirstEightFieldsOnly) {

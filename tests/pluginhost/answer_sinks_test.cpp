@@ -64,6 +64,25 @@ TEST_F(AnswerSinkTest, FirstAnswerGoesAndLaterOnesDoNot) {
   EXPECT_EQ(replies(), (std::vector<bytes>{{'4', 0, '2', 0, 0, 0}}));
 }
 
+// A failure is the empty result followed by the error's message; it is the
+// request's one answer as any other.
+TEST_F(AnswerSinkTest, AFailureSendsTheEmptyResultAndTheMessageOnce) {
+  {
+    plugin_api::ScriptResultCallback callback(pluginhost::script_sink::make(ask()));
+    plugin_api::ScriptResultCallback kept = callback;
+    kept.fail(u"E!");
+    callback(u"4");
+    kept.fail(u"F");
+  }
+  {
+    plugin_api::ScriptResultCallback callback(pluginhost::script_sink::make(ask()));
+    callback(u"4");
+    callback.fail(u"F");
+  }
+  { plugin_api::ScriptResultCallback(pluginhost::script_sink::make(ask())).fail(nullptr); }
+  EXPECT_EQ(replies(), (std::vector<bytes>{{0, 0, 'E', 0, '!', 0, 0, 0}, {'4', 0, 0, 0}, {0, 0, 0, 0}}));
+}
+
 TEST_F(AnswerSinkTest, LastCopyGoneWithoutAnswerSendsOneEmptyAnswer) {
   {
     plugin_api::ScriptResultCallback callback(pluginhost::script_sink::make(ask()));

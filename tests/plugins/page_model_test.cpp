@@ -61,6 +61,37 @@ TEST_F(PageModelTest, StatementsAnswerFromTheModel) {
   }
 }
 
+// A thrown value fails with the message an engine gives it; the page stays
+// injected and nothing thrown counts as an injection.
+TEST_F(PageModelTest, AThrowFailsWithTheThrownValuesMessage) {
+  struct row {
+    const char16_t* statement;
+    const char16_t* message;
+  };
+  const row rows[] = {
+      {u"throw new Error(\"boom\");", u"Error: boom"},
+      {u"throw new TypeError('not a function')", u"TypeError: not a function"},
+      {u"throw RangeError(\"a, b\")", u"RangeError: a, b"},
+      {u"throw new Error()", u"Error"},
+      {u"throw 'plain';", u"plain"},
+      {u"throw 42", u"42"},
+      {u"throw new Thing(\"x\")", u"new Thing(\"x\")"},
+      {u"throw 'a' + 'b'", u"'a' + 'b'"},
+  };
+  const int injections = page_.injections();
+  for (const row& r : rows) {
+    const std::u16string statement = r.statement;
+    SCOPED_TRACE(std::string(statement.begin(), statement.end()));
+    const testengine::page_model::answer_text answer = page_.answer(statement);
+    EXPECT_TRUE(answer.failed);
+    EXPECT_EQ(answer.text, r.message);
+    EXPECT_EQ(page_.run(statement), u"") << "the result of a failure is empty";
+  }
+  EXPECT_EQ(page_.injections(), injections);
+  EXPECT_FALSE(page_.answer(u"return _QV.env.documentSizeStr();").failed);
+  EXPECT_EQ(page_.run(u"return _QV.env.documentSizeStr();"), u"1024,2048");
+}
+
 TEST_F(PageModelTest, ZoomScalesSizeAndPoints) {
   page_.set_zoom(1.5f);
   EXPECT_EQ(page_.run(u"return _QV.env.documentSizeStr();"), u"1536,3072");

@@ -82,6 +82,10 @@ class script_sink : public plugin_api::script_answer_sink {
     if (answered_.exchange(true)) return;
     r_.add("answer " + narrow(text));
   }
+  void fail(const char16_t* message) noexcept override {
+    if (answered_.exchange(true)) return;
+    r_.add("fail " + narrow(message));
+  }
 
  private:
   recorder& r_;
@@ -239,11 +243,17 @@ TEST_F(TestEngineTest, ScriptAnswersGoThroughKeptCallbacksExactlyOnce) {
     plugin_api::PageSizeCallback size(new size_sink(recorder_));
     api_.QueryPageSize(handle, &size);
   }
-  auto lines = recorder_.wait_for(7);
-  ASSERT_EQ(lines.size(), 7u);
+  {
+    // A statement that throws fails with the error's message.
+    plugin_api::ScriptResultCallback thrown(new script_sink(recorder_));
+    api_.RunJavaScript(handle, u"throw new Error(\"boom\");", &thrown);
+  }
+  auto lines = recorder_.wait_for(8);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], "answer OK");
   EXPECT_EQ(lines[5], "answer 1024,2048");
   EXPECT_EQ(lines[6], "size 1024,2048");
+  EXPECT_EQ(lines[7], "fail Error: boom");
   api_.DestroyBrowser(handle);
 }
 

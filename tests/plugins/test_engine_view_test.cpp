@@ -56,29 +56,45 @@ TEST(TestEngineViewTest, DrawsItsPageInsideTheEmbedderAndLeavesWithTheBrowser) {
   ASSERT_NE(view, nullptr);
   GtkWidget* area = only_child(view);
   ASSERT_TRUE(GTK_IS_DRAWING_AREA(area));
-  api.SetPositionAndSize(listener.handle, {10, 20, 200, 100}, 0);
-  int width = 0, height = 0;
-  gtk_widget_get_size_request(area, &width, &height);
-  EXPECT_EQ(width, 200);
-  EXPECT_EQ(height, 100);
-
   api.LoadUri(listener.handle, u"http://a.test/");
-  GtkAllocation allocation{0, 0, 200, 100};
-  gtk_widget_size_allocate(area, &allocation);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
-  cairo_t* cr = cairo_create(surface);
-  gboolean handled = FALSE;
-  g_signal_emit_by_name(area, "draw", cr, &handled);  // draws without mapping the window
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const unsigned char* pixels = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  auto pixel = [&](int x, int y) {
-    return *reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) & 0xFFFFFF;
+  // A browser longer than an X window can be: the area stays within the
+  // server's bounds and still draws the browser's picture where it lies.
+  struct place_case {
+    const char* name;
+    plugin_api::browser_rect rect;
+    int height;            // of the area
+    std::uint32_t topRow;  // what its top rows show
   };
-  EXPECT_EQ(pixel(190, 90), 0xFFFFFFu);  // the page
-  EXPECT_EQ(pixel(190, 5), 0xD9D9D9u);   // the header bar
-  cairo_surface_destroy(surface);
+  const place_case cases[] = {
+      {"a page", {10, 20, 200, 100}, 100, 0xD9D9D9},
+      {"a long page at its top", {0, -20, 200, 69000}, 32767, 0xD9D9D9},
+      {"a long page far down", {0, -50000, 200, 69000}, 32767, 0xFFFFFF},
+  };
+  for (const place_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.SetPositionAndSize(listener.handle, c.rect, 0);
+    int width = 0, height = 0;
+    gtk_widget_get_size_request(area, &width, &height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, c.height);
+
+    GtkAllocation allocation{0, 0, 200, 100};
+    gtk_widget_size_allocate(area, &allocation);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+    cairo_t* cr = cairo_create(surface);
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(area, "draw", cr, &handled);  // draws without mapping the window
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    auto pixel = [&](int x, int y) {
+      return *reinterpret_cast<const uint32_t*>(pixels + y * stride + x * 4) & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(190, 90), 0xFFFFFFu);  // the page
+    EXPECT_EQ(pixel(190, 5), c.topRow);    // the header bar, where it shows
+    cairo_surface_destroy(surface);
+  }
 
   api.DestroyBrowser(listener.handle);
   EXPECT_TRUE(listener.destroyed);

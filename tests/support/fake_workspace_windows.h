@@ -234,11 +234,14 @@ class fake_browser_view : public fake_view, public IQVBrowserView {
     if (engineScripts) return utl::ToWxString(StartEngineScript(script).Wait());
     return created ? answer : wxString();
   }
-  // Logs the start, and the Wait of the answer when it comes.
+  // Logs the start, and the Wait of the answer when it comes; the canned
+  // answer is a failure with that message when answerFails.
   std::unique_ptr<IQVScriptAnswer> StartJavaScript(const wxString& script) override {
     call("StartJavaScript " + script.ToStdString());
-    if (engineScripts) return std::make_unique<logged_answer>(*this, StartEngineScript(script), wxString());
-    return std::make_unique<logged_answer>(*this, PendingJavaScript(), created ? answer : wxString());
+    if (engineScripts)
+      return std::make_unique<logged_answer>(*this, StartEngineScript(script), CQVScriptAnswer());
+    return std::make_unique<logged_answer>(
+        *this, PendingJavaScript(), created ? CQVScriptAnswer{answer, answerFails} : CQVScriptAnswer());
   }
   void EnableGuidePainting(bool on) override {
     call(std::string("EnableGuidePainting ") + (on ? "on" : "off"));
@@ -254,6 +257,7 @@ class fake_browser_view : public fake_view, public IQVBrowserView {
   wxSize browserSize{0, 0};
   wxString engineName;
   wxString answer;
+  bool answerFails = false;
   bool engineScripts = false;
   bool guidePainting = false;
 
@@ -261,17 +265,19 @@ class fake_browser_view : public fake_view, public IQVBrowserView {
   // The engine's answer with engineScripts, else the canned one.
   class logged_answer : public IQVScriptAnswer {
    public:
-    logged_answer(fake_browser_view& view, PendingJavaScript pending, wxString canned)
+    logged_answer(fake_browser_view& view, PendingJavaScript pending, CQVScriptAnswer canned)
         : view_(view), pending_(std::move(pending)), canned_(std::move(canned)) {}
-    wxString Wait() override {
+    CQVScriptAnswer Wait() override {
       view_.call("WaitJavaScript");
-      return view_.engineScripts ? utl::ToWxString(pending_.Wait()) : canned_;
+      if (!view_.engineScripts) return canned_;
+      const qvengine::detail2::script_answer answer = pending_.WaitAnswer();
+      return {utl::ToWxString(answer.text), answer.failed};
     }
 
    private:
     fake_browser_view& view_;
     PendingJavaScript pending_;
-    wxString canned_;
+    CQVScriptAnswer canned_;
   };
   PendingJavaScript StartEngineScript(const wxString& script) {
     if (!created || !browser.IsValid()) return PendingJavaScript();

@@ -4,12 +4,14 @@
 // test engine once and joins the workspace's history, the wheel in WebKit's
 // page scrolls the test engine's view as well, and a right click in the
 // page opens the view's menu at the pointer, which a press in the page
-// closes again.
+// closes again; a page far taller than WebKit draws in one piece shows from
+// its top to its end, and the page after it shows.
 
 #include <algorithm>
 #include <fstream>
 
 #include "tests/app/shell/program_session.h"
+#include "tests/support/wx_display_test.h"
 
 namespace {
 
@@ -126,6 +128,54 @@ TEST_F(BrowserViewProgramTest, ACompletedPageIsZoomedAndMeasuredAndStopGreysOnce
   ASSERT_FALSE(ribbon_button(ID_STOP).empty());
   EXPECT_TRUE(qv_test::eventually([&] { return stop_red() == 0; }))
       << "Stop is greyed once both pages completed";
+}
+
+// A page far taller than WebKit can draw in one piece (69,000 pixels, as
+// tall as a page of 10,000 elements), its height followed by the browsers
+// (Auto height, the default): WebKit shows its top, the view's own scroll
+// bar dragged to its end shows its end, and a page loaded after it shows.
+TEST_F(BrowserViewProgramTest, APageTallerThanWebKitDrawsShowsToItsEndAndAPageAfterItShows) {
+  constexpr std::uint32_t kTop = 0xC83C28, kMiddle = 0x3C78C8, kEnd = 0x28A050;
+  const std::string file = dir.file("tall.html");
+  std::ofstream(file) << "<html><body style='margin:0'><div style='height:1000px;background:#C83C28'></div>"
+                         "<div style='height:67000px;background:#3C78C8'></div>"
+                         "<div style='height:1000px;background:#28A050'></div></body></html>";
+  write_config();
+  ASSERT_TRUE(start());
+  const std::size_t mark = journal().size();
+  ASSERT_TRUE(type_address("file://" + file));
+  ASSERT_TRUE(webkit_shows(kTop));
+  // Both browsers are as tall as the page.
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return !matching(call("SetPositionAndSize", "0 0 1280 69000"), mark).empty(); }, 60000ms));
+  ASSERT_TRUE(webkit_shows(kTop)) << "the page's top shows once the browser is as tall as the page";
+  qv_test::KeepShot(
+      qv_test::capture_screen(x_ + page_area().x, y_ + page_area().y, page_area().width, page_area().height),
+      "tall_page_top");
+  // The view's scroll bar lies right of the page: its thumb, at the top,
+  // dragged down past the bar's end.
+  ASSERT_TRUE(activate());
+  const int bar = x_ + page_area().right() + 6;
+  ASSERT_TRUE(
+      xdo({"mousemove", std::to_string(bar), std::to_string(y_ + page_area().y + 8), "mousedown", "1"}));
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(bar), std::to_string(y_ + page_area().bottom() + 300)}));
+  ASSERT_TRUE(xdo({"mouseup", "1"}));
+  EXPECT_TRUE(webkit_shows(kEnd)) << "the page's end shows at the end of the scroll";
+  EXPECT_EQ(webkit_count(kMiddle), 0);
+  qv_test::KeepShot(
+      qv_test::capture_screen(x_ + page_area().x, y_ + page_area().y, page_area().width, page_area().height),
+      "tall_page_end");
+  // A later page shows whole, measured at its own height.
+  const std::size_t later = journal().size();
+  ASSERT_TRUE(type_address(server.url("/a")));
+  EXPECT_TRUE(webkit_shows(kPageA));
+  EXPECT_TRUE(qv_test::eventually(
+      [&] { return !matching(call("SetPositionAndSize", "0 0 1280 3000"), later).empty(); }, 60000ms))
+      << [&] {
+           std::string sizes;
+           for (const std::string& line : matching("SetPositionAndSize", later)) sizes += line + "\n";
+           return sizes;
+         }();
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // workspace: the WebTool button shows the pane below the engines with its
 // tabs on top; in the Console tab, typed with xdotool, Ctrl+Enter runs the
 // input in every engine (or in the one chosen in the Send to box) and each
-// answer shows under its engine's name, Enter breaks the line, Escape stays
+// answer shows under its engine's name (a script that throws or does not
+// parse: its error, in red), Enter breaks the line, Escape stays
 // in the console, and a navigation empties the output and keeps the input;
 // the pages' console lines show under their engines' names.
 // Folded or closed by its caption's buttons, the pane comes back as it was
@@ -12,7 +13,8 @@
 // the page's own sheet switches it off in WebKit's page. The pane, its buttons, tabs, the console's
 // windows and their texts are read from the program's geometry report. A
 // screenshot of the console with the engines' answers is kept
-// (web_tool_console.png).
+// (web_tool_console.png), and one with their errors
+// (web_tool_console_errors.png).
 
 #include <wx/aui/framemanager.h>
 #include <wx/image.h>
@@ -218,6 +220,37 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+Return"}));
   ASSERT_TRUE(qv_test::eventually([&] { return Output().size() > afterFirst.size(); }, 60000ms));
   EXPECT_EQ(Output().substr(afterFirst.size()), "\n" + webkit + "\n42") << Output();
+
+  // A script that throws: every engine shows the error under its name, in
+  // the error colour; one that does not parse: WebKit's syntax error (a test
+  // engine takes any plain statement for its page script, and answers it).
+  const auto run = [&](const std::string& script) {
+    const std::string earlier = Output();
+    if (!xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) || !xdo({"type", "--delay", "20", script}) ||
+        !qv_test::eventually([&] { return Input() == script; }, 60000ms) ||
+        !xdo({"key", "--clearmodifiers", "ctrl+Return"}) ||
+        !qv_test::eventually([&] { return Output().size() > earlier.size(); }, 60000ms))
+      return std::string("<not run>");
+    return Output().substr(earlier.size());
+  };
+  const std::uint32_t kErrorRed = 0xC01C28;
+  const auto red = [&] {
+    const qv_test::ClientRect area = layout_element("console", 2);
+    const qv_test::screen_image image =
+        qv_test::capture_screen(x_ + area.x, y_ + area.y, area.width, area.height);
+    return image.empty() ? 0 : image.count(image.x, image.y, image.width, image.height, kErrorRed, 40);
+  };
+  EXPECT_EQ(red(), 0) << "no error shows yet";
+  EXPECT_EQ(run("throw new Error(\"boom\")"),
+            "\nTest:\nError: boom\ntest two:\nError: boom\n" + webkit + "\nError: boom");
+  EXPECT_TRUE(qv_test::eventually([&] { return red() > 20; }, 60000ms)) << "the errors show in red";
+  const std::string syntax = run("var x = ;");
+  EXPECT_EQ(syntax.rfind("\nTest:\nOK\ntest two:\nOK\n" + webkit + "\nSyntaxError: ", 0), 0u) << syntax;
+  const std::string missing = run("nosuchfn(1)");
+  EXPECT_NE(missing.find(webkit + "\nReferenceError: "), std::string::npos) << missing;
+  EXPECT_NE(missing.find("nosuchfn"), std::string::npos) << missing;
+  qv_test::KeepShot(qv_test::capture_screen(x_, y_, width, height), "web_tool_console_errors");
+  ASSERT_NE(run("return 6 * 7;"), "<not run>");
 
   // Enter breaks the line and runs nothing.
   const std::string afterSecond = Output();

@@ -20,12 +20,14 @@
 #include "app/controls/empty_view.h"
 #include "app/controls/ex_dock_art.h"
 #include "app/controls/indicator_view.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/controls/tb_static.h"
 #include "app/shell/main_frame_host.h"
 #include "app/utl/private_message.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_child_frame.h"
+#include "app/webtools/web_tool_console_entry.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_console_input_view.h"
 #include "app/webtools/web_tool_console_output_view.h"
@@ -460,6 +462,78 @@ TEST_F(WebToolConsoleTest, ARunAppendsEachAnswerUnderItsEngineInTheListsOrder) {
   controller->Navigate(wxString::FromUTF8(FileUrl("page.html")));
   EXPECT_TRUE(Output().empty());
   EXPECT_EQ(Console()->GetInputView()->GetText(), "6 * 7");
+}
+
+// An engine whose script threw or did not parse shows the error under its
+// name, in the error colour, among the other engines' answers; one without
+// a message still shows that it failed.
+TEST_F(WebToolConsoleTest, AFailureShowsUnderItsEngineAsAnError) {
+  views_[1].answer = "plain";
+  views_[1].answerFails = true;
+  views_[2].answer = "TypeError: undefined is not a function";
+  views_[2].answerFails = true;
+  Choose("All");
+  Type("nosuchfn(1)");
+  Console()->OnRunJavaScript();
+  const wxString expected =
+      "Test:\nOK\ntest two:\nError: plain\nWebKit:\nTypeError: undefined is not a function";
+  ASSERT_EQ(Output(), expected);
+  // Each error's text, and nothing else, is in the error style.
+  wxStyledTextCtrl* edit = Console()->GetOutputView()->GetRichEditCtrl();
+  const std::vector<wxString> errors = {"Error: plain", "TypeError: undefined is not a function"};
+  std::string styles;
+  for (int pos = 0; pos < edit->GetLength(); ++pos)
+    styles += edit->GetStyleAt(pos) == CQVWebToolConsoleOutputView::kErrorStyle ? 'E' : '.';
+  std::string marked;
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (styles[i] == 'E') marked += static_cast<char>(edit->GetCharAt(static_cast<int>(i)));
+  EXPECT_EQ(marked, "Error: plainTypeError: undefined is not a function");
+  EXPECT_EQ(edit->StyleGetForeground(CQVWebToolConsoleOutputView::kErrorStyle),
+            CQVWebToolConsoleOutputView::ErrorColour());
+  EXPECT_NE(edit->StyleGetForeground(wxSTC_STYLE_DEFAULT), CQVWebToolConsoleOutputView::ErrorColour());
+  // A line of the page after an error is plain again.
+  pane->AppendOutput("WebKit", "a line");
+  EXPECT_NE(edit->GetStyleAt(edit->GetLength() - 1), CQVWebToolConsoleOutputView::kErrorStyle);
+
+  // One engine named, failing without a message.
+  Console()->OnClearConsole();
+  views_[2].answer = "";
+  Choose("WebKit");
+  Console()->OnRunJavaScript();
+  EXPECT_EQ(Output(), "WebKit:\nError");
+}
+
+// How a failure's message reads in the console: an error named by the
+// message stays as it is, anything else is marked.
+TEST(WebToolConsoleErrorTextTest, AMessageThatNamesNoErrorIsMarkedAsOne) {
+  struct row {
+    const char* message;
+    const char* shown;
+  };
+  const row rows[] = {
+      {"Error: boom", "Error: boom"},
+      {"TypeError: undefined is not a function", "TypeError: undefined is not a function"},
+      {"SyntaxError: Unexpected token ';' (line 2)", "SyntaxError: Unexpected token ';' (line 2)"},
+      {"NotFoundError: gone", "NotFoundError: gone"},
+      {"SecurityException: no", "SecurityException: no"},
+      {"plain", "Error: plain"},
+      {"42", "Error: 42"},
+      {"Not an Error: quoted", "Error: Not an Error: quoted"},
+      {"Errors: two", "Error: Errors: two"},
+      {":Error", "Error: :Error"},
+      {"", "Error"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.message);
+    EXPECT_EQ(ConsoleErrorText(r.message), r.shown);
+  }
+}
+
+// The run button's tip names its key.
+TEST_F(WebToolConsoleTest, TheRunButtonsTipNamesItsKey) {
+  const wxAuiToolBarItem* run = Console()->GetToolBar()->FindTool(ID_WEBTOOL_RUN_JAVASCRIPT);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->GetShortHelp(), "Run JavaScript (Ctrl+Enter)");
 }
 
 TEST_F(WebToolConsoleTest, CtrlEnterRunsTheScript) {

@@ -357,10 +357,12 @@ class WindowListsScriptTest : public WindowListsEngineTest {
   std::size_t Received(const engine_view& v) const {
     return qv_test::journal(*v.provider, "RunJavaScript " + v.handle + " " + kScript).size();
   }
-  static std::string Answers(const std::vector<std::pair<wxString, wxString>>& results) {
+  // "<engine>=<answer>;" each, "!" before the answer of a failure.
+  static std::string Answers(const std::vector<CQVEngineAnswer>& results) {
     std::string text;
-    for (const auto& [answer, engine] : results)
-      text += engine.ToStdString() + "=" + answer.ToStdString() + ";";
+    for (const CQVEngineAnswer& answer : results)
+      text += answer.browserName.ToStdString() + "=" + (answer.failed ? "!" : "") +
+              answer.text.ToStdString() + ";";
     return text;
   }
 
@@ -387,7 +389,7 @@ TEST_F(WindowListsScriptTest, EveryEngineHasTheScriptBeforeTheFirstAnswerIsAwait
     betaReceivedFirst = qv_test::eventually([&] { return Received(beta) == 1; });
     Resume();
   };
-  std::vector<std::pair<wxString, wxString>> results;
+  std::vector<CQVEngineAnswer> results;
   browsers().RunJavaScript(kScript, "All", results);
   EXPECT_TRUE(alphaLockHeld);
   EXPECT_TRUE(betaReceivedFirst);
@@ -409,7 +411,7 @@ TEST_F(WindowListsScriptTest, AnEngineThatNeverAnswersCostsItsOwnLimitAndTheOthe
   waiting.view.during = [&](const std::string& call) {
     if (call == "WaitJavaScript") secondWait = std::chrono::steady_clock::now();
   };
-  std::vector<std::pair<wxString, wxString>> results;
+  std::vector<CQVEngineAnswer> results;
   const auto start = std::chrono::steady_clock::now();
   browsers().RunJavaScript(kScript, "All", results);
   const auto end = std::chrono::steady_clock::now();
@@ -427,10 +429,23 @@ TEST_F(WindowListsScriptTest, AnEngineThatNeverAnswersCostsItsOwnLimitAndTheOthe
   EXPECT_EQ(Answers(results), "Alpha=1024,2048;Beta=1024,2048;Alpha=1024,2048;");
 }
 
+// A script that throws comes back from every engine as a failure with the
+// error's message, through the engines' hosts and the engine library.
+TEST_F(WindowListsScriptTest, AThrowingScriptComesBackAsEachEnginesFailure) {
+  std::vector<CQVEngineAnswer> results;
+  browsers().RunJavaScript("throw new Error(\"boom\");", "All", results);
+  EXPECT_EQ(Answers(results), "Alpha=!Error: boom;Beta=!Error: boom;");
+  results.clear();
+  browsers().RunJavaScript("throw 'plain'", "Beta", results);
+  EXPECT_EQ(Answers(results), "Beta=!plain;");
+  // The view's own synchronous run still answers a failure empty.
+  EXPECT_TRUE(RunJavaScriptSync(beta.view.browser, u"throw 'plain'").empty());
+}
+
 TEST_F(WindowListsScriptTest, TheEngineNamedExactlyRunsTheScriptAlone) {
   qv_test::clear_journal(*alphaEngine_);
   qv_test::clear_journal(*betaEngine_);
-  std::vector<std::pair<wxString, wxString>> results;
+  std::vector<CQVEngineAnswer> results;
   browsers().RunJavaScript(kScript, "Beta", results);
   EXPECT_EQ(Answers(results), "Beta=1024,2048;");
   qv_test::sync(*alphaEngine_, alpha.view.browser.browser_id());

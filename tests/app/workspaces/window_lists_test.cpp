@@ -232,35 +232,42 @@ TEST_F(WindowListsTest, ScriptsRunInTheEngineNamedExactlyOrInEveryEngine) {
   auto alpha = browser("Alpha");
   auto beta = browser("Beta");
   auto silent = browser("Silent");
+  auto failing = browser("Failing");
   auto absent = browser("Absent", false);
   alpha->answer = "1";
   beta->answer = "2";
-  // A view whose engine answers nothing adds nothing.
+  // A view whose engine answers nothing adds nothing; a failure is added
+  // marked as one, even without a message.
   silent->answer = "";
+  failing->answer = "";
+  failing->answerFails = true;
 
   // In every engine, each gets the script before the first answer is
   // awaited, and the answers are collected in the views' order; one engine
-  // named runs alone, in one step.
-  const Strings everyEngine = {"Alpha StartJavaScript",  "Beta StartJavaScript", "Silent StartJavaScript",
-                               "Absent StartJavaScript", "Alpha WaitJavaScript", "Beta WaitJavaScript",
-                               "Silent WaitJavaScript",  "Absent WaitJavaScript"};
+  // named runs alone.
+  const Strings everyEngine = {"Alpha StartJavaScript",   "Beta StartJavaScript",   "Silent StartJavaScript",
+                               "Failing StartJavaScript", "Absent StartJavaScript", "Alpha WaitJavaScript",
+                               "Beta WaitJavaScript",     "Silent WaitJavaScript",  "Failing WaitJavaScript",
+                               "Absent WaitJavaScript"};
+  const std::string failed = "failed ";
   struct script_case {
     const char* name;
     Strings ran;
-    std::vector<std::pair<std::string, std::string>> results;
+    Strings results;  // "<engine>=<answer>", "failed " before a failure
   };
   const script_case cases[] = {
-      {"All", everyEngine, {{"1", "Alpha"}, {"2", "Beta"}}},
-      {"Beta", {"Beta RunJavaScript"}, {{"2", "Beta"}}},
-      {"beta", everyEngine, {{"1", "Alpha"}, {"2", "Beta"}}},
-      {"Silent", {"Silent RunJavaScript"}, {}},
+      {"All", everyEngine, {"Alpha=1", "Beta=2", "failed Failing="}},
+      {"Beta", {"Beta StartJavaScript", "Beta WaitJavaScript"}, {"Beta=2"}},
+      {"beta", everyEngine, {"Alpha=1", "Beta=2", "failed Failing="}},
+      {"Silent", {"Silent StartJavaScript", "Silent WaitJavaScript"}, {}},
+      {"Failing", {"Failing StartJavaScript", "Failing WaitJavaScript"}, {"failed Failing="}},
       // A view that is not created has no name to match.
-      {"Absent", everyEngine, {{"1", "Alpha"}, {"2", "Beta"}}},
+      {"Absent", everyEngine, {"Alpha=1", "Beta=2", "failed Failing="}},
   };
   for (const script_case& c : cases) {
     SCOPED_TRACE(c.name);
     log.clear();
-    std::vector<std::pair<wxString, wxString>> results{{"kept", "earlier"}};
+    std::vector<CQVEngineAnswer> results{{"kept", "earlier", false}};
     lists->browserViews.RunJavaScript("return 1;", c.name, results);
     Strings ran;
     for (const std::string& line : log.lines()) {
@@ -270,12 +277,13 @@ TEST_F(WindowListsTest, ScriptsRunInTheEngineNamedExactlyOrInEveryEngine) {
       ran.push_back(line.substr(0, line.find(' ', line.find(' ') + 1)));
     }
     EXPECT_EQ(ran, c.ran);
-    ASSERT_EQ(results.size(), c.results.size() + 1);
-    EXPECT_EQ(results[0].first, "kept");
-    for (std::size_t i = 0; i < c.results.size(); ++i) {
-      EXPECT_EQ(results[i + 1].first.ToStdString(), c.results[i].first);
-      EXPECT_EQ(results[i + 1].second.ToStdString(), c.results[i].second);
-    }
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results[0].text, "kept");
+    Strings added;
+    for (std::size_t i = 1; i < results.size(); ++i)
+      added.push_back((results[i].failed ? failed : std::string()) + results[i].browserName.ToStdString() +
+                      "=" + results[i].text.ToStdString());
+    EXPECT_EQ(added, c.results);
   }
 }
 
@@ -292,11 +300,11 @@ TEST_F(WindowListsTest, ScriptsRunAndAreCollectedUnderTheListsLock) {
       lockHeld = lockHeld && !qv_test::free_for_other_thread(lists->browserViews.GetLock());
     };
   }
-  std::vector<std::pair<wxString, wxString>> results;
+  std::vector<CQVEngineAnswer> results;
   lists->browserViews.RunJavaScript("return 1;", "All", results);
   lists->browserViews.RunJavaScript("return 1;", "Beta", results);
-  // Two starts and two waits, then the named engine's run.
-  EXPECT_EQ(calls, 5);
+  // Two starts and two waits, then the named engine's start and wait.
+  EXPECT_EQ(calls, 6);
   EXPECT_TRUE(lockHeld);
   EXPECT_EQ(results.size(), 3u);
   EXPECT_TRUE(qv_test::free_for_other_thread(lists->browserViews.GetLock()));

@@ -2,7 +2,8 @@
 // (socket_owner.cpp) holds a GtkSocket in its toplevel, this process makes
 // the GtkPlug from the socket's id as the host does and gives it to the
 // plugin as its embedder; the page shows inside the owner's window without
-// the browser's size reaching the owner. Run twice (one build, ctest's two
+// the browser's size reaching the owner, and a browser as tall as a very
+// tall page shows each part of it where it lies. Run twice (one build, ctest's two
 // tests): with compositing switched off as every other test runs WebKit,
 // and, with QV_WEBKIT_USERS_ENVIRONMENT set, in the environment a user
 // starts the program in, where the plugin alone decides how WebKit paints.
@@ -15,8 +16,10 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -82,6 +85,33 @@ void idle_pass() {
   run_until([&] { return ran; });
 }
 
+// A page 70,000 pixels tall: bands of 1,000 pixels, band n in stripe
+// colour n % 7.
+const int kStripes[7][3] = {{200, 0, 0},   {0, 150, 0},   {0, 0, 200}, {180, 180, 0},
+                            {0, 160, 160}, {160, 0, 160}, {90, 60, 30}};
+std::string TallPage() {
+  std::string page = "<!DOCTYPE html><style>html, body { margin: 0 } div { height: 1000px }</style>";
+  for (int band = 0; band < 70; ++band) {
+    const int* c = kStripes[band % 7];
+    page += "<div style='background: rgb(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+            std::to_string(c[2]) + ")'></div>";
+  }
+  return page;
+}
+
+// The toolkit's drawing failures logged so far (any thread); every message
+// still goes on to the default writer.
+std::atomic<int> g_drawingFailures{0};
+GLogWriterOutput CountDrawingFailures(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                      gpointer data) {
+  for (gsize i = 0; i < count; ++i) {
+    if (std::strcmp(fields[i].key, "MESSAGE") != 0 || fields[i].length != -1) continue;
+    if (std::strstr(static_cast<const char*>(fields[i].value), "drawing failure") != nullptr)
+      ++g_drawingFailures;
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
 template <class Fn>
 Fn entry(void* library, const char* name) {
   return reinterpret_cast<Fn>(dlsym(library, name));
@@ -95,6 +125,7 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndF
   } else {
     setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
   }
+  g_log_set_writer_func(CountDrawingFailures, nullptr, nullptr);
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   void* library = dlopen(QV_OUTPUT_DIR "/plugins/webkit.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
@@ -105,7 +136,8 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndF
   qv_test::page_server server(
       std::map<std::string, std::string>{{"/colour",
                                           "<!DOCTYPE html><style>html, body { margin: 0; height: 100% } "
-                                          "body { background: rgb(200, 40, 120) }</style>"}});
+                                          "body { background: rgb(200, 40, 120) }</style>"},
+                                         {"/tall", TallPage()}});
 
   // The owner, in a process of its own.
   FILE* ownerProcess = popen(QV_TEST_BINARY_DIR "/qv_test_socket_owner", "r");
@@ -177,6 +209,60 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndF
   EXPECT_TRUE(run_until([&] { return gtk_widget_is_focus(view); }));
   std::thread([&] { focus(r.handle, false); }).join();
   EXPECT_TRUE(run_until([&] { return !gtk_widget_is_focus(view); }));
+
+  // A browser as tall as a page of 70,000 pixels, moved as the program
+  // scrolls it, far beyond what WebKit can draw in one piece: every part of
+  // the page shows where the browser's rectangle puts it, back and forth,
+  // WebKit's view never longer than it can draw, and no drawing fails.
+  g_drawingFailures = 0;
+  const std::string tall = server.url("/tall");
+  const std::u16string tallWide(tall.begin(), tall.end());
+  r.reports.clear();
+  entry<plugin_api::LoadUri_fn>(library, "LoadUri")(r.handle, tallWide.c_str());
+  ASSERT_TRUE(run_until([&] { return r.saw("complete"); }));
+  auto setRect = entry<plugin_api::SetPositionAndSize_fn>(library, "SetPositionAndSize");
+  // The owner's 240 rows lie inside one stripe at each of these tops.
+  for (int top : {100, 30100, 51100, 69700, 12100, 100}) {
+    SCOPED_TRACE(top);
+    setRect(r.handle, {0, -top, 320, 70000}, 0);
+    const int* c = kStripes[(top / 1000) % 7];
+    EXPECT_TRUE(run_until([&] {
+      return (share = qv_test::colour_share(ownerWindow, c[0], c[1], c[2])) >= 0.95;
+    })) << "the owner shows "
+        << share << " of the stripe's colour";
+    EXPECT_LE(gtk_widget_get_allocated_height(view), 16384);
+  }
+  EXPECT_EQ(g_drawingFailures.load(), 0);
+  // The page held at its band takes back a scroll of its own (here a
+  // script's): it reports where it is two frames later.
+  auto run = entry<plugin_api::RunJavaScript_fn>(library, "RunJavaScript");
+  plugin_api::ScriptResultCallback unanswered;
+  const auto scrollReport = [&](const char16_t* script) {
+    r.reports.clear();
+    run(r.handle, script, &unanswered);
+    std::string at;
+    run_until([&] {
+      for (const std::string& report : r.reports)
+        if (report.rfind("console at ", 0) == 0) at = report.substr(11);
+      return !at.empty();
+    });
+    return at;
+  };
+  const char16_t* afterTwoFrames =
+      u"requestAnimationFrame(function () { requestAnimationFrame(function () { "
+      u"console.log('at ' + window.scrollY); }); });";
+  setRect(r.handle, {0, -30100, 320, 70000}, 0);
+  const int* stripe = kStripes[30 % 7];
+  ASSERT_TRUE(
+      run_until([&] { return qv_test::colour_share(ownerWindow, stripe[0], stripe[1], stripe[2]) >= 0.95; }));
+  const std::string held = scrollReport(afterTwoFrames);
+  EXPECT_NE(held, "0");
+  EXPECT_EQ(scrollReport((u"window.scrollTo(0, 0); " + std::u16string(afterTwoFrames)).c_str()), held);
+  EXPECT_GE(qv_test::colour_share(ownerWindow, stripe[0], stripe[1], stripe[2]), 0.95);
+  // A short browser again shows the page from its top, unscrolled.
+  setRect(r.handle, {0, 0, 320, 240}, 0);
+  EXPECT_TRUE(run_until([&] { return qv_test::colour_share(ownerWindow, 200, 0, 0) >= 0.95; }));
+  EXPECT_EQ(scrollReport(afterTwoFrames), "0");
 
   entry<plugin_api::DestroyBrowser_fn>(library, "DestroyBrowser")(r.handle);
   EXPECT_EQ(r.reports.back(), "destroyed");

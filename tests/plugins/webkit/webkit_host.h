@@ -140,13 +140,16 @@ class webkit_host {
     return qvengine::make_message(request);
   }
 
+  // A script's answer as its reply carries it: the result, or, for a
+  // failure, "failed: " and the error's message.
   static std::u16string answer_text(const bytes& payload) {
     qvengine::script_result_reply reply;
-    qvengine::read_fields(as_message(payload), reply);
+    qvengine::read_script_result_reply(as_message(payload), reply);
+    if (reply.failed) return u"failed: " + std::u16string(reply.error_text.begin(), reply.error_text.end());
     return std::u16string(reply.result.begin(), reply.result.end());
   }
 
-  // A script's answer; "<no answer>" after the bound.
+  // A script's answer (answer_text); "<no answer>" after the bound.
   std::u16string script(const std::u16string& text) {
     auto answer = driver_->request(script_message(text), 20s);
     return answer ? answer_text(*answer) : u"<no answer>";

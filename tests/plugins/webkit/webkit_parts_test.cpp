@@ -13,11 +13,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
+#include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
 #include "plugins/webkit/typed_address.h"
 #include "tests/support/temp_dir.h"
@@ -62,6 +64,132 @@ TEST(WebKitScriptProtocolTest, PageSizeAnswersAreReadStrictly) {
     EXPECT_EQ(parse_page_size(r.text, width, height), r.ok);
     EXPECT_EQ(width, r.width);
     EXPECT_EQ(height, r.height);
+  }
+}
+
+// WebKit words a failure "<address>:<line>[:<column>]: <message>" when it
+// knows where the error lies: the position goes, and a statement of several
+// lines keeps its line, counted in the statement as written.
+TEST(WebKitScriptProtocolTest, AFailuresMessageLosesWebKitsPositionAndKeepsItsLineInLongStatements) {
+  struct row {
+    const char* name;
+    const char16_t* statement;
+    int bodyOffset;
+    const char* message;
+    const char16_t* answer;
+  };
+  const row rows[] = {
+      {"thrown", u"throw new Error('boom')", 0, "about:script:1:24: Error: boom", u"Error: boom"},
+      {"without a column", u"var x = ;", 0, "about:script:1: SyntaxError: Unexpected token ';'",
+       u"SyntaxError: Unexpected token ';'"},
+      {"without a position", u"nosuchfn(1)", 0, "TypeError: undefined is not a function",
+       u"TypeError: undefined is not a function"},
+      {"several lines", u"var a = 1;\nthrow 'x';", 0, "about:script:2:10: x", u"x (line 2)"},
+      {"a function body's lines", u"return 1 +\n\nnope;", 1, "about:script:4:5: ReferenceError: nope",
+       u"ReferenceError: nope (line 3)"},
+      {"another address", u"a\nb", 0, "http://page.test/:1:2: E", u"http://page.test/:1:2: E"},
+      {"not a position", u"a", 0, "about:script:x: E", u"about:script:x: E"},
+      {"no message", u"a", 0, nullptr, u""},
+      {"beyond ASCII", u"throw '\u00e9'", 0, "about:script:1:10: \xc3\xa9", u"\u00e9"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(failure_message(r.statement, r.bodyOffset, r.message), r.answer);
+  }
+}
+
+// Where the view of a browser lies over its page: whole when WebKit can
+// draw it; else a band, kept while the shown part stays clear of its inner
+// edges, centred on the shown part when it does not.
+TEST(WebKitPageBandTest, ABrowserLongerThanABandIsShownThroughTheBandAroundTheShownPart) {
+  constexpr int L = kBandLength, M = kBandMargin;
+  struct row {
+    const char* name;
+    int position, length, visible, offset;
+    band_axis expected;
+  };
+  const row rows[] = {
+      {"short: whole, unscrolled", -500, 3000, 600, 0, {3000, 0}},
+      {"a band long: whole", -500, L, 600, 0, {L, 0}},
+      {"a short browser forgets its band", 0, 3000, 600, 9000, {3000, 0}},
+      {"long, at its top", 0, 70000, 600, 0, {L, 0}},
+      {"the first band serves to its inner margin", -(L - M - 600), 70000, 600, 0, {L, 0}},
+      {"a pixel further: centred", -(L - M - 599), 70000, 600, 0, {L, L - M - 599 + 300 - L / 2}},
+      {"kept clear of both inner edges", -30000, 70000, 600, 25000, {L, 25000}},
+      {"too near the band's top: centred",
+       -(25000 + M - 1),
+       70000,
+       600,
+       25000,
+       {L, 25000 + M - 1 + 300 - L / 2}},
+      {"at the end: the last band", -69400, 70000, 600, 0, {L, 70000 - L}},
+      {"the last band has no margin at the page's end", -69400, 70000, 600, 70000 - L, {L, 70000 - L}},
+      {"back to the top", 0, 70000, 600, 70000 - L, {L, 0}},
+      {"below the pane's top", 100, 70000, 600, 0, {L, 0}},
+      {"a pane almost a band long keeps it", -2000, 70000, L - 100, 2000 - 50, {L, 1950}},
+      {"nothing shown yet", -40000, 70000, 0, 0, {L, 40000 - L / 2}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const band_axis band = place_band(r.position, r.length, r.visible, r.offset);
+    EXPECT_EQ(band.length, r.expected.length);
+    EXPECT_EQ(band.offset, r.expected.offset);
+  }
+}
+
+// Scrolling a page of 70,000 pixels down and up in steps of every size:
+// the shown part always lies inside the band, clear of its inner edges,
+// and the band moves seldom.
+TEST(WebKitPageBandTest, ScrollingThroughALongPageAlwaysShowsItInsideTheBand) {
+  constexpr int length = 70000, visible = 700;
+  for (int step : {1, 37, 250, 999, 5000}) {
+    SCOPED_TRACE(step);
+    int offset = 0, moves = 0;
+    std::vector<int> tops;
+    for (int top = 0; top <= length - visible; top += step) tops.push_back(top);
+    for (int top = length - visible; top >= 0; top -= step) tops.push_back(top);
+    for (int top : tops) {
+      const band_axis band = place_band(-top, length, visible, offset);
+      moves += band.offset != offset;
+      offset = band.offset;
+      ASSERT_EQ(band.length, kBandLength);
+      ASSERT_GE(top, offset) << top;
+      ASSERT_LE(top + visible, offset + kBandLength) << top;
+      if (offset > 0) ASSERT_GE(top, offset + kBandMargin) << top;
+      if (offset < length - kBandLength) ASSERT_LE(top + visible, offset + kBandLength - kBandMargin) << top;
+    }
+    // Each move gains at least half a band less the pane, each way.
+    EXPECT_LE(moves, 2 * (length / (kBandLength / 2 - kBandMargin - visible) + 1));
+  }
+}
+
+TEST(WebKitScriptProtocolTest, BandReportsAreReadStrictly) {
+  struct row {
+    const char* text;
+    bool ok;
+    unsigned serial;
+    long x, y;
+  };
+  const row rows[] = {
+      {"3,0,5000000", true, 3, 0, 5000000},
+      {"12,-1500,2500", true, 12, -1500, 2500},
+      {"1,2", false, 0, 0, 0},
+      {"1,2,3,4", false, 0, 0, 0},
+      {"1,2,", false, 0, 0, 0},
+      {"a,2,3", false, 0, 0, 0},
+      {"-1,2,3", false, 0, 0, 0},
+      {"", false, 0, 0, 0},
+      {" 1,2,3", false, 0, 0, 0},
+      {"1,2.5,3", false, 0, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    unsigned serial = 99;
+    long x = 99, y = 99;
+    EXPECT_EQ(parse_band_report(r.text, serial, x, y), r.ok);
+    EXPECT_EQ(serial, r.serial);
+    EXPECT_EQ(x, r.x);
+    EXPECT_EQ(y, r.y);
   }
 }
 

@@ -172,12 +172,8 @@ TEST_F(WebKitPlugrunTest, ScriptsAnswerTheirValueAsText) {
       {u"return true;", u"true"},
       {u"return document.title;", u"Fixture"},
       {u"return 'a' + // a trailing comment\n 'b';", u"ab"},
-      {u"return 1; } (function () {", u""},
       {u"return null;", u""},
       {u"return undefined;", u""},
-      {u"return missing.call();", u""},
-      {u"throw new Error('boom');", u""},
-      {u"return (", u""},
       {u"1 + 2", u"3"},
       {u"var a = 5; a * 2", u"10"},
       {u"document.title", u"Fixture"},
@@ -191,6 +187,44 @@ TEST_F(WebKitPlugrunTest, ScriptsAnswerTheirValueAsText) {
     SCOPED_TRACE(qv_test::narrow(statement));
     EXPECT_EQ(host_->script(statement), r.answer);
   }
+}
+
+// A statement that throws or does not parse fails with WebKit's message of
+// the error, without the position WebKit puts before it; a statement of
+// several lines keeps its line. A value WebKit cannot hand back is no
+// failure: the statement ran. (WebKit's own wording is checked by the
+// parts that name the error.)
+TEST_F(WebKitPlugrunTest, AStatementThatThrowsOrDoesNotParseFailsWithTheErrorsMessage) {
+  host_->load(server_->url("/plain"));
+  struct row {
+    const char16_t* statement;
+    const char16_t* begins;  // the answer begins with this
+    const char16_t* names;   // and names this
+  };
+  const row rows[] = {
+      {u"nosuchfn(1)", u"failed: ReferenceError: ", u"nosuchfn"},
+      {u"throw new Error(\"boom\")", u"failed: Error: boom", u""},
+      {u"var x = ;", u"failed: SyntaxError: ", u";"},
+      {u"throw 'plain'", u"failed: plain", u""},
+      {u"return missing.call();", u"failed: ReferenceError: ", u"missing"},
+      {u"return (", u"failed: SyntaxError: ", u""},
+      {u"return 1; } (function () {", u"failed: SyntaxError: ", u""},
+      {u"var a = 1;\nthrow new Error('two');", u"failed: Error: two (line 2)", u""},
+      {u"return 1 +\n\nnope;", u"failed: ReferenceError: ", u"nope (line 3)"},
+  };
+  for (const row& r : rows) {
+    const std::u16string statement = r.statement;
+    SCOPED_TRACE(qv_test::narrow(statement));
+    const std::u16string answer = host_->script(statement);
+    EXPECT_EQ(answer.compare(0, std::char_traits<char16_t>::length(r.begins), r.begins), 0)
+        << qv_test::narrow(answer);
+    EXPECT_NE(answer.find(r.names), std::u16string::npos) << qv_test::narrow(answer);
+    EXPECT_EQ(answer.find(u"about:"), std::u16string::npos) << qv_test::narrow(answer);
+  }
+  // A node is no text WebKit hands back, and no failure either.
+  EXPECT_EQ(host_->script(u"document.body"), u"");
+  // The page goes on answering.
+  EXPECT_EQ(host_->script(u"return document.title;"), u"Fixture");
 }
 
 TEST_F(WebKitPlugrunTest, DialogsAreAnsweredWithoutAPerson) {
@@ -255,6 +289,22 @@ TEST_F(WebKitPlugrunTest, ConsoleLinesArriveOnceInOrderFromTheDocumentStart) {
 TEST_F(WebKitPlugrunTest, PageSizeIsTheDocumentsSizeInCssPixels) {
   host_->load(server_->url("/size"));
   EXPECT_EQ(host_->page_size(), std::make_pair(1234, 2345));
+  // Measured at the size last asked for, even when WebKit has not laid the
+  // page out at it yet: a browser made taller than its page and shrunk
+  // again at once measures its page, not the height it had.
+  const auto place = [](int height) {
+    qvengine::set_position_and_size_request rect;
+    rect.browser_id = webkit_host::browser_id;
+    rect.width = webkit_host::width;
+    rect.height = height;
+    host_->send(rect);
+  };
+  for (int round = 0; round < 3; ++round) {
+    place(6000);
+    EXPECT_EQ(host_->page_size(), std::make_pair(1234, 6000)) << round;
+    place(webkit_host::height);
+    EXPECT_EQ(host_->page_size(), std::make_pair(1234, 2345)) << round;
+  }
   qvengine::set_zoom_level_request zoom;
   zoom.browser_id = webkit_host::browser_id;
   zoom.zoom = 2.0f;
