@@ -1,6 +1,5 @@
 #include "app/editor/editor_tabbed_view.h"
 
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include "app/controls/frame_wnd.h"
@@ -19,11 +18,8 @@ namespace {
 constexpr unsigned int IDS_TAB_UNTITLED = 607;
 
 bool PlatformOpenDialog(wxWindow* owner, wxString& path) {
-  wxFileDialog dialog(owner, wxEmptyString, wxEmptyString, wxEmptyString,
-                      utl::FileDialogWildcard(GetFileDialogFilter()), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  path = dialog.GetPath();
-  return true;
+  path = utl::ChooseFileToOpen(owner);
+  return !path.empty();
 }
 
 CQVEditorTabbedView::OpenDialogRunner g_openDialog = PlatformOpenDialog;

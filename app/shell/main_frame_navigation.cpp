@@ -6,7 +6,6 @@
 //
 // Threads: the user-interface thread, except FocusAddressBarCallback.
 
-#include <wx/filedlg.h>
 #include <wx/textctrl.h>
 
 #include "app/controls/control_ids.h"
@@ -58,10 +57,7 @@ void NavigateCurrent(const wxString& url, bool addToHistory) {
 
 wxString DefaultChooseFile(wxWindow*) {
   // No explicit parent, as the command's dialog has none; the file must exist.
-  wxFileDialog dialog(nullptr, wxEmptyString, wxEmptyString, wxEmptyString,
-                      utl::FileDialogWildcard(GetFileDialogFilter()), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return wxString();
-  return dialog.GetPath();
+  return utl::ChooseFileToOpen(nullptr);
 }
 
 }  // namespace

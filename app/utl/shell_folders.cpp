@@ -1,5 +1,6 @@
 #include "app/utl/shell_folders.h"
 
+#include <wx/filedlg.h>
 #include <wx/tokenzr.h>
 
 #include <vector>
@@ -46,6 +47,15 @@ wxString FileDialogWildcard(const wxString& filter) {
     wildcard += entry;
   }
   return wildcard;
+}
+
+const char kOpenDialogTitle[] = "Open";
+
+wxString ChooseFileToOpen(wxWindow* owner) {
+  wxFileDialog dialog(owner, kOpenDialogTitle, wxEmptyString, wxEmptyString,
+                      FileDialogWildcard(GetFileDialogFilter()), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return wxString();
+  return dialog.GetPath();
 }
 
 }  // namespace utl

@@ -1,14 +1,15 @@
 #pragma once
 
-// The shell's folders and its file-dialog filter.
+// The shell's folders, its file-dialog filter and its Open dialog.
 //
 //   wxString config = GetAppDataFolder() + "config.ini";
-//   wxFileDialog dialog(frame, wxEmptyString, wxEmptyString, wxEmptyString,
-//                       utl::FileDialogWildcard(GetFileDialogFilter()), wxFD_OPEN);
+//   wxString page = utl::ChooseFileToOpen(frame);   // empty: cancelled
 //
-// Any thread.
+// Any thread, but for ChooseFileToOpen (the user-interface thread).
 
 #include <wx/string.h>
+
+class wxWindow;
 
 // The per-user folder (utl::GetUserDataFolder), ending in "/"; the levels
 // are created when missing.
@@ -30,5 +31,13 @@ namespace utl {
 // "*.*" becomes "*" (on this platform "*.*" would hide files without a dot).
 // Descriptions are kept as they are.
 wxString FileDialogWildcard(const wxString& filter);
+
+// "Open", the title of the program's open-file dialogs.
+extern const char kOpenDialogTitle[];
+
+// Asks for an existing file with the program's open dialog (titled
+// kOpenDialogTitle, filtered by GetFileDialogFilter) over owner (null: no
+// parent); its path, or empty when the user cancelled.
+wxString ChooseFileToOpen(wxWindow* owner);
 
 }  // namespace utl

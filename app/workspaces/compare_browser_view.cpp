@@ -1,6 +1,5 @@
 #include "app/workspaces/compare_browser_view.h"
 
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 
 #include "app/controls/menu_resources.h"
@@ -26,10 +25,7 @@ constexpr int kReloadF5 = 1;
 constexpr int kReloadCtrl = 0;
 
 wxString ChooseWithDialog(wxWindow* owner) {
-  wxFileDialog dialog(owner, wxEmptyString, wxEmptyString, wxEmptyString,
-                      utl::FileDialogWildcard(GetFileDialogFilter()), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return wxString();
-  return dialog.GetPath();
+  return utl::ChooseFileToOpen(owner);
 }
 
 CQVWorkspaceCompareBrowserView::FileChooser& Chooser() {

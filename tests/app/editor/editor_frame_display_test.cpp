@@ -548,6 +548,39 @@ TEST_F(EditorFrameTest, SaveAsOpensTitledInTheFilesFolderOfferingItsName) {
   }
 }
 
+// The editor's Open dialog is the program's: titled "Open", and the file
+// chosen in it opens in a tab of its own.
+TEST_F(EditorFrameTest, OpenShowsTheTitledDialogAndOpensTheFileChosen) {
+  CQVEditorTabbedView::SetOpenDialogRunner(nullptr);
+  ShowAndActivate();
+  const std::string page = dir_.file("chosen.html");
+  WriteBytes(page, "<p>chosen</p>");
+  std::string title;
+  const auto isChooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER(window); };
+  // The path typed into the dialog's location field, as a person would.
+  qv_test::modal_script script({{"the open dialog", isChooser,
+                                 [&](GtkWindow* window) {
+                                   const char* shown = gtk_window_get_title(window);
+                                   title = shown != nullptr ? shown : "";
+                                   return qv_test::xdo("key ctrl+l") &&
+                                          qv_test::xdo("type --delay 10 '" + page + "'");
+                                 }},
+                                {"the open dialog's Open", isChooser, [&](GtkWindow* window) {
+                                   gchar* typed = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(window));
+                                   const bool whole = typed != nullptr && page == typed;
+                                   g_free(typed);
+                                   return whole && qv_test::xdo("key Return");
+                                 }}});
+  Tabs()->OpenDocumentDialog();
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(title, "Open");
+  ASSERT_NE(Tabs()->GetActiveEditorView(), nullptr);
+  EXPECT_EQ(Tabs()->GetActiveEditorView()->GetPath(), wxString::FromUTF8(page));
+  wxString text;
+  Tabs()->GetActiveEditorView()->GetText(text);
+  EXPECT_EQ(text, "<p>chosen</p>");
+}
+
 // The encoding submenus as a person opens them: each lists the same
 // charsets on every opening, all four list the same ones, and a tab saved
 // as another file lists what a tab that opens that file lists, the
