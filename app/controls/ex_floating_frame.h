@@ -43,6 +43,10 @@ class CExFloatingFrame : public wxAuiFloatingFrame {
   // The height of the caption drawn at the top of the frame, borders
   // included: a point of the frame above it is on the caption.
   int GetCaptionDepth() const;
+  // The frame's outer top-left corner on the screen, as the display has it
+  // (the toolkit's own idea of it lags behind for a frame shown hidden
+  // first).
+  wxPoint GetFramePosition() const;
 
  protected:
   void OnMoveStart() override {}

@@ -33,6 +33,11 @@ int CExFloatingFrame::GetCaptionDepth() const {
   return m_miniEdge + m_miniTitle;
 }
 
+wxPoint CExFloatingFrame::GetFramePosition() const {
+  // The client area sits inside the border, below the caption.
+  return ClientToScreen(wxPoint(0, 0)) - wxPoint(m_miniEdge, GetCaptionDepth());
+}
+
 void CExFloatingFrame::WatchCaption() {
   if (GtkWidget* box = CaptionBox(GetHandle()))
     captionHandler_ = g_signal_connect(box, "event", G_CALLBACK(OnBoxEvent), this);

@@ -95,6 +95,8 @@ wxSize CQVWebTool::UpdateMinimumSize() {
     const wxSize size = GetSize();
     if (pane->IsShown() && pane->IsDocked() && (size.x < measured.x || size.y < measured.y))
       CallAfter([this] { UpdateManager(); });
+    // A floating frame took the smallest size the pane had when it floated.
+    if (pane->IsFloating() && pane->frame != nullptr) pane->frame->SetMinClientSize(measured);
   }
   return measured;
 }
@@ -255,13 +257,6 @@ void CQVWebTool::OnAfterDock() {
 
 void CQVWebTool::SetReopen(std::int32_t reopen) {
   if (controller_) controller_->reopen = reopen;
-}
-
-bool CQVWebTool::IsFloating() const {
-  wxAuiManager* manager = Manager();
-  if (manager == nullptr) return false;
-  const wxAuiPaneInfo& pane = manager->GetPane(const_cast<CQVWebTool*>(this));
-  return pane.IsOk() && pane.IsFloating();
 }
 
 int CQVWebTool::GetActiveTool() const {

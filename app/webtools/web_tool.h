@@ -75,7 +75,6 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   // Shown by its docking manager, or folded (not docked: the window is
   // shown).
   bool IsPaneShown() const override;
-  bool IsFloating() const;
 
   // Folds the shown pane into its strip / opens it from the strip.
   void Fold();

@@ -43,8 +43,9 @@ void DescribePane(wxString& text, const CQVWebTool& pane, const wxWindow* frame)
   if (info.IsOk() && info.IsFloating() && info.frame != nullptr) {
     // The floating frame as a whole, its own caption included.
     const auto* floating = dynamic_cast<const CExFloatingFrame*>(info.frame);
-    AddLine(text, "webtool_float", 0, frame->ScreenToClient(info.frame->GetScreenPosition()),
-            info.frame->GetSize(),
+    const wxPoint corner =
+        floating != nullptr ? floating->GetFramePosition() : info.frame->GetScreenPosition();
+    AddLine(text, "webtool_float", 0, frame->ScreenToClient(corner), info.frame->GetSize(),
             wxString::Format("%d", floating != nullptr ? floating->GetCaptionDepth() : 0));
     return;
   }

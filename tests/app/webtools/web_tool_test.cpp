@@ -459,6 +459,25 @@ TEST_F(WebToolTest, AFloatingPaneDocksBackByItsCaption) {
   CExFloatingFrame* floating = floatPane();
   ASSERT_NE(floating, nullptr) << "the floating frame is the program's";
   EXPECT_GT(floating->GetCaptionDepth(), 0);
+  // Moved in small steps, as a drag of its caption moves it, it keeps the
+  // place it was moved to for the next start and while hidden and shown
+  // again.
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return floating->IsShownOnScreen(); }));
+  wxPoint moved = floating->GetFramePosition();
+  for (int step = 0; step < 20; ++step) {
+    moved += wxPoint(2, 2);
+    floating->Move(moved);
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return floating->GetFramePosition() == moved; }))
+        << floating->GetFramePosition().x << "," << floating->GetFramePosition().y;
+    qv_test::wx_pump_pending();
+  }
+  EXPECT_EQ(Info(pane).floating_pos, moved) << "the place saved for the next start";
+  pane->HidePane();
+  qv_test::wx_pump_pending();
+  pane->TurnOn();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return floating->IsShownOnScreen(); }));
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return floating->GetFramePosition() == moved; }, 2s))
+      << floating->GetFramePosition().x << "," << floating->GetFramePosition().y;
   floating->OnCaptionDoubleClick();
   EXPECT_FALSE(floating->Poll(true, wxPoint(0, 0))) << "the button is still down";
   EXPECT_TRUE(Info(pane).IsFloating());
