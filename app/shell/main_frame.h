@@ -391,6 +391,11 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   // The main window took a new size (a drag of its border, maximised,
   // restored): the current workspace's pages are sized to their views again.
   void FollowFrameSize(const wxSize& size);
+  // The main window never gets smaller than what leaves the current tab's
+  // frame its smallest layout: the page area its minimum with the docked
+  // web tool pane at its own (checked at idle time: the pane's minimum is
+  // measured as it is laid out).
+  void KeepLayoutMinimum();
   // A tab after the first: it tracks the project of the tab it was opened
   // from, opens the default workspace, and ends with the keyboard in the
   // address bar (after every engine host gave it up, when one had it).

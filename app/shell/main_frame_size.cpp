@@ -10,12 +10,16 @@
 
 #include <cstdlib>
 
+#include "app/controls/pane_docking.h"
 #include "app/shell/browser_size_text.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/quenvar_tabbed_view.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/utl/string_table.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_actions.h"
+#include "app/workspaces/workspace_container.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 
 namespace {
 
@@ -34,6 +38,20 @@ void CMainFrame::BindBrowserSizeCommands() {
   Bind(wxEVT_MENU, &CMainFrame::OnBrowserSizePreset, this, ID_BROWSER_SIZE_PRESETS);
   Bind(wxEVT_MENU, &CMainFrame::OnBrowserAutoHeight, this, ID_BROWSER_AUTO_HEIGHT);
   Bind(wxEVT_MOUSEWHEEL, &CMainFrame::OnMouseWheel, this);
+  Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+    event.Skip();
+    KeepLayoutMinimum();
+  });
+}
+
+void CMainFrame::KeepLayoutMinimum() {
+  if (tabs_ == nullptr) return;
+  CQVWorkspaceContainer* container = tabs_->GetContainer(tabs_->GetTabControl()->GetSelection());
+  CQVWorkspaceDummyFrame* frame = container != nullptr ? container->GetFrame() : nullptr;
+  if (frame == nullptr || !frame->IsShownOnScreen()) return;
+  const wxSize minimum =
+      PaneDocking::WindowMinimum(GetClientSize(), frame->GetSize(), frame->GetLayoutMinimum());
+  if (minimum != GetMinClientSize()) SetMinClientSize(minimum);
 }
 
 void CMainFrame::TakeBrowserSizeEdit(int commandId) {

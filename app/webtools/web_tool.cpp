@@ -1,10 +1,16 @@
 #include "app/webtools/web_tool.h"
 
+#include <wx/aui/auibook.h>
 #include <wx/aui/framemanager.h>
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <vector>
+
+#include "app/controls/ex_docking_manager.h"
+#include "app/controls/native_minimum.h"
+#include "app/controls/pane_docking.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_layout_view.h"
@@ -19,6 +25,8 @@ CQVWebTool::~CQVWebTool() = default;
 
 bool CQVWebTool::Create(wxWindow* parent, CQVContext::Impl::Data* designRecord, CQVBrowserViewList* list) {
   if (!CChildFrameWnd::Create(parent, wxID_ANY, wxDefaultPosition, wxSize(800, 200))) return false;
+  // Not the size it was made at: what the views need, once measured.
+  SetMinSize(wxSize(kUnmeasuredMinimumWidth, kUnmeasuredMinimumHeight));
   SetName("WebTool");
   tabbedView_ = dynamic_cast<CQVWebToolTabbedView*>(GetChildView());
   if (tabbedView_ == nullptr) return false;
@@ -31,11 +39,66 @@ bool CQVWebTool::Create(wxWindow* parent, CQVContext::Impl::Data* designRecord, 
     manager->Bind(wxEVT_AUI_PANE_BUTTON, &CQVWebTool::OnPaneButton, this);
   }
   Bind(wxEVT_SIZE, &CQVWebTool::OnSize, this);
+  // Another tool may need more room than the one shown.
+  tabbedView_->GetTabControl()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
+    event.Skip();
+    CallAfter([this] { UpdateMinimumSize(); });
+  });
+  UpdateMinimumSize();
   return true;
 }
 
 wxAuiManager* CQVWebTool::Manager() const {
   return wxAuiManager::GetManager(const_cast<CQVWebTool*>(this));
+}
+
+void CQVWebTool::UpdateManager() {
+  wxAuiManager* manager = Manager();
+  if (auto* docking = dynamic_cast<CExDockingManager*>(manager))
+    docking->UpdateFitted();
+  else if (manager != nullptr)
+    manager->Update();
+}
+
+namespace {
+
+// Every window below root that scrolls in the toolkit's scrolled window,
+// with its size and smallest size now. The pages of a row of tabs count
+// whichever is shown (each is laid out as the shown one); below them a
+// hidden window (a view its frame does not show now, never laid out)
+// does not.
+void CollectViews(const wxWindow* root, std::vector<PaneDocking::View>& views) {
+  const bool pages = dynamic_cast<const wxAuiNotebook*>(root) != nullptr;
+  for (const wxWindow* child : root->GetChildren()) {
+    if (child->IsTopLevel() || (!pages && !child->IsShown())) continue;
+    const wxSize minimum = NativeScrollMinimum(child);
+    if (minimum.x > 0 || minimum.y > 0) views.push_back({child->GetSize(), minimum});
+    CollectViews(child, views);
+  }
+}
+
+}  // namespace
+
+wxSize CQVWebTool::UpdateMinimumSize() {
+  std::vector<PaneDocking::View> views;
+  CollectViews(this, views);
+  const wxSize measured = PaneDocking::Minimum(GetClientSize(), views);
+  // A pane whose views were never laid out keeps what it had.
+  if (measured.x <= 0 || measured.y <= 0) return GetMinSize();
+  minimumMeasured_ = true;
+  if (measured == GetMinSize()) return measured;
+  SetMinSize(measured);
+  wxAuiManager* manager = Manager();
+  wxAuiPaneInfo* pane = manager != nullptr ? &manager->GetPane(this) : nullptr;
+  if (pane != nullptr && pane->IsOk()) {
+    pane->MinSize(measured);
+    const wxSize size = GetSize();
+    if (pane->IsShown() && pane->IsDocked() && (size.x < measured.x || size.y < measured.y))
+      CallAfter([this] { UpdateManager(); });
+    // A floating frame took the smallest size the pane had when it floated.
+    if (pane->IsFloating() && pane->frame != nullptr) pane->frame->SetMinClientSize(measured);
+  }
+  return measured;
 }
 
 void CQVWebTool::TurnOn() {
@@ -61,9 +124,12 @@ void CQVWebTool::ShowPane() {
     wxAuiPaneInfo& pane = manager->GetPane(this);
     if (pane.IsOk()) {
       if (!pane.IsShown()) {
+        UpdateMinimumSize();
         pane.Show();
-        manager->Update();
+        UpdateManager();
       }
+      // A floating pane comes back in front of the main window.
+      if (pane.IsFloating() && pane.frame != nullptr) pane.frame->Raise();
       return;
     }
   }
@@ -78,7 +144,7 @@ void CQVWebTool::HidePane() {
     if (pane.IsOk()) {
       pane.Hide();
       if (strip_ != nullptr) manager->GetPane(strip_).Hide();
-      manager->Update();
+      UpdateManager();
       return;
     }
   }
@@ -106,6 +172,7 @@ void CQVWebTool::Unfold() {
   wxAuiManager* manager = Manager();
   if (!folded_ || manager == nullptr) return;
   folded_ = false;
+  UpdateMinimumSize();
   manager->GetPane(this).Show();
   ShowStrip(false);
 }
@@ -144,7 +211,7 @@ void CQVWebTool::ShowStrip(bool show) {
     // had, and the pane's would give the strip the pane's height.
     info.Layer(pane.dock_layer + 1).Show(show);
   }
-  manager->Update();
+  UpdateManager();
 }
 
 void CQVWebTool::OnPaneClose(wxAuiManagerEvent& event) {
@@ -171,6 +238,9 @@ void CQVWebTool::OnPaneButton(wxAuiManagerEvent& event) {
 
 void CQVWebTool::OnSize(wxSizeEvent& event) {
   event.Skip();
+  // The views take their sizes from this one after it: measured once they
+  // have.
+  CallAfter([this] { UpdateMinimumSize(); });
   wxAuiManager* manager = Manager();
   if (manager == nullptr) return;
   const wxAuiPaneInfo& pane = manager->GetPane(this);
@@ -187,6 +257,14 @@ void CQVWebTool::OnAfterDock() {
 
 void CQVWebTool::SetReopen(std::int32_t reopen) {
   if (controller_) controller_->reopen = reopen;
+}
+
+int CQVWebTool::GetActiveTool() const {
+  return tabbedView_ != nullptr ? tabbedView_->GetActiveTab() : -1;
+}
+
+void CQVWebTool::SetActiveTool(int tab) {
+  if (tabbedView_ != nullptr) tabbedView_->SetActiveTab(tab);
 }
 
 void CQVWebTool::Navigate(const wxString& url) {

@@ -4,9 +4,18 @@
 // docking manager ("WebTool", below the workspace), that holds the tools'
 // tabbed view and owns their controller. The pane can be shown, hidden
 // (its close button, the WebTool command, a workspace switch), floated and
-// docked again, and folded: its minimise button folds it into a strip at
-// its dock side, and a click on the strip opens it again. A folded pane
-// counts as shown; hidden while folded, it comes back folded.
+// docked again (a double-click on the floating caption, or its drag to a
+// side of the main window: CExDockingManager), and folded: its minimise
+// button folds it into a strip at its dock side, and a click on the strip
+// opens it again. A folded pane counts as shown; hidden while folded, it
+// comes back folded. Whichever way it comes back, its dock takes the depth
+// the user gave it and it shows the tool tab it showed.
+//
+// The pane's smallest size (its window's and its docking record's) is
+// what every view inside needs to keep its scroll bars whole
+// (PaneDocking::Minimum over NativeScrollMinimum), measured again as the
+// pane is laid out; until its views were first laid out (they are not
+// while the pane was never shown) it is kUnmeasuredMinimum.
 //
 //   auto* pane = new CQVWebTool;
 //   if (pane->Create(frame, GetContextData({tab, kWorkspaceModeDesign}), &lists.browserViews))
@@ -40,6 +49,10 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
  public:
   // The name of the strip a folded pane leaves in its docking manager.
   static constexpr const char* kStripPaneName = "WebToolStrip";
+  // The pane's smallest size before its views were measured: room for the
+  // tabs, a tool bar and a view with both scroll bars on the default theme.
+  static constexpr int kUnmeasuredMinimumWidth = 200;
+  static constexpr int kUnmeasuredMinimumHeight = 160;
 
   CQVWebTool();
   ~CQVWebTool() override;
@@ -77,6 +90,8 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   // the calls do nothing and the questions answer no.
   wxWindow* GetPaneWindow() override { return this; }
   void SetReopen(std::int32_t reopen) override;
+  int GetActiveTool() const override;
+  void SetActiveTool(int tab) override;
   void Navigate(const wxString& url) override;
   void AttachDocumentToBrowser(qvengine::Browser& browser) override;
   bool IsDocumentLoaded() const override;
@@ -87,8 +102,17 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   // Into the console frame of the tabbed view.
   void AppendOutput(const wxString& browserName, const wxString& text) override;
 
+  // Measures the pane's smallest size again from its views and gives it to
+  // the window and its docking record; a shown docked pane smaller than
+  // that is laid out again. The smallest size now.
+  wxSize UpdateMinimumSize();
+  // Whether the views were laid out and measured once.
+  bool IsMinimumMeasured() const { return minimumMeasured_; }
+
  private:
   wxAuiManager* Manager() const;
+  // The manager laid out again, its docks fitted when it can.
+  void UpdateManager();
   void ShowPane();
   void ShowStrip(bool show);
   void OnPaneClose(wxAuiManagerEvent& event);
@@ -105,6 +129,7 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   // Whether the pane was folded when HidePane last hid it.
   bool rememberedFold_ = false;
   bool wasFloating_ = false;
+  bool minimumMeasured_ = false;
 };
 #if defined(__clang__)
 #pragma clang diagnostic pop

@@ -6,6 +6,7 @@
 #include <wx/stc/stc.h>
 
 #include "app/controls/ex_docking_manager.h"
+#include "app/controls/ex_floating_frame.h"
 #include "app/controls/ex_status_bar.h"
 #include "app/controls/layout_report.h"
 #include "app/controls/qv_tool_bar.h"
@@ -36,9 +37,21 @@ void DescribePane(wxString& text, const CQVWebTool& pane, const wxWindow* frame)
   const wxButton* strip = pane.GetStripButton();
   if (pane.IsFolded() && strip != nullptr && strip->IsShownOnScreen())
     AddLine(text, "webtool_strip", 0, InFrame(strip, wxPoint(), frame), strip->GetSize(), strip->GetLabel());
-  const auto* manager =
-      dynamic_cast<const CExDockingManager*>(wxAuiManager::GetManager(const_cast<CQVWebTool*>(&pane)));
+  auto* manager = dynamic_cast<CExDockingManager*>(wxAuiManager::GetManager(const_cast<CQVWebTool*>(&pane)));
   if (manager == nullptr || pane.IsFolded()) return;
+  const wxAuiPaneInfo& info = manager->GetPane(const_cast<CQVWebTool*>(&pane));
+  if (info.IsOk() && info.IsFloating() && info.frame != nullptr) {
+    // The floating frame as a whole, its own caption included.
+    const auto* floating = dynamic_cast<const CExFloatingFrame*>(info.frame);
+    const wxPoint corner =
+        floating != nullptr ? floating->GetFramePosition() : info.frame->GetScreenPosition();
+    AddLine(text, "webtool_float", 0, frame->ScreenToClient(corner), info.frame->GetSize(),
+            wxString::Format("%d", floating != nullptr ? floating->GetCaptionDepth() : 0));
+    return;
+  }
+  if (info.IsOk())
+    AddLine(text, "webtool_dock", info.dock_direction, InFrame(&pane, wxPoint(), frame), pane.GetSize(),
+            wxString::Format("%d", manager->GetDockDepth(const_cast<CQVWebTool*>(&pane))));
   const wxWindow* managed = manager->GetManagedWindow();
   for (const int button : {wxAUI_BUTTON_CLOSE, wxAUI_BUTTON_PIN}) {
     const wxRect rect = manager->GetPaneButtonRect(&pane, button);
@@ -145,6 +158,9 @@ void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* fr
           const int index = tabs->GetTabControl()->GetPageIndex(pages[page].window);
           AddLine(text, "webtool_tab", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
                   pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
+          if (index == tabs->GetActiveTab())
+            AddLine(text, "webtool_active", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
+                    pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
         }
       }
     }

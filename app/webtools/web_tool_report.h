@@ -8,7 +8,13 @@
 //                            the docking manager's button id (close, and
 //                            the pin button that folds the pane)
 //   webtool_strip 0 ...      the strip of a folded pane (a click opens it)
+//   webtool_dock <dir> ...   the pane's window while docked, by the docking
+//                            manager's direction (wxAUI_DOCK_*); caption:
+//                            the depth its dock takes
+//   webtool_float 0 ...      the whole frame of a floating pane, its own
+//                            caption on top; caption: that caption's height
 //   webtool_tab <index> ...  its tabs with their labels
+//   webtool_active <index>   the tab shown, with its label
 //   console 1|2|<box> ...    the console's input and output with their
 //                            texts, the Send to box with its value
 //   css_property <n>         the CSS tab's shown properties, in tree order:

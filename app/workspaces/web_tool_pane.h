@@ -36,6 +36,10 @@ class IQVWebToolPane {
   // Sets the flag that shows the pane again when the tab's Design
   // workspace returns (1) or not (0).
   virtual void SetReopen(std::int32_t reopen) = 0;
+  // The tool tab shown (0 HTML, 1 CSS, 2 Validator, 3 Console; -1 without
+  // tools), and the one to show (another index changes nothing).
+  virtual int GetActiveTool() const = 0;
+  virtual void SetActiveTool(int tab) = 0;
 
   // The tab's Design workspace goes to url: the tools follow it.
   virtual void Navigate(const wxString& url) = 0;

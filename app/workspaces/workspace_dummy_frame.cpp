@@ -1,14 +1,11 @@
 #include "app/workspaces/workspace_dummy_frame.h"
 
-#include <wx/tokenzr.h>
-
-#include <map>
-
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_dock_art.h"
 #include "app/controls/gui_helpers.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/web_tool_docking_state.h"
 #include "app/workspaces/web_tool_pane.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_compare.h"
@@ -17,83 +14,6 @@
 #include "app/workspaces/workspace_view.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceDummyFrame, CChildFrameWnd);
-
-namespace {
-
-// The fields of the text above split at every unescaped separator (the
-// docking manager escapes a separator inside a name or caption with a
-// backslash).
-std::vector<wxString> SplitUnescaped(const wxString& text, wxUniChar separator) {
-  std::vector<wxString> parts(1);
-  for (size_t i = 0; i < text.length(); ++i) {
-    const wxUniChar c = text[i];
-    if (c == '\\' && i + 1 < text.length()) {
-      parts.back() += c;
-      parts.back() += text[++i];
-    } else if (c == separator) {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
-
-bool ParseInt(const wxString& text, long low, long high) {
-  long value = 0;
-  if (text.empty() || !text.ToLong(&value)) return false;
-  return value >= low && value <= high;
-}
-
-// One pane's info text as the manager writes it: every numeric field
-// present, each a number in its range; the name set. name: the pane's name.
-bool IsPaneInfoWellFormed(const wxString& info, wxString* name) {
-  struct range {
-    long low;
-    long high;
-  };
-  constexpr long kSize = 100000;
-  static const std::map<wxString, range> kNumbers = {{"state", {0, 0x7FFFFFFF}},  {"dir", {0, 5}},
-                                                     {"layer", {0, 1000}},        {"row", {0, 1000}},
-                                                     {"pos", {0, 1000}},          {"prop", {0, 100000000}},
-                                                     {"bestw", {-1, kSize}},      {"besth", {-1, kSize}},
-                                                     {"minw", {-1, kSize}},       {"minh", {-1, kSize}},
-                                                     {"maxw", {-1, kSize}},       {"maxh", {-1, kSize}},
-                                                     {"floatx", {-kSize, kSize}}, {"floaty", {-kSize, kSize}},
-                                                     {"floatw", {-1, kSize}},     {"floath", {-1, kSize}}};
-  std::map<wxString, bool> seen;
-  for (const wxString& field : SplitUnescaped(info, ';')) {
-    const wxString key = field.BeforeFirst('=');
-    if (key.length() == field.length()) return false;
-    const wxString value = field.AfterFirst('=');
-    if (seen[key]) return false;
-    seen[key] = true;
-    if (key == "name") {
-      if (value.empty()) return false;
-      *name = value;
-    } else if (key != "caption") {
-      const auto found = kNumbers.find(key);
-      if (found == kNumbers.end() || !ParseInt(value, found->second.low, found->second.high)) return false;
-    }
-  }
-  for (const auto& number : kNumbers) {
-    if (!seen[number.first]) return false;
-  }
-  return seen["name"];
-}
-
-bool IsDockSizeWellFormed(const wxString& item) {
-  // dock_size(direction,layer,row)=size
-  if (!item.StartsWith("dock_size(")) return false;
-  const wxString inside = item.Mid(10).BeforeFirst(')');
-  const wxString rest = item.Mid(10 + inside.length());
-  if (!rest.StartsWith(")=")) return false;
-  const wxArrayString numbers = wxSplit(inside, ',', '\0');
-  return numbers.size() == 3 && ParseInt(numbers[0], 0, 5) && ParseInt(numbers[1], 0, 1000) &&
-         ParseInt(numbers[2], 0, 1000) && ParseInt(rest.Mid(2), 0, 100000);
-}
-
-}  // namespace
 
 CQVWorkspaceDummyFrame::CQVWorkspaceDummyFrame() = default;
 
@@ -114,6 +34,7 @@ bool CQVWorkspaceDummyFrame::Create(wxWindow* parent, wxWindowID id, const wxPoi
   manager_.SetManagedWindow(this);
   // The web tool pane's caption has a minimise button, drawn as one.
   manager_.SetArtProvider(new CExDockArt);
+  manager_.SetCentreMinimum(wxSize(kCentreMinimumWidth, kCentreMinimumHeight));
   manager_.Update();
   Bind(utl::EVT_PRIVATE_MESSAGE, &CQVWorkspaceDummyFrame::OnSetWorkspaceMode, this,
        utl::WM_QV_SETWORKSPACEMODE);
@@ -129,38 +50,23 @@ void CQVWorkspaceDummyFrame::SetContext(std::int32_t tabKey) {
   IQVWebToolPane* pane = host->CreateWebToolPane(this, design, &design->lists.browserViews);
   if (pane == nullptr) return;
   webTool_ = pane;
-  manager_.AddPane(pane->GetPaneWindow(), wxAuiPaneInfo()
-                                              .Name(kWebToolPaneName)
-                                              .Caption(kWebToolPaneName)
-                                              .Bottom()
-                                              .BestSize(800, 200)
-                                              .MinimizeButton(true)
-                                              .PinButton(true));
+  wxWindow* window = pane->GetPaneWindow();
+  manager_.AddPane(window, wxAuiPaneInfo()
+                               .Name(kWebToolPaneName)
+                               .Caption(kWebToolPaneName)
+                               .Bottom()
+                               .BestSize(800, 200)
+                               .MinSize(window->GetMinSize())
+                               .MinimizeButton(true)
+                               .PinButton(true));
   LoadWebToolState();
-  manager_.Update();
   pane->HidePane();
   pane->SetReopen(0);
   if (tab->webToolPane == nullptr) tab->webToolPane = pane;
 }
 
 bool CQVWorkspaceDummyFrame::IsDockingStateWellFormed(const wxString& paneInfo, const wxString& perspective) {
-  wxString name;
-  if (!IsPaneInfoWellFormed(paneInfo, &name) || name != kWebToolPaneName) return false;
-  if (!perspective.StartsWith("layout2|") || !perspective.EndsWith("|")) return false;
-  std::vector<wxString> items = SplitUnescaped(perspective, '|');
-  // The text ends with a separator: the last item is empty.
-  items.pop_back();
-  bool webTool = false;
-  for (size_t i = 1; i < items.size(); ++i) {
-    if (items[i].StartsWith("dock_size(")) {
-      if (!IsDockSizeWellFormed(items[i])) return false;
-      continue;
-    }
-    wxString paneName;
-    if (!IsPaneInfoWellFormed(items[i], &paneName)) return false;
-    webTool = webTool || paneName == kWebToolPaneName;
-  }
-  return webTool;
+  return WebToolDockingState::IsLayoutWellFormed(paneInfo, perspective, kWebToolPaneName);
 }
 
 void CQVWorkspaceDummyFrame::LoadWebToolState() {
@@ -168,31 +74,43 @@ void CQVWorkspaceDummyFrame::LoadWebToolState() {
   if (host == nullptr) return;
   const wxString paneInfo = host->GetProfileString(kDockingSection, kPaneEntry);
   const wxString perspective = host->GetProfileString(kDockingSection, kDockingEntry);
-  if (!IsDockingStateWellFormed(paneInfo, perspective)) return;
+  const WebToolDockingState state =
+      WebToolDockingState::Read(paneInfo, perspective, host->GetProfileString(kDockingSection, kDepthEntry),
+                                host->GetProfileString(kDockingSection, kTabEntry), kWebToolPaneName);
   wxWindow* window = webTool_->GetPaneWindow();
-  wxAuiPaneInfo& pane = manager_.GetPane(window);
-  wxAuiPaneInfo loaded = pane;
-  manager_.LoadPaneInfo(paneInfo, loaded);
-  // The pane keeps its own name, window and minimise button (laid out as
-  // the caption's pin button) whatever the text named.
-  loaded.Name(kWebToolPaneName).MinimizeButton(true).PinButton(true);
-  loaded.window = window;
-  loaded.frame = pane.frame;
-  pane = loaded;
-  // The perspective hides the panes it does not name; only the centre can
-  // be such a pane, and it is put back below.
-  const bool centreShown = centre_ != nullptr && centre_->IsShown();
-  if (!manager_.LoadPerspective(perspective, false)) return;
-  if (centre_ != nullptr) manager_.GetPane(centre_).Show(centreShown);
+  if (state.layoutWellFormed) {
+    wxAuiPaneInfo& pane = manager_.GetPane(window);
+    wxAuiPaneInfo loaded = pane;
+    manager_.LoadPaneInfo(paneInfo, loaded);
+    // The pane keeps its own name, window, smallest size and minimise
+    // button (laid out as the caption's pin button) whatever the text named.
+    loaded.Name(kWebToolPaneName).MinSize(pane.min_size).MinimizeButton(true).PinButton(true);
+    loaded.window = window;
+    loaded.frame = pane.frame;
+    pane = loaded;
+    // The perspective hides the panes it does not name; only the centre can
+    // be such a pane, and it is put back below.
+    const bool centreShown = centre_ != nullptr && centre_->IsShown();
+    if (manager_.LoadPerspective(perspective, false) && centre_ != nullptr)
+      manager_.GetPane(centre_).Show(centreShown);
+  }
+  manager_.Update();
+  if (state.depth > 0) manager_.SetPaneDepth(window, state.depth);
+  if (state.tab >= 0) webTool_->SetActiveTool(state.tab);
 }
 
 void CQVWorkspaceDummyFrame::SaveWebToolState() {
   CQVWorkspaceHost* host = GetWorkspaceHost();
   if (webTool_ == nullptr || host == nullptr) return;
-  wxAuiPaneInfo& pane = manager_.GetPane(webTool_->GetPaneWindow());
+  wxWindow* window = webTool_->GetPaneWindow();
+  wxAuiPaneInfo& pane = manager_.GetPane(window);
   if (!pane.IsOk()) return;
   host->WriteProfileString(kDockingSection, kPaneEntry, manager_.SavePaneInfo(pane));
   host->WriteProfileString(kDockingSection, kDockingEntry, manager_.SavePerspective());
+  host->WriteProfileString(kDockingSection, kDepthEntry,
+                           wxString::Format("%d", manager_.GetPaneDepth(window)));
+  const int tab = webTool_->GetActiveTool();
+  if (tab >= 0) host->WriteProfileString(kDockingSection, kTabEntry, wxString::Format("%d", tab));
 }
 
 void CQVWorkspaceDummyFrame::PlaceWindows() {

@@ -16,11 +16,17 @@
 //
 // Docking state: the web tool pane's own info text and then the manager's
 // perspective text, kept in the user's profile (through the workspace
-// host, workspace_host.h) in the section
-// kDockingSection, entries kPaneEntry and kDockingEntry. SaveWebToolState
-// writes them; SetContext loads them before it hides the pane. A state that
-// is missing, cut or not well formed is not applied (the default docking
-// stays) and reports nothing.
+// host, workspace_host.h) in the section kDockingSection, entries
+// kPaneEntry and kDockingEntry, then the depth the pane's dock takes
+// (kDepthEntry) and its tool tab (kTabEntry). SaveWebToolState writes them;
+// SetContext loads them before it hides the pane (WebToolDockingState
+// decides what counts). A layout that is missing, cut or not well formed is
+// not applied (the default docking stays) and reports nothing.
+//
+// The pane's dock keeps its depth while the pane is hidden, folded or
+// floating (CExDockingManager), and never takes the centre below
+// kCentreMinimum, a page area still worth looking at: the main window keeps
+// the frame at least GetLayoutMinimum.
 //
 // Threads: the user-interface thread.
 
@@ -44,6 +50,11 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   static constexpr const char* kDockingSection = "Settings\\WorkspaceWt";
   static constexpr const char* kPaneEntry = "PaneState";
   static constexpr const char* kDockingEntry = "DockingState";
+  static constexpr const char* kDepthEntry = "PaneDepth";
+  static constexpr const char* kTabEntry = "ActiveTab";
+  // What the centre (the shown workspace) keeps when a pane docks beside it.
+  static constexpr int kCentreMinimumWidth = 240;
+  static constexpr int kCentreMinimumHeight = 220;
   // The docking manager's names of the web tool pane and of the centre.
   static constexpr const char* kWebToolPaneName = "WebTool";
   static constexpr const char* kCentrePaneName = "workspace";
@@ -67,9 +78,12 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   // the records.
   void SetContext(std::int32_t tabKey);
 
-  // Writes the pane's info and then the manager's perspective into the
-  // profile. Nothing without a pane or a host.
+  // Writes the pane's info, the manager's perspective, the pane's depth and
+  // its tool tab into the profile. Nothing without a pane or a host.
   void SaveWebToolState();
+  // The frame's smallest size: the centre's minimum with the docked panes
+  // at theirs.
+  wxSize GetLayoutMinimum() const { return manager_.GetLayoutMinimum(); }
 
   // Lays the frame out again: the active view becomes the docking
   // manager's centre pane, then the manager lays out.
@@ -81,11 +95,12 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   // The view of a mode (0-2), null until made; the view shown now.
   CQVWorkspace* GetView(std::int32_t mode) const;
   CQVWorkspace* GetCurrentView() const { return current_; }
-  wxAuiManager& GetDockingManager() { return manager_; }
+  CExDockingManager& GetDockingManager() { return manager_; }
 
   // Whether a pane info text and a perspective text read from the profile
   // are whole and well formed (every field known, numbers where numbers
-  // belong, the web tool pane named): only such a state is applied.
+  // belong, the web tool pane named): only such a state is applied
+  // (WebToolDockingState::IsLayoutWellFormed).
   static bool IsDockingStateWellFormed(const wxString& paneInfo, const wxString& perspective);
 
  protected:

@@ -15,7 +15,17 @@
 // screenshot of the console with the engines' answers is kept
 // (web_tool_console.png), and one with their errors
 // (web_tool_console_errors.png).
+// The pane's place as a user changes it: the divider above it dragged over
+// an engine's page lets go on the release; its depth and tool tab come back
+// after a workspace switch, after folding and at the next start; floated,
+// it docks back by a double-click on its caption or a drag onto a side of
+// the main window, comes back by F12 when closed while floating, and after
+// a restart the first F12 shows it in front of the main window. Opening it
+// and shrinking the window print no toolkit warning, and the page area
+// keeps a usable height.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/image.h>
 
@@ -130,6 +140,83 @@ class WebToolProgramTest : public qv_test::ProgramSession {
   bool FocusInput() {
     const qv_test::ClientRect input = layout_element("console", 1);
     return !input.empty() && activate() && click(input.centre_x(), input.centre_y());
+  }
+
+  // The test engine "TestA" shows in the Design workspace (turned on
+  // unless a window of an engine shows already).
+  bool EngineShown() {
+    for (const qv_test::child_window& child : qv_test::child_windows(window_))
+      if (child.viewable && child.width > 1 && child.height > 1) return true;
+    return false;
+  }
+  bool ShowTestEngine() {
+    if (qv_test::eventually([&] { return EngineShown(); }, 3000ms)) return true;
+    return activate() && click_ribbon("TestA") && qv_test::eventually([&] { return EngineShown(); }, 60000ms);
+  }
+  // The largest engine window now (client coordinates).
+  qv_test::ClientRect EngineArea() {
+    qv_test::ClientRect best;
+    for (const qv_test::child_window& child : qv_test::child_windows(window_))
+      if (child.viewable && child.width * child.height > best.width * best.height)
+        best = {child.x, child.y, child.width, child.height};
+    return best;
+  }
+  // F12, and the pane's report once it shows.
+  bool PressWebTool() { return activate() && xdo({"key", "--clearmodifiers", "F12"}); }
+  bool PaneShown() {
+    return qv_test::eventually([&] { return in_layout("webtool_pane", 0); }, 60000ms);
+  }
+  // The docked pane's line: its side (the docking manager's direction) and
+  // the depth of its dock (its caption); 0 and -1 while it is not docked.
+  int DockSide() const {
+    for (const qv_test::LayoutElement& element : layout())
+      if (element.kind == "webtool_dock") return element.id;
+    return 0;
+  }
+  int DockDepth() const {
+    for (const qv_test::LayoutElement& element : layout())
+      if (element.kind == "webtool_dock") return std::atoi(element.caption.c_str());
+    return -1;
+  }
+  int ActiveTab() const {
+    for (const qv_test::LayoutElement& element : layout())
+      if (element.kind == "webtool_active") return element.id;
+    return -1;
+  }
+  // The floating frame's caption: its middle (client coordinates), once
+  // the pane floats.
+  bool FloatCaption(int& x, int& y) {
+    const qv_test::ClientRect frame = layout_element("webtool_float", 0);
+    if (frame.empty()) return false;
+    x = frame.centre_x();
+    y = frame.y + std::max(2, std::atoi(layout_caption("webtool_float", 0).c_str()) / 2);
+    return true;
+  }
+  // A drag with the left button from one client point to another in steps,
+  // a moment between them (the program follows each).
+  bool Drag(int x0, int y0, int x1, int y1) {
+    std::vector<std::string> args = {"mousemove", std::to_string(x_ + x0), std::to_string(y_ + y0),
+                                     "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step) {
+      args.insert(args.end(), {"sleep", "0.1", "mousemove", std::to_string(x_ + x0 + (x1 - x0) * step / 4),
+                               std::to_string(y_ + y0 + (y1 - y0) * step / 4)});
+    }
+    args.insert(args.end(), {"sleep", "0.2", "mouseup", "1"});
+    return activate() && xdo(args);
+  }
+  // Floats the docked pane by a drag of its caption into the page area.
+  bool FloatPane() {
+    const qv_test::ClientRect close = layout_element("webtool_button", wxAUI_BUTTON_CLOSE);
+    if (close.empty()) return false;
+    const int y = close.centre_y();
+    return Drag(close.x - 300, y, close.x - 280, std::max(260, y - 250)) &&
+           qv_test::eventually([&] { return in_layout("webtool_float", 0); }, 60000ms);
+  }
+  bool Restart() {
+    int code = 0;
+    if (!close_program(code) || code != 0) return false;
+    window_ = 0;
+    return StartInDesign();
   }
 
   qv_test::scoped_env twoEngines{
@@ -419,6 +506,193 @@ TEST_F(WebToolProgramTest, ACssPropertySwitchedOffInTheCssTabReachesWebKit) {
         return false;
       },
       60000ms));
+}
+
+// The divider above the pane dragged fast up over the test engine's page
+// (another process's window) lets go on the release: the pointer moves on
+// and the divider stays, and a click reaches the pane's tabs. The depth it
+// gave and the tab chosen come back after a workspace switch, after folding
+// and at the next start, at the first F12.
+TEST_F(WebToolProgramTest, ThePanesDividerLetsGoAndItsDepthAndTabComeBack) {
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(PaneShown());
+  ASSERT_EQ(DockSide(), wxAUI_DOCK_BOTTOM);
+  const int first = DockDepth();
+  ASSERT_GT(first, 0);
+  const qv_test::ClientRect close = layout_element("webtool_button", wxAUI_BUTTON_CLOSE);
+  const qv_test::ClientRect engine = EngineArea();
+  ASSERT_FALSE(close.empty());
+  const int divider = close.y - 2;
+  ASSERT_LT(engine.bottom(), divider + 2) << "the engine's page lies above the divider";
+  // Fast, in two jumps, up over the engine's page, and released there.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + 300), std::to_string(y_ + divider), "mousedown", "1",
+                   "mousemove", std::to_string(x_ + 300), std::to_string(y_ + divider - 60), "mousemove",
+                   std::to_string(x_ + 300), std::to_string(y_ + divider - 100), "mouseup", "1"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockDepth() > first + 50; }, 60000ms)) << DockDepth();
+  const int depth = DockDepth();
+  // The pointer goes on, up and down: the divider stays.
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + 300), std::to_string(y_ + divider - 150), "sleep", "0.3",
+                   "mousemove", std::to_string(x_ + 300), std::to_string(y_ + divider + 40)}));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms));
+  EXPECT_EQ(DockDepth(), depth) << "the divider follows the pointer";
+  // A click on the Console tab reaches it.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_tab", "Console")));
+  ASSERT_TRUE(qv_test::eventually([&] { return ActiveTab() == 3; }, 60000ms)) << ActiveTab();
+  EXPECT_EQ(DockDepth(), depth);
+
+  // View and back.
+  for (int id : {ID_WORKSPACE_VIEW, ID_WORKSPACE_DESIGN})
+    ASSERT_TRUE(activate() && click_control(id) &&
+                qv_test::eventually([&] { return in_layout("checked", id); }, 60000ms));
+  ASSERT_TRUE(PaneShown());
+  ASSERT_TRUE(qv_test::eventually([&] { return DockDepth() == depth; }, 60000ms)) << DockDepth();
+  EXPECT_EQ(ActiveTab(), 3);
+  // Folded and opened again.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_button", wxAUI_BUTTON_PIN)));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_strip", 0)));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockDepth() == depth; }, 60000ms)) << DockDepth();
+  EXPECT_EQ(ActiveTab(), 3);
+
+  // The next start: the first F12 shows the pane as it was.
+  ASSERT_TRUE(Restart());
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(PaneShown()) << "the first F12 after a restart shows the pane";
+  EXPECT_EQ(DockSide(), wxAUI_DOCK_BOTTOM);
+  EXPECT_TRUE(qv_test::eventually([&] { return DockDepth() == depth; }, 60000ms)) << DockDepth();
+  EXPECT_EQ(ActiveTab(), 3);
+}
+
+// Floated by a drag of its caption, the pane docks back where it was by a
+// double-click on its caption, and at the left by a drag of its caption
+// onto the main window's left side; closed while floating, F12 brings it
+// back. Left floating at the end of a run, the first F12 of the next one
+// shows it in front of the main window.
+TEST_F(WebToolProgramTest, AFloatingPaneDocksBackAndComesBackInFront) {
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(PaneShown());
+  const int depth = DockDepth();
+  ASSERT_GT(depth, 0);
+
+  ASSERT_TRUE(FloatPane());
+  EXPECT_EQ(DockSide(), 0) << "floating, no dock";
+  int x = 0, y = 0;
+  ASSERT_TRUE(FloatCaption(x, y));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + x), std::to_string(y_ + y), "click", "--repeat", "2",
+                   "--delay", "80", "1"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_BOTTOM; }, 60000ms))
+      << "a double-click on the caption docks it back";
+  EXPECT_FALSE(in_layout("webtool_float", 0));
+  EXPECT_EQ(DockDepth(), depth) << "at its depth";
+
+  ASSERT_TRUE(FloatPane());
+  ASSERT_TRUE(FloatCaption(x, y));
+  int width = 0, height = 0;
+  ASSERT_TRUE(qv_test::window_size(window_, width, height));
+  ASSERT_TRUE(Drag(x, y, 12, height / 2));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_LEFT; }, 60000ms))
+      << "a drag of the caption onto the main window's left side docks it there";
+
+  // Closed while floating (its frame's own close box), F12 brings it back.
+  ASSERT_TRUE(FloatPane());
+  const qv_test::ClientRect frame = layout_element("webtool_float", 0);
+  ASSERT_FALSE(frame.empty());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(
+      click(frame.right() - 11, frame.y + std::atoi(layout_caption("webtool_float", 0).c_str()) / 2 + 1));
+  ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_pane", 0); }, 60000ms)) << "closed";
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_float", 0); }, 60000ms))
+      << "back, floating";
+
+  // The next start, the pane floating: the first F12 shows it, in front.
+  ASSERT_TRUE(Restart());
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_float", 0); }, 60000ms));
+  ASSERT_TRUE(FloatCaption(x, y));
+  const qv_test::ClientRect shown = layout_element("webtool_float", 0);
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        const qv_test::screen_image caption =
+            qv_test::capture_screen(x_ + shown.x + 4, y_ + y - 2, shown.width - 30, 4);
+        return !caption.empty() && caption.count(caption.x, caption.y, caption.width, caption.height,
+                                                 qv_test::ProgramLayout::kSelection, 12) > caption.width * 2;
+      },
+      60000ms))
+      << "the floating frame's caption is not on the screen: it lies behind the main window";
+}
+
+// Opening the pane and shrinking the window to 640 x 480 print no toolkit
+// warning; the window keeps a height that leaves the engine's page a
+// usable area above the pane; folding and floating print none either.
+TEST_F(WebToolProgramTest, OpeningThePaneAndShrinkingTheWindowPrintNoToolkitWarning) {
+  const int errors = ::open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(errors, 0);
+  {
+    std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
+    out << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=0\n";
+  }
+  program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{},
+                                                      std::vector<std::pair<int, int>>{{errors, 2}});
+  ::close(errors);
+  ASSERT_TRUE(wait_for_window_and_origin());
+  const auto warnings = [&] {
+    const std::string text = qv_test::read_text_file(dir.file("stderr.txt"));
+    std::string found;
+    for (const std::string& line : qv_test::lines_of(text))
+      if (line.find("Gtk-CRITICAL") != std::string::npos || line.find("Gtk-WARNING") != std::string::npos)
+        found += line + "\n";
+    return found;
+  };
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(PaneShown());
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms));
+  EXPECT_EQ(warnings(), "") << "opening the pane";
+
+  // 640 x 480 asked: the window stops at its minimum.
+  ASSERT_TRUE(xdo({"windowsize", std::to_string(window_), "640", "480"}));
+  int width = 0, height = 0;
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qv_test::window_size(window_, width, height) && width <= 660 && width >= 600; }, 60000ms))
+      << width << "x" << height;
+  ASSERT_TRUE(qv_test::eventually([&] { return EngineArea().height >= 100; }, 60000ms))
+      << "the page area is " << EngineArea().height << " pixels tall in a window " << height << " tall";
+  // The layout report follows the new size at the program's next idle
+  // time.
+  qv_test::ClientRect pane;
+  EXPECT_TRUE(qv_test::eventually(
+      [&] {
+        pane = layout_element("webtool_pane", 0);
+        return qv_test::window_size(window_, width, height) && !pane.empty() && pane.bottom() <= height &&
+               EngineArea().bottom() <= pane.y;
+      },
+      60000ms))
+      << "the pane ends at " << pane.bottom() << " in a window " << height << " tall, the page area at "
+      << EngineArea().bottom();
+  EXPECT_EQ(warnings(), "") << "shrinking the window";
+
+  // Folded, opened, floated.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_button", wxAUI_BUTTON_PIN)));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_strip", 0)));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_BOTTOM; }, 60000ms));
+  ASSERT_TRUE(FloatPane());
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms));
+  EXPECT_EQ(warnings(), "") << "folding and floating";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The web tool pane in a tab frame, as the shell makes it: a frame of its
 // own with the four tools, tabs on top; what turning it on shows for the
 // page of the background document; its close and minimise buttons, the
-// fold strip, and a float that ends docked.
+// fold strip, and a float that ends docked; the depth and tool tab it keeps
+// whichever way it was hidden, a floating pane docked back by its caption,
+// and views that keep their scroll bars whole in a pane at its smallest.
 
 #include "app/webtools/web_tool.h"
 
@@ -13,13 +15,17 @@
 #include <wx/dcmemory.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/empty_view.h"
 #include "app/controls/ex_dock_art.h"
+#include "app/controls/ex_docking_manager.h"
+#include "app/controls/ex_floating_frame.h"
 #include "app/controls/indicator_view.h"
+#include "app/controls/native_minimum.h"
 #include "app/controls/qv_tool_bar.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/controls/tb_static.h"
@@ -68,7 +74,7 @@ class WebToolTest : public qv_test::tab_container_test {
     ASSERT_TRUE(qv_test::wx_pump_until([&] { return container->GetFrame()->GetSize().y > 400; }));
   }
 
-  wxAuiManager& Manager() const { return container->GetFrame()->GetDockingManager(); }
+  CExDockingManager& Manager() const { return container->GetFrame()->GetDockingManager(); }
   wxAuiPaneInfo& Info(wxWindow* window) const { return Manager().GetPane(window); }
   Lines Tree() const { return qv_test::HtmlTab(*controller); }
   std::string Css() const { return qv_test::CssTab(*controller); }
@@ -88,6 +94,34 @@ class WebToolTest : public qv_test::tab_container_test {
     Manager().ProcessEvent(press);
   }
   std::string FileUrl(const std::string& name) const { return "file://" + dir.file(name); }
+  // A drag of the divider above the shown docked pane by dy pixels (down
+  // when positive), through the manager's own mouse handling.
+  void DragDivider(int dy) {
+    wxWindow* frame = container->GetFrame();
+    const int sash = Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_SASH_SIZE);
+    const int y = frame->GetClientSize().y - Manager().GetDockDepth(pane) - sash / 2 - 1;
+    const int x = frame->GetClientSize().x / 2;
+    const auto send = [&](wxEventType type, int at, bool down) {
+      wxMouseEvent mouse(type);
+      mouse.SetPosition(wxPoint(x, at));
+      mouse.SetLeftDown(down);
+      mouse.SetEventObject(frame);
+      frame->GetEventHandler()->ProcessEvent(mouse);
+    };
+    send(wxEVT_LEFT_DOWN, y, true);
+    send(wxEVT_MOTION, y + dy / 2, true);
+    send(wxEVT_MOTION, y + dy, true);
+    send(wxEVT_LEFT_UP, y + dy, false);
+    qv_test::wx_pump_pending();
+  }
+  // Every shown view of the pane that scrolls, with its smallest size.
+  static void CollectScrolling(wxWindow* root, std::vector<wxWindow*>& views) {
+    for (wxWindow* child : root->GetChildren()) {
+      if (child->IsTopLevel() || !child->IsShownOnScreen()) continue;
+      if (NativeScrollMinimum(child).y > 0) views.push_back(child);
+      CollectScrolling(child, views);
+    }
+  }
 
   qv_test::temp_dir dir;
   CQVWebTool* pane = nullptr;
@@ -354,6 +388,156 @@ TEST_F(WebToolTest, AFloatThatEndsDockedShowsThePaneAndScrollsTheLayoutViewHome)
   ASSERT_TRUE(qv_test::wx_pump_until([&] { return layout->GetScrollOrigin() == wxPoint(0, 0); }));
   EXPECT_TRUE(pane->IsPaneShown());
   EXPECT_EQ(pane->GetParent(), container->GetFrame());
+}
+
+// The depth the user gave the pane's dock and the tool tab it showed come
+// back whichever way it was hidden: the toolkit forgets a dock whose pane
+// is hidden, and made it again at the pane's first height.
+TEST_F(WebToolTest, ThePaneComesBackAtTheDepthAndTabTheUserLeftItWith) {
+  pane->TurnOn();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return Manager().GetDockDepth(pane) > 0; }));
+  const int first = Manager().GetDockDepth(pane);
+  DragDivider(-120);
+  const int depth = Manager().GetDockDepth(pane);
+  ASSERT_GE(depth, first + 100) << "the divider's drag deepened the dock";
+  pane->SetActiveTool(CQVWebToolTabbedView::kConsoleTab);
+
+  struct Case {
+    const char* name;
+    std::function<void()> hideAndShow;
+  };
+  const Case cases[] = {
+      {"hidden by its close button and turned on",
+       [&] {
+         PressButton(wxAUI_BUTTON_CLOSE);
+         pane->TurnOn();
+       }},
+      {"hidden by a workspace switch and shown on the return",
+       [&] {
+         pane->HidePane();
+         controller->reopen = 1;
+         pane->Refresh();
+       }},
+      {"folded and unfolded",
+       [&] {
+         pane->Fold();
+         qv_test::wx_pump_pending();
+         pane->Unfold();
+       }},
+      {"floated and docked back",
+       [&] {
+         Info(pane).Float();
+         Manager().Update();
+         qv_test::wx_pump_pending();
+         Manager().DockBack(pane);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.hideAndShow();
+    qv_test::wx_pump_pending();
+    ASSERT_TRUE(pane->IsPaneShown());
+    EXPECT_FALSE(pane->IsFolded());
+    EXPECT_EQ(Manager().GetDockDepth(pane), depth);
+    EXPECT_EQ(pane->GetActiveTool(), CQVWebToolTabbedView::kConsoleTab);
+  }
+}
+
+// A floating pane's frame docks it again: a double-click on its caption
+// where it was, the end of its caption's drag near a side of the main
+// window at that side; a drag that ends elsewhere leaves it floating. The
+// button's state and the pointer come as the frame's poll reads them.
+TEST_F(WebToolTest, AFloatingPaneDocksBackByItsCaption) {
+  pane->TurnOn();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return Manager().GetDockDepth(pane) > 0; }));
+  const int depth = Manager().GetDockDepth(pane);
+  const auto floatPane = [&]() -> CExFloatingFrame* {
+    Info(pane).Float();
+    Manager().Update();
+    EXPECT_TRUE(qv_test::wx_pump_until([&] { return pane->GetParent() != container->GetFrame(); }));
+    return dynamic_cast<CExFloatingFrame*>(Info(pane).frame);
+  };
+
+  CExFloatingFrame* floating = floatPane();
+  ASSERT_NE(floating, nullptr) << "the floating frame is the program's";
+  EXPECT_GT(floating->GetCaptionDepth(), 0);
+  // Moved in small steps, as a drag of its caption moves it, it keeps the
+  // place it was moved to for the next start and while hidden and shown
+  // again.
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return floating->IsShownOnScreen(); }));
+  wxPoint moved = floating->GetFramePosition();
+  for (int step = 0; step < 20; ++step) {
+    moved += wxPoint(2, 2);
+    floating->Move(moved);
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return floating->GetFramePosition() == moved; }))
+        << floating->GetFramePosition().x << "," << floating->GetFramePosition().y;
+    qv_test::wx_pump_pending();
+  }
+  EXPECT_EQ(Info(pane).floating_pos, moved) << "the place saved for the next start";
+  pane->HidePane();
+  qv_test::wx_pump_pending();
+  pane->TurnOn();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return floating->IsShownOnScreen(); }));
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return floating->GetFramePosition() == moved; }, 2s))
+      << floating->GetFramePosition().x << "," << floating->GetFramePosition().y;
+  floating->OnCaptionDoubleClick();
+  EXPECT_FALSE(floating->Poll(true, wxPoint(0, 0))) << "the button is still down";
+  EXPECT_TRUE(Info(pane).IsFloating());
+  EXPECT_TRUE(floating->Poll(false, wxPoint(0, 0)));
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(Info(pane).IsDocked());
+  EXPECT_EQ(Info(pane).dock_direction, wxAUI_DOCK_BOTTOM) << "where it was";
+  EXPECT_EQ(Manager().GetDockDepth(pane), depth);
+  EXPECT_EQ(pane->GetParent(), container->GetFrame());
+
+  wxWindow* top = wxGetTopLevelParent(container->GetFrame());
+  const wxRect window(top->ClientToScreen(wxPoint(0, 0)), top->GetClientSize());
+  floating = floatPane();
+  ASSERT_NE(floating, nullptr);
+  floating->OnCaptionDragged();
+  EXPECT_FALSE(floating->Poll(false, window.GetPosition() + wxPoint(window.width / 2, window.height / 2)));
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(Info(pane).IsFloating()) << "dropped in the middle, it floats on";
+  floating->OnCaptionDragged();
+  EXPECT_TRUE(floating->Poll(false, window.GetPosition() + wxPoint(10, window.height / 2)));
+  qv_test::wx_pump_pending();
+  EXPECT_TRUE(Info(pane).IsDocked());
+  EXPECT_EQ(Info(pane).dock_direction, wxAUI_DOCK_LEFT);
+  EXPECT_GT(pane->GetSize().x, 0);
+  EXPECT_LT(pane->GetSize().x, container->GetFrame()->GetClientSize().x / 2) << "a third of the window";
+}
+
+// The pane's smallest size is what its views need to draw their scroll
+// bars whole: dragged as small as it goes, no view of any tool is smaller
+// than that, nor is the centre smaller than its own minimum.
+TEST_F(WebToolTest, APaneAtItsSmallestLeavesEveryViewItsScrollBars) {
+  pane->TurnOn();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return Manager().GetDockDepth(pane) > 0; }));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return pane->IsMinimumMeasured(); }));
+  const wxSize minimum = pane->GetMinSize();
+  ASSERT_GT(minimum.y, 60) << "tabs, a tool bar and a view";
+  EXPECT_EQ(Info(pane).min_size, minimum) << "the docking record knows it";
+  DragDivider(container->GetFrame()->GetClientSize().y);
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return pane->GetSize().y <= minimum.y + 2; }))
+      << pane->GetSize().y << " against " << minimum.y;
+  for (int tab = CQVWebToolTabbedView::kHtmlTab; tab <= CQVWebToolTabbedView::kConsoleTab; ++tab) {
+    SCOPED_TRACE(tab);
+    pane->SetActiveTool(tab);
+    qv_test::wx_pump_pending();
+    std::vector<wxWindow*> views;
+    CollectScrolling(pane, views);
+    EXPECT_FALSE(views.empty());
+    for (wxWindow* view : views) {
+      const wxSize need = NativeScrollMinimum(view);
+      EXPECT_GE(view->GetSize().y, need.y) << view->GetClassInfo()->GetClassName();
+      EXPECT_GE(view->GetSize().x, need.x) << view->GetClassInfo()->GetClassName();
+    }
+  }
+  // Up as far as it goes: the centre keeps its minimum.
+  DragDivider(-container->GetFrame()->GetClientSize().y);
+  const int sash = Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_SASH_SIZE);
+  EXPECT_GE(container->GetFrame()->GetClientSize().y - Manager().GetDockDepth(pane) - sash,
+            CQVWorkspaceDummyFrame::kCentreMinimumHeight);
 }
 
 // ---- The JavaScript console ----

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/ex_docking_manager.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
 #include "app/utl/main_frame_messages.h"
@@ -42,12 +43,20 @@ class WorkspaceTabFrameTest : public qv_test::tab_container_test {
   // Every test starts with no web tool pane state kept.
   void PrepareRecords() override { SetState("", ""); }
 
-  static void SetState(const wxString& pane, const wxString& docking) {
+  static void SetState(const wxString& pane, const wxString& docking, const wxString& depth = "",
+                       const wxString& tab = "") {
     CQVProfile& profile = GetAppProfile();
     ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
                                            CQVWorkspaceDummyFrame::kPaneEntry, pane));
     ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
                                            CQVWorkspaceDummyFrame::kDockingEntry, docking));
+    ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                           CQVWorkspaceDummyFrame::kDepthEntry, depth));
+    ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                           CQVWorkspaceDummyFrame::kTabEntry, tab));
+  }
+  static wxString Entry(const char* name) {
+    return GetAppProfile().GetProfileString(CQVWorkspaceDummyFrame::kDockingSection, name);
   }
 
   // A new tab's frame (key 4) in the same host.
@@ -188,6 +197,53 @@ TEST_F(WorkspaceTabFrameTest, TheSavedDockingStateIsWhatTheNextTabLoadsBeforeItH
   qv_test::web_tool_of(next)->TurnOn();
   EXPECT_TRUE(qv_test::web_tool_of(next)->IsPaneShown());
   EXPECT_EQ(next->GetDockingManager().GetPane(qv_test::web_tool_of(next)).dock_direction, wxAUI_DOCK_RIGHT);
+}
+
+// The depth the pane's dock took and the tool tab it showed come back in
+// the next tab (the next start reads the same entries); a profile written
+// before the depth entry gives the depth its dock had (the pane's best size
+// there never followed the user's drags).
+TEST_F(WorkspaceTabFrameTest, TheSavedDepthAndToolTabComeBackInTheNextTab) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  CQVWebTool* pane = qv_test::web_tool_of(frame);
+  ASSERT_NE(pane, nullptr);
+  pane->TurnOn();
+  CExDockingManager& manager = frame->GetDockingManager();
+  manager.SetPaneDepth(pane, 300);
+  manager.UpdateFitted();
+  ASSERT_EQ(manager.GetDockDepth(pane), 300);
+  pane->SetActiveTool(2);
+  frame->SaveWebToolState();
+  EXPECT_EQ(Entry(CQVWorkspaceDummyFrame::kDepthEntry), "300");
+  EXPECT_EQ(Entry(CQVWorkspaceDummyFrame::kTabEntry), "2");
+  const wxString paneText = Entry(CQVWorkspaceDummyFrame::kPaneEntry);
+  const wxString docking = Entry(CQVWorkspaceDummyFrame::kDockingEntry);
+  ASSERT_NE(docking.Find("dock_size(3,0,0)=300|"), wxNOT_FOUND) << docking;
+
+  struct Case {
+    const char* name;
+    wxString pane, docking, depth, tab;
+    int wantDepth, wantTab;
+  };
+  wxString older = docking;
+  older.Replace("dock_size(3,0,0)=300|", "dock_size(3,0,0)=365|");
+  const Case cases[] = {
+      {"as saved", paneText, docking, "300", "2", 300, 2},
+      {"an older profile", paneText, older, "", "", 365, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetState(c.pane, c.docking, c.depth, c.tab);
+    CQVWorkspaceDummyFrame* next = NewTabFrame();
+    CQVWebTool* nextPane = qv_test::web_tool_of(next);
+    ASSERT_NE(nextPane, nullptr);
+    EXPECT_FALSE(nextPane->IsPaneShown()) << "a new tab starts with the pane hidden";
+    nextPane->TurnOn();
+    EXPECT_EQ(next->GetDockingManager().GetDockDepth(nextPane), c.wantDepth);
+    EXPECT_EQ(nextPane->GetActiveTool(), c.wantTab);
+    next->Destroy();
+    qv_test::wx_pump_pending();
+  }
 }
 
 TEST_F(WorkspaceTabFrameTest, ADockingStateThatIsCutOrGarbageLeavesTheDefaultDocking) {
