@@ -189,8 +189,7 @@ wxSize CExDockingManager::GetLayoutMinimum() const {
   for (size_t i = 0; i < m_panes.GetCount(); ++i) {
     const wxAuiPaneInfo& pane = m_panes.Item(i);
     if (!pane.IsDocked() || !AtSide(pane.dock_direction) || pane.IsToolbar()) continue;
-    // A fixed pane (a strip) counts while it shows; a resizable one always.
-    if (pane.IsFixed() && !pane.IsShown()) continue;
+    if (!pane.IsShown()) continue;
     const wxSize size = pane.IsFixed() ? pane.best_size : pane.min_size;
     const int inside = std::max(0, DepthOf(size, pane.dock_direction));
     const int depth = inside + Decoration(pane, pane.dock_direction) + (pane.IsFixed() ? 0 : SashSize());

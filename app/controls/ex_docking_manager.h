@@ -87,8 +87,10 @@ class CExDockingManager : public wxAuiManager {
   // Update, then again when fitting the docks changed one.
   void UpdateFitted();
   // The managed window's smallest size: the centre's minimum and every
-  // pane docked at a side at its minimum with its caption, borders and
-  // divider (hidden ones too, so that showing one needs no larger window).
+  // shown pane docked at a side at its minimum with its caption, borders
+  // and divider. A hidden pane asks for no room: a window the user made
+  // small while the pane was closed stays as small, and grows only when
+  // the pane is shown in it.
   wxSize GetLayoutMinimum() const;
 
  private:
