@@ -45,6 +45,7 @@
 #include "halcyne/settings.h"
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
+#include "tests/support/find_answer.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
@@ -706,12 +707,7 @@ TEST_F(HtmlInspectorTest, TheTabsAsTheyAreOnTheScreen) {
 // built (every engine has started loading: there are none here).
 TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows) {
   int dialogs = 0;
-  CQVWebTreeView::SetFindDialogRunner([&](wxWindow*, wxString& text, bool& matchCase) {
-    ++dialogs;
-    text = "<p id";
-    matchCase = false;
-    return true;
-  });
+  qv_test::find_answer answer("<p id", &dialogs);
   CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
   CQVWebToolHtmlMainFrame* frame = inspector->m_pMainFrame;
   auto key = [&](int code, int modifiers) {
@@ -748,7 +744,6 @@ TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows)
   wxCommandEvent find(wxEVT_MENU, ID_EDIT_FIND);
   frame->ProcessWindowEvent(find);
   EXPECT_EQ(dialogs, 2);
-  CQVWebTreeView::SetFindDialogRunner(nullptr);
 }
 
 // Every way of choosing an element in the tree or in a page leaves the
@@ -758,14 +753,7 @@ TEST_F(HtmlInspectorTest, FindKeysAndInspectElementsAreAvailableAsTheTreeAllows)
 // before.
 TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt) {
   Load(kStyledPage);
-  CQVWebTreeView::SetFindDialogRunner([](wxWindow*, wxString& text, bool& matchCase) {
-    text = "<p id";
-    matchCase = false;
-    return true;
-  });
-  struct NoRunnerAfter {
-    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
-  } noRunnerAfter;
+  qv_test::find_answer answer("<p id");
   CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
   CQVBrowserViewList* engines = controller->GetBrowserViewList();
   ASSERT_NE(engines, nullptr);
@@ -856,15 +844,7 @@ TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt)
 TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do) {
   Load(kStyledPage);
   int dialogs = 0;
-  CQVWebTreeView::SetFindDialogRunner([&](wxWindow*, wxString& text, bool& matchCase) {
-    ++dialogs;
-    text = "<p id";
-    matchCase = false;
-    return true;
-  });
-  struct NoRunnerAfter {
-    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
-  } noRunnerAfter;
+  qv_test::find_answer answer("<p id", &dialogs);
   CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
   host->Raise();
   // The items as the open menu shows them: "text 1" when enabled.

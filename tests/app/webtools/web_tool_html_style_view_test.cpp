@@ -42,6 +42,7 @@
 #include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/find_answer.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
@@ -529,15 +530,8 @@ TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTreeWithANot
 // chosen item acting on what was clicked.
 TEST_F(WebToolHtmlStyleViewTest, TheContextMenuOffersWhatTheClickedRowAllowsAndActsOnIt) {
   ASSERT_TRUE(ShowStyleTab());
-  // Find's dialog answers "color: red" (the runner goes with the test).
-  CQVWebTreeView::SetFindDialogRunner([](wxWindow*, wxString& text, bool& matchCase) {
-    text = "color: red";
-    matchCase = false;
-    return true;
-  });
-  struct NoRunnerAfter {
-    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
-  } noRunnerAfter;
+  // Find's dialog answers "color: red".
+  qv_test::find_answer answer("color: red");
   auto enabled = [](wxMenu& menu) {
     std::string out;
     for (unsigned int id : {ID_ADD_PROPERTY_BEFORE, ID_ADD_PROPERTY_AFTER, ID_ADD_PROPERTY_TO_END,

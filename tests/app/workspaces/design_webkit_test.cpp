@@ -70,6 +70,7 @@
 #include "tests/app/workspaces/webkit_engines_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/find_answer.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/text.h"
 #include "tests/support/wx_app.h"
@@ -708,14 +709,7 @@ TEST_F(DesignWebKitTest, TheElementTreesFindAndKeysMarkTheElementInEveryEngineAn
   CQVWebToolHtmlLayoutView* layout = inspector.m_pLayoutView;
   CQVWebToolHtmlMainView* view = inspector.m_pElementTree;
   CExTreeCtrl* tree = view->GetTreeCtrl();
-  CQVWebTreeView::SetFindDialogRunner([](wxWindow*, wxString& text, bool& matchCase) {
-    text = "<p id";
-    matchCase = false;
-    return true;
-  });
-  struct NoRunnerAfter {
-    ~NoRunnerAfter() { CQVWebTreeView::SetFindDialogRunner(nullptr); }
-  } noRunnerAfter;
+  qv_test::find_answer answer("<p id");
   // A key as the view's char hook sees it (Ctrl+F, F3), or as the tree
   // gets it after (the arrows).
   auto hookKey = [&](int code, bool control) {
