@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem.hpp>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,11 +27,6 @@ namespace fs = boost::filesystem;
 void write_file(const std::string& name, const std::string& bytes) {
   std::ofstream file(name, std::ios::binary);
   file << bytes;
-}
-
-std::string read_file(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // Names in the folder, the hidden temporaries included.
@@ -50,7 +46,7 @@ class SafeFileTest : public ::testing::Test {
 TEST_F(SafeFileTest, ReplacesTheContentWithAPrivateFile) {
   write_file(target, "old content that is longer than the new one");
   ASSERT_TRUE(tools::replace_file_contents(target, std::string("new\0bytes", 9), error)) << error.message();
-  EXPECT_EQ(read_file(target), std::string("new\0bytes", 9));
+  EXPECT_EQ(qv_test::read_bytes(target), std::string("new\0bytes", 9));
   struct stat status;
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0600u);
@@ -84,8 +80,8 @@ TEST_F(SafeFileTest, ReplacesTheFileALinkNames) {
     fs::create_symlink(c.link_text, target);
     ASSERT_TRUE(tools::replace_file_contents(target, c.name, error)) << error.message();
     EXPECT_TRUE(fs::is_symlink(target));
-    EXPECT_EQ(read_file(c.real), c.name);
-    EXPECT_EQ(read_file(target), c.name);
+    EXPECT_EQ(qv_test::read_bytes(c.real), c.name);
+    EXPECT_EQ(qv_test::read_bytes(target), c.name);
   }
 }
 
@@ -94,7 +90,7 @@ TEST_F(SafeFileTest, FollowsAChainOfLinks) {
   fs::create_symlink("real.ini", dir.file("second"));
   fs::create_symlink(dir.file("second"), target);
   ASSERT_TRUE(tools::replace_file_contents(target, "new", error));
-  EXPECT_EQ(read_file(dir.file("real.ini")), "new");
+  EXPECT_EQ(qv_test::read_bytes(dir.file("real.ini")), "new");
   EXPECT_TRUE(fs::is_symlink(dir.file("second")));
   EXPECT_TRUE(fs::is_symlink(target));
 }
@@ -121,9 +117,9 @@ TEST_F(SafeFileTest, FailuresKeepTheTarget) {
     EXPECT_FALSE(tools::replace_file_contents(c.path, "new", error));
     EXPECT_EQ(error.value(), c.expected_error) << error.message();
   }
-  EXPECT_EQ(read_file(target), "good");
+  EXPECT_EQ(qv_test::read_bytes(target), "good");
   EXPECT_TRUE(fs::is_directory(dir.file("folder")));
-  EXPECT_EQ(read_file(dir.file("folder/inside")), "x");
+  EXPECT_EQ(qv_test::read_bytes(dir.file("folder/inside")), "x");
   EXPECT_EQ(entries_in(dir.path()), 4u);  // config.ini, loop-a, loop-b, folder
 }
 
@@ -138,17 +134,17 @@ TEST_F(SafeFileTest, ANewFileHasNoNameUntilItIsCommitted) {
     ASSERT_TRUE(file.open(target, true, error)) << error.message();
     ASSERT_EQ(::write(file.descriptor(), "new", 3), 3);
     EXPECT_EQ(entries_in(dir.path()), 1u) << "a name in the folder while the bytes are written";
-    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(qv_test::read_bytes(target), "old");
     ASSERT_TRUE(file.commit(error)) << error.message();
   }
-  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(qv_test::read_bytes(target), "new");
   EXPECT_EQ(entries_in(dir.path()), 1u);
   {
     tools::replacement_file abandoned;
     ASSERT_TRUE(abandoned.open(target, true, error));
     ASSERT_EQ(::write(abandoned.descriptor(), "lost", 4), 4);
   }
-  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(qv_test::read_bytes(target), "new");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
@@ -241,7 +237,7 @@ TEST_F(SafeFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(tools::replace_file_contents(target, big, error));
   }
   EXPECT_EQ(error.value(), EFBIG);
-  EXPECT_EQ(read_file(target), "good");
+  EXPECT_EQ(qv_test::read_bytes(target), "good");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
@@ -252,7 +248,7 @@ TEST_F(SafeFileTest, UnwritableFolderKeepsTheOldFile) {
   EXPECT_FALSE(tools::replace_file_contents(target, "new", error));
   fs::permissions(dir.path(), fs::owner_all);
   EXPECT_EQ(error.value(), EACCES);
-  EXPECT_EQ(read_file(target), "good");
+  EXPECT_EQ(qv_test::read_bytes(target), "good");
 }
 
 // Users' files keep their permission bits, and a new one gets the umask's.
@@ -263,7 +259,7 @@ TEST_F(SafeFileTest, UserFilesKeepTheirModeAndNewOnesFollowTheUmask) {
   struct stat status;
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0754u);
-  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(qv_test::read_bytes(target), "new");
 
   const mode_t old_mask = ::umask(027);
   const std::string fresh = dir.file("fresh.html");
@@ -283,7 +279,7 @@ TEST_F(SafeFileTest, FailedUserFileWriteKeepsTheOldFileAndItsMode) {
     EXPECT_FALSE(tools::replace_user_file_contents(target, std::string(256 * 1024, 'x'), error));
   }
   EXPECT_EQ(error.value(), EFBIG);
-  EXPECT_EQ(read_file(target), "good");
+  EXPECT_EQ(qv_test::read_bytes(target), "good");
   struct stat status;
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
@@ -314,7 +310,7 @@ TEST_F(SafeFileTest, UserFileInAnUnwritableFolderIsRewrittenInPlace) {
     return tools::replace_user_file_contents(target, "new", child_error) ? 0 : 1;
   });
   EXPECT_EQ(shorter, 0);
-  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(qv_test::read_bytes(target), "new");
   const int too_big = run_unprivileged([&] {
     std::error_code child_error;
     file_size_limit limit(100);
@@ -323,7 +319,7 @@ TEST_F(SafeFileTest, UserFileInAnUnwritableFolderIsRewrittenInPlace) {
   });
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(too_big, 0);
-  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(qv_test::read_bytes(target), "new");
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 

@@ -16,19 +16,10 @@
 
 #include "charset/charsets_database.h"
 #include "charset/unicode_library.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 class EditorContentTest : public ::testing::Test {
  protected:
@@ -181,14 +172,15 @@ TEST_F(EditorContentTest, WhatATabKeepsAfterEachStep) {
     qv_test::temp_dir dir;
     Tab tab;
     tab.folder = dir.path().string();
-    WriteBytes(tab.File("page.html"), c.opened);
+    qv_test::write_bytes(tab.File("page.html"), c.opened);
     std::error_code error;
     ASSERT_TRUE(tab.content.Load(tab.File("page.html"), L"UTF-8", tab.text, error).ok) << error.message();
     c.act(tab);
     EXPECT_EQ(tab.content.bytes(), c.bytes);
     EXPECT_EQ(tab.content.encoding(), c.encoding);
     EXPECT_EQ(tab.text, c.text);
-    for (const auto& file : c.files) EXPECT_EQ(ReadBytes(tab.File(file.first)), file.second) << file.first;
+    for (const auto& file : c.files)
+      EXPECT_EQ(qv_test::read_bytes(tab.File(file.first)), file.second) << file.first;
   }
 }
 

@@ -33,6 +33,7 @@
 #include "app/utl/window_activation.h"
 #include "charset/charsets_database.h"
 #include "charset/unicode_library.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -43,16 +44,6 @@
 namespace {
 
 using qv_test::DisplayTest;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 // The editor's host: a profile in memory and the line numbers setting.
 class TestEditorHost : public CQVEditorHost {
@@ -355,7 +346,7 @@ TEST_F(EditorFrameTest, TheFileMenuCarriesTheEncodingSubmenusWhileATabIsActive) 
   EXPECT_EQ(Caption(0), "  Untitled1  ");
 
   const std::string path = dir_.file("page.html");
-  WriteBytes(path, "<p>caf\xC3\xA9</p>");
+  qv_test::write_bytes(path, "<p>caf\xC3\xA9</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(path), "page.html");
   ASSERT_TRUE(Pump([&] { return ItemOf(2, L"UTF-8") != 0; })) << "the detected charsets come first";
   holder_.frame->UpdateMenuItems(*FileMenu());
@@ -375,7 +366,7 @@ TEST_F(EditorFrameTest, TheFileMenuCarriesTheEncodingSubmenusWhileATabIsActive) 
 TEST_F(EditorFrameTest, EachEncodingSubmenuReadsSavesOrSavesAsInItsCharset) {
   Show();
   const std::string path = dir_.file("latin.html");
-  WriteBytes(path, "<p>\xE8\xE9</p>");
+  qv_test::write_bytes(path, "<p>\xE8\xE9</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(path), "latin.html");
   CQVEditorView* view = Tabs()->GetActiveEditorView();
   ASSERT_NE(view, nullptr);
@@ -401,11 +392,11 @@ TEST_F(EditorFrameTest, EachEncodingSubmenuReadsSavesOrSavesAsInItsCharset) {
   // Save with Encoding: ISO-8859-15 into the file; later plain saves keep it.
   view->GetRichEditCtrl()->AppendText(wxString::FromUTF8("\xE2\x82\xAC"));
   Choose(ItemOf(8, L"ISO-8859-15", 0));
-  EXPECT_EQ(ReadBytes(path), "<p>\xE8\xE9</p>\xA4");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>\xE8\xE9</p>\xA4");
   EXPECT_EQ(view->GetEncoding(), L"ISO-8859-15");
   view->GetRichEditCtrl()->AppendText("!");
   ASSERT_TRUE(view->Save());
-  EXPECT_EQ(ReadBytes(path), "<p>\xE8\xE9</p>\xA4!");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>\xE8\xE9</p>\xA4!");
   view->GetRichEditCtrl()->SetText(wxString::FromUTF8("<p>\xC3\xA8\xC3\xA9</p>"));
 
   // Save As with Encoding: the dialog's path, in ISO-8859-1; the tab takes
@@ -413,20 +404,20 @@ TEST_F(EditorFrameTest, EachEncodingSubmenuReadsSavesOrSavesAsInItsCharset) {
   g_saveAnswer = wxString::FromUTF8(dir_.file("copy.html"));
   Choose(ItemOf(9, L"ISO-8859-1", 0));
   EXPECT_EQ(g_saveDialogs, 1);
-  EXPECT_EQ(ReadBytes(dir_.file("copy.html")), "<p>\xE8\xE9</p>");
+  EXPECT_EQ(qv_test::read_bytes(dir_.file("copy.html")), "<p>\xE8\xE9</p>");
   EXPECT_EQ(view->GetPath(), g_saveAnswer);
   EXPECT_EQ(Caption(0), "  copy.html  ");
 
   // Save All with Encoding: every tab with a path, in windows-1250.
   view->GetRichEditCtrl()->SetText(wxString::FromUTF8("<p>\xC3\xA9</p>"));
   const std::string second = dir_.file("second.html");
-  WriteBytes(second, "<p>x</p>");
+  qv_test::write_bytes(second, "<p>x</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(second), "second.html");
   Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText(wxString::FromUTF8("\xC4\x8D"));
   ASSERT_TRUE(Pump([&] { return ItemOf(10, L"windows-1250", 2) != 0; }));
   Choose(ItemOf(10, L"windows-1250", 2));
-  EXPECT_EQ(ReadBytes(dir_.file("copy.html")), "<p>\xE9</p>");
-  EXPECT_EQ(ReadBytes(second), "<p>x</p>\xE8");
+  EXPECT_EQ(qv_test::read_bytes(dir_.file("copy.html")), "<p>\xE9</p>");
+  EXPECT_EQ(qv_test::read_bytes(second), "<p>x</p>\xE8");
   EXPECT_EQ(Caption(1), "  second.html  ");
 }
 
@@ -436,7 +427,7 @@ TEST_F(EditorFrameTest, EachEncodingSubmenuReadsSavesOrSavesAsInItsCharset) {
 TEST_F(EditorFrameTest, ReadingAgainAfterASaveAsShowsWhatTheNewFileHolds) {
   ShowAndActivate();
   const std::string first = dir_.file("t4.txt");
-  WriteBytes(first, "four \xC3\xA9");
+  qv_test::write_bytes(first, "four \xC3\xA9");
   Tabs()->OpenDocument(wxString::FromUTF8(first), "t4.txt");
   CQVEditorView* view = Tabs()->GetActiveEditorView();
   wxStyledTextCtrl* edit = view->GetRichEditCtrl();
@@ -450,7 +441,7 @@ TEST_F(EditorFrameTest, ReadingAgainAfterASaveAsShowsWhatTheNewFileHolds) {
   g_saveAnswer = wxString::FromUTF8(latin);
   ASSERT_TRUE(Pump([&] { return ItemOf(9, L"ISO-8859-1", 0) != 0; }));
   Choose(ItemOf(9, L"ISO-8859-1", 0));
-  EXPECT_EQ(ReadBytes(latin), "four \xE9 five");
+  EXPECT_EQ(qv_test::read_bytes(latin), "four \xE9 five");
   EXPECT_EQ(Caption(0), "  t4_latin1.txt  ");
 
   // Re-open with Encoding > Western European (ISO-8859-1), once the menus
@@ -472,8 +463,8 @@ TEST_F(EditorFrameTest, ReadingAgainAfterASaveAsShowsWhatTheNewFileHolds) {
   EXPECT_GT(shot.count(from.x, from.y, to.x - from.x, edit->TextHeight(0), 0x000000, 60), 10);
 
   ASSERT_TRUE(KeyAndWait("ctrl+s"));
-  EXPECT_EQ(ReadBytes(latin), "four \xE9 five") << "Ctrl+S writes the text shown";
-  EXPECT_EQ(ReadBytes(first), "four \xC3\xA9");
+  EXPECT_EQ(qv_test::read_bytes(latin), "four \xE9 five") << "Ctrl+S writes the text shown";
+  EXPECT_EQ(qv_test::read_bytes(first), "four \xC3\xA9");
 }
 
 // The platform's Save As dialog as a person meets it: titled "Save As",
@@ -488,7 +479,7 @@ TEST_F(EditorFrameTest, SaveAsOpensTitledInTheFilesFolderOfferingItsName) {
   const std::string site = dir_.file("site");
   ASSERT_EQ(::mkdir(site.c_str(), 0700), 0);
   const std::string page = site + "/page.html";
-  WriteBytes(page, "<p>page</p>");
+  qv_test::write_bytes(page, "<p>page</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(page), "page.html");
   const struct {
     const char* name;
@@ -542,7 +533,7 @@ TEST_F(EditorFrameTest, SaveAsOpensTitledInTheFilesFolderOfferingItsName) {
     EXPECT_EQ(folder, c.folder);
     EXPECT_EQ(name, c.offered);
     const std::string saved = c.folder + "/" + c.typed;
-    EXPECT_EQ(ReadBytes(saved), c.saved);
+    EXPECT_EQ(qv_test::read_bytes(saved), c.saved);
     EXPECT_EQ(Tabs()->GetActiveEditorView()->GetPath(), wxString::FromUTF8(saved));
     EXPECT_EQ(Caption(Tabs()->FindTab(Tabs()->GetActiveEditorView())), "  " + c.typed + "  ");
   }
@@ -554,7 +545,7 @@ TEST_F(EditorFrameTest, OpenShowsTheTitledDialogAndOpensTheFileChosen) {
   CQVEditorTabbedView::SetOpenDialogRunner(nullptr);
   ShowAndActivate();
   const std::string page = dir_.file("chosen.html");
-  WriteBytes(page, "<p>chosen</p>");
+  qv_test::write_bytes(page, "<p>chosen</p>");
   std::string title;
   const auto isChooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER(window); };
   // The path typed into the dialog's location field, as a person would.
@@ -588,14 +579,14 @@ TEST_F(EditorFrameTest, OpenShowsTheTitledDialogAndOpensTheFileChosen) {
 TEST_F(EditorFrameTest, TheEncodingSubmenusListTheSameCharsetsOnEveryOpening) {
   ShowAndActivate();
   const std::string first = dir_.file("t4.txt");
-  WriteBytes(first, "four \xC3\xA9");
+  qv_test::write_bytes(first, "four \xC3\xA9");
   Tabs()->OpenDocument(wxString::FromUTF8(first), "t4.txt");
   Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText(" five");
   const std::string latin = dir_.file("t4_latin1.txt");
   g_saveAnswer = wxString::FromUTF8(latin);
   ASSERT_TRUE(Pump([&] { return ItemOf(9, L"ISO-8859-1", 0) != 0; }));
   Choose(ItemOf(9, L"ISO-8859-1", 0));
-  ASSERT_EQ(ReadBytes(latin), "four \xE9 five");
+  ASSERT_EQ(qv_test::read_bytes(latin), "four \xE9 five");
   Settle();
 
   const std::vector<std::string> listed = OpenFileSubmenu("Re-open with Encoding");
@@ -622,7 +613,7 @@ TEST_F(EditorFrameTest, TheEncodingSubmenusListTheSameCharsetsOnEveryOpening) {
 TEST_F(EditorFrameTest, KeysInTheTextAndTheCaptionsOfModifiedAndSavedTabs) {
   ShowAndActivate();
   const std::string path = dir_.file("keys.html");
-  WriteBytes(path, "<p>k</p>");
+  qv_test::write_bytes(path, "<p>k</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(path), "keys.html");
   CQVEditorView* view = Tabs()->GetActiveEditorView();
   ASSERT_TRUE(Pump([&] { return view->GetRichEditCtrl()->HasFocus(); }));
@@ -632,7 +623,7 @@ TEST_F(EditorFrameTest, KeysInTheTextAndTheCaptionsOfModifiedAndSavedTabs) {
   EditorKeyUnhandled = 0;
   ASSERT_TRUE(KeyAndWait("ctrl+s"));
   ASSERT_TRUE(Pump([&] { return Caption(0) == "  keys.html  "; })) << Caption(0);
-  EXPECT_EQ(ReadBytes(path), "<p>k</p>x");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>k</p>x");
   EXPECT_EQ(EditorKeyUnhandled, 0) << "the editor took Ctrl+S";
 
   ASSERT_TRUE(KeyAndWait("ctrl+n"));
@@ -692,7 +683,7 @@ TEST_F(EditorFrameTest, EscapeClosesWithTheSaveQuestions) {
 TEST_F(EditorFrameTest, ASaveThatDidNotHappenStopsTheClose) {
   ShowAndActivate();
   const std::string path = dir_.file("kept.html");
-  WriteBytes(path, "<p>kept</p>");
+  qv_test::write_bytes(path, "<p>kept</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(path), "kept.html");
   Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("edit");
   Tabs()->NewDocument();
@@ -707,7 +698,7 @@ TEST_F(EditorFrameTest, ASaveThatDidNotHappenStopsTheClose) {
   EXPECT_EQ(g_saveDialogs, 1);
   ASSERT_NE(holder_.frame, nullptr);
   EXPECT_EQ(Tabs()->GetTabCount(), 2);
-  EXPECT_EQ(ReadBytes(path), "<p>kept</p>edit");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>kept</p>edit");
   EXPECT_TRUE(Tabs()->GetEditorView(1)->IsModified());
 
   // A save that fails: its error box, then the window stays.
@@ -718,7 +709,7 @@ TEST_F(EditorFrameTest, ASaveThatDidNotHappenStopsTheClose) {
     EXPECT_FALSE(Tabs()->CloseAll());
     EXPECT_TRUE(script.finished());
   }
-  EXPECT_EQ(ReadBytes(path), "<p>kept</p>edit");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>kept</p>edit");
   EXPECT_EQ(Tabs()->GetTabCount(), 2);
 
   // Closing the one tab: the same rule.
@@ -774,7 +765,7 @@ TEST_F(EditorFrameTest, LineNumbersReachEveryTabAndTheStatusShowsTheCharset) {
   g_saveAnswer = wxString::FromUTF8(dir_.file("h_page.html"));
   ASSERT_TRUE(Tabs()->GetEditorView(1)->Save());
   EXPECT_EQ(g_saveDialogs, 1);
-  EXPECT_EQ(ReadBytes(dir_.file("h_page.html")), "caf\xE9");
+  EXPECT_EQ(qv_test::read_bytes(dir_.file("h_page.html")), "caf\xE9");
 }
 
 // What a person sees of an HTML file: tags, attributes and values in their
@@ -784,7 +775,7 @@ TEST_F(EditorFrameTest, AnHtmlFileShowsItsColoursLineNumbersAndCharset) {
   host_.lineNumbers = true;
   ShowAndActivate();
   const std::string path = dir_.file("shot.html");
-  WriteBytes(path, "<html>\n<body class=\"page\">\n<p id=\"first\">Hello</p>\n</body>\n</html>\n");
+  qv_test::write_bytes(path, "<html>\n<body class=\"page\">\n<p id=\"first\">Hello</p>\n</body>\n</html>\n");
   Tabs()->OpenDocument(wxString::FromUTF8(path), "shot.html");
   CQVEditorView* view = Tabs()->GetActiveEditorView();
   wxStyledTextCtrl* edit = view->GetRichEditCtrl();
@@ -850,14 +841,14 @@ TEST_F(EditorFrameTest, SaveAndRefreshSavesAndHasTheMainWindowReload) {
   EXPECT_FALSE(enabled(ID_SHOW_IN_BROWSER)) << "no path";
 
   const std::string path = dir_.file("refresh.html");
-  WriteBytes(path, "<p>r</p>");
+  qv_test::write_bytes(path, "<p>r</p>");
   Tabs()->OpenDocument(wxString::FromUTF8(path), "refresh.html");
   EXPECT_TRUE(enabled(ID_SAVE_AND_REFRESH));
   EXPECT_FALSE(enabled(ID_SHOW_IN_BROWSER)) << "no browser in the current workspace";
   Tabs()->GetActiveEditorView()->GetRichEditCtrl()->AppendText("!");
   wxCommandEvent command(wxEVT_MENU, ID_SAVE_AND_REFRESH);
   holder_.frame->HandleWindowEvent(command);
-  EXPECT_EQ(ReadBytes(path), "<p>r</p>!");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>r</p>!");
   ASSERT_TRUE(Pump([&] { return reloads == 1; }));
   host_.main = nullptr;
   main->Destroy();

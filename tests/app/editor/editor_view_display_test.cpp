@@ -16,6 +16,7 @@
 #include "app/editor/editor_ids.h"
 #include "app/editor/editor_view.h"
 #include "charset/unicode_library.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
@@ -23,16 +24,6 @@
 namespace {
 
 using qv_test::DisplayTest;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 std::string Utf16Le(const std::u16string& text) {
   std::string bytes;
@@ -135,7 +126,7 @@ TEST_F(EditorViewTest, FilesLoadDecodedAndAPlainSaveWritesTheSameBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.file("page.html");
-    WriteBytes(path, c.bytes);
+    qv_test::write_bytes(path, c.bytes);
     ASSERT_TRUE(view_->LoadFile(wxString::FromUTF8(path)));
     if (!c.encoding.empty()) EXPECT_EQ(view_->GetEncoding(), c.encoding);
     EXPECT_EQ(Text(), c.text);
@@ -143,13 +134,13 @@ TEST_F(EditorViewTest, FilesLoadDecodedAndAPlainSaveWritesTheSameBytes) {
     EXPECT_FALSE(view_->IsModified());
     const std::string copy = dir_.file("copy.html");
     ASSERT_TRUE(view_->SaveFile(wxString::FromUTF8(copy)));
-    EXPECT_EQ(ReadBytes(copy), c.saved.empty() ? c.bytes : c.saved);
+    EXPECT_EQ(qv_test::read_bytes(copy), c.saved.empty() ? c.bytes : c.saved);
   }
 }
 
 TEST_F(EditorViewTest, ReadingAgainUnderAnotherCharsetShowsTheLoadedBytesAndUndoKeepsTheEdits) {
   const std::string path = dir_.file("latin2.html");
-  WriteBytes(path, "<p>\xB9\xE8</p>");  // windows-1250 "ąč", ISO-8859-2 "šč"
+  qv_test::write_bytes(path, "<p>\xB9\xE8</p>");  // windows-1250 "ąč", ISO-8859-2 "šč"
   ASSERT_TRUE(view_->LoadFile(wxString::FromUTF8(path)));
   ASSERT_TRUE(view_->ReinterpretWithEncoding(L"windows-1250"));
   EXPECT_EQ(Text(), "<p>\xC4\x85\xC4\x8D</p>");
@@ -167,12 +158,12 @@ TEST_F(EditorViewTest, SavingWithANewCharsetKeepsItForLaterSaves) {
   view_->SetContent("<p>\xC5\xA1\xC4\x8D</p>", L"UTF-8");
   const std::string path = dir_.file("saved.html");
   ASSERT_TRUE(view_->SaveFileWithEncoding(wxString::FromUTF8(path), L"windows-1250"));
-  EXPECT_EQ(ReadBytes(path), "<p>\x9A\xE8</p>");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>\x9A\xE8</p>");
   EXPECT_EQ(view_->GetEncoding(), L"windows-1250");
   EXPECT_EQ(view_->GetRawBytes(), "<p>\x9A\xE8</p>") << "the bytes the file holds now";
   edit_->AppendText(wxString::FromUTF8("\xC5\xA1"));
   ASSERT_TRUE(view_->SaveFile(wxString::FromUTF8(path)));
-  EXPECT_EQ(ReadBytes(path), "<p>\x9A\xE8</p>\x9A");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>\x9A\xE8</p>\x9A");
   EXPECT_EQ(view_->GetRawBytes(), "<p>\x9A\xE8</p>\x9A");
   // Read again, the text is the file's.
   ASSERT_TRUE(view_->ReinterpretWithEncoding(L"windows-1250"));
@@ -202,7 +193,7 @@ TEST_F(EditorViewTest, AFileThatCannotBeOpenedLeavesTheViewAndSaysWhy) {
 // text, not the view's charset.
 TEST_F(EditorViewTest, ARefusedCharsetChangesNothingAndShowsTheBox) {
   const std::string path = dir_.file("keep.html");
-  WriteBytes(path, "<p>old</p>");
+  qv_test::write_bytes(path, "<p>old</p>");
   ASSERT_TRUE(view_->LoadFile(wxString::FromUTF8(path)));
   edit_->AppendText("new");
   std::string saveBox, reopenBox;
@@ -212,7 +203,7 @@ TEST_F(EditorViewTest, ARefusedCharsetChangesNothingAndShowsTheBox) {
     EXPECT_TRUE(script.finished());
   }
   EXPECT_NE(saveBox.find("UTF-32"), std::string::npos) << saveBox;
-  EXPECT_EQ(ReadBytes(path), "<p>old</p>");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>old</p>");
   EXPECT_EQ(view_->GetEncoding(), L"UTF-8");
   EXPECT_TRUE(view_->IsModified());
   // A character the charset lacks would be written as a substitute.
@@ -224,7 +215,7 @@ TEST_F(EditorViewTest, ARefusedCharsetChangesNothingAndShowsTheBox) {
     EXPECT_TRUE(script.finished());
   }
   EXPECT_NE(lossyBox.find("ISO-8859-1"), std::string::npos) << lossyBox;
-  EXPECT_EQ(ReadBytes(path), "<p>old</p>");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>old</p>");
   {
     qv_test::modal_script script({ReadErrorBox(reopenBox)});
     EXPECT_FALSE(view_->ReinterpretWithEncoding(L"no-such-charset"));
@@ -241,7 +232,7 @@ bool FailingWriter(const std::string&, const std::string&, std::error_code& erro
 
 TEST_F(EditorViewTest, AFailedWriteShowsThePathAndTheReasonAndLeavesTheFileWhole) {
   const std::string path = dir_.file("whole.html");
-  WriteBytes(path, "<p>whole</p>");
+  qv_test::write_bytes(path, "<p>whole</p>");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(view_->LoadFile(wxString::FromUTF8(path)));
   edit_->AppendText("more");
@@ -255,14 +246,14 @@ TEST_F(EditorViewTest, AFailedWriteShowsThePathAndTheReasonAndLeavesTheFileWhole
   EXPECT_NE(box.find(path), std::string::npos) << box;
   EXPECT_NE(box.find(std::error_code(ENOSPC, std::generic_category()).message()), std::string::npos) << box;
   EXPECT_TRUE(view_->IsModified()) << "the text is still unsaved";
-  EXPECT_EQ(ReadBytes(path), "<p>whole</p>");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>whole</p>");
   struct stat status;
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   // The real writer keeps the mode too.
   SetEditorFileWriter(nullptr);
   ASSERT_TRUE(view_->SaveFile(wxString::FromUTF8(path)));
-  EXPECT_EQ(ReadBytes(path), "<p>whole</p>more");
+  EXPECT_EQ(qv_test::read_bytes(path), "<p>whole</p>more");
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
 }

@@ -22,6 +22,7 @@
 
 #include "app/utl/instance_socket.h"
 #include "app/utl/module_text.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 
@@ -35,13 +36,8 @@ mode_t mode_of(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
 }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 utl::InstanceInfo read_record(const std::string& path) {
-  const std::string bytes = read_bytes(path);
+  const std::string bytes = qv_test::read_bytes(path);
   unsigned char raw[utl::kInstanceInfoSize] = {};
   std::memcpy(raw, bytes.data(), std::min(bytes.size(), sizeof raw));
   return utl::InstanceInfo::Decode(raw);

@@ -29,17 +29,13 @@
 #include "charset/unicode_library.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 TEST(PageSourceFileNameTest, OnePlainNameFromTheAddress) {
   const struct {
@@ -207,7 +203,7 @@ TEST_F(PageSourceTest, TheExternalEditorGetsTheAbsolutePathAsItsOneArgument) {
   const std::string written = (GetAppTempFolder() + PageSourceFileName(url)).utf8_string();
   EXPECT_EQ(EditorRuns()[1], std::vector<std::string>{written});
   EXPECT_EQ(written.front(), '/');
-  EXPECT_EQ(ReadBytes(written), page);
+  EXPECT_EQ(qv_test::read_bytes(written), page);
   EXPECT_EQ(GetEditorFrameHolder().frame, nullptr) << "the program's editor stays closed";
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/statistics/machine_identifier.h"
 #include "engine/statistics/statistics_manager_impl.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/scrambled_stream.h"
 
@@ -22,15 +23,6 @@ using qvengine::statistics_manager;
 using tools::module_wstring;
 
 const std::string kSignature("\xBB\xBB\x11\x22\x33\x44\xEE\xEE", 8);
-
-std::string read_file(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
 
 std::string scramble(const std::string& bytes) {
   std::istringstream in(bytes);
@@ -111,7 +103,7 @@ TEST_F(StatisticsStoreTest, SavedFileLayout) {
   state->values[u"empty_s"] = u"";
   state->values[u"Zeta_n"] = u"1";
   state->save();
-  EXPECT_EQ(text_of(read_file(store)),
+  EXPECT_EQ(text_of(qv_test::read_bytes(store)),
             u"111-222\n"
             u"2012-Mar-07 09:08:07\n"
             u"Zeta_n:1\n"
@@ -147,7 +139,7 @@ TEST_F(StatisticsStoreTest, EmptyTableSavesTwoLines) {
   state->identifier = u"1-2";
   state->last_send = qvengine::never_sent();
   state->save();
-  EXPECT_EQ(text_of(read_file(store)), u"1-2\n1400-Jan-01 00:00:00\n");
+  EXPECT_EQ(text_of(qv_test::read_bytes(store)), u"1-2\n1400-Jan-01 00:00:00\n");
   auto loaded = make_state();
   EXPECT_TRUE(loaded->load());
   EXPECT_EQ(u16(loaded->identifier), u"1-2");
@@ -164,13 +156,13 @@ TEST_F(StatisticsStoreTest, MissingFileGivesTheFirstRunState) {
   EXPECT_EQ(u16(state->values[u"first_run_p"]), u"2012-Mar-07");
   // The caller saves the first-run state: the time line of a first run.
   state->save();
-  const std::u16string text = text_of(read_file(store));
+  const std::u16string text = text_of(qv_test::read_bytes(store));
   EXPECT_EQ(text.substr(0, text.find(u"\ninstalled")),
             u"2786905223-1336421643\n1400-Jan-01 00:00:00\nfirst_run_p:2012-Mar-07");
 }
 
 TEST_F(StatisticsStoreTest, OldCopyIsReadWhenTheFileIsMissing) {
-  write_file(store + ".old", signed_file(u"9-9\n2012-Mar-01 00:00:00\nzoom_n:5\n"));
+  qv_test::write_bytes(store + ".old", signed_file(u"9-9\n2012-Mar-01 00:00:00\nzoom_n:5\n"));
   auto state = make_state();
   EXPECT_TRUE(state->load());
   EXPECT_EQ(u16(state->identifier), u"9-9");
@@ -184,7 +176,7 @@ TEST_F(StatisticsStoreTest, AnyChangedByteAfterTheSignatureFailsTheCheck) {
     SCOPED_TRACE(at);
     std::string damaged = good;
     damaged[at] = static_cast<char>(damaged[at] ^ 0x01);
-    write_file(store, damaged);
+    qv_test::write_bytes(store, damaged);
     auto state = make_state();
     EXPECT_FALSE(state->load());
     EXPECT_EQ(u16(state->identifier), u"2786905223-1336421643");
@@ -195,7 +187,7 @@ TEST_F(StatisticsStoreTest, AnyChangedByteAfterTheSignatureFailsTheCheck) {
 }
 
 TEST_F(StatisticsStoreTest, ExtraByteFailsTheCheck) {
-  write_file(store, signed_file(u"9-9\n2012-Mar-01 00:00:00\nzoom_n:5\n") + "x");
+  qv_test::write_bytes(store, signed_file(u"9-9\n2012-Mar-01 00:00:00\nzoom_n:5\n") + "x");
   auto state = make_state();
   EXPECT_FALSE(state->load());
   EXPECT_EQ(state->values.count(u"zoom_n"), 0u);
@@ -215,7 +207,7 @@ TEST_F(StatisticsStoreTest, TruncatedOrUnreadableFileIsRemoved) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    write_file(store, c.second);
+    qv_test::write_bytes(store, c.second);
     auto state = make_state();
     EXPECT_FALSE(state->load());
     EXPECT_FALSE(fs::exists(store));
@@ -229,8 +221,8 @@ TEST_F(StatisticsStoreTest, PlainTextFormLoadsWithEitherLineEnd) {
   for (const char* line_end : {"\n", "\r\n"}) {
     SCOPED_TRACE(line_end == std::string("\n") ? "LF" : "CR LF");
     const std::string eol(line_end);
-    write_file(store, "77-88" + eol + "2011-Nov-05 06:07:08" + eol + "zoom_n:3" + eol +
-                          "country_s:M\xfcnchen" + eol);
+    qv_test::write_bytes(store, "77-88" + eol + "2011-Nov-05 06:07:08" + eol + "zoom_n:3" + eol +
+                                    "country_s:M\xfcnchen" + eol);
     auto state = make_state();
     EXPECT_TRUE(state->load());
     EXPECT_EQ(u16(state->identifier), u"77-88");
@@ -239,28 +231,29 @@ TEST_F(StatisticsStoreTest, PlainTextFormLoadsWithEitherLineEnd) {
     // Each byte becomes one character.
     EXPECT_EQ(u16(state->values[u"country_s"]), u"M\u00fcnchen");
     state->save();
-    EXPECT_EQ(text_of(read_file(store)), u"77-88\n2011-Nov-05 06:07:08\ncountry_s:M\u00fcnchen\nzoom_n:3\n");
+    EXPECT_EQ(text_of(qv_test::read_bytes(store)),
+              u"77-88\n2011-Nov-05 06:07:08\ncountry_s:M\u00fcnchen\nzoom_n:3\n");
   }
 }
 
 TEST_F(StatisticsStoreTest, LinesThatBreakTheRulesAreDroppedOneByOne) {
-  write_file(store, signed_file(u"9-9\n2012-Mar-01 00:00:00\n"
-                                u"zoom_n:12\n"
-                                u"\n"
-                                u"no colon here\n"
-                                u"colon_at_end_s:\n"
-                                u"letters_n:twelve\n"
-                                u"two-parts_n:1\n"
-                                u"xn:1\n"
-                                u"zoom_q:1\n"
-                                u"amp_s:a&b\n"
-                                u"sep_s:a\u2028b\n"
-                                u"time_s:12:30:00\n"
-                                u"first_run_p:not a date\n"
-                                u"notes_t:" +
-                                std::u16string(300, u't') +
-                                u"\n"
-                                u"last_s:end"));
+  qv_test::write_bytes(store, signed_file(u"9-9\n2012-Mar-01 00:00:00\n"
+                                          u"zoom_n:12\n"
+                                          u"\n"
+                                          u"no colon here\n"
+                                          u"colon_at_end_s:\n"
+                                          u"letters_n:twelve\n"
+                                          u"two-parts_n:1\n"
+                                          u"xn:1\n"
+                                          u"zoom_q:1\n"
+                                          u"amp_s:a&b\n"
+                                          u"sep_s:a\u2028b\n"
+                                          u"time_s:12:30:00\n"
+                                          u"first_run_p:not a date\n"
+                                          u"notes_t:" +
+                                          std::u16string(300, u't') +
+                                          u"\n"
+                                          u"last_s:end"));
   auto state = make_state();
   EXPECT_TRUE(state->load());
   EXPECT_EQ(u16(state->values[u"zoom_n"]), u"12");
