@@ -16,6 +16,7 @@
 
 #include "charset/charsets_database.h"
 #include "charset/unicode_library.h"
+#include "tests/support/charset_database.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,16 +24,8 @@ namespace {
 
 class EditorContentTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    tools::unicodeLibInitialize();
-    const std::string path = QV_OUTPUT_DIR "/data/lang.dat";
-    // The user's country: the United Kingdom.
-    loaded_ = tools::loadLocaleCountryInformations(tools::module_u16string(path.begin(), path.end()), 44);
-  }
-  void SetUp() override { ASSERT_TRUE(loaded_); }
-  static bool loaded_;
+  void SetUp() override { ASSERT_TRUE(qv_test::load_charset_database()); }
 };
-bool EditorContentTest::loaded_ = false;
 
 // A tab in a test: what it keeps, the text it shows (UTF-8) and its folder.
 struct Tab {

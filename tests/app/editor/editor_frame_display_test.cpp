@@ -33,6 +33,7 @@
 #include "app/utl/window_activation.h"
 #include "charset/charsets_database.h"
 #include "charset/unicode_library.h"
+#include "tests/support/charset_database.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scoped_env.h"
@@ -188,11 +189,7 @@ GdkRectangle ShownMenuItem(const std::string& label) {
 
 class EditorFrameTest : public DisplayTest {
  protected:
-  static void SetUpTestSuite() {
-    tools::unicodeLibInitialize();
-    const std::string path = QV_OUTPUT_DIR "/data/lang.dat";
-    tools::loadLocaleCountryInformations(tools::module_u16string(path.begin(), path.end()), 44);
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::load_charset_database()); }
 
   void SetUp() override {
     DisplayTest::SetUp();

@@ -19,20 +19,14 @@
 #include "charset/locale.h"
 #include "charset/unicode_library.h"
 
+#include "tests/support/charset_database.h"
+
 namespace {
 
 class EncodingListsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    tools::unicodeLibInitialize();
-    const std::string path = QV_OUTPUT_DIR "/data/lang.dat";
-    // The user's country: the United Kingdom.
-    loaded_ = tools::loadLocaleCountryInformations(tools::module_u16string(path.begin(), path.end()), 44);
-  }
-  void SetUp() override { ASSERT_TRUE(loaded_); }
-  static bool loaded_;
+  void SetUp() override { ASSERT_TRUE(qv_test::load_charset_database()); }
 };
-bool EncodingListsTest::loaded_ = false;
 
 // The names of a list's charset entries, mapped back to library names.
 std::vector<std::wstring> Charsets(const std::vector<MENUITEMDESC>& items, std::int32_t language) {

@@ -29,6 +29,7 @@
 #include "charset/unicode_library.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
 #include "tests/plugins/webkit/page_server.h"
+#include "tests/support/charset_database.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/scoped_env.h"
@@ -61,11 +62,7 @@ TEST(PageSourceFileNameTest, OnePlainNameFromTheAddress) {
 class PageSourceTest : public ::testing::Test {
  protected:
   // The charset database as the program loads it (the United Kingdom).
-  static void SetUpTestSuite() {
-    tools::unicodeLibInitialize();
-    const std::string path = QV_OUTPUT_DIR "/data/lang.dat";
-    tools::loadLocaleCountryInformations(tools::module_u16string(path.begin(), path.end()), 44);
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::load_charset_database()); }
 
   void SetUp() override {
     ASSERT_TRUE(qv_test::start_wx_app());

@@ -38,6 +38,7 @@
 #include "engine/plugin_provider.h"
 #include "tests/app/workspaces/engine_workspace_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
+#include "tests/support/charset_database.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
@@ -85,9 +86,7 @@ class WorkspaceViewTest : public ::testing::Test {
     ASSERT_TRUE(qv_test::start_engine_library());
     // The charset database as the program loads it (the United Kingdom),
     // for the editor's tabs.
-    tools::unicodeLibInitialize();
-    const std::string languages = QV_OUTPUT_DIR "/data/lang.dat";
-    tools::loadLocaleCountryInformations(tools::module_u16string(languages.begin(), languages.end()), 44);
+    ASSERT_TRUE(qv_test::load_charset_database());
 
     engines_ = new qv_test::workspace_engines;
     std::vector<std::string> entries;
