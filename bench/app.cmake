@@ -55,6 +55,15 @@ if(TARGET Quenvar AND TARGET testengine)
     DEPENDS quenvar_test_tree plugrun webkit testengine qvinputhook)
 endif()
 
+# The real program's resident memory after each of twenty round trips to a
+# 10,000-element page and back, with WebKit and the web tool pane open (on
+# a display).
+if(TARGET Quenvar AND TARGET webkit)
+  qv_add_benchmark(bench_page_round_trip_memory DISPLAY SOURCES page_round_trip_memory_bench.cpp
+    LINKS qv_test_support qv_test_window_capture
+    DEPENDS Quenvar plugrun webkit qvinputhook)
+endif()
+
 # An engine event through the browser listener to its window against a bare
 # wxQueueEvent of the same payload (on a display).
 qv_add_benchmark(bench_browser_listener DISPLAY SOURCES browser_listener_bench.cpp

@@ -4,8 +4,8 @@
 //   - show: CQVWebToolCssTreeView::ShowStyleSheet of the sheet with its
 //     first paint, against a bare wxTreeCtrl (on GTK the generic tree)
 //     given the same labels (each rule, its declarations, the add item,
-//     the closing and the blank item), every rule expanded and painted
-//     (goal: at most 1.0);
+//     the closing and the blank item), filled frozen with every rule
+//     expanded, then painted (goal: at most 1.0);
 //   - undo: 1,000 property edits spread over the sheet undone with the
 //     tree's history, against making the same edits forward with
 //     ApplyProperty (goal: at most 1.5). No engines: both send the sheet's
@@ -133,6 +133,10 @@ void BareSheet(benchmark::State& state) {
     auto* tree = new wxGenericTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(),
                                        wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT);
     tree->SetFont(MakePointFont(80, "Courier New"));
+    // Filled and expanded frozen, as the rule tree fills itself and as a
+    // careful user of the control fills it: unfrozen, each expansion lays
+    // out every item shown so far.
+    tree->Freeze();
     const wxTreeItemId root = tree->AddRoot("sheet");
     for (const Rule& rule : rules) {
       const wxTreeItemId item = tree->AppendItem(root, rule.label);
@@ -142,6 +146,7 @@ void BareSheet(benchmark::State& state) {
       tree->AppendItem(root, "}");
       tree->AppendItem(root, wxString());
     }
+    tree->Thaw();
     wxTreeItemIdValue cookie;
     tree->EnsureVisible(tree->GetFirstChild(root, cookie));
     qv_bench::paint_frame(tree);

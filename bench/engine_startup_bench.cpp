@@ -7,29 +7,37 @@
 // compare LoadPlugins with the second; the goal is a ratio within 3 for one
 // entry.
 //
-// BM_IdleHostCpu: the CPU time (user and system) one idle host with the
-// test engine loaded spends in 10 seconds, with the engine library pinging
-// it as usual (counter cpu_ms_per_10s).
+// BM_IdleHostCpu/0 (test engine) and /1 (WebKit): the CPU time (user and
+// system) one idle host spends in 10 seconds, with its engine loaded and
+// one browser made, the engine library pinging it as usual and this
+// thread's main context running as the program's does (counter
+// cpu_ms_per_10s; helpers_cpu_ms_per_10s: the host's child processes,
+// WebKit's own).
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
+#include <gtk/gtk.h>
 #include <boost/filesystem.hpp>
 
 #include "engine/application_settings.h"
 #include "engine/plugin_manager.h"
 #include "engine/plugin_provider.h"
+#include "tests/support/quiet_listener.h"
 #include "tools/utf_conversion.h"
 
 extern char** environ;
@@ -37,12 +45,21 @@ extern char** environ;
 namespace {
 
 struct bench_install {
-  bench_install() {
+  // The install folder with one engine: the test engine, or WebKit.
+  explicit bench_install(bool webkit = false) {
     char pattern[] = "/tmp/qvbench-XXXXXX";
     folder = ::mkdtemp(pattern);
     boost::filesystem::create_directories(folder + "/plugins");
-    boost::filesystem::create_symlink(QV_TESTENGINE_DIR "/testengine.so", folder + "/plugins/testengine.so");
+    if (webkit)
+      boost::filesystem::create_symlink(QV_OUTPUT_DIR "/plugins/webkit.so", folder + "/plugins/webkit.so");
+    else
+      boost::filesystem::create_symlink(QV_TESTENGINE_DIR "/testengine.so",
+                                        folder + "/plugins/testengine.so");
     boost::filesystem::create_symlink(QV_OUTPUT_DIR "/libqvinputhook.so", folder + "/libqvinputhook.so");
+    use();
+  }
+  // Makes this the folder the engine library loads its plugins from.
+  void use() const {
     qvengine::get_global_application_settings().install_folder = tools::windows::utf8_to_utf16(folder);
   }
   ~bench_install() {
@@ -54,6 +71,7 @@ struct bench_install {
 
 void BM_LoadPluginsUntilReady(benchmark::State& state) {
   static bench_install install;
+  install.use();
   std::string entries;
   for (int i = 0; i < state.range(0); ++i) entries += i == 0 ? "\n" : "---\n";
   ::setenv("QV_TESTENGINE_PARAMETERS", entries.c_str(), 1);
@@ -118,8 +136,51 @@ double cpu_ms(pid_t pid) {
   return (utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// The processes below pid.
+std::vector<pid_t> descendants(pid_t pid) {
+  std::vector<pid_t> found;
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (pid_t child = 0; children >> child;) {
+    found.push_back(child);
+    for (pid_t below : descendants(child)) found.push_back(below);
+  }
+  return found;
+}
+
+// CPU time of a process and of the processes below it, in milliseconds.
+std::pair<double, double> cpu_ms_with_helpers(pid_t pid) {
+  double helpers = 0;
+  for (pid_t helper : descendants(pid)) helpers += cpu_ms(helper);
+  return {cpu_ms(pid), helpers};
+}
+
+struct ready_listener : qv_test::quiet_listener {
+  std::atomic<bool> ready{false};
+  void XOnBrowserReady(void*) override {
+    ready = true;
+    g_main_context_wakeup(nullptr);
+  }
+};
+
+// Runs this thread's main context (the engine library carries window work
+// there) until done holds or the time is up; false when it was up first.
+template <class Done>
+bool pump_until(Done done, std::chrono::steady_clock::duration bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 void BM_IdleHostCpu(benchmark::State& state) {
-  static bench_install install;
+  const bool webkit = state.range(0) == 1;
+  if (!gtk_init_check(nullptr, nullptr)) return state.SkipWithError("no X display");
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  static bench_install testEngine(false), webKit(true);
+  (webkit ? webKit : testEngine).use();
   ::setenv("QV_TESTENGINE_PARAMETERS", "\n", 1);
   qvengine::plugin_manager_environment env;
   env.host_folder = tools::windows::utf8_to_utf16(QV_OUTPUT_DIR);
@@ -130,18 +191,30 @@ void BM_IdleHostCpu(benchmark::State& state) {
     manager.ReleasePlugins();
     return state.SkipWithError("the provider did not become ready");
   }
-  const pid_t host = manager.browser_plugins().at(0)->host_pid();
-  double spent = 0;
-  for (auto _ : state) {
-    const double before = cpu_ms(host);
-    // What is measured is the host's idleness over this time.
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    spent = cpu_ms(host) - before;
+  qvengine::PluginProvider& provider = *manager.browser_plugins().at(0);
+  auto listener = std::make_shared<ready_listener>();
+  const int browser = provider.create_browser_for(nullptr, {0, 0, 800, 600}, listener);
+  if (!pump_until([&] { return listener->ready.load(); }, std::chrono::seconds(60))) {
+    manager.ReleasePlugins();
+    return state.SkipWithError("the browser was not made");
   }
-  state.counters["cpu_ms_per_10s"] = spent;
+  // Settled: the browser's first page and the engine's start-up work done.
+  pump_until([] { return false; }, std::chrono::seconds(2));
+  const pid_t host = provider.host_pid();
+  std::pair<double, double> spent{0, 0};
+  for (auto _ : state) {
+    const std::pair<double, double> before = cpu_ms_with_helpers(host);
+    // What is measured is the host's idleness over this time.
+    pump_until([] { return false; }, std::chrono::seconds(10));
+    const std::pair<double, double> after = cpu_ms_with_helpers(host);
+    spent = {after.first - before.first, after.second - before.second};
+  }
+  state.counters["cpu_ms_per_10s"] = spent.first;
+  state.counters["helpers_cpu_ms_per_10s"] = spent.second;
+  provider.destroy_browser(browser);
   manager.ReleasePlugins();
 }
-BENCHMARK(BM_IdleHostCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleHostCpu)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Adds the ratio and the added milliseconds of LoadPlugins against the bare
 // plugin start of the same run.

@@ -16,9 +16,15 @@
 // Run by `make bench` on a private X display (scripts/run-benchmarks.sh runs
 // the benchmarks declared DISPLAY under scripts/with-display.sh); not a test.
 // Arguments, when given, name the pages to compare (as below the fixture
-// folder: pages/computed.html), in place of all of them.
+// folder: pages/computed.html), in place of all of them; those that begin
+// with "-" are the benchmark runner's flags (--benchmark_min_time=...) and
+// are ignored. Exits 1 when it compared no element at all (WebKit did not
+// start, or no page named could be compared: a name that is no fixture
+// page is not compared), 0 otherwise: the disagreements are the report's
+// content, not a failure of the run.
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,23 +41,34 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> pages(argv + 1, argv + argc);
+  std::vector<std::string> pages;
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] != '-') pages.emplace_back(argv[i]);
   if (pages.empty()) pages = qv_css_agreement::fixture_pages();
   qv_css_agreement::WebKitAgreement run;
   std::string error;
   if (!run.start(error)) {
     std::printf("The agreement report could not start: %s\n", error.c_str());
-    return 0;
+    return 1;
   }
+  std::vector<std::string> not_compared;
   std::map<std::string, Tally> tallies;
   std::vector<std::string> properties;
   std::vector<std::string> disagreements;
   std::vector<std::string> selector_differences;
   std::size_t elements = 0, selectors = 0;
   for (const std::string& page : pages) {
+    // The server answers any other name with its "not found" page, which
+    // both engines would render and agree on.
+    if (!std::ifstream(std::string(QV_TEST_SOURCE_DIR) + "/halcyne/css/fixtures/" + page)) {
+      std::printf("%s: not compared: no such fixture page\n", page.c_str());
+      not_compared.push_back(page);
+      continue;
+    }
     const qv_css_agreement::PageResult result = run.run(page);
     if (!result.error.empty()) {
       std::printf("%s: not compared: %s\n", page.c_str(), result.error.c_str());
+      not_compared.push_back(page);
       continue;
     }
     if (properties.empty()) properties = result.properties;
@@ -80,8 +97,10 @@ int main(int argc, char** argv) {
   }
   run.stop();
 
-  std::printf("Computed style against WebKit: %zu elements on %zu pages, %zu selectors\n\n", elements,
-              pages.size(), selectors);
+  std::printf("Computed style against WebKit: %zu elements on %zu pages, %zu selectors\n", elements,
+              pages.size() - not_compared.size(), selectors);
+  for (const std::string& page : not_compared) std::printf("not compared: %s\n", page.c_str());
+  std::printf("\n");
   std::printf("%-32s %8s %10s %12s\n", "property", "claimed", "all values", "claimed values");
   std::size_t claimed_properties = 0, all = 0, all_agreed = 0, unclaimed = 0, unclaimed_agreed = 0;
   std::size_t claimed_values = 0, claimed_values_agreed = 0;
@@ -115,5 +134,9 @@ int main(int argc, char** argv) {
   for (const std::string& s : selector_differences) std::printf("  %s\n", s.c_str());
   std::printf("\nDisagreements (%zu):\n", disagreements.size());
   for (const std::string& d : disagreements) std::printf("%s\n", d.c_str());
+  if (elements == 0) {
+    std::printf("The agreement report compared no element.\n");
+    return 1;
+  }
   return 0;
 }

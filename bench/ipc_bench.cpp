@@ -6,7 +6,9 @@
 //                        each way.
 //   SmallMessages        one-way throughput of 64-byte plain messages,
 //                        closed by one request that the peer answers after
-//                        the last of them; the pipe moves the same records.
+//                        the last of them; the pipe moves the same records,
+//                        each a write of its own as each message is a send
+//                        of its own, the last answered by the peer.
 //   OneMebibyteExchange  a 1 MiB request answered by a 1 MiB response; the
 //                        pipe moves 1 MiB each way.
 //
@@ -195,14 +197,15 @@ void BM_SmallMessages(benchmark::State& state) {
   message.append<std::int32_t>(peer::count).append_bytes(std::string(size - 4, 'y').data(), size - 4);
   tools::ipc::omessage how_many;
   how_many.append<std::int32_t>(peer::how_many);
-  // Pipe records: the same 64 bytes behind the pipe's 8-byte header.
-  std::vector<char> records;
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t header[2] = {static_cast<std::uint32_t>(size), i + 1 == count ? 4u : 0u};
-    records.insert(records.end(), reinterpret_cast<const char*>(header),
-                   reinterpret_cast<const char*>(header + 2));
-    records.insert(records.end(), size, 'y');
-  }
+  // Pipe records: the same 64 bytes behind the pipe's 8-byte header, each
+  // written on its own; the last asks for a 4-byte answer.
+  const auto record = [&](std::uint32_t reply) {
+    const std::uint32_t header[2] = {static_cast<std::uint32_t>(size), reply};
+    std::vector<char> bytes(reinterpret_cast<const char*>(header), reinterpret_cast<const char*>(header + 2));
+    bytes.insert(bytes.end(), size, 'y');
+    return bytes;
+  };
+  const std::vector<char> plain = record(0), last = record(4);
   double channel_seconds = 0;
   double pipe_seconds = 0;
   for (auto _ : state) {
@@ -210,7 +213,8 @@ void BM_SmallMessages(benchmark::State& state) {
     for (int i = 0; i < count; ++i) peer_side.send(message);
     peer_side.request(how_many, 4);
     auto middle = clock_type::now();
-    peer_side.pipe_write(records.data(), records.size());
+    for (int i = 0; i + 1 < count; ++i) peer_side.pipe_write(plain.data(), plain.size());
+    peer_side.pipe_write(last.data(), last.size());
     char answer[4];
     peer_side.pipe_read(answer, sizeof answer);
     auto end = clock_type::now();

@@ -5,7 +5,8 @@
 // the same run). Both with every plugin of the tree and with the test engine
 // alone (webkit.so switched off on both sides). Reported in milliseconds;
 // the program's runs also report when its splash mapped ("splash_ms").
-// Goal: the program adds at most 25% to the loading alone.
+// Goal: the program adds at most 25% to the loading alone; the ratio for
+// each set of plugins is printed after the table.
 //
 // And the workspace change (0x950) inside this process: between two tabs in
 // Design (no panel rebuild; goal under 16 ms) and a mode switch with three
@@ -177,6 +178,50 @@ void BM_WorkspaceModeSwitchWithThreeEngines(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkspaceModeSwitchWithThreeEngines)->Unit(benchmark::kMillisecond);
 
+// Prints, after the table, the program's start against the loading alone
+// of the same run for each set of plugins, and the change between Design
+// tabs, each with its goal.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations <= 0 || run.error_occurred) continue;
+      const double ms = run.real_accumulated_time / static_cast<double>(run.iterations) * 1000.0;
+      const std::string name = run.benchmark_name();
+      const int plugins = name.find("/1/") != std::string::npos ? 1 : 0;
+      if (name.rfind("BM_ProgramToMainWindow/", 0) == 0) program_[plugins] = ms;
+      if (name.rfind("BM_LoadingAlone/", 0) == 0) loading_[plugins] = ms;
+      if (name.rfind("BM_WorkspaceChangeBetweenDesignTabs", 0) == 0) change_ = ms;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const char* const sets[] = {"every plugin", "the test engine alone (webkit.so switched off)"};
+    for (int plugins : {0, 1}) {
+      if (program_[plugins] <= 0 || loading_[plugins] <= 0) continue;
+      std::printf(
+          "program start to its main window against the loading alone, %s: %.1f ms against %.1f ms, "
+          "ratio %.3f (goal at most 1.25)\n",
+          sets[plugins], program_[plugins], loading_[plugins], program_[plugins] / loading_[plugins]);
+    }
+    if (change_ > 0)
+      std::printf("workspace change between two Design tabs: %.2f ms (goal under 16 ms)\n", change_);
+  }
+
+ private:
+  double program_[2] = {0, 0};
+  double loading_[2] = {0, 0};
+  double change_ = 0;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

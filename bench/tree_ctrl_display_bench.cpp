@@ -5,8 +5,9 @@
 // branch expanded; the owner-drawn one gives each item a record of three
 // segments, a suffix and a link, the bare one only the label. Two things
 // are timed for each:
-//   - fill plus first paint: inserting the items, expanding every branch,
-//     bringing the first row into view and painting the window;
+//   - fill plus first paint: inserting the items and expanding every
+//     branch with the tree frozen (as a careful user of either control
+//     fills it), bringing the first row into view and painting the window;
 //   - scrolling: from the top to the bottom a page at a time, each page
 //     painted before the next scroll.
 // Each paint is the window's next frame, waited for, and the paint events
@@ -139,6 +140,7 @@ void OwnerDrawn(benchmark::State& state) {
     double start = qv_bench::thread_seconds();
     auto* tree = new CExTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
     tree->SetFont(MakePointFont(80, "Courier New"));
+    tree->Freeze();
     std::vector<HTREEITEM> parents(12, TVI_ROOT);
     std::vector<HTREEITEM> items;
     for (const Element& element : page) {
@@ -158,6 +160,7 @@ void OwnerDrawn(benchmark::State& state) {
     for (HTREEITEM item : items) {
       if (tree->ItemHasChildren(item)) tree->Expand(item, TVE_EXPAND);
     }
+    tree->Thaw();
     tree->EnsureVisible(tree->GetRootItem());
     qv_bench::paint_frame(tree);
     fill += qv_bench::thread_seconds() - start;
@@ -207,6 +210,9 @@ void Bare(benchmark::State& state) {
     auto* tree = new wxGenericTreeCtrl(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize(),
                                        wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_HIDE_ROOT);
     tree->SetFont(MakePointFont(80, "Courier New"));
+    // Filled and expanded frozen, as a careful user of the control fills
+    // it: unfrozen, each expansion lays out every item shown so far.
+    tree->Freeze();
     std::vector<wxTreeItemId> parents(12);
     parents[0] = tree->AddRoot("root");
     std::vector<wxTreeItemId> items;
@@ -219,6 +225,7 @@ void Bare(benchmark::State& state) {
     for (const wxTreeItemId& item : items) {
       if (tree->ItemHasChildren(item)) tree->Expand(item);
     }
+    tree->Thaw();
     wxTreeItemIdValue cookie;
     tree->EnsureVisible(tree->GetFirstChild(parents[0], cookie));
     qv_bench::paint_frame(tree);
@@ -257,8 +264,8 @@ void Bare(benchmark::State& state) {
 
 // Arguments: the items, and whether each has its record (1) or only its
 // label (0, the tree's own memory). The bare tree runs with 10,000 items
-// only: it takes minutes to fill with 100,000 (its expanding grows with
-// the items it already shows).
+// only: each of its paints walks every open item, so scrolling through
+// 100,000 a page at a time takes minutes.
 BENCHMARK(OwnerDrawn)->Args({10000, 1})->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Bare)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OwnerDrawn)->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -273,10 +280,12 @@ int main(int argc, char** argv) {
   for (int count : {10000}) {
     const std::string n = std::to_string(count);
     if (g_results.count("owner fill " + n) == 0 || g_results.count("bare fill " + n) == 0) continue;
-    std::printf("%d items: fill+paint ratio %.2f, scroll ratio %.2f, bytes per item %.0f (bare %.0f)\n",
-                count, g_results["owner fill " + n] / g_results["bare fill " + n],
-                g_results["owner scroll " + n] / g_results["bare scroll " + n], g_results["owner bytes " + n],
-                g_results["bare bytes " + n]);
+    std::printf(
+        "%d items against a bare wxTreeCtrl: fill+paint ratio %.2f, scroll ratio %.2f (goal at most 1.0 in "
+        "both), bytes per item %.0f (bare %.0f)\n",
+        count, g_results["owner fill " + n] / g_results["bare fill " + n],
+        g_results["owner scroll " + n] / g_results["bare scroll " + n], g_results["owner bytes " + n],
+        g_results["bare bytes " + n]);
   }
   return 0;
 }

@@ -5,8 +5,9 @@
 // The page holds 10,000 elements (100 sections of 99 paragraphs with an
 // attribute and a text each). The element tree is built from the loaded
 // document, its root item opened as after a build, and painted once; the
-// bare tree takes the same labels with the same nesting, opens the same
-// item and paints once. Times are the user-interface thread's processor
+// bare tree, frozen as the element tree freezes itself, takes the same
+// labels with the same nesting and opens the same item, then paints once
+// thawed. Times are the user-interface thread's processor
 // time: the median of eleven builds of each tree, after one untimed build of
 // it (so that both run on memory the process holds already).
 //
@@ -194,12 +195,12 @@ void BareTreeRound(benchmark::State& state) {
     parents.resize(label.depth + 1);
     parents.push_back(tree->AppendItem(parents[label.depth], label.text));
   }
-  tree->Thaw();
   wxTreeItemIdValue cookie;
   for (wxTreeItemId root = tree->GetFirstChild(parents[0], cookie); root.IsOk();
        root = tree->GetNextChild(parents[0], cookie)) {
     if (tree->ItemHasChildren(root)) tree->Expand(root);
   }
+  tree->Thaw();
   tree->Refresh();
   tree->Update();
   g_bare = ThreadSeconds() - start;

@@ -33,9 +33,12 @@
 // run of four against four bare programs side by side.
 // host_rss_MiB and helpers_rss_MiB are the resident memory of each host
 // process and of its WebKit helper processes (averaged over the hosts);
-// bare_rss_MiB and bare_helpers_rss_MiB the same of this process and its
-// WebKit helpers while the bare view has loaded the page (taken before any
-// host starts).
+// bare_rss_MiB and bare_helpers_rss_MiB the same of each bare program of
+// BM_BareWebKitApart and BM_BareWebKitScriptApart, a process with one view
+// and nothing else, once it has loaded the page; rss_ratio compares a host
+// with its helpers against a bare program with its helpers of the same
+// kind (the hosted load against the bare load, the facade against the bare
+// load with the page script). Printed at the end for one engine.
 //
 // Needs an X display (make bench runs it under scripts/with-display.sh);
 // without one it reports an error and measures nothing.
@@ -52,6 +55,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -59,6 +63,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/application_settings.h"
@@ -289,6 +294,13 @@ void bare_programs_side_by_side(benchmark::State& state, bool withScript) {
       break;
     }
   }
+  double programKiB = 0, helperKiB = 0;
+  for (auto& p : programs) {
+    programKiB += rss_kib(p->pid);
+    helperKiB += descendants_rss_kib(p->pid);
+  }
+  state.counters["bare_rss_MiB"] = programKiB / programs.size() / 1024.0;
+  state.counters["bare_helpers_rss_MiB"] = helperKiB / programs.size() / 1024.0;
 }
 
 void BM_BareWebKitApart(benchmark::State& state) {
@@ -310,8 +322,6 @@ void BM_BareWebKitScript(benchmark::State& state) {
   for (auto _ : state) {
     if (!load()) state.SkipWithError("the page did not load or its script did not answer OK");
   }
-  state.counters["bare_rss_MiB"] = rss_kib(getpid()) / 1024.0;
-  state.counters["bare_helpers_rss_MiB"] = descendants_rss_kib(getpid()) / 1024.0;
 }
 
 // One plugrun with the WebKit plugin and one browser.
@@ -544,7 +554,8 @@ void BM_FacadeWebKit(benchmark::State& state) {
   script.clear();
 }
 
-// Adds the ratio and the added milliseconds against the bare run.
+// Adds the ratio and the added milliseconds against the bare run, and the
+// memory of a host against a bare program's.
 class relative_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -556,6 +567,7 @@ class relative_reporter : public benchmark::ConsoleReporter {
       const bool one = name.find("/1/") != std::string::npos, four = name.find("/4/") != std::string::npos;
       if (one) ones_[kind] = seconds;
       if (four) fours_[kind] = seconds;
+      note_memory(run, kind, one);
       if (seconds <= 0) continue;
       if (four && ones_[kind] > 0) run.counters["to_one"] = seconds / ones_[kind];
       if (kind == "BM_BareWebKit" || kind == "BM_BareWebKitScript") {
@@ -576,8 +588,49 @@ class relative_reporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(adjusted);
   }
 
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const std::pair<const char*, const char*> pairs[] = {{"BM_HostedWebKit", "BM_BareWebKitApart"},
+                                                         {"BM_FacadeWebKit", "BM_BareWebKitScriptApart"}};
+    for (const auto& [hosted, bare] : pairs) {
+      if (memory_.count(hosted) == 0 || memory_.count(bare) == 0) continue;
+      const Memory& h = memory_[hosted];
+      const Memory& b = memory_[bare];
+      std::printf(
+          "%s/1 against %s/1, resident memory: host %.1f MiB + WebKit's processes %.1f MiB, bare program "
+          "with one view %.1f MiB + %.1f MiB: ratio %.3f\n",
+          hosted, bare, h.own, h.helpers, b.own, b.helpers, (h.own + h.helpers) / (b.own + b.helpers));
+    }
+  }
+
  private:
+  struct Memory {
+    double own = 0, helpers = 0;
+  };
+  // The memory counters of a run of one engine (or one bare program); a
+  // host's gets its rss_ratio against the bare program of its kind.
+  void note_memory(Run& run, const std::string& kind, bool one) {
+    if (!one) return;
+    const auto value = [&](const char* name) {
+      const auto found = run.counters.find(name);
+      return found != run.counters.end() ? static_cast<double>(found->second.value) : 0.0;
+    };
+    const bool bare = kind == "BM_BareWebKitApart" || kind == "BM_BareWebKitScriptApart";
+    const Memory m{value(bare ? "bare_rss_MiB" : "host_rss_MiB"),
+                   value(bare ? "bare_helpers_rss_MiB" : "helpers_rss_MiB")};
+    if (m.own <= 0) return;
+    memory_[kind] = m;
+    const std::string base = kind == "BM_HostedWebKit"   ? "BM_BareWebKitApart"
+                             : kind == "BM_FacadeWebKit" ? "BM_BareWebKitScriptApart"
+                                                         : "";
+    if (!base.empty() && memory_.count(base) != 0) {
+      const Memory& b = memory_[base];
+      run.counters["rss_ratio"] = (m.own + m.helpers) / (b.own + b.helpers);
+    }
+  }
+
   std::map<std::string, double> singles_, ones_, fours_;
+  std::map<std::string, Memory> memory_;
 };
 
 BENCHMARK(BM_BareWebKit)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -23,11 +23,13 @@ kinds=${1:-all}
 [ "$kinds" = all ] && kinds="address thread"
 
 # The tests with the test engine and the background document's (the
-# inspector's among them: it keeps nodes of pages the document replaces),
-# the tree's item store and pools without a window (an item's text read
-# from the pool that is moving it), and the one with WebKit.
+# inspector's among them: it keeps nodes of pages the document replaces;
+# the Style tab's: its items name properties the CSS tab may remove), the
+# tree's item store and pools without a window (an item's text read from
+# the pool that is moving it), and the one with WebKit.
 engine_tests=(app_workspaces_browser_listener_test app_workspaces_run_javascript_sync_test
-  app_webtools_background_browser_test app_webtools_html_inspector_test app_controls_test)
+  app_webtools_background_browser_test app_webtools_html_inspector_test app_webtools_html_style_view_test
+  app_controls_test)
 webkit_tests=(app_workspaces_browser_listener_webkit_test)
 targets=("${engine_tests[@]}" "${webkit_tests[@]}" plugrun testengine webkit qvinputhook)
 pattern() { echo "^($(IFS='|'; echo "$*"))\$"; }

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "app/utl/free_memory.h"
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
 #include "app/webtools/web_tool_controller.h"
@@ -85,6 +86,10 @@ void CQVWebToolBackgroundBrowser::OnLoaded(utl::PrivateMessageEvent& message) {
   loaded = 1;
   failed = 0;
   if (controller_ != nullptr && controller_->IsPaneShown()) controller_->BuildTools();
+  // The page before is let go by now (its trees, sheets and tree items):
+  // its room goes back to the system instead of staying in the heap of the
+  // thread that loaded it.
+  utl::ReturnFreeMemory();
 }
 
 void CQVWebToolBackgroundBrowser::OnCssChanged(utl::PrivateMessageEvent& message) {
@@ -99,4 +104,5 @@ void CQVWebToolBackgroundBrowser::OnLoadFailed(utl::PrivateMessageEvent& message
   loaded = 0;
   failed = 1;
   if (controller_ != nullptr && controller_->IsPaneShown()) controller_->ShowLoadFailed();
+  utl::ReturnFreeMemory();
 }

@@ -17,6 +17,10 @@
 // built (finished) or reset (failed); hidden, only the flags change and the
 // controller's next TurnOn does the rest.
 //
+// The end of the load last asked for (finished or failed) gives the heap's
+// free memory back to the system (utl::ReturnFreeMemory): the page before
+// has been let go by then.
+//
 // A load that a newer LoadUri ends reports its failure ("Superseded by a
 // newer load") before the newer load starts: that failure belongs to a page
 // the tools no longer show, so it changes nothing. A failure of the load

@@ -200,11 +200,13 @@ void CQVWebToolHtmlStyleView::UpdateAfterChange() {
     for (HTREEITEM child = m_pTree->GetChildItem(root); child != nullptr;) {
       HTREEITEM next = m_pTree->GetNextSiblingItem(child);
       // A rule's children are its properties, which carry their entity,
-      // and the add item, which carries none.
-      auto* entity = reinterpret_cast<css::CssEntity*>(m_pTree->GetItemData(child));
+      // and the add item, which carries none. The entity of a property
+      // removed elsewhere (the CSS tab) is gone: only its address is
+      // compared, never read.
+      auto* entity = reinterpret_cast<const css::CssEntity*>(m_pTree->GetItemData(child));
       if (entity != nullptr) {
         hadProperties = true;
-        if (!isListed(entity->as_property())) {
+        if (!isListed(entity)) {
           for (auto it = m_itemMap.begin(); it != m_itemMap.end();)
             it = it->second == child ? m_itemMap.erase(it) : std::next(it);
           m_pTree->m_keyMap.erase(reinterpret_cast<std::intptr_t>(entity));

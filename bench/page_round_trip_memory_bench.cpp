@@ -1,0 +1,343 @@
+// The program's own memory over twenty round trips to a large page and back,
+// with the real program as a user runs it (on a display: run through
+// scripts/with-display.sh).
+//
+// The program of the installed layout (real engines only) starts in the
+// Design workspace with the page server's home page; WebKit's pane is turned
+// on and the web tool pane opened from the ribbon, its HTML tab showing the
+// page's element tree. One round trip is the large page's address typed into
+// the address bar with Enter, until WebKit's page has reported its load event
+// to the server, and then the Back button, until the home page has reported
+// its own; after each the program is left until it is at rest (its
+// processor time stands still), and its resident memory (VmRSS) is read.
+//
+// The large page holds 10,000 elements (100 sections of 99 paragraphs with an
+// attribute and a text each) and a 1 MiB sheet, as the page the memory was
+// first seen to grow with; its paragraphs run inline, so that it is a few
+// thousand pixels tall instead of 69,000: WebKit's host took half a minute
+// of processor time for each visit of the tall page, which is its own
+// concern (the program's memory grew the same with either).
+//
+// Printed: the program's resident memory after each round trip, the WebKit
+// host's beside it, and the growth from the second round trip to the last
+// against its goal (the first two fill the program's caches and pools; from
+// then on the memory stays within a few MB: at most 8 MB over the eighteen
+// round trips after them).
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/controls/control_ids.h"
+#include "app/shell/ribbon_ids.h"
+#include "tests/plugins/webkit/page_server.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRoundTrips = 20;
+// The round trips whose memory the growth starts from: the first ones fill
+// what the program keeps for good (pools, caches, fonts).
+constexpr int kWarmRoundTrips = 2;
+constexpr double kGoalMiB = 8.0;
+
+// Rules of four declarations that match nothing on the page, every twentieth
+// group of rules in an @media, until the sheet holds 1 MiB.
+std::string Sheet() {
+  std::string text = "p { display: inline; margin: 0; font: 6px sans-serif } .section { margin: 0 }\n";
+  int n = 0;
+  while (text.size() < (1u << 20)) {
+    const bool media = n % 20 == 0;
+    if (media) text += "@media screen and (min-width: " + std::to_string(n) + "px) {\n";
+    for (int i = 0; i < (media ? 3 : 1); ++i, ++n) {
+      text += (media ? "  " : "") + std::string(".c") + std::to_string(n) + " > a:hover { color: #" +
+              std::to_string(100000 + n % 800000) + "; margin: 1px 2px; padding: " + std::to_string(n % 30) +
+              "px; display: block }\n";
+    }
+    if (media) text += "}\n";
+  }
+  return text;
+}
+
+// A page that reports its load event to the server as /loaded?<name>.
+std::string Page(const std::string& name, const std::string& body, const std::string& head = "") {
+  return "<!DOCTYPE html><html><head><title>" + name + "</title>" + head + "</head><body>" + body +
+         "<script>onload = function () { new Image().src = '/loaded?" + name +
+         "&' + Date.now(); };</script></body></html>";
+}
+
+std::string LargeBody() {
+  std::string body;
+  for (int section = 0; section < 100; ++section) {
+    body += "<div class=\"section\">";
+    for (int p = 0; p < 99; ++p)
+      body += "<p id=\"p" + std::to_string(section * 100 + p) + "\">paragraph " + std::to_string(p) + "</p>";
+    body += "</div>";
+  }
+  return body;
+}
+
+qv_test::page_server& Server() {
+  static qv_test::page_server instance(
+      {{"/home", Page("home", "<h1>Home</h1><p>A small page.</p>")},
+       {"/big.css", Sheet()},
+       {"/big", Page("big", LargeBody(), "<link rel=\"stylesheet\" href=\"/big.css\">")}},
+      10min);
+  return instance;
+}
+
+// How many load-event reports of the page the server has seen.
+std::size_t Reports(const std::string& name) {
+  std::size_t count = 0;
+  const std::string prefix = "/loaded?" + name + "&";
+  for (const std::string& path : Server().requests()) count += path.rfind(prefix, 0) == 0;
+  return count;
+}
+
+bool Wait(const std::function<bool()>& done, Clock::duration bound) {
+  const Clock::time_point until = Clock::now() + bound;
+  while (!done()) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Resident memory of a process in KiB (0 when it cannot be read).
+long RssKiB(pid_t pid) {
+  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Processor time (user and system) a process has taken, in clock ticks.
+long long CpuTicks(pid_t pid) {
+  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  long long utime = 0, stime = 0;
+  // After the name: the state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::atoll(field.c_str());
+    if (i == 15) stime = std::atoll(field.c_str());
+  }
+  return utime + stime;
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::istringstream list(
+      ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
+  for (pid_t child = 0; list >> child;) children.push_back(child);
+  return children;
+}
+
+// Waits until the process has been at rest for a second: two half seconds
+// in a row in each of which it took at most a tenth of a processor's time
+// (the idle program's timers take 2 to 5 hundredths); at most two minutes.
+bool AtRest(pid_t pid) {
+  const long ticksPerHalfSecond = ::sysconf(_SC_CLK_TCK) / 2;
+  const Clock::time_point until = Clock::now() + 120s;
+  long long before = CpuTicks(pid);
+  int quiet = 0;
+  while (Clock::now() < until) {
+    std::this_thread::sleep_for(500ms);
+    const long long now = CpuTicks(pid);
+    if (now < 0) return false;
+    quiet = now - before <= ticksPerHalfSecond / 10 ? quiet + 1 : 0;
+    if (quiet == 2) return true;
+    before = now;
+  }
+  return false;
+}
+
+// The program's geometry report (QV_LAYOUT_REPORT): the rectangle of the
+// first element of a kind with the id or the caption.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+Rect Find(const std::string& report, const std::string& kind, int id, const std::string& caption = "") {
+  std::istringstream lines(ReadFile(report));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string k, c;
+    int i = 0;
+    Rect r;
+    if (!(in >> k >> i >> r.x >> r.y >> r.width >> r.height)) continue;
+    std::getline(in >> std::ws, c);
+    if (k == kind && (caption.empty() ? i == id : c == caption) && !r.empty()) return r;
+  }
+  return Rect();
+}
+
+bool Xdo(const std::vector<std::string>& args) {
+  qv_test::child_process child("/usr/bin/xdotool", args);
+  return child.wait_for_exit(30s) && child.exit_code() == 0;
+}
+
+class Program {
+ public:
+  Program() {
+    for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
+      ::mkdir(dir_.file(folder).c_str(), 0700);
+    std::ofstream(dir_.file("config/Quenvar/config.ini"))
+        << "Version=1\nHomePage=" << Server().url("/home") << "\nStartup=0\nLastWorkspace=0\n";
+    // The page validation asks a service that is not there, never the
+    // public one.
+    std::ofstream(dir_.file("config/Quenvar/profile.ini"))
+        << "[Settings/WebTool]\nValidatorAddress=" << Server().url("/validator") << "\n";
+    ::setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+    ::setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("QV_LAYOUT_REPORT", report().c_str(), 1);
+    program_ = std::make_unique<qv_test::child_process>(std::string(QV_OUTPUT_DIR) + "/Quenvar",
+                                                        std::vector<std::string>{});
+    ::unsetenv("TMPDIR");
+  }
+  ~Program() {
+    if (window_ != 0) qv_test::request_close(window_);
+    if (!program_->wait_for_exit(60s)) program_->kill();
+  }
+
+  pid_t pid() const { return program_->pid(); }
+  std::string report() const { return dir_.file("layout.txt"); }
+
+  // The main window shown, WebKit's pane turned on with the home page and
+  // the web tool pane opened; an error text, or empty.
+  std::string Start() {
+    if (!Wait(
+            [&] {
+              for (unsigned long w : qv_test::client_windows_of(pid()))
+                if (qv_test::is_viewable(w) && qv_test::window_title(w) == "Untitled - Quenvar") window_ = w;
+              return window_ != 0;
+            },
+            120s))
+      return "no main window";
+    if (!ClickWhenShown("button", 0, "WebKit")) return "no WebKit button";
+    if (!Wait([] { return Reports("home") > 0; }, 120s)) return "WebKit did not load the home page";
+    if (!ClickWhenShown("button", ID_WEB_TOOL)) return "no WebTool button";
+    if (!Wait([&] { return !Find(report(), "webtool_tab", 0, "HTML").empty(); }, 60s))
+      return "the web tool pane did not open";
+    if (!AtRest(pid())) return "the program did not come to rest";
+    return std::string();
+  }
+
+  // One round trip: the large page typed, then Back; false when a page did
+  // not report its load.
+  bool RoundTrip() {
+    const std::size_t big = Reports("big"), home = Reports("home");
+    const Rect field = Find(report(), "control", ID_ADDRESS_BAR);
+    if (field.empty() || !Activate()) return false;
+    if (!Xdo({"mousemove", "--window", Id(), std::to_string(field.x + std::min(field.width / 4, 80)),
+              std::to_string(field.y + field.height / 2), "click", "1"}))
+      return false;
+    if (!Xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) ||
+        !Xdo({"type", "--delay", "2", Server().url("/big")}) || !Xdo({"key", "Return"}))
+      return false;
+    if (!Wait([&] { return Reports("big") > big; }, 120s) || !AtRest(pid())) return false;
+    if (!ClickWhenShown("button", ID_BACK)) return false;
+    return Wait([&] { return Reports("home") > home; }, 120s) && AtRest(pid());
+  }
+
+  // The WebKit host: the child of the program that has children of its own
+  // (WebKit's processes).
+  pid_t Host() const {
+    for (pid_t child : ChildrenOf(pid()))
+      if (!ChildrenOf(child).empty()) return child;
+    return 0;
+  }
+
+ private:
+  std::string Id() const { return std::to_string(window_); }
+  bool Activate() { return Xdo({"windowactivate", "--sync", Id()}); }
+  // A click on the upper part of a reported element (a ribbon button's
+  // picture), once the report shows it.
+  bool ClickWhenShown(const std::string& kind, int id, const std::string& caption = "") {
+    Rect r;
+    if (!Wait([&] { return !(r = Find(report(), kind, id, caption)).empty(); }, 60s)) return false;
+    return Activate() && Xdo({"mousemove", "--window", Id(), std::to_string(r.x + r.width / 2),
+                              std::to_string(r.y + std::max(1, r.height / 3)), "click", "1"});
+  }
+
+  qv_test::temp_dir dir_;
+  std::unique_ptr<qv_test::child_process> program_;
+  unsigned long window_ = 0;
+};
+
+std::vector<double> g_program_mib, g_host_mib;
+
+void BM_PageRoundTripMemory(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == 0) return state.SkipWithError("no X display");
+  Program program;
+  const std::string error = program.Start();
+  if (!error.empty()) return state.SkipWithError(error.c_str());
+  state.counters["start_MiB"] = RssKiB(program.pid()) / 1024.0;
+  for (auto _ : state) {
+    for (int trip = 0; trip < kRoundTrips; ++trip) {
+      const Clock::time_point started = Clock::now();
+      if (!program.RoundTrip())
+        return state.SkipWithError(("round trip " + std::to_string(trip + 1) + " did not load").c_str());
+      const pid_t host = program.Host();
+      g_program_mib.push_back(RssKiB(program.pid()) / 1024.0);
+      g_host_mib.push_back(host > 0 ? RssKiB(host) / 1024.0 : 0.0);
+      std::printf("round trip %2d: program %.1f MiB, WebKit host %.1f MiB (%.1f s)\n", trip + 1,
+                  g_program_mib.back(), g_host_mib.back(),
+                  std::chrono::duration<double>(Clock::now() - started).count());
+      std::fflush(stdout);
+    }
+  }
+  state.counters["first_MiB"] = g_program_mib.front();
+  state.counters["last_MiB"] = g_program_mib.back();
+}
+BENCHMARK(BM_PageRoundTripMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_program_mib.size() != static_cast<std::size_t>(kRoundTrips)) {
+    std::printf("the round trips did not all run\n");
+    return 1;
+  }
+  const double warm = g_program_mib[kWarmRoundTrips - 1];
+  std::printf(
+      "program memory after round trip %d %.1f MiB, after round trip %d %.1f MiB: growth %.1f MiB "
+      "(goal at most %.0f MiB)\n",
+      kWarmRoundTrips, warm, kRoundTrips, g_program_mib.back(), g_program_mib.back() - warm, kGoalMiB);
+  return 0;
+}
