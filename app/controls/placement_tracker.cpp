@@ -50,9 +50,14 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
     // Back from maximised: see RestoreCheck. A window placed maximised was
     // sized before its frame was known, and may come back larger by a
     // whole title bar.
+    // A window placed maximised was never shown at its normal size by the
+    // window manager, which may bring it back at the size the window had
+    // before it was placed (the toolkit's own default): that size is the
+    // window manager's, not the user's, as long as the window keeps it.
     restoreSize_ = normal_.GetSize();
     restoringUntil_ = now + kRestoring;
     restoreSlack_ = placedMaximized_ ? kFrameMost : kFrameSlack;
+    managerBackSize_ = placedMaximized_ ? seen.outer.GetSize() : wxDefaultSize;
     placedMaximized_ = false;
     action.restartRestoreCheck = true;
   }
@@ -61,7 +66,7 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
   // A window about to be put back to its normal size has that size; one
   // moved off it again a moment later is put back once more.
   if (now < restoringUntil_ && outer.GetSize() != restoreSize_ &&
-      WithinSlack(outer.GetSize(), restoreSize_, restoreSlack_)) {
+      (WithinSlack(outer.GetSize(), restoreSize_, restoreSlack_) || outer.GetSize() == managerBackSize_)) {
     outer.SetSize(restoreSize_);
     action.ensureRestoreCheck = true;
   }
@@ -88,7 +93,8 @@ wxSize PlacementTracker::RestoreCheck(const WindowObservation& seen) const {
   if (seen.maximized || seen.iconized || !seen.shown) return wxDefaultSize;
   if (seen.serverMaximized || !seen.viewable || !seen.FrameOnScreen()) return wxDefaultSize;
   const wxSize size = seen.outer.GetSize();
-  if (size == restoreSize_ || !WithinSlack(size, restoreSize_, restoreSlack_)) return wxDefaultSize;
+  if (size == restoreSize_) return wxDefaultSize;
+  if (!WithinSlack(size, restoreSize_, restoreSlack_) && size != managerBackSize_) return wxDefaultSize;
   return restoreSize_;
 }
 

@@ -34,7 +34,9 @@
 //    the normal size (kFrameMost for a window placed maximised, sized before
 //    its frame was known) is a late step of coming back: the normal size
 //    stays, and RestoreCheck (kRestoreCheckMs after) says to put the window
-//    back to it.
+//    back to it; a window placed maximised is put back as well from the
+//    size the window manager first brings it back to, whatever it is (the
+//    window manager never showed it at its normal size), while it keeps it.
 //
 // Pure: no window, no clock of its own; any one thread.
 
@@ -128,6 +130,9 @@ class PlacementTracker {
   int restoreSlack_ = kFrameSlack;
   // Placed maximised and not back from maximised since.
   bool placedMaximized_ = false;
+  // The size the window manager first brought a window placed maximised
+  // back to (none otherwise).
+  wxSize managerBackSize_ = wxDefaultSize;
   Clock::time_point restoringUntil_;
 };
 

@@ -224,6 +224,36 @@ TEST(PlacementTrackerTest, AWindowBackFromMaximisedAFewPixelsLargerIsPutBackToIt
   EXPECT_FALSE(tracker.Observe(Normal(larger), now).ensureRestoreCheck);
   EXPECT_EQ(tracker.Normal(), larger);
 
+  // Placed maximised before its size reached the window manager, it comes
+  // back at the toolkit's default size, nowhere near its normal one: that
+  // size is the window manager's while the window keeps it, and the look
+  // puts the window back; a size the user makes after it stays.
+  {
+    PlacementTracker placed;
+    Clock::time_point at;
+    placed.Placed(kPlace, true, at);
+    at += 100ms;
+    placed.Observe(Maximised(), at);
+    const wxRect toolkits(130, 90, 1026, 789);
+    at += 1s;
+    EXPECT_TRUE(placed.Observe(Normal(toolkits), at).restartRestoreCheck);
+    EXPECT_EQ(placed.Normal(), kPlace);
+    EXPECT_EQ(placed.RestoreCheck(Normal(toolkits)), kPlace.GetSize());
+    at += 100ms;
+    EXPECT_TRUE(placed.Observe(Normal(toolkits), at).ensureRestoreCheck);
+    EXPECT_EQ(placed.Normal(), kPlace);
+    EXPECT_EQ(placed.RestoreCheck(Normal(wxRect(130, 90, 600, 400))), wxDefaultSize);
+    // Maximised by the user and back at a size far off: the user's.
+    at += 4s;
+    placed.Observe(Normal(kPlace), at);
+    at += 2s;
+    placed.Observe(Maximised(), at);
+    at += 1s;
+    placed.Observe(Normal(toolkits), at);
+    EXPECT_EQ(placed.Normal(), toolkits);
+    EXPECT_EQ(placed.RestoreCheck(Normal(toolkits)), wxDefaultSize);
+  }
+
   // Maximised by the user (the frame known) and back: a few pixels are a
   // late step, a title bar's more is the user's own size.
   const wxRect fewPixels(130, 90, 422, 266);
