@@ -29,6 +29,7 @@
 #include "app/utl/module_text.h"
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "bench/display_bench.h"
+#include "bench/rule_sheet.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_style_sheet.h"
@@ -39,21 +40,8 @@ namespace {
 constexpr std::size_t kSheetBytes = 1 << 20;
 constexpr int kEdits = 1000;
 
-// Rules of four declarations, every twentieth group of rules in an @media.
 std::string MakeSheet() {
-  std::string text;
-  int n = 0;
-  while (text.size() < kSheetBytes) {
-    const bool media = n % 20 == 0;
-    if (media) text += "@media screen and (min-width: " + std::to_string(n) + "px) {\n";
-    for (int i = 0; i < (media ? 3 : 1); ++i, ++n) {
-      text += (media ? "  " : "") + std::string(".c") + std::to_string(n) + " > a:hover { color: #" +
-              std::to_string(100000 + n % 800000) + "; margin: 1px 2px; padding: " + std::to_string(n % 30) +
-              "px; display: block }\n";
-    }
-    if (media) text += "}\n";
-  }
-  return text;
+  return qv_bench::rule_sheet(kSheetBytes);
 }
 
 std::shared_ptr<css::CssStyleSheet> Parse(const std::string& text) {

@@ -43,6 +43,7 @@
 
 #include "app/controls/control_ids.h"
 #include "app/shell/ribbon_ids.h"
+#include "bench/rule_sheet.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -62,19 +63,8 @@ constexpr double kGoalMiB = 8.0;
 // Rules of four declarations that match nothing on the page, every twentieth
 // group of rules in an @media, until the sheet holds 1 MiB.
 std::string Sheet() {
-  std::string text = "p { display: inline; margin: 0; font: 6px sans-serif } .section { margin: 0 }\n";
-  int n = 0;
-  while (text.size() < (1u << 20)) {
-    const bool media = n % 20 == 0;
-    if (media) text += "@media screen and (min-width: " + std::to_string(n) + "px) {\n";
-    for (int i = 0; i < (media ? 3 : 1); ++i, ++n) {
-      text += (media ? "  " : "") + std::string(".c") + std::to_string(n) + " > a:hover { color: #" +
-              std::to_string(100000 + n % 800000) + "; margin: 1px 2px; padding: " + std::to_string(n % 30) +
-              "px; display: block }\n";
-    }
-    if (media) text += "}\n";
-  }
-  return text;
+  return qv_bench::rule_sheet(
+      1u << 20, "p { display: inline; margin: 0; font: 6px sans-serif } .section { margin: 0 }\n");
 }
 
 // A page that reports its load event to the server as /loaded?<name>.

@@ -71,11 +71,9 @@ class DragReleaseTest : public DisplayTest {
   void SetUp() override {
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
-    qv_test::install_folder::set_entries({""});
-    manager_ = std::make_unique<qvengine::IpPluginManager>(qv_test::install_folder::environment());
-    manager_->LoadPlugins(tools::module_vector<tools::module_wstring>(), nullptr, 1);
-    ASSERT_EQ(manager_->browser_plugins().size(), 1u);
-    provider_ = manager_->browser_plugins().at(0);
+    engine_ = std::make_unique<qv_test::one_test_engine>();
+    ASSERT_NE(engine_->provider, nullptr) << "the test engine did not start";
+    provider_ = engine_->provider;
     frame_ = NewFrame(wxSize(800, 600));
   }
 
@@ -86,7 +84,7 @@ class DragReleaseTest : public DisplayTest {
     if (docking_) docking_->UnInit();
     DisplayTest::TearDown();
     docking_.reset();
-    if (manager_) manager_->ReleasePlugins();
+    if (engine_) engine_->manager.ReleasePlugins();
   }
 
   // A view of parent that shows the engine's window, as the browser views
@@ -135,8 +133,7 @@ class DragReleaseTest : public DisplayTest {
     ASSERT_TRUE(ReleaseToAnotherClient());
   }
 
-  qv_test::install_folder install_;
-  std::unique_ptr<qvengine::IpPluginManager> manager_;
+  std::unique_ptr<qv_test::one_test_engine> engine_;
   std::shared_ptr<qvengine::PluginProvider> provider_;
   std::shared_ptr<qv_test::recording_listener> listener_ = std::make_shared<qv_test::recording_listener>();
   qvengine::Browser browser_;
