@@ -153,7 +153,12 @@ void ServicePluginListener::OnLoadStopped() {
   std::lock_guard<std::mutex> g(guard_);
   std::shared_ptr<BrowserContentData> data = content_data_.lock();
   if (!data || !data->load_pending) return;
+  // The engine still ends the stopped load, and each it replaced, with a
+  // completion of its own, which may come after the next load was asked:
+  // it is not that load's.
+  const int owed = data->replaced_completions + 1;
   end_pending_load(*data, false);
+  data->replaced_completions = owed;
 }
 
 void ServicePluginListener::end_pending_load(BrowserContentData& data, bool report) {
@@ -183,15 +188,17 @@ void ServicePluginListener::OnDocumentComplete() {
   std::shared_ptr<BrowserContentData> data = content_data_.lock();
   if (!data) return;
   std::shared_ptr<BrowserLoadState> state = data->current_load_state();
+  // No page since the load asked for, or since the stop that ended it: the
+  // completion of a load it replaced or stopped. A navigation clears the
+  // count, so a page's own completion is never taken for one.
+  if (data->replaced_completions > 0) {
+    --data->replaced_completions;
+    return;
+  }
   if (!state) {
-    // No page since the load asked for: the completion of a load it
-    // replaced, or the end of that load without a page (it failed before
-    // it had one, or the engine gave it up for a script address).
+    // The end of the load asked for without a page (it failed before it
+    // had one, or the engine gave it up for a script address).
     if (!data->load_pending) return;
-    if (data->replaced_completions > 0) {
-      --data->replaced_completions;
-      return;
-    }
     if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
     end_pending_load(*data, true);
     return;

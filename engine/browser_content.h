@@ -147,8 +147,9 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   // The browser was told to stop (caller's thread). A load asked for whose
   // navigation has not come yet ends here: the engine keeps showing the page
   // it had, with the script that page was given, so its progress is
-  // complete at once and nothing is reported or injected. A page whose
-  // navigation came keeps its load state; the caller ends its progress.
+  // complete at once and nothing is reported or injected; the completion the
+  // engine still sends for the stopped load is not the next load's. A page
+  // whose navigation came keeps its load state; the caller ends its progress.
   void OnLoadStopped();
 
   // Ends delivery to the content (teardown).
@@ -193,7 +194,8 @@ struct BrowserContentData {
   tools::module_wstring current_url;
   // Under the service listener's guard: a load was asked for and neither
   // its navigation came nor did it end; and how many completions of loads
-  // it replaced are still to come.
+  // it replaced, or of a load stopped before its navigation, are still to
+  // come (a navigation clears the count).
   bool load_pending = false;
   int replaced_completions = 0;
   std::deque<tools::module_wstring> console_lines;

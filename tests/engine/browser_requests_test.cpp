@@ -554,6 +554,37 @@ TEST_F(BrowserContentTest, LoadsThatEndWithoutAPageLeaveThePageShownCompleteWith
   EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
 }
 
+// A load stopped before its page came still ends with a completion of its
+// own from the engine, which may reach the content only after the next load
+// was asked for: that load's completion is the one after its navigation.
+TEST_F(BrowserContentTest, TheCompletionOfAStoppedLoadIsNotTheNextLoads) {
+  qv_test::temp_dir dir;
+  const std::string hold = dir.file("hold");
+  start("name=T\npageless=gone\nhold_file=" + hold + "\n");
+  create();
+  browser_.LoadUri(u"http://a.test/");
+  ASSERT_TRUE(listener_->wait_for("complete"));
+  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+
+  // The engine's reports wait while the hold file exists: the stopped
+  // load's completion comes after the next load was asked for.
+  std::ofstream(hold).put('1');
+  browser_.LoadUri(u"http://gone.test/");
+  browser_.Stop();
+  EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a load stopped";
+  const std::size_t mark = listener_->calls().size();
+  browser_.LoadUri(u"http://b.test/");
+  std::remove(hold.c_str());
+  ASSERT_TRUE(listener_->wait_for("complete", 2)) << ::testing::PrintToString(listener_->calls());
+  const auto calls = listener_->calls();
+  const auto first = [&](const std::string& line) {
+    return std::find(calls.begin() + mark, calls.end(), line) - calls.begin();
+  };
+  EXPECT_LT(first("navigate http://b.test/ new"), first("complete")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+  EXPECT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+}
+
 // A listener whose first "spam" console line blocks the content's worker
 // until the test lets it go.
 class blocking_listener : public recording_listener {

@@ -97,16 +97,15 @@ class CompareProgramTest : public qv_test::ProgramSession {
     ASSERT_TRUE(pane_shows(kRightX, kRightColour));
   }
 
-  // Moves the keyboard into the left pane's page: a click there, proved by
-  // F5 reloading the left page (a press that came before the click had
-  // taken the keyboard from the box reloads the right page; the click is
-  // made again).
+  // Moves the keyboard into the left pane's page: a click there, and the
+  // page's focus mark shows. A key pressed before the keyboard has gone
+  // there is the main window's (F5 there reloads both panes); a click
+  // that came while the program was busy elsewhere is made again.
+  bool left_page_has_keyboard() { return pane_count(kLeftX, kFocusMark) > 300; }
   bool keyboard_into_left_page() {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      const std::size_t before = pages.requests().size();
-      if (!click(kLeftX + 200, kPagesTop + 150) || !xdo({"key", "F5"})) return false;
-      if (!qv_test::eventually([&] { return pages.requests().size() > before; }, 60000ms)) return false;
-      if (pages.requests().back() == "/Site/Left.html") return pane_shows(kLeftX, kLeftColour);
+      if (!click(kLeftX + 200, kPagesTop + 150)) return false;
+      if (qv_test::eventually([&] { return left_page_has_keyboard(); }, 20000ms)) return true;
     }
     return false;
   }
@@ -130,8 +129,20 @@ class CompareProgramTest : public qv_test::ProgramSession {
 
   static constexpr std::uint32_t kLeftColour = 0x1F4FB4;
   static constexpr std::uint32_t kRightColour = 0xB4661F;
+  // The left page shows a small square of this colour while it has the
+  // keyboard (its document has the focus).
+  static constexpr std::uint32_t kFocusMark = 0x30C030;
+  static std::string focus_marked_page(const char* colour) {
+    return std::string("<html><head><title>t</title></head><body style='margin:0;background:") + colour +
+           "'><div id='mark' style='position:absolute;left:120px;top:120px;width:24px;height:24px'></div>"
+           "<div style='height:3000px'></div><script>function mark() {"
+           " document.getElementById('mark').style.background = document.hasFocus() ? '#30C030' : '" +
+           colour +
+           "'; }"
+           " addEventListener('focus', mark); addEventListener('blur', mark); mark();</script></body></html>";
+  }
   // "/slow" is held back until the test ends or stops it.
-  qv_test::page_server pages{{{"/Site/Left.html", page("#1F4FB4")},
+  qv_test::page_server pages{{{"/Site/Left.html", focus_marked_page("#1F4FB4")},
                               {"/Site/Right.html", page("#B4661F")},
                               {"/slow", page("#FF00FF")}},
                              std::chrono::minutes(10)};
@@ -169,26 +180,22 @@ TEST_F(CompareProgramTest, TwoAddressesLoadSideBySideInWebKitAndEachPaneKeepsIts
   ASSERT_TRUE(pane_shows(kRightX, kRightColour));
   EXPECT_EQ(pages.requests().size(), before);
 
-  // F5 typed inside WebKit's left page reloads that page once. A press that
-  // came before the click had moved the keyboard out of the right box
-  // reloads the right page (once, as it must); the click is made again.
-  // Only the two pages count: the engine may ask for other things of the
-  // server on its own (seen once under load: one request more).
+  // F5 typed inside WebKit's left page, once the keyboard is there, reloads
+  // that page once. Only the two pages count: the engine may ask for other
+  // things of the server on its own (seen once under load: one request
+  // more).
   const auto page_requests = [&] { return pages.count("/Site/Left.html") + pages.count("/Site/Right.html"); };
   const std::size_t pagesBefore = page_requests();
-  std::size_t presses = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    ASSERT_TRUE(click(kLeftX + 200, kPagesTop + 150));
-    ASSERT_TRUE(xdo({"key", "F5"}));
-    ++presses;
-    ASSERT_TRUE(qv_test::eventually([&] { return page_requests() >= pagesBefore + presses; }, 60000ms));
-    if (pages.count("/Site/Left.html") == 2u) break;
-  }
+  EXPECT_FALSE(left_page_has_keyboard()) << "the keyboard is in the right box";
+  ASSERT_TRUE(keyboard_into_left_page()) << "the left page never showed that it has the keyboard";
+  ASSERT_TRUE(xdo({"key", "F5"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return page_requests() > pagesBefore; }, 60000ms));
   const std::vector<std::string> all = pages.requests();
   std::string since;
   for (std::size_t i = before; i < all.size(); ++i) since += " " + all[i];
-  EXPECT_EQ(page_requests(), pagesBefore + presses) << "one request per press; the server saw:" << since;
+  EXPECT_EQ(page_requests(), pagesBefore + 1) << "one request for the press; the server saw:" << since;
   EXPECT_EQ(pages.count("/Site/Left.html"), 2u) << "the left page, then its reload; the server saw:" << since;
+  EXPECT_TRUE(pane_shows(kLeftX, kLeftColour));
 
   // Back on the test engine each pane loads its own address there.
   const std::size_t mark = journal().size();

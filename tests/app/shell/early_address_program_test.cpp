@@ -65,6 +65,36 @@ class EarlyAddressProgramTest : public qv_test::ProgramSession,
       if (line.rfind("LoadUri ", 0) == 0) loads.push_back(line.substr(line.find(' ', 8) + 1));
     return loads;
   }
+  // Whether a page script was injected into the engine's browser after its
+  // last load of url was asked for: the program has had a navigation of
+  // the engine since (url's, or a late one of the page before).
+  bool InjectedAfterLoadOf(const char* name, const std::string& url) const {
+    const std::vector<std::string> lines = qv_test::lines_of(qv_test::read_text_file(dir.file(name)));
+    bool loaded = false, injected = false;
+    for (const std::string& line : lines) {
+      if (line.rfind("LoadUri ", 0) == 0) {
+        loaded = line.substr(line.find(' ', 8) + 1) == url;
+        injected = false;
+      } else if (loaded && line.rfind("Inject ", 0) == 0) {
+        injected = true;
+      }
+    }
+    return injected;
+  }
+  // The end of the address bar's text once two looks in a row saw the same
+  // (a look taken while the field is being drawn again sees only the start
+  // of its text); -1 when none did.
+  int SettledAddressTextEnd() {
+    int end = -1;
+    qv_test::eventually(
+        [&] {
+          const int first = address_text_end();
+          end = address_text_end();
+          return end > 0 && end == first;
+        },
+        20000ms);
+    return end;
+  }
   bool Journalled(const char* name, const std::string& prefix) const {
     for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file(name))))
       if (line.rfind(prefix, 0) == 0) return true;
@@ -142,9 +172,14 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
       qv_test::eventually([&] { return !Loads("a.txt").empty() && Loads("a.txt").back() == typed; }, 60000ms))
       << "Test A never loaded the typed address";
   // Until every page has loaded (Stop disabled), the address bar keeps the
-  // typed address: the home page's late navigation does not show.
+  // typed address: the home page's late navigation does not show. Looked
+  // at once Test A's next navigation has come, a delay after the typed
+  // load was asked for: Stop shows the loads under way by then (a first
+  // look before the ribbon showed Stop on took the loads for done).
   // A text counts once two looks in a row saw it: a look taken while the
   // field is being drawn again sees only the start of its text.
+  ASSERT_TRUE(qv_test::eventually([&] { return InjectedAfterLoadOf("a.txt", typed); }, 60000ms))
+      << "Test A's typed page never came; its journal ends " << ::testing::PrintToString(JournalEnd("a.txt"));
   int shortest = 1 << 20, previous = -1;
   const bool settled = qv_test::eventually(
       [&] {
@@ -158,7 +193,7 @@ TEST_P(EarlyAddressProgramTest, TheTypedAddressWinsOverTheHomePageStillLoading) 
                        << ::testing::PrintToString(JournalEnd("a.txt")) << ", Test B's "
                        << ::testing::PrintToString(JournalEnd("b.txt")) << "; the site was asked for "
                        << ::testing::PrintToString(site.requests());
-  const int typedEnd = address_text_end();
+  const int typedEnd = SettledAddressTextEnd();
   EXPECT_GT(typedEnd, homeEnd + 100) << "the address bar's text ends at " << typedEnd
                                      << ", the home page's at " << homeEnd;
   EXPECT_GT(shortest, homeEnd + 100) << "after Enter the address bar showed a shorter text, ending at "

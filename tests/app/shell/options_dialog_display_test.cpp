@@ -278,7 +278,20 @@ TEST_F(OptionsDialogTest, TheDialogOpensCentredOnTheMainWindowWithoutAToolkitWar
     }));
     StandardErrorCapture warnings(dir_.file("stderr.txt"));
     Open();
-    ASSERT_TRUE(Pump([&] { return dialog_->IsShownOnScreen() && dialog_->GetScreenRect().GetWidth() > 1; }));
+    // The toolkit may report a provisional size of the window first (seen
+    // on a busy machine: 180 x 58 for a moment): the dialog's place counts
+    // once its size is the laid-out one and holds over a frame.
+    wxRect seen;
+    ASSERT_TRUE(Pump([&] {
+      NextFrame(dialog_);
+      const wxRect now = dialog_->GetScreenRect();
+      const wxSize laidOut = dialog_->GetSizer()->GetMinSize();
+      const wxSize client = dialog_->GetClientSize();
+      const bool still = now == seen;
+      seen = now;
+      return dialog_->IsShownOnScreen() && still && client.x >= laidOut.x && client.y >= laidOut.y;
+    })) << "the dialog's size: "
+        << dialog_->GetClientSize().x << " x " << dialog_->GetClientSize().y;
     const std::string written = warnings.Stop();
     EXPECT_EQ(written.find("Gtk-CRITICAL"), std::string::npos) << written;
     EXPECT_EQ(written.find("Gtk-WARNING"), std::string::npos) << written;

@@ -270,7 +270,13 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   // "6 * 7" to All, run by Ctrl+Enter: each engine's answer under its
   // name, in the list's order (the engines' order: the test engines, then
   // WebKit, whose name carries its version): "OK" from a test engine (its
-  // answer to a plain statement) and WebKit's "42".
+  // answer to a plain statement) and WebKit's "42". Run once every engine
+  // has its page (WebKit's drawn, Stop off): a page still loading may keep
+  // WebKit from answering within the console's bound, or replace the
+  // document that was to answer.
+  ASSERT_TRUE(HomePageShown());
+  ASSERT_TRUE(qv_test::eventually([&] { return stop_red() >= 0 && stop_red() <= 20; }, 60000ms))
+      << "the pages never finished loading";
   ASSERT_TRUE(FocusInput());
   ASSERT_TRUE(xdo({"type", "--delay", "20", "6 * 7"}));
   ASSERT_TRUE(qv_test::eventually([&] { return Input() == "6 * 7"; }, 60000ms)) << Input();
@@ -292,8 +298,6 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
   // console with the engines' answers, once the output has drawn them.
   const qv_test::ClientRect output = layout_element("console", 2);
   EXPECT_TRUE(qv_test::eventually([&] { return DarkIn(output) != drawnBefore; }, 60000ms));
-  // WebKit's page drawn too (the home page's colour in its pane).
-  EXPECT_TRUE(HomePageShown());
   int width = 0, height = 0;
   ASSERT_TRUE(qv_test::window_size(window_, width, height));
   wxInitAllImageHandlers();

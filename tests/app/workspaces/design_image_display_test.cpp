@@ -175,6 +175,16 @@ class DesignImageTest : public DisplayTest {
     return result;
   }
 
+  // Waits until a fresh screenshot of the view passes: what a dialog or
+  // box covered is drawn again only after it has gone, which a busy machine
+  // shows a while after it was answered. The last shot is kept in last.
+  bool ViewShows(const std::function<bool(const ViewShot&)>& shows, ViewShot& last) {
+    return Pump([&] {
+      last = ShotOfView();
+      return shows(last);
+    });
+  }
+
   // Moves the content with the tool bar's commands to (x, y) from (0, 0).
   void MoveContentTo(int x, int y) {
     frame_->MoveContent(CQVWorkspaceDesignFrame::ID_RESTORE_ORIGIN);
@@ -410,7 +420,10 @@ TEST_F(DesignImageTest, WithoutAPictureThePromptShowsTheHandAndACancelledDialogC
   EXPECT_EQ(OpenCount(), counted + 1);
   EXPECT_EQ("mockup.png", Caption());
   EXPECT_EQ(wxString(picture_), layout_.filePath);
-  EXPECT_TRUE(qv_test::near_colour(kField, ShotOfView().at(5, 5), 8));
+  ViewShot drawn;
+  EXPECT_TRUE(
+      ViewShows([&](const ViewShot& s) { return qv_test::near_colour(kField, s.at(5, 5), 8); }, drawn))
+      << std::hex << drawn.at(5, 5);
   // With a picture the prompt's place is the picture's: no hand, a click
   // opens nothing.
   ASSERT_TRUE(PointAt(wxPoint(prompt.x + 52, prompt.y + 52)));
@@ -452,7 +465,12 @@ TEST_F(DesignImageTest, AFileThatIsNoPictureIsReportedAndThePaneStillOpensAGoodO
     EXPECT_TRUE(layout_.filePath.empty());
     EXPECT_EQ("Image", Caption());
     const wxRect prompt = view_->GetPromptArea();
-    const ViewShot shot = ShotOfView();
+    ViewShot shot;
+    EXPECT_TRUE(ViewShows(
+        [&](const ViewShot& s) {
+          return s.at(prompt.x + 50, prompt.y + 50) != kWhite && s.at(5, 5) == kWhite;
+        },
+        shot));
     EXPECT_NE(kWhite, shot.at(prompt.x + 50, prompt.y + 50)) << "the prompt is back";
     EXPECT_EQ(kWhite, shot.at(5, 5)) << "and the picture gone";
   }

@@ -109,14 +109,18 @@ class WebKitEngineE2eTest : public ::testing::Test {
   static recording_listener& listener() { return **listener_; }
 
   // Loads the page at path: its navigation, then its completion with the
-  // page script ready.
+  // page script ready (a completion before the navigation is another
+  // load's).
   static void load(const std::string& path) {
     const std::string url = server_->url(path);
+    const auto navigations = [&] {
+      return listener().count("navigate " + url + " new") + listener().count("navigate " + url + " same");
+    };
+    const std::size_t navigated = navigations();
     const std::size_t completions = listener().count("complete");
     browser_->LoadUri(qv_test::wide(url));
     ASSERT_TRUE(pump_until([&] { return listener().count("complete") > completions; })) << url;
-    ASSERT_TRUE(listener().count("navigate " + url + " new") + listener().count("navigate " + url + " same") >
-                0);
+    ASSERT_GT(navigations(), navigated) << url << " completed before its navigation; " << calls_from();
   }
 
   // The listener's calls from `from` on (the last twenty when from is
