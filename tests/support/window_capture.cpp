@@ -260,4 +260,15 @@ bool request_unmaximise(unsigned long window) {
   return request_maximised_state(window, 0);
 }
 
+bool pointer_grabbed_elsewhere() {
+  display_connection connection;
+  if (connection.display == nullptr) return false;
+  const int status = XGrabPointer(connection.display, DefaultRootWindow(connection.display), False,
+                                  ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None,
+                                  None, CurrentTime);
+  if (status == GrabSuccess) XUngrabPointer(connection.display, CurrentTime);
+  XSync(connection.display, False);
+  return status == AlreadyGrabbed;
+}
+
 }  // namespace qv_test

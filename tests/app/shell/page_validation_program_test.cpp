@@ -219,6 +219,11 @@ TEST_F(PageValidationProgramTest, TheValidatorTabListsTheMessagesBesideThePageSo
       },
       60000ms))
       << "the rows stay under the summary";
+  // The divider's drag ends in the program when it reads the release, late
+  // on a busy machine: until then it holds the pointer, and a click would
+  // go to the divider instead of the row.
+  ASSERT_TRUE(qv_test::eventually([] { return !qv_test::pointer_grabbed_elsewhere(); }, 60000ms))
+      << "the divider keeps the pointer after its release";
   // A click on the row of line 12 selects line 12 in the source.
   ASSERT_TRUE(ClickRow(1));
   EXPECT_TRUE(Shows("validator_editor", 0, "enabled line 12")) << Caption("validator_editor", 0);
