@@ -195,7 +195,9 @@ void Browser::SelectElementAt(int x, int y) const {
       document = data->document;
     }
     if (!document) return;
-    const html::HtmlNode* root = document->get_html_tree(detail2::engine_tree_target(data->provider));
+    // Held through the call: a newer load may replace the page meanwhile.
+    const html::MetaTree tree = document->get_meta_tree(detail2::engine_tree_target(data->provider));
+    const html::HtmlNode* root = tree.root();
     if (root == nullptr) return;
     const html::HtmlNode* node = html::utils::get_node_from_path(root, route, false);
     if (node != nullptr) data->listener->OnElementSelected(node, 2);

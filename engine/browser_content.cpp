@@ -512,22 +512,21 @@ void BrowserContent::poll_selection() {
     source = 1;
   }
   std::shared_ptr<PluginListener> listener = d->listener;
-  const html::HtmlNode* root = nullptr;
   std::shared_ptr<halcyne::HalcyneBrowser> document;
   {
     boost::lock_guard<boost::recursive_mutex> g(d->lock);
     document = d->document;
   }
   const html::ConditionTarget& target = engine_tree_target(d->provider);
-  if (document) root = document->get_html_tree(target);
+  // The page's trees held from the start: a newer load may replace them.
+  auto keep = std::make_shared<html::MetaTree>(document ? document->get_meta_tree(target) : html::MetaTree());
+  const html::HtmlNode* root = keep->root();
   const html::HtmlNode* node = root ? html::utils::get_node_from_path(root, answer, false) : nullptr;
   if (node == nullptr) {
     if (source == 0)
       d->provider->dispatch_asynchronously([listener] { listener->OnElementSelected(nullptr, 3); });
     return;
   }
-  html::MetaTree tree = node->meta_tree();
-  auto keep = std::make_shared<html::MetaTree>(tree);
   d->provider->dispatch_asynchronously([listener, node, source, keep] {
     listener->OnElementSelected(node, source);
     keep->clear();

@@ -27,7 +27,11 @@ namespace detail {
 
 namespace {
 
-constexpr std::chrono::seconds kRetiredTreeLife{30};
+// How long trees replaced by a newer load stay readable through raw node
+// pointers: far longer than a reader's walk from the root to a node and its
+// meta_tree() takes, and short enough that a page the user has left is let
+// go at once as a person sees it.
+constexpr std::chrono::milliseconds kRetiredTreeLife{1000};
 
 std::mutex g_live_mutex;
 DocumentCore::AfterTreesStep g_after_trees_step;  // guarded by g_live_mutex
@@ -220,8 +224,29 @@ void DocumentCore::retire_locked() {
   retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
                                 [&](const auto& entry) { return now - entry.first >= kRetiredTreeLife; }),
                  retired_.end());
-  if (published_) retired_.emplace_back(now, std::move(published_));
+  if (published_) {
+    retired_.emplace_back(now, std::move(published_));
+    // The event thread lets the trees go when their time is up, also when
+    // no newer load comes.
+    wake_.notify_all();
+  }
   published_.reset();
+}
+
+bool DocumentCore::release_expired_locked(std::unique_lock<std::mutex>& lock) {
+  auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+  // Retired in order: the expired ones come first.
+  auto kept = std::find_if(retired_.begin(), retired_.end(),
+                           [&](const auto& entry) { return now - entry.first < kRetiredTreeLife; });
+  if (kept == retired_.begin()) return false;
+  std::vector<std::shared_ptr<const html::detail::TreeSet>> released;
+  for (auto it = retired_.begin(); it != kept; ++it) released.push_back(std::move(it->second));
+  retired_.erase(retired_.begin(), kept);
+  // A large page's trees take a while to free: not under the lock.
+  lock.unlock();
+  released.clear();
+  lock.lock();
+  return true;
 }
 
 void DocumentCore::ensure_event_thread_locked() {
@@ -237,7 +262,20 @@ void DocumentCore::run_events() {
     std::vector<std::uint64_t> ids;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return shutting_down_ || !queue_.empty(); });
+      while (!shutting_down_ && queue_.empty()) {
+        if (release_expired_locked(lock)) continue;
+        if (retired_.empty()) {
+          wake_.wait(lock);
+        } else {
+          // Until the oldest replaced trees' time is up (measured by the
+          // document's clock, waited by the steady one).
+          auto now = clock_ ? clock_() : std::chrono::steady_clock::now();
+          auto left = std::chrono::duration_cast<std::chrono::steady_clock::duration>(kRetiredTreeLife) -
+                      (now - retired_.front().first);
+          wake_.wait_for(lock,
+                         std::max(left, std::chrono::steady_clock::duration(std::chrono::milliseconds(1))));
+        }
+      }
       if (shutting_down_) {
         queue_.clear();
         return;

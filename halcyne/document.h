@@ -74,8 +74,10 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   // did.
   bool publish_css_side(std::uint64_t load, std::shared_ptr<css::CssDocumentStyles> styles);
 
-  // Trees replaced by a newer load stay for this long, so that raw node
-  // pointers read just before the replacement stay valid (30 s).
+  // Trees replaced by a newer load stay for a second, so that raw node
+  // pointers read just before the replacement stay valid; the event thread
+  // lets them go then, whether or not another load comes. Hold a MetaTree
+  // to keep a tree longer.
   void set_clock_for_testing(Clock clock);
   std::size_t retired_count_for_testing() const;
 
@@ -113,6 +115,9 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   bool post(std::uint64_t load, int slot, tools::module_wstring text = tools::module_wstring());
   void end_current_locked(const char* reason);
   void retire_locked();
+  // Under mutex_ (held by lock): lets the replaced trees whose time is up go,
+  // freeing them with the lock released; returns whether any went.
+  bool release_expired_locked(std::unique_lock<std::mutex>& lock);
   void ensure_event_thread_locked();
   void run_events();
   void run_load(std::uint64_t load, tools::module_wstring uri, std::shared_ptr<FetchCancel> cancel);

@@ -73,8 +73,9 @@ class HALCYNE_API HalcyneBrowser {
   // The document node of the page as target sees it, or null: before the
   // trees of a load are ready, after a failed load, and for a target that
   // was not registered when the load built its trees. The tree stays valid
-  // while the page is current and for 30 seconds after a newer load replaced
-  // it; hold get_meta_tree (or a node's meta_tree) to keep it longer.
+  // while the page is current and for a second after a newer load replaced
+  // it: long enough to walk to a node and take its meta_tree. Hold
+  // get_meta_tree (or a node's meta_tree) to keep it longer.
   const html::HtmlNode* get_html_tree(const html::ConditionTarget& target) const;
   html::MetaTree get_meta_tree(const html::ConditionTarget& target) const;
 

@@ -18,8 +18,10 @@
 // controller's next TurnOn does the rest.
 //
 // The end of the load last asked for (finished or failed) gives the heap's
-// free memory back to the system (utl::ReturnFreeMemory): the page before
-// has been let go by then.
+// free memory back to the system (utl::ReturnFreeMemory): the pages left
+// before have been let go by then (the document keeps a replaced page's
+// trees for a second, and the sheets of the page before the current one
+// until the next page's are read).
 //
 // A load that a newer LoadUri ends reports its failure ("Superseded by a
 // newer load") before the newer load starts: that failure belongs to a page

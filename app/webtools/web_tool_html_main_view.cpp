@@ -267,13 +267,15 @@ void CQVWebToolHtmlMainView::BuildTree() {
   m_pTree->m_keyMap.clear();
   m_pTree->DeleteItem(TVI_ROOT);
   try {
-    const html::HtmlNode* root = nullptr;
-    if (m_pController != nullptr) {
-      root =
-          m_pController->GetBackgroundBrowser().GetHtmlTree(*m_pController->GetHtmlInspector().GetTarget());
-    }
+    // The page's trees held before a node is read: a newer load may replace
+    // them on the document's worker at any time.
+    html::MetaTree trees;
+    if (m_pController != nullptr)
+      trees = m_pController->GetBackgroundDocument().get_meta_tree(
+          *m_pController->GetHtmlInspector().GetTarget());
+    const html::HtmlNode* root = trees.root();
     if (root != nullptr && root->kind() == html::node_kind::document) {
-      m_pageTrees = root->meta_tree();
+      m_pageTrees = trees;
       for (const html::HtmlNode* child : root->children()) InsertNode(child, TVI_ROOT);
     }
     m_bLoaded = 1;

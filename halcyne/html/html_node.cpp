@@ -1,6 +1,7 @@
 #include "halcyne/html/html_node.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_utils.h"
@@ -51,6 +52,28 @@ const HtmlNode* HtmlNode::counterpart(const ConditionTarget& target) const {
   const HtmlNode* node = utils::get_node_from_path(other->root(), utils::get_text_route(this, false), false);
   if (node == nullptr || node->kind() != kind_ || node->name() != name_) return nullptr;
   return node;
+}
+
+namespace {
+
+std::atomic<std::size_t> g_live_tree_sets{0};
+
+}  // namespace
+
+detail::LiveTreeSet::LiveTreeSet() {
+  ++g_live_tree_sets;
+}
+
+detail::LiveTreeSet::LiveTreeSet(const LiveTreeSet&) {
+  ++g_live_tree_sets;
+}
+
+detail::LiveTreeSet::~LiveTreeSet() {
+  --g_live_tree_sets;
+}
+
+std::size_t MetaTree::live_pages() {
+  return g_live_tree_sets.load();
 }
 
 MetaTree::MetaTree(std::shared_ptr<const detail::TreeSet> set, const detail::Tree* tree)

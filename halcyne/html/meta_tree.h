@@ -10,6 +10,7 @@
 // Handles are compared by the tree they hold. Copies may be used and released
 // on any thread.
 
+#include <cstddef>
 #include <memory>
 
 #include "halcyne/halcyne_export.h"
@@ -39,6 +40,11 @@ class HALCYNE_API MetaTree {
 
   // The document node of the tree, or null when not valid.
   const HtmlNode* root() const;
+
+  // How many pages' trees (those of one load each) are alive in the
+  // process: the documents' current ones, those replaced within the last
+  // second, and those that handles or a document's style sheets hold.
+  static std::size_t live_pages();
 
  private:
   std::shared_ptr<const detail::TreeSet> set_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "halcyne/halcyne_export.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
 
@@ -49,7 +50,16 @@ struct Tree {
   }
 };
 
+// Counts the tree sets alive in the process (MetaTree::live_pages).
+struct HALCYNE_API LiveTreeSet {
+  LiveTreeSet();
+  LiveTreeSet(const LiveTreeSet&);
+  LiveTreeSet& operator=(const LiveTreeSet&) = default;
+  ~LiveTreeSet();
+};
+
 struct TreeSet : std::enable_shared_from_this<TreeSet> {
+  LiveTreeSet live;
   // The page the trees were built from: its address after redirects, the
   // charset its bytes were read in, and its text (UTF-8; node source offsets
   // count bytes of it).

@@ -479,8 +479,9 @@ TEST_F(DocumentLoadTest, StepAfterTheTreesRunsBeforeTheLoadEnds) {
 }
 
 TEST_F(DocumentLoadTest, ReplacedTreesStayReadableForAWhile) {
-  auto now = std::chrono::steady_clock::now();
-  document_.core()->set_clock_for_testing([&] { return now; });
+  // Read by the document's event thread as well.
+  std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::now()};
+  document_.core()->set_clock_for_testing([&] { return now.load(); });
   std::string url = file_url("all_kinds.html");
   load(url);
   ASSERT_TRUE(listener_->wait_for_ends(1));
@@ -491,10 +492,36 @@ TEST_F(DocumentLoadTest, ReplacedTreesStayReadableForAWhile) {
   ASSERT_TRUE(listener_->wait_for_ends(2));
   EXPECT_EQ(document_.core()->retired_count_for_testing(), 1u);
   EXPECT_EQ(narrow(*old_first->attribute(u"id")), "first");  // still alive
-  now += std::chrono::seconds(31);
+  now = now.load() + std::chrono::seconds(2);
   load(url);
   ASSERT_TRUE(listener_->wait_for_ends(3));
   EXPECT_EQ(document_.core()->retired_count_for_testing(), 1u);  // the oldest is gone
+}
+
+// Replaced trees go by themselves once their second is up, with no newer
+// load to sweep them: a page the user has left is not kept (a round trip to
+// a large page took six more MiB each while they stayed half a minute).
+TEST_F(DocumentLoadTest, ReplacedTreesGoOnceTheirTimeIsUpWithoutANewerLoad) {
+  std::atomic<std::chrono::steady_clock::time_point> now{std::chrono::steady_clock::now()};
+  document_.core()->set_clock_for_testing([&] { return now.load(); });
+  const std::string url = file_url("all_kinds.html");
+  load(url);
+  ASSERT_TRUE(listener_->wait_for_ends(1));
+  const std::weak_ptr<const html::detail::TreeSet> first = document_.core()->published();
+  ASSERT_FALSE(first.expired());
+  load(url);
+  ASSERT_TRUE(listener_->wait_for_ends(2));
+  // The clock stands still: the replaced trees are still readable.
+  EXPECT_EQ(document_.core()->retired_count_for_testing(), 1u);
+  EXPECT_FALSE(first.expired());
+  now = now.load() + std::chrono::seconds(1);
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  while (!first.expired() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(first.expired()) << "the replaced trees are still kept";
+  EXPECT_EQ(document_.core()->retired_count_for_testing(), 0u);
+  // The current page stays.
+  EXPECT_NE(find_by_id(document_.get_html_tree(html::UniversalConditionTarget), "first"), nullptr);
 }
 
 TEST(EngineTest, StopJoinsTheThreadsOfTheSink) {

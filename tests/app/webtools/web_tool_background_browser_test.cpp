@@ -21,6 +21,7 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame.h"
+#include "halcyne/html/meta_tree.h"
 #include "tests/app/webtools/css_tab_state.h"
 #include "tests/app/webtools/document_engine_suite.h"
 #include "tests/app/webtools/html_tab_state.h"
@@ -74,6 +75,28 @@ class WebToolBackgroundBrowserTest : public ::testing::Test {
   qv_test::temp_dir dir_;
   wxFrame* frame_ = nullptr;
 };
+
+// Pages a shown pane has left are let go: after a row of loads only the
+// page shown and the one before it (whose style sheets the document keeps
+// until the next page's are read) have their trees in memory, however
+// quickly the loads came (they stayed half a minute each, six MiB a visit
+// of a 10,000-element page).
+TEST_F(WebToolBackgroundBrowserTest, ThePagesAShownPaneHasLeftAreLetGo) {
+  const std::size_t before = html::MetaTree::live_pages();
+  CQVWebToolController& controller = *MakePane(true)->GetController();
+  CQVWebToolBackgroundBrowser& background = controller.GetBackgroundBrowser();
+  for (int visit = 1; visit <= 5; ++visit) {
+    SCOPED_TRACE(visit);
+    controller.Navigate(wxString::FromUTF8(FileUrl("page.html")));
+    ASSERT_TRUE(Until([&] { return background.loaded != 0; }));
+    qv_test::wx_pump_pending();
+    ASSERT_EQ(Tree(controller).front(), "built body");
+  }
+  EXPECT_TRUE(Until([&] { return html::MetaTree::live_pages() <= before + 2; }))
+      << html::MetaTree::live_pages() - before << " pages alive";
+  // The page shown stays.
+  EXPECT_NE(background.GetHtmlTree(html::UniversalConditionTarget), nullptr);
+}
 
 // Every load ends in exactly one of the two reports; what the tools do then
 // depends on whether the pane is shown.
