@@ -251,6 +251,15 @@ class BrowserContentTest : public BrowserRequestsTest {
     ASSERT_TRUE(browser_.IsValid());
     ASSERT_TRUE(listener_->wait_for("ready null"));
   }
+  // An engine whose reports wait while the file hold exists and that gives
+  // up loads of gone.test, with a browser showing http://a.test/ complete.
+  void show_first_page_holding_on(const std::string& hold) {
+    start("name=T\npageless=gone\nhold_file=" + hold + "\n");
+    create();
+    browser_.LoadUri(u"http://a.test/");
+    ASSERT_TRUE(listener_->wait_for("complete"));
+    ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+  }
   std::shared_ptr<recording_listener> listener_;
   Browser browser_;
 };
@@ -521,11 +530,7 @@ TEST_F(BrowserContentTest, ALoadThatCannotBeSentYetGoesOutOnceTheHostTakesReques
 TEST_F(BrowserContentTest, LoadsThatEndWithoutAPageLeaveThePageShownCompleteWithItsScript) {
   qv_test::temp_dir dir;
   const std::string hold = dir.file("hold");
-  start("name=T\npageless=gone\nhold_file=" + hold + "\n");
-  create();
-  browser_.LoadUri(u"http://a.test/");
-  ASSERT_TRUE(listener_->wait_for("complete"));
-  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+  ASSERT_NO_FATAL_FAILURE(show_first_page_holding_on(hold));
   ASSERT_TRUE(browser_.IsJsReady());
 
   browser_.LoadUri(u"javascript:void(0)");
@@ -560,11 +565,7 @@ TEST_F(BrowserContentTest, LoadsThatEndWithoutAPageLeaveThePageShownCompleteWith
 TEST_F(BrowserContentTest, TheCompletionOfAStoppedLoadIsNotTheNextLoads) {
   qv_test::temp_dir dir;
   const std::string hold = dir.file("hold");
-  start("name=T\npageless=gone\nhold_file=" + hold + "\n");
-  create();
-  browser_.LoadUri(u"http://a.test/");
-  ASSERT_TRUE(listener_->wait_for("complete"));
-  ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+  ASSERT_NO_FATAL_FAILURE(show_first_page_holding_on(hold));
 
   // The engine's reports wait while the hold file exists: the stopped
   // load's completion comes after the next load was asked for.
