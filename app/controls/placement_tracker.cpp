@@ -20,6 +20,7 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
     // those steps, and the place before it stays the normal one.
     if (!maximized_ && hasPrevious_ && now - normalAt_ < kSettled) normal_ = previousNormal_;
     maximized_ = true;
+    if (seen.FrameOnScreen()) maximizedSize_ = seen.outer.GetSize();
     if (seen.serverMaximized) placing_ = pendingMaximize_ = false;
     return action;
   }
@@ -57,11 +58,19 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
     restoreSize_ = normal_.GetSize();
     restoringUntil_ = now + kRestoring;
     restoreSlack_ = placedMaximized_ ? kFrameMost : kFrameSlack;
-    managerBackSize_ = placedMaximized_ ? seen.outer.GetSize() : wxDefaultSize;
+    awaitingManagerBack_ = placedMaximized_;
+    managerBackSize_ = wxDefaultSize;
     placedMaximized_ = false;
     action.restartRestoreCheck = true;
   }
   maximized_ = false;
+  // The window manager may say the window is no longer maximised before it
+  // moves the frame: the size it brings the window back to is the first
+  // one seen that is not the maximised frame's.
+  if (awaitingManagerBack_ && now < restoringUntil_ && seen.outer.GetSize() != maximizedSize_) {
+    managerBackSize_ = seen.outer.GetSize();
+    awaitingManagerBack_ = false;
+  }
   wxRect outer = seen.outer;
   // A window about to be put back to its normal size has that size; one
   // moved off it again a moment later is put back once more.

@@ -36,7 +36,9 @@
 //    stays, and RestoreCheck (kRestoreCheckMs after) says to put the window
 //    back to it; a window placed maximised is put back as well from the
 //    size the window manager first brings it back to, whatever it is (the
-//    window manager never showed it at its normal size), while it keeps it.
+//    window manager never showed it at its normal size), while it keeps it;
+//    the maximised frame's size, seen a moment after the window manager
+//    says the window is back, is not that size.
 //
 // Pure: no window, no clock of its own; any one thread.
 
@@ -131,8 +133,11 @@ class PlacementTracker {
   // Placed maximised and not back from maximised since.
   bool placedMaximized_ = false;
   // The size the window manager first brought a window placed maximised
-  // back to (none otherwise).
+  // back to (none otherwise), and whether that size is still to be seen;
+  // the frame's size while it was last maximised.
   wxSize managerBackSize_ = wxDefaultSize;
+  bool awaitingManagerBack_ = false;
+  wxSize maximizedSize_ = wxDefaultSize;
   Clock::time_point restoringUntil_;
 };
 

@@ -243,6 +243,20 @@ TEST(PlacementTrackerTest, AWindowBackFromMaximisedAFewPixelsLargerIsPutBackToIt
     EXPECT_TRUE(placed.Observe(Normal(toolkits), at).ensureRestoreCheck);
     EXPECT_EQ(placed.Normal(), kPlace);
     EXPECT_EQ(placed.RestoreCheck(Normal(wxRect(130, 90, 600, 400))), wxDefaultSize);
+    // Seen first no longer maximised but still as large as the screen (the
+    // window manager has said so before it moved the frame), then at the
+    // toolkit's default size: that size is still the window manager's.
+    PlacementTracker late;
+    Clock::time_point when;
+    late.Placed(kPlace, true, when);
+    when += 100ms;
+    late.Observe(Maximised(), when);
+    when += 1s;
+    EXPECT_TRUE(late.Observe(Normal(wxRect(1, 1, 1280, 1024)), when).restartRestoreCheck);
+    when += 30ms;
+    late.Observe(Normal(toolkits), when);
+    EXPECT_EQ(late.Normal(), kPlace);
+    EXPECT_EQ(late.RestoreCheck(Normal(toolkits)), kPlace.GetSize());
     // Maximised by the user and back at a size far off: the user's.
     at += 4s;
     placed.Observe(Normal(kPlace), at);
