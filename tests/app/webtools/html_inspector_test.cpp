@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -837,6 +839,23 @@ TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt)
   }
 }
 
+// What a click reaches, for a failure's message: this process's windows
+// (top last, with their titles) and what the pointer is over.
+std::string ScreenAt() {
+  std::string shown;
+  for (unsigned long window : qv_test::client_windows_of(::getpid())) {
+    shown += "\"" + qv_test::window_title(window) + "\"" +
+             (qv_test::is_viewable(window) ? " shown; " : " hidden; ");
+  }
+  FILE* pointer = ::popen("xdotool getmouselocation 2>&1", "r");
+  if (pointer != nullptr) {
+    char line[200] = {};
+    if (std::fgets(line, sizeof line, pointer) != nullptr) shown += std::string("pointer ") + line;
+    ::pclose(pointer);
+  }
+  return shown;
+}
+
 // Presses keys in a menu that has just opened, once the menu has taken the
 // pointer and the keyboard: shown late on a busy machine, it would miss
 // keys sent at its opening. Looks again (each after the events waiting)
@@ -929,7 +948,9 @@ TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do
     keys = c.keys;
     const int dialogsBefore = dialogs;
     ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 3"));
-    ASSERT_TRUE(qv_test::wx_pump_until([&] { return *opened && *closed; }));
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return *opened; }))
+        << "no menu opened at " << at.x << "," << at.y << ": " << ScreenAt();
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return *closed; })) << "the menu did not close on " << c.keys;
     qv_test::wx_pump_pending();
     EXPECT_EQ(*items, c.items);
     EXPECT_EQ(dialogs, dialogsBefore + c.dialogs);

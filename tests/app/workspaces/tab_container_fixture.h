@@ -4,24 +4,29 @@
 // a host frame with the tab's container (tab key 3, its frame on that key
 // and the current tab), the engine library running for the suite, and the
 // main frame's side of the workspace-changed message (0x950) recording
-// every change it is sent. Everything here runs on the main (wx) thread.
+// every change it is sent; the frame is on the screen, placed by the window
+// manager, when a test begins. Everything here runs on the main (wx) thread.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
+#include "app/utl/window_activation.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_change.h"
 #include "app/workspaces/workspace_container.h"
 #include "app/workspaces/workspace_dummy_frame.h"
 #include "tests/app/workspaces/engine_library_fixture.h"
 #include "tests/app/workspaces/workspace_host_fixture.h"
+#include "tests/support/window_capture.h"
 #include "tests/support/wx_app.h"
 
 namespace qv_test {
@@ -62,6 +67,14 @@ class tab_container_test : public ::testing::Test {
     container->GetFrame()->SetContext(3);
     CQVContext::Instance().SetCurrentTabKey(3);
     host->Show();
+    // Input sent to the frame before the window manager has mapped and
+    // placed it (late on a busy machine) would reach no window of it.
+    const unsigned long frameWindow = utl::NativeWindowId(host);
+    ASSERT_TRUE(wx_pump_until([&] {
+      const std::vector<unsigned long> managed = client_windows_of(::getpid());
+      return is_viewable(frameWindow) &&
+             std::find(managed.begin(), managed.end(), frameWindow) != managed.end();
+    })) << "the window manager did not show the host frame";
   }
   void TearDown() override {
     if (host != nullptr) host->Destroy();
