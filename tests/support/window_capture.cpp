@@ -268,7 +268,7 @@ bool pointer_grabbed_elsewhere() {
                                   None, CurrentTime);
   if (status == GrabSuccess) XUngrabPointer(connection.display, CurrentTime);
   XSync(connection.display, False);
-  return status == AlreadyGrabbed;
+  return status == AlreadyGrabbed || status == GrabFrozen;
 }
 
 }  // namespace qv_test

@@ -73,8 +73,9 @@ bool request_unmaximise(unsigned long window);
 namespace qv_test {
 
 // Whether another client holds the pointer grabbed (a drag it has not yet
-// seen end): a grab of this process's own is tried and, when it is taken,
-// let go at once. False when the display cannot be opened.
+// seen end, a window manager holding a press before it lets it through):
+// a grab of this process's own is tried and, when it is taken, let go at
+// once. False when the display cannot be opened.
 bool pointer_grabbed_elsewhere();
 
 }  // namespace qv_test

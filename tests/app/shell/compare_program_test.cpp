@@ -45,7 +45,7 @@ class CompareProgramTest : public qv_test::ProgramSession {
   }
   // Text into a pane's box (its old text selected and deleted) and Enter.
   bool type_into(int boxX, const std::string& text) {
-    if (!activate() || !click(boxX, kBoxY)) return false;
+    if (!activate() || !click_through(boxX, kBoxY)) return false;
     if (!xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"})) return false;
     if (!text.empty() && !xdo({"type", "--delay", "2", text})) return false;
     return xdo({"key", "Return"});
@@ -234,8 +234,10 @@ TEST_F(CompareProgramTest, TheRibbonsWidthKeysInsideWebKitThePagesMenuAndImportR
   // The ribbon's browser width reaches both panes: each page is 200 pixels
   // wide, the rest of each pane is the view's own background.
   const auto setWidth = [&](const char* width) {
-    return click_control(ID_BROWSER_WIDTH) && xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) &&
-           xdo({"type", "--delay", "2", width}) && xdo({"key", "Return"});
+    const qv_test::ClientRect box = control(ID_BROWSER_WIDTH);
+    return !box.empty() && click_through(box.centre_x(), box.centre_y()) &&
+           xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) && xdo({"type", "--delay", "2", width}) &&
+           xdo({"key", "Return"});
   };
   const struct {
     int left;

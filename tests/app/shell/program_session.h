@@ -364,7 +364,7 @@ class ProgramSession : public ::testing::Test {
   bool click_address() {
     ClientRect field;
     if (!eventually([&] { return !(field = address_field()).empty(); }, milliseconds(20000))) return false;
-    return click(field.x + std::min(field.width / 4, 80), field.centre_y());
+    return click_through(field.x + std::min(field.width / 4, 80), field.centre_y());
   }
 
   // Starts the program and waits until its main window shows WebKit's home
@@ -541,6 +541,14 @@ class ProgramSession : public ::testing::Test {
   // already).
   bool click(int x, int y, const char* button = "1") {
     return xdo({"mousemove", std::to_string(x_ + x), std::to_string(y_ + y), "click", button});
+  }
+
+  // A click that has reached the program: the window manager takes each
+  // press first (to focus and raise the window) and holds the pointer until
+  // it lets the press through, while keys go on at once; typed before that,
+  // they would reach the field that had the focus before the click.
+  bool click_through(int x, int y) {
+    return click(x, y) && eventually([] { return !pointer_grabbed_elsewhere(); }, milliseconds(10000));
   }
 
   bool activate() { return xdo({"windowactivate", "--sync", std::to_string(window_)}); }

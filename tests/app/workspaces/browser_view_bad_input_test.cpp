@@ -341,8 +341,10 @@ TEST_F(BrowserViewBadInputTest, ANavigationRecordOfAListenerTheViewNoLongerHasIs
     EXPECT_EQ(Matching("LoadUri ").size(), loads) << "nothing loaded";
     old.DestroyBrowser();
   }
-  qv_test::wx_pump_pending();
-  EXPECT_EQ(NavigateRecords::Live(), 0);
+  // The old browser's last reports, sent as it closed, are freed as they
+  // come in.
+  EXPECT_TRUE(Until([] { return NavigateRecords::Live() == 0; }))
+      << NavigateRecords::Live() << " navigation record(s) never freed";
   if (LeakSanitizer().runs) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (its report is above)";
   }
