@@ -30,8 +30,10 @@
 #include "tests/plugins/webkit/process_tree.h"
 #include "tests/support/engine_host_fixture.h"
 #include "tests/support/gtk_pump.h"
+#include "tests/support/window_capture.h"
 #include "tests/support/xdo.h"
 
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -81,7 +83,12 @@ class WebKitEngineE2eTest : public ::testing::Test {
     top_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(top_), 400, 300);
     gtk_widget_show_all(top_);
-    ASSERT_TRUE(pump_until([] { return gtk_widget_get_mapped(top_); }));
+    // Mapped by the window manager, not only asked to be: a page in a window
+    // not yet on the screen is laid out with no size.
+    ASSERT_TRUE(pump_until([] {
+      return gtk_widget_get_mapped(top_) &&
+             qv_test::is_viewable(gdk_x11_window_get_xid(gtk_widget_get_window(top_)));
+    }));
 
     listener_ = new std::shared_ptr<recording_listener>(std::make_shared<recording_listener>());
     browser_ = new qvengine::Browser();
