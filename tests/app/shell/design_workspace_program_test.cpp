@@ -192,7 +192,7 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
         if (qv_test::is_viewable(window) && qv_test::window_title(window) == "Insert Guide") return true;
       return false;
     };
-    return qv_test::eventually(dialogShown, 60000ms) &&
+    return qv_test::eventually(dialogShown, 60000ms) && other_window_active() &&
            xdo({"type", "--delay", "2", std::to_string(position)}) && xdo({"key", "Return"}) &&
            qv_test::eventually([&] { return !dialogShown(); }, 60000ms);
   }
@@ -219,6 +219,7 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
       opened = qv_test::eventually(chooserShown, 20000ms);
     }
     ASSERT_TRUE(opened) << "the Open button opens no file chooser";
+    ASSERT_TRUE(other_window_active()) << "the file chooser never gets the keyboard";
     ASSERT_TRUE(xdo({"key", "ctrl+l"}));
     ASSERT_TRUE(xdo({"type", "--delay", "2", picture}));
     ASSERT_TRUE(xdo({"key", "Return"}));

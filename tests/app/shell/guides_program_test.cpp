@@ -109,6 +109,7 @@ class GuidesProgramTest : public qv_test::ProgramSession {
     ASSERT_TRUE(activate());
     ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+g"}));
     ASSERT_TRUE(qv_test::eventually([&] { return guide_dialog_shown(); }, 60000ms)) << "no dialog";
+    ASSERT_TRUE(other_window_active()) << "the dialog never gets the keyboard";
     ASSERT_TRUE(xdo({"type", "--delay", "2", position}));
     for (const std::string& key : keys) ASSERT_TRUE(xdo({"key", key}));
     ASSERT_TRUE(qv_test::eventually([&] { return !guide_dialog_shown(); }, 60000ms)) << "the dialog stays";

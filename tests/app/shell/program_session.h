@@ -551,6 +551,21 @@ class ProgramSession : public ::testing::Test {
     return click(x, y) && eventually([] { return !pointer_grabbed_elsewhere(); }, milliseconds(10000));
   }
 
+  // Waits until a window of the program other than the main window (a
+  // dialog, a file chooser) is shown and active: keys typed before the
+  // window manager has given it the keyboard reach the main window.
+  bool other_window_active(milliseconds bound = milliseconds(60000)) {
+    return eventually(
+        [&] {
+          const unsigned long active = active_window();
+          if (active == 0 || active == window_) return false;
+          for (unsigned long window : client_windows_of(program_->pid()))
+            if (window == active) return is_viewable(window);
+          return false;
+        },
+        bound);
+  }
+
   bool activate() { return xdo({"windowactivate", "--sync", std::to_string(window_)}); }
 
   // Types text into the address bar (a click, the old text selected and
