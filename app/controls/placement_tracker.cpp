@@ -51,10 +51,6 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
     // Back from maximised: see RestoreCheck. A window placed maximised was
     // sized before its frame was known, and may come back larger by a
     // whole title bar.
-    // A window placed maximised was never shown at its normal size by the
-    // window manager, which may bring it back at the size the window had
-    // before it was placed (the toolkit's own default): that size is the
-    // window manager's, not the user's, as long as the window keeps it.
     restoreSize_ = normal_.GetSize();
     restoringUntil_ = now + kRestoring;
     restoreSlack_ = placedMaximized_ ? kFrameMost : kFrameSlack;
@@ -64,9 +60,12 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
     action.restartRestoreCheck = true;
   }
   maximized_ = false;
-  // The window manager may say the window is no longer maximised before it
-  // moves the frame: the size it brings the window back to is the first
-  // one seen that is not the maximised frame's.
+  // A window placed maximised was never shown at its normal size by the
+  // window manager, which may bring it back at the size the window had
+  // before it was placed (the toolkit's own default): that size is the
+  // window manager's, not the user's, as long as the window keeps it. It is
+  // the first size seen that is not the maximised frame's: the window
+  // manager may say the window is back before it moves the frame.
   if (awaitingManagerBack_ && now < restoringUntil_ && seen.outer.GetSize() != maximizedSize_) {
     managerBackSize_ = seen.outer.GetSize();
     awaitingManagerBack_ = false;

@@ -68,10 +68,6 @@ bool request_maximise(unsigned long window);
 // does.
 bool request_unmaximise(unsigned long window);
 
-}  // namespace qv_test
-
-namespace qv_test {
-
 // Whether another client holds the pointer grabbed (a drag it has not yet
 // seen end, a window manager holding a press before it lets it through):
 // a grab of this process's own is tried and, when it is taken, let go at

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -225,38 +226,32 @@ TEST(PlacementTrackerTest, AWindowBackFromMaximisedAFewPixelsLargerIsPutBackToIt
   EXPECT_EQ(tracker.Normal(), larger);
 
   // Placed maximised before its size reached the window manager, it comes
-  // back at the toolkit's default size, nowhere near its normal one: that
-  // size is the window manager's while the window keeps it, and the look
-  // puts the window back; a size the user makes after it stays.
-  {
+  // back at the toolkit's default size, nowhere near its normal one: at
+  // once, or a moment after it was seen back still as large as the screen
+  // (the window manager says so before it moves the frame). That size is
+  // the window manager's while the window keeps it, and the look puts the
+  // window back; a size the user makes after it stays.
+  const wxRect toolkits(130, 90, 1026, 789);
+  const std::vector<std::vector<wxRect>> comingBack = {{toolkits}, {wxRect(1, 1, 1280, 1024), toolkits}};
+  for (const std::vector<wxRect>& steps : comingBack) {
+    SCOPED_TRACE(steps.size());
     PlacementTracker placed;
     Clock::time_point at;
     placed.Placed(kPlace, true, at);
     at += 100ms;
     placed.Observe(Maximised(), at);
-    const wxRect toolkits(130, 90, 1026, 789);
     at += 1s;
-    EXPECT_TRUE(placed.Observe(Normal(toolkits), at).restartRestoreCheck);
+    EXPECT_TRUE(placed.Observe(Normal(steps.front()), at).restartRestoreCheck);
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      at += 30ms;
+      placed.Observe(Normal(steps[i]), at);
+    }
     EXPECT_EQ(placed.Normal(), kPlace);
     EXPECT_EQ(placed.RestoreCheck(Normal(toolkits)), kPlace.GetSize());
     at += 100ms;
     EXPECT_TRUE(placed.Observe(Normal(toolkits), at).ensureRestoreCheck);
     EXPECT_EQ(placed.Normal(), kPlace);
     EXPECT_EQ(placed.RestoreCheck(Normal(wxRect(130, 90, 600, 400))), wxDefaultSize);
-    // Seen first no longer maximised but still as large as the screen (the
-    // window manager has said so before it moved the frame), then at the
-    // toolkit's default size: that size is still the window manager's.
-    PlacementTracker late;
-    Clock::time_point when;
-    late.Placed(kPlace, true, when);
-    when += 100ms;
-    late.Observe(Maximised(), when);
-    when += 1s;
-    EXPECT_TRUE(late.Observe(Normal(wxRect(1, 1, 1280, 1024)), when).restartRestoreCheck);
-    when += 30ms;
-    late.Observe(Normal(toolkits), when);
-    EXPECT_EQ(late.Normal(), kPlace);
-    EXPECT_EQ(late.RestoreCheck(Normal(toolkits)), kPlace.GetSize());
     // Maximised by the user and back at a size far off: the user's.
     at += 4s;
     placed.Observe(Normal(kPlace), at);

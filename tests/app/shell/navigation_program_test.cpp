@@ -134,10 +134,7 @@ TEST_F(NavigationProgramTest, OpenLoadsTheFileChosenInTheDialogAndACancelledDial
   std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
   ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+o"}));
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return qv_test::client_windows_of(program_->pid()).size() > 1; }, 60000ms))
-      << "the file dialog opened";
-  ASSERT_TRUE(other_window_active()) << "the file dialog never gets the keyboard";
+  ASSERT_TRUE(other_window_active()) << "the file dialog opened and has the keyboard";
   ASSERT_TRUE(xdo({"key", "Escape"}));
   ASSERT_TRUE(qv_test::eventually([&] {
     std::size_t shown = 0;
@@ -157,9 +154,7 @@ TEST_F(NavigationProgramTest, OpenLoadsTheFileChosenInTheDialogAndACancelledDial
   mark = journal().size();
   ASSERT_TRUE(activate());
   ASSERT_TRUE(xdo({"key", "--clearmodifiers", "ctrl+o"}));
-  ASSERT_TRUE(
-      qv_test::eventually([&] { return qv_test::client_windows_of(program_->pid()).size() > 1; }, 60000ms));
-  ASSERT_TRUE(other_window_active()) << "the file dialog never gets the keyboard";
+  ASSERT_TRUE(other_window_active()) << "the file dialog opened and has the keyboard";
   ASSERT_TRUE(xdo({"key", "ctrl+l"}));
   ASSERT_TRUE(xdo({"type", "--delay", "2", file}));
   ASSERT_TRUE(xdo({"key", "Return"}));

@@ -856,19 +856,6 @@ std::string ScreenAt() {
   return shown;
 }
 
-// Presses keys in a menu that has just opened, once the menu has taken the
-// pointer and the keyboard: shown late on a busy machine, it would miss
-// keys sent at its opening. Looks again (each after the events waiting)
-// at most tries times.
-void PressInOpenMenu(wxWindow* window, const std::string& keys, int tries) {
-  if (tries > 0 && !qv_test::pointer_grabbed_elsewhere()) {
-    wxMilliSleep(10);
-    window->CallAfter([window, keys, tries] { PressInOpenMenu(window, keys, tries - 1); });
-    return;
-  }
-  qv_test::xdo("key " + keys);
-}
-
 // The tree's context menu over a row, right-clicked on the screen and its
 // items chosen with the keys as a person would: the row is chosen first,
 // Find... and Find Next are offered as far as they are of use, and each
@@ -894,7 +881,8 @@ TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do
     for (wxMenuItem* item : menu->GetMenuItems()) {
       items->push_back(item->GetItemLabelText().ToStdString() + (item->IsEnabled() ? " 1" : " 0"));
     }
-    PressInOpenMenu(view, keys, 500);
+    // The menu holds the pointer and the keyboard as it opens.
+    qv_test::xdo("key " + keys);
   });
   view->Bind(wxEVT_MENU_CLOSE, [closed](wxMenuEvent& event) {
     event.Skip();
