@@ -10,16 +10,20 @@ CPlacementKeeper::CPlacementKeeper(wxTopLevelWindow* window) : window_(window) {
   window_->Bind(wxEVT_MAXIMIZE, &CPlacementKeeper::OnMaximize, this);
   restoreTimer_.SetOwner(window_);
   window_->Bind(wxEVT_TIMER, &CPlacementKeeper::OnTimer, this, restoreTimer_.GetId());
+  lookAgainTimer_.SetOwner(window_);
+  window_->Bind(wxEVT_TIMER, &CPlacementKeeper::OnLookAgainTimer, this, lookAgainTimer_.GetId());
   WatchConfigures();
 }
 
 CPlacementKeeper::~CPlacementKeeper() {
   restoreTimer_.Stop();
+  lookAgainTimer_.Stop();
   StopWatchingConfigures();
   window_->Unbind(wxEVT_SIZE, &CPlacementKeeper::OnSize, this);
   window_->Unbind(wxEVT_MOVE, &CPlacementKeeper::OnMove, this);
   window_->Unbind(wxEVT_MAXIMIZE, &CPlacementKeeper::OnMaximize, this);
   window_->Unbind(wxEVT_TIMER, &CPlacementKeeper::OnTimer, this, restoreTimer_.GetId());
+  window_->Unbind(wxEVT_TIMER, &CPlacementKeeper::OnLookAgainTimer, this, lookAgainTimer_.GetId());
 }
 
 void CPlacementKeeper::OnSize(wxSizeEvent& event) {
@@ -41,6 +45,10 @@ void CPlacementKeeper::OnTimer(wxTimerEvent&) {
   OnRestoreTimer();
 }
 
+void CPlacementKeeper::OnLookAgainTimer(wxTimerEvent&) {
+  Track();
+}
+
 WindowObservation CPlacementKeeper::Observe() const {
   WindowObservation seen;
   seen.shown = window_->IsShown();
@@ -53,6 +61,9 @@ WindowObservation CPlacementKeeper::Observe() const {
 void CPlacementKeeper::Track() {
   const PlacementTracker::Action action = tracker_.Observe(Observe(), now_());
   if (action.placeAgain) window_->SetSize(tracker_.Normal());
+  if (action.lookAgainIn.count() > 0 && !lookAgainTimer_.IsRunning()) {
+    lookAgainTimer_.StartOnce(static_cast<int>(action.lookAgainIn.count()) + 1);
+  }
   if (action.restartRestoreCheck) {
     restoreTimer_.StartOnce(PlacementTracker::kRestoreCheckMs);
   } else if (action.ensureRestoreCheck && !restoreTimer_.IsRunning()) {

@@ -59,6 +59,7 @@ class CPlacementKeeper {
   void OnMove(wxMoveEvent& event);
   void OnMaximize(wxMaximizeEvent& event);
   void OnTimer(wxTimerEvent& event);
+  void OnLookAgainTimer(wxTimerEvent& event);
   WindowObservation Observe() const;
   void Track();
   void OnRestoreTimer();
@@ -71,5 +72,7 @@ class CPlacementKeeper {
   wxTopLevelWindow* window_;
   PlacementTracker tracker_;
   wxTimer restoreTimer_;
+  // The look once a placement has waited its longest for the window manager.
+  wxTimer lookAgainTimer_;
   std::function<PlacementTracker::Clock::time_point()> now_ = [] { return PlacementTracker::Clock::now(); };
 };

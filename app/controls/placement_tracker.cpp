@@ -20,7 +20,9 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
     // those steps, and the place before it stays the normal one.
     if (!maximized_ && hasPrevious_ && now - normalAt_ < kSettled) normal_ = previousNormal_;
     maximized_ = true;
-    if (seen.FrameOnScreen()) maximizedSize_ = seen.outer.GetSize();
+    // The frame is the maximised one only while the server holds the window
+    // maximised: read late, it may be back already.
+    if (seen.serverMaximized && seen.FrameOnScreen()) maximizedSize_ = seen.outer.GetSize();
     if (seen.serverMaximized) placing_ = pendingMaximize_ = false;
     return action;
   }
@@ -44,7 +46,10 @@ PlacementTracker::Action PlacementTracker::Observe(const WindowObservation& seen
   // after a while.
   if (placing_) {
     const bool there = !pendingMaximize_ && seen.framed && seen.outer == normal_;
-    if (!there && now < placingUntil_) return action;
+    if (!there && now < placingUntil_) {
+      action.lookAgainIn = std::chrono::ceil<std::chrono::milliseconds>(placingUntil_ - now);
+      return action;
+    }
     placing_ = pendingMaximize_ = false;
   }
   if (maximized_ && hasNormal_) {

@@ -25,7 +25,9 @@
 //  - after a placement is applied (Placed), the window's places are the
 //    window manager's until it shows the window in its frame at the
 //    placement's normal place (or maximised, when placed maximised), for at
-//    most kPlacing;
+//    most kPlacing, and the window is observed once more when that ends
+//    (Action::lookAgainIn): a busy program may read the server only after
+//    the window manager's last word, and no event follows it;
 //  - a window placed normally that shows, within kPlaceAgain, a frame's width
 //    or height off the placement's size (placed before it was ever framed,
 //    its frame unknown to the toolkit: the first window of a process) is
@@ -37,8 +39,9 @@
 //    back to it; a window placed maximised is put back as well from the
 //    size the window manager first brings it back to, whatever it is (the
 //    window manager never showed it at its normal size), while it keeps it;
-//    the maximised frame's size, seen a moment after the window manager
-//    says the window is back, is not that size.
+//    the maximised frame's size (as the server had it while it held the
+//    window maximised), seen a moment after the window manager says the
+//    window is back, is not that size.
 //
 // Pure: no window, no clock of its own; any one thread.
 
@@ -90,6 +93,10 @@ class PlacementTracker {
     bool ensureRestoreCheck = false;
     // Apply the placement's normal place (Normal()) once more.
     bool placeAgain = false;
+    // Observe the window once more this long from now, unless a look is
+    // pending already (zero: no need): a placement still waiting for the
+    // window manager gives up then, and what the window shows counts.
+    std::chrono::milliseconds lookAgainIn{0};
   };
 
   // Takes an observation made at now (a move, a size, a configure, a

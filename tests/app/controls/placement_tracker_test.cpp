@@ -189,10 +189,11 @@ TEST(PlacementTrackerTest, APlacementJustAppliedHoldsUntilTheWindowIsThereOrAWhi
   EXPECT_TRUE(unframed.Observe(Normal(wxRect(130, 90, 422, 285)), Clock::time_point() + 100ms).placeAgain);
   EXPECT_EQ(unframed.Normal(), kPlace);
 
-  // Seen at the placement's place: from then on it moves with the window.
+  // Seen at the placement's place: from then on it moves with the window,
+  // with no look at the end of the wait.
   PlacementTracker tracker;
   tracker.Placed(kPlace, false, Clock::time_point());
-  tracker.Observe(Normal(kPlace), Clock::time_point() + 100ms);
+  EXPECT_EQ(tracker.Observe(Normal(kPlace), Clock::time_point() + 100ms).lookAgainIn, 0ms);
   tracker.Observe(Normal(wmPlace), Clock::time_point() + 200ms);
   EXPECT_EQ(tracker.Normal(), wmPlace);
 }
@@ -261,6 +262,30 @@ TEST(PlacementTrackerTest, AWindowBackFromMaximisedAFewPixelsLargerIsPutBackToIt
     placed.Observe(Normal(toolkits), at);
     EXPECT_EQ(placed.Normal(), toolkits);
     EXPECT_EQ(placed.RestoreCheck(Normal(toolkits)), wxDefaultSize);
+  }
+
+  // The program busy while the window manager maximised the window it
+  // placed and the user restored it: it reads the server only once the
+  // window is back (wx still says maximised, then no longer), all before
+  // the placement's wait ends, and no event follows. The end of the wait is
+  // looked at, and the look puts the window back, from a few pixels off or
+  // from the toolkit's default size.
+  for (const wxRect& back : {larger, toolkits}) {
+    SCOPED_TRACE(back.width);
+    PlacementTracker busy;
+    Clock::time_point at;
+    busy.Placed(kPlace, true, at);
+    WindowObservation wxStillMaximised = Normal(back);
+    wxStillMaximised.maximized = true;
+    at += 300ms;
+    busy.Observe(wxStillMaximised, at);
+    at += 10ms;
+    const PlacementTracker::Action waiting = busy.Observe(Normal(back), at);
+    ASSERT_GT(waiting.lookAgainIn, 0ms);
+    at += waiting.lookAgainIn;
+    EXPECT_TRUE(busy.Observe(Normal(back), at).restartRestoreCheck);
+    EXPECT_EQ(busy.Normal(), kPlace);
+    EXPECT_EQ(busy.RestoreCheck(Normal(back)), kPlace.GetSize());
   }
 
   // Maximised by the user (the frame known) and back: a few pixels are a
