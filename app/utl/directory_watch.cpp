@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -223,6 +224,7 @@ bool DirectoryMonitorThread::Start() {
   } catch (const std::system_error&) {
     return false;
   }
+  ::pthread_setname_np(thread_.native_handle(), kThreadName);
   return true;
 }
 

@@ -104,6 +104,10 @@ class DirectoryMonitorThread {
   // Ends the thread (sends the end packet and joins it).
   ~DirectoryMonitorThread();
 
+  // The worker's name among the process's threads (ps -L, top -H, a
+  // debugger).
+  static constexpr const char* kThreadName = "qv-dirwatch";
+
   // Starts the thread once; false when it cannot start.
   bool Start();
   bool Started() const { return thread_.joinable(); }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@
 
 #include "app/utl/directory_monitor_handler.h"
 #include "app/utl/directory_records.h"
+#include "app/utl/directory_watch.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
 #include "app/utl/qv_directory_listener.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 
@@ -83,13 +86,26 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-int thread_count() {
+// The directory monitors' workers among this process's threads. A thread
+// joined may still be listed for a moment (the kernel lets it go after
+// the join has returned), so counts are waited for.
+int worker_count() {
   int count = 0;
   if (DIR* tasks = ::opendir("/proc/self/task")) {
-    while (const dirent* entry = ::readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      count += name == utl::DirectoryMonitorThread::kThreadName ? 1 : 0;
+    }
     ::closedir(tasks);
   }
   return count;
+}
+
+bool workers_become(int count) {
+  return qv_test::eventually([count] { return worker_count() == count; }, std::chrono::seconds(5));
 }
 
 class DirectoryMonitorTest : public ::testing::Test {
@@ -276,21 +292,20 @@ TEST_F(DirectoryMonitorTest, UnwatchableFolderFailsWithOnWatchFailed) {
 // hears the second folder, the first is deleted and never called again.
 TEST_F(DirectoryMonitorTest, SecondWatchKeepsOneWorkerAndReplacesTheListener) {
   fs::create_directories(dir.path() / "second");
-  const int before = thread_count();
   {
     utl::DirectoryMonitor monitor;
     auto first = watch(monitor, root_text);
-    EXPECT_EQ(thread_count(), before + 1);
+    EXPECT_TRUE(workers_become(1));
     auto second = watch(monitor, dir.file("second"));
-    EXPECT_EQ(thread_count(), before + 1);
+    EXPECT_TRUE(workers_become(1));
     EXPECT_TRUE(first->deleted);
     EXPECT_EQ(monitor.GetPath(), wide(dir.file("second")));
     EXPECT_TRUE(write_until_reported(*second, dir.file("second/x.css")));
     EXPECT_EQ(first->calls_after_delete, 0);
     EXPECT_EQ(first->count(utl::FileModified), 0);
   }
-  // The destructor ends the worker before it returns.
-  EXPECT_EQ(thread_count(), before);
+  // The destructor ends the worker.
+  EXPECT_TRUE(workers_become(0));
   EXPECT_EQ(utl::DirectoryMonitorHandler::LiveHandlers(), 0);
   EXPECT_EQ(utl::DirectoryMonitorHandler::NotificationWindow(), nullptr);
 }
@@ -318,14 +333,13 @@ TEST_F(DirectoryMonitorTest, ReplacedListenerWithQueuedReportsIsNeverCalled) {
 }
 
 TEST_F(DirectoryMonitorTest, StopWatchKeepsWorkerAndListener) {
-  const int before = thread_count();
   utl::DirectoryMonitor monitor;
   auto log = watch(monitor, root_text);
   monitor.StopWatch();
   EXPECT_TRUE(monitor.GetPath().empty());
   EXPECT_TRUE(qv_test::wx_pump_until([&] { return log->count(utl::WatchStopped) == 1; }));
   EXPECT_FALSE(log->deleted);
-  EXPECT_EQ(thread_count(), before + 1);
+  EXPECT_TRUE(workers_become(1));
   monitor.StopWatch();  // nothing watched: nothing happens
   // The same monitor watches again.
   auto again = watch(monitor, root_text);
