@@ -18,6 +18,11 @@
 //                                        window.__qvPageZoom (CSS pixels are that many
 //                                        times larger); without it the zoom is 1
 //   _QV.env.documentSizeStr()            "width,height" of the whole document
+//   _QV.env.focusTakesKeys()             "1" when the page's focus is on something that
+//                                        takes the scrolling keys itself (a text field,
+//                                        a list, an editable element, an element that
+//                                        scrolls its own content, a frame whose page
+//                                        cannot be seen into), else "0"
 //   _QV.css.getBoxModelStr(route)        "size: W H offset: L T margin: t r b l
 //                                        padding: t r b l border: t r b l"
 //   _QV.css.changeStyleBlock(index, css) replaces the text of the page's index-th
@@ -293,6 +298,26 @@
         var element = document.elementFromPoint ? document.elementFromPoint(x / zoom, y / zoom) : null;
         while (element && element.hasAttribute && element.hasAttribute("data-qv-outline")) element = element.parentNode;
         return routeOf(element);
+      },
+      focusTakesKeys: function () {
+        if (document.designMode === "on") return "1";
+        var element = document.activeElement;
+        if (!element || element === document.body || element === document.documentElement) return "0";
+        if (element.isContentEditable) return "1";
+        var name = String(element.localName || "").toLowerCase();
+        if (name === "input") {
+          var type = String(element.type || "text").toLowerCase();
+          return /^(button|submit|reset|checkbox|image|file|color|hidden)$/.test(type) ? "0" : "1";
+        }
+        if (/^(textarea|select|iframe|frame|object|embed|video|audio)$/.test(name)) return "1";
+        if (element.scrollHeight > element.clientHeight || element.scrollWidth > element.clientWidth) {
+          var style = global.getComputedStyle ? global.getComputedStyle(element) : null;
+          var scrolls = /^(auto|scroll)$/;
+          if (style && (scrolls.test(style.getPropertyValue("overflow-y")) ||
+                        scrolls.test(style.getPropertyValue("overflow-x"))))
+            return "1";
+        }
+        return "0";
       },
       documentSizeStr: function () {
         var html = document.documentElement || {};

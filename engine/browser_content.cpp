@@ -92,19 +92,24 @@ void ServicePluginListener::detach() {
 }
 
 void ServicePluginListener::OnNavigate(const char16_t* url, bool) {
-  report_navigation(url, true);
+  report_navigation(url, true, 0);
+}
+
+void ServicePluginListener::OnNavigateOfLoad(const char16_t* url, std::uint32_t load) {
+  report_navigation(url, true, load);
 }
 
 void ServicePluginListener::OnLoadNotSent(const char16_t* url) {
-  report_navigation(url, false);
+  report_navigation(url, false, 0);
   OnDocumentComplete();
 }
 
-void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
+void ServicePluginListener::report_navigation(const char16_t* url, bool sent, std::uint32_t load) {
   const tools::module_wstring address = url != nullptr ? url : u"";
   bool same = false;
   std::shared_ptr<BrowserContentData> data;
   auto state = std::make_shared<BrowserLoadState>(address);
+  state->load = load;
   if (!sent) {
     // No injection phase: the load start is reported at the worker's next
     // cycle, as for a page that gets no script.
@@ -125,6 +130,7 @@ void ServicePluginListener::report_navigation(const char16_t* url, bool sent) {
     data->set_load_state(state);
     data->load_pending = false;
     data->replaced_completions = 0;
+    if (load > data->newest_load) data->newest_load = load;
     if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loading, data->browser_id);
     if (data->current_url == address) {
       same = true;
@@ -143,8 +149,10 @@ void ServicePluginListener::OnLoadAsked() {
   if (!data) return;
   std::shared_ptr<BrowserLoadState> state = data->current_load_state();
   // The load under way, asked for or with its page still loading, ends
-  // with a completion of its own once the engine takes the new one.
-  if (data->load_pending || (state && !state->document_complete)) ++data->replaced_completions;
+  // with a completion of its own once the engine takes the new one; a
+  // numbered page's completion is known by its number.
+  if (data->load_pending || (state && !state->document_complete && state->load == 0))
+    ++data->replaced_completions;
   data->load_pending = true;
   data->set_load_state(nullptr);
 }
@@ -188,25 +196,56 @@ void ServicePluginListener::OnDocumentComplete() {
   std::shared_ptr<BrowserContentData> data = content_data_.lock();
   if (!data) return;
   std::shared_ptr<BrowserLoadState> state = data->current_load_state();
-  // No page since the load asked for, or since the stop that ended it: the
-  // completion of a load it replaced or stopped. A navigation clears the
-  // count, so a page's own completion is never taken for one.
-  if (data->replaced_completions > 0) {
-    --data->replaced_completions;
+  // No page since the load asked for: the end of that load, or of one it
+  // replaced. Owed completions (of loads replaced, or of a load stopped
+  // before its navigation) go first; a navigation clears the count, so a
+  // page's own completion is never taken for one.
+  if (!state) {
+    end_pageless_load(*data);
     return;
   }
-  if (!state) {
-    // The end of the load asked for without a page (it failed before it
-    // had one, or the engine gave it up for a script address).
-    if (!data->load_pending) return;
-    if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
-    end_pending_load(*data, true);
+  if (data->replaced_completions > 0) {
+    --data->replaced_completions;
     return;
   }
   if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
   state->document_complete = true;
   state->injection_step_due = true;
   data->worker_wakeup->wake();
+}
+
+void ServicePluginListener::OnDocumentCompleteOfLoad(std::uint32_t load) {
+  if (load == 0) return OnDocumentComplete();
+  std::lock_guard<std::mutex> g(guard_);
+  std::shared_ptr<BrowserContentData> data = content_data_.lock();
+  if (!data) return;
+  std::shared_ptr<BrowserLoadState> state = data->current_load_state();
+  if (state && state->load == load) {
+    if (data->provider != nullptr) data->provider->set_state(detail::BrowserState::loaded, data->browser_id);
+    state->document_complete = true;
+    state->injection_step_due = true;
+    data->worker_wakeup->wake();
+    return;
+  }
+  // A page replaced since (its navigation came before the one shown), or
+  // the page the view left for a load asked for.
+  if (load <= data->newest_load) return;
+  // A load that had no page: the end of the load asked for, when it was
+  // not owed to one replaced or stopped. One the page began itself and
+  // that ended without a page leaves the page shown as it is.
+  end_pageless_load(*data);
+}
+
+void ServicePluginListener::end_pageless_load(BrowserContentData& data) {
+  if (data.replaced_completions > 0) {
+    --data.replaced_completions;
+    return;
+  }
+  // The end of the load asked for without a page (it failed before it had
+  // one, or the engine gave it up for a script address).
+  if (!data.load_pending) return;
+  if (data.provider != nullptr) data.provider->set_state(detail::BrowserState::loaded, data.browser_id);
+  end_pending_load(data, true);
 }
 
 void ServicePluginListener::OnConsoleMessage(const char16_t* text) {

@@ -115,6 +115,11 @@ struct QVENGINE_API BrowserLoadState {
   tools::progress progress;
   std::atomic<int> progress_percent{0};
   const tools::module_wstring url;
+  // The plugin's number of the load whose navigation made this state; 0 when
+  // the plugin numbers none, or when no navigation of the engine made it (a
+  // load not sent, a load that ended without a page). Set before the state
+  // is published.
+  std::uint32_t load = 0;
   // An injection step is due at once, not only when the load status's
   // period says so: set for the new page and at the document's completion,
   // taken by the worker's next step. The period paces the tries between.
@@ -128,6 +133,15 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
   ~ServicePluginListener() override;
   void OnNavigate(const char16_t* url, bool sameUrl) override;
   void OnDocumentComplete() override;
+  // The host's navigation and completion with the plugin's number of their
+  // load (notification thread). A completion ends the page of the same
+  // number and no other: one of a load whose navigation came before the
+  // page's is a replaced page's, and one of a load that had no navigation
+  // yet ends only a load asked for that has no page either (owed ones
+  // first, as for an unnumbered completion). Load 0 (a plugin that numbers
+  // none) is OnNavigate and OnDocumentComplete.
+  void OnNavigateOfLoad(const char16_t* url, std::uint32_t load);
+  void OnDocumentCompleteOfLoad(std::uint32_t load);
   void OnConsoleMessage(const char16_t* text) override;
   void OnPan(int x, int y) override;
   void OnKeyEvent(std::uint32_t virtualKey, std::uint32_t flags) override;
@@ -160,8 +174,11 @@ class QVENGINE_API ServicePluginListener : public ProxyPluginListener {
  private:
   friend class BrowserContent;
   // A new load state for url, reported to the target; sent: the engine got
-  // the load (its page is to be injected).
-  void report_navigation(const char16_t* url, bool sent);
+  // the load (its page is to be injected); load: the plugin's number of it.
+  void report_navigation(const char16_t* url, bool sent, std::uint32_t load);
+  // A completion whose load has no page: ends the load asked for that has
+  // none yet, unless it is owed to a replaced or stopped load (guard_ held).
+  void end_pageless_load(BrowserContentData& data);
   // A complete load state for the page the engine shows in place of the
   // load asked for; with report, its completion is reported (guard_ held).
   void end_pending_load(BrowserContentData& data, bool report);
@@ -195,9 +212,14 @@ struct BrowserContentData {
   // Under the service listener's guard: a load was asked for and neither
   // its navigation came nor did it end; and how many completions of loads
   // it replaced, or of a load stopped before its navigation, are still to
-  // come (a navigation clears the count).
+  // come (a navigation clears the count). A page whose navigation carried
+  // its load's number is not counted: its completion is known by the number.
   bool load_pending = false;
   int replaced_completions = 0;
+  // Under the service listener's guard: the highest load number a
+  // navigation carried. Numbers up to it belong to pages reported; a
+  // higher one to a load that had no page yet.
+  std::uint32_t newest_load = 0;
   std::deque<tools::module_wstring> console_lines;
   // Held by the worker across its pause, when it holds no data reference.
   std::shared_ptr<content_worker_wakeup> worker_wakeup = std::make_shared<content_worker_wakeup>();

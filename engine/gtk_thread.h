@@ -41,5 +41,11 @@ QVENGINE_API void post(std::function<void()> work);
 // Runs work now when the caller is the GTK thread, otherwise posts it.
 QVENGINE_API void run_or_post(std::function<void()> work);
 
+// How many posted pieces are queued and not yet done (run or dropped with
+// their source): what a caller waits on to know that window work was
+// handed to the GTK thread, whatever else the main context has pending.
+// Any thread.
+QVENGINE_API int pieces_waiting();
+
 }  // namespace gtk_thread
 }  // namespace qvengine

@@ -36,6 +36,9 @@ adopted_state& state() {
   return *s;
 }
 
+// Posted pieces whose source has not been destroyed yet.
+std::atomic<int> g_waiting{0};
+
 gboolean run_posted(gpointer data) {
   QV_TAKE_OVER(data);
   auto* work = static_cast<std::function<void()>*>(data);
@@ -50,6 +53,7 @@ gboolean run_posted(gpointer data) {
 void delete_posted(gpointer data) {
   QV_TAKE_OVER(data);
   delete static_cast<std::function<void()>*>(data);
+  --g_waiting;
 }
 
 }  // namespace
@@ -77,10 +81,15 @@ void post(std::function<void()> work) {
   GSource* source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   auto* posted = new std::function<void()>(std::move(work));
+  ++g_waiting;
   QV_HAND_OVER(posted);
   g_source_set_callback(source, run_posted, posted, delete_posted);
   g_source_attach(source, g_main_context_default());
   g_source_unref(source);
+}
+
+int pieces_waiting() {
+  return g_waiting.load();
 }
 
 void run_or_post(std::function<void()> work) {

@@ -66,6 +66,7 @@ const char16_t kHideInspectorMark[] = u"_QV.inspector.hideOutline('inspect', tru
 const char16_t kInspectorStart[] = u"_QV.inspector.start();";
 const char16_t kInspectorStop[] = u"_QV.inspector.stop();";
 const char16_t kDocumentSize[] = u"return _QV.env.documentSizeStr();";
+const char16_t kFocusTakesKeys[] = u"return _QV.env.focusTakesKeys();";
 const char16_t kFallbackSize[] =
     u"var html = document.getElementsByTagName(\"html\")[0], width, height; "
     u"width = Math.max(document.body.scrollWidth * 1, html.scrollWidth * 1); "

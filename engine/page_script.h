@@ -34,6 +34,7 @@ extern QVENGINE_API const char16_t kHideInspectorMark[];  // _QV.inspector.hideO
 extern QVENGINE_API const char16_t kInspectorStart[];     // _QV.inspector.start();
 extern QVENGINE_API const char16_t kInspectorStop[];      // _QV.inspector.stop();
 extern QVENGINE_API const char16_t kDocumentSize[];       // return _QV.env.documentSizeStr();
+extern QVENGINE_API const char16_t kFocusTakesKeys[];     // return _QV.env.focusTakesKeys(); "1" or "0"
 extern QVENGINE_API const char16_t kFallbackSize[];       // the size script of engines without _QV.env
 
 QVENGINE_API tools::module_wstring draw_outline(const tools::module_wstring& route);

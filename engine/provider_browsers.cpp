@@ -574,13 +574,28 @@ void provider_browsers::on_host_message(const tools::ipc::imessage& message) {
       navigate_event event;
       read_fields(message, event);
       const tools::module_wstring url = event.text;
-      post_event(event.browser_id, [url](PluginListener& l) { l.OnNavigate(url.c_str(), false); });
+      const std::uint32_t load = event.load;
+      // A browser's content tells its loads apart by their numbers.
+      post_event(event.browser_id, [url, load](PluginListener& l) {
+        if (auto* content = dynamic_cast<detail2::ServicePluginListener*>(&l)) {
+          content->OnNavigateOfLoad(url.c_str(), load);
+        } else {
+          l.OnNavigate(url.c_str(), false);
+        }
+      });
       break;
     }
     case plugin_event::document_complete: {
       document_complete_event event;
       read_fields(message, event);
-      post_event(event.browser_id, [](PluginListener& l) { l.OnDocumentComplete(); });
+      const std::uint32_t load = event.load;
+      post_event(event.browser_id, [load](PluginListener& l) {
+        if (auto* content = dynamic_cast<detail2::ServicePluginListener*>(&l)) {
+          content->OnDocumentCompleteOfLoad(load);
+        } else {
+          l.OnDocumentComplete();
+        }
+      });
       break;
     }
     case plugin_event::console_message: {

@@ -15,17 +15,27 @@ const char16_t* text_or_empty(const char16_t* text) {
 }  // namespace
 
 void PlugRunListener::OnNavigate(const char16_t* url) {
+  OnNavigateOfLoad(url, 0);
+}
+
+void PlugRunListener::OnDocumentComplete() {
+  OnDocumentCompleteOfLoad(0);
+}
+
+void PlugRunListener::OnNavigateOfLoad(const char16_t* url, unsigned load) {
   if (browser_.state == state_closing) return;
   qvengine::navigate_event event;
   event.browser_id = browser_.id;
   event.text = text_or_empty(url);
+  event.load = load;
   browser_.host->send_event(event);
 }
 
-void PlugRunListener::OnDocumentComplete() {
+void PlugRunListener::OnDocumentCompleteOfLoad(unsigned load) {
   if (browser_.state == state_closing) return;
   qvengine::document_complete_event event;
   event.browser_id = browser_.id;
+  event.load = load;
   browser_.host->send_event(event);
 }
 

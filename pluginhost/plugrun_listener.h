@@ -4,7 +4,8 @@
 // browser. It turns the plugin's reports into events on the host's channel
 // (browser_ready, browser_destroyed, navigate, document_complete,
 // console_message, mouse_button), always with the engine's browser id, and
-// keeps the record's handle and state.
+// keeps the record's handle and state. Navigations and completions carry
+// the plugin's load number, 0 from a plugin that numbers none.
 //
 // Threads: the plugin may call it from any thread until its DestroyBrowser
 // of the browser returned; it takes no lock of the host. Navigation,
@@ -26,6 +27,8 @@ class PlugRunListener final : public plugin_api::IPluginListenerApi, public plug
   void OnBrowserReady(int windowHandle) override;
   void OnBrowserDestroyed() override;
   void OnConsoleMessage(const char16_t* text) override;
+  void OnNavigateOfLoad(const char16_t* url, unsigned load) override;
+  void OnDocumentCompleteOfLoad(unsigned load) override;
   void set_instance_id(int handle) override;
 
  private:

@@ -1,5 +1,34 @@
 #include "app/controls/scroll_steps.h"
 
+#include <algorithm>
+
+namespace {
+
+// The virtual keys that scroll.
+constexpr int kVkPageUp = 0x21;
+constexpr int kVkPageDown = 0x22;
+constexpr int kVkEnd = 0x23;
+constexpr int kVkHome = 0x24;
+constexpr int kVkLeft = 0x25;
+constexpr int kVkUp = 0x26;
+constexpr int kVkRight = 0x27;
+constexpr int kVkDown = 0x28;
+
+struct KeyRow {
+  int virtualKey;
+  bool withCtrl;  // also taken with Ctrl
+  KeyScrollStep step;
+};
+
+const KeyRow kKeyRows[] = {
+    {kVkUp, false, {false, SB_LINEUP}},     {kVkDown, false, {false, SB_LINEDOWN}},
+    {kVkLeft, false, {true, SB_LINELEFT}},  {kVkRight, false, {true, SB_LINERIGHT}},
+    {kVkPageUp, false, {false, SB_PAGEUP}}, {kVkPageDown, false, {false, SB_PAGEDOWN}},
+    {kVkHome, true, {false, SB_TOP}},       {kVkEnd, true, {false, SB_BOTTOM}},
+};
+
+}  // namespace
+
 int ScrollStepPosition(int code, int pos, int page, int limit, int thumb) {
   switch (code) {
     case SB_LINEUP:
@@ -40,4 +69,19 @@ int WheelNotches::Add(int rotation) {
   const int notches = sum_ / kWheelNotch;
   sum_ -= notches * kWheelNotch;
   return notches;
+}
+
+bool KeyScrollStepFor(int virtualKey, bool ctrl, bool alt, bool shift, KeyScrollStep& step) {
+  if (alt || shift) return false;
+  for (const KeyRow& row : kKeyRows) {
+    if (row.virtualKey != virtualKey) continue;
+    if (ctrl && !row.withCtrl) return false;
+    step = row.step;
+    return true;
+  }
+  return false;
+}
+
+int KeyScrollPosition(int code, int pos, int page, int limit) {
+  return std::clamp(ScrollStepPosition(code, pos, page, limit, pos), 0, std::max(limit, 0));
 }

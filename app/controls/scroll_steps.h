@@ -1,9 +1,9 @@
 #pragma once
 
 // The scroll arithmetic of the program's scrolling views: where a scroll-bar
-// step moves a bar, where one wheel notch moves the vertical bar, and how the
-// small wheel deltas of a touchpad add up to notches. Pure functions and one
-// small value class; no window is needed.
+// step moves a bar, where one wheel notch moves the vertical bar, which key
+// takes which bar step, and how the small wheel deltas of a touchpad add up
+// to notches. Pure functions and one small value class; no window is needed.
 //
 //   int to = ScrollStepPosition(SB_PAGEDOWN, pos, page, limit, 0);   // pos + page
 //   int y;
@@ -51,6 +51,22 @@ int ScrollStepPosition(int code, int pos, int page, int limit, int thumb);
 // already at that end (nothing to do); else true with the new position,
 // kScrollLineStep away and never outside [0, limit].
 bool WheelStepPosition(int direction, int pos, int limit, int& newPos);
+
+// A key that scrolls a view, as the scroll-bar step it takes: Up and Down a
+// line of the vertical bar, Left and Right a line of the horizontal one,
+// Page Up and Page Down a page, Home and End (also with Ctrl) to the top
+// and to the end. Any other key, and any of these with Alt or Shift (or
+// with Ctrl but Home and End), scrolls nothing. virtualKey is a Windows
+// virtual-key number.
+struct KeyScrollStep {
+  bool horizontal = false;
+  int code = SB_ENDSCROLL;  // a ScrollBarCode
+};
+bool KeyScrollStepFor(int virtualKey, bool ctrl, bool alt, bool shift, KeyScrollStep& step);
+
+// Where a key's step moves a bar: the step's position (ScrollStepPosition)
+// kept inside [0, limit].
+int KeyScrollPosition(int code, int pos, int page, int limit);
 
 // Adds up wheel rotations (wxMouseEvent::GetWheelRotation, kWheelNotch per
 // notch of a wheel, smaller amounts from a touchpad) to whole notches. A

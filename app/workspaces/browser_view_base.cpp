@@ -12,6 +12,7 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
+#include "app/controls/scroll_steps.h"
 #include "app/utl/module_text.h"
 #include "app/utl/url_helpers.h"
 #include "app/workspaces/browser_engines.h"
@@ -26,6 +27,7 @@
 #include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/css_package.h"
+#include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVBrowserViewBase, CQVView);
@@ -571,5 +573,20 @@ void CQVBrowserViewBase::OnEngineKey(int virtualKey, int flags) {
       auto* handler = dynamic_cast<IQVKeyMessageHandler*>(window);
       if (handler != nullptr && handler->PreTranslateKeyMessage(message, virtualKey, keys)) return;
     }
+    if (message == WM_QV_ENGINE_KEYDOWN) ScrollByEngineKey(virtualKey, keys);
   });
+}
+
+void CQVBrowserViewBase::ScrollByEngineKey(int virtualKey, const int keys[3]) {
+  CQVContext::Impl::Data* data = GetContextData(GetWorkspaceKey());
+  if (data->settings->automaticSize == 0) return;
+  KeyScrollStep step;
+  if (!KeyScrollStepFor(virtualKey, keys[0] != 0, keys[1] != 0, keys[2] != 0, step)) return;
+  if (PageFocusTakesKeys()) return;
+  data->lists.views.ScrollByStep(this, step.horizontal, step.code);
+}
+
+bool CQVBrowserViewBase::PageFocusTakesKeys() {
+  if (!CreatedAndValid() || !browser_.IsJsReady()) return false;
+  return RunJavaScriptSync(browser_, qvengine::page_script::kFocusTakesKeys) == u"1";
 }

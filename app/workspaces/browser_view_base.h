@@ -44,7 +44,11 @@
 // Keys typed inside the engine (WM_QV_ENGINE_KEYEVENT) become the engine
 // key messages (key_message_handler.h) offered to this view and then to
 // each parent window that takes key messages, until one uses them; Alt+F4
-// closes the main window.
+// closes the main window. With the workspace's automatic size the engine's
+// browser is as tall as its page and cannot scroll it: a scrolling key
+// nothing used (scroll_steps.h: the arrows, Page Up and Down, Home and End)
+// moves the views' own scrolling, as the wheel does, unless the page's
+// focus takes it (a text field keeps its Home, End and arrows).
 //
 // Guides: nothing the view paints can cover the engine's window, which is
 // another process's X window inside the socket; the guide lines over the
@@ -216,6 +220,13 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void OnDocumentComplete();
   void OnPan(int x, int y);
   void OnEngineKey(int virtualKey, int flags);
+  // A key down from the engine that nothing used: the views scroll when
+  // the workspace sizes its browsers to their pages and the page does not
+  // take the key.
+  void ScrollByEngineKey(int virtualKey, const int keys[3]);
+  // The page's focus is on something that takes the scrolling keys itself;
+  // false when the page script cannot tell.
+  bool PageFocusTakesKeys();
   // Step of creation and recreation: the engine browser at the view's
   // drawing origin and browser size, with a new current listener.
   void CreateEngineBrowser();

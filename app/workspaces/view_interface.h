@@ -55,8 +55,10 @@ class IQVView {
   // are not a multiple of its workspace's whole zoom factor).
   virtual void SetScrollX(int x) = 0;
   virtual void SetScrollY(int y) = 0;
-  // Scroll vertically as the user does: every view of the workspace when it
-  // scrolls synchronized (through CQVViewList::SyncScrollY), else this one.
+  // Scroll as the user does: every view of the workspace when it scrolls
+  // synchronized (through CQVViewList::SyncScrollX or SyncScrollY), else
+  // this one.
+  virtual void ScrollToX(int x) = 0;
   virtual void ScrollToY(int y) = 0;
 
   // The keyboard focus is on the view or on a window above it in its parent

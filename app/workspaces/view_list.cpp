@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/controls/scroll_steps.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/view_interface.h"
 #include "app/workspaces/workspace_messages.h"
@@ -143,6 +144,27 @@ void CQVViewList::ScrollByWheel(IQVView* source, short delta, std::int32_t synch
   for (const Move& move : moves) {
     // A view that left the list meanwhile (on this thread) is not called.
     if (std::find(views_.begin(), views_.end(), move.view) != views_.end()) move.view->ScrollToY(move.y);
+  }
+}
+
+void CQVViewList::ScrollByStep(IQVView* source, bool horizontal, int code) {
+  Guard guard(lock_);
+  IQVView* found = std::find(views_.begin(), views_.end(), source) != views_.end() ? source : nullptr;
+  for (std::size_t i = 0; i < views_.size() && found == nullptr; ++i) {
+    if (views_[i]->HasFocus()) found = views_[i];
+  }
+  if (found == nullptr) return;
+  // A page is the view's own: the views of a workspace need not be of one
+  // size, and a synchronized workspace follows the view the step came to.
+  const int position = horizontal ? found->GetScrollPosX() : found->GetScrollPosY();
+  const int limit = horizontal ? found->GetScrollLimitX() : found->GetScrollLimitY();
+  const wxSize client = found->GetViewClientSize();
+  const int to = KeyScrollPosition(code, position, horizontal ? client.x : client.y, limit);
+  if (to == position) return;
+  if (horizontal) {
+    found->ScrollToX(to);
+  } else {
+    found->ScrollToY(to);
   }
 }
 

@@ -82,6 +82,13 @@ class CQVViewList {
   // limit) with ScrollToY; with synchronized every view does, each from the
   // position it had before the message. Nothing when no view qualifies.
   void ScrollByWheel(IQVView* source, short delta, std::int32_t synchronized);
+  // One scroll-bar step (scroll_steps.h: a line, a page, the top or the end)
+  // on one axis, as a key takes it: the source (or, when it is not in the
+  // list, the first view with the focus) moves by it with its own page
+  // size, kept within 0 .. its limit, through ScrollToX or ScrollToY (so a
+  // synchronized workspace moves along). Nothing when no view qualifies or
+  // the step would not move it.
+  void ScrollByStep(IQVView* source, bool horizontal, int code);
   // Rescales the remembered position to the first view's client size
   // (0 when the pane would pass the document's end) and scrolls every view
   // there (SyncScrollX, SyncScrollY).

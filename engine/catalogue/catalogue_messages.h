@@ -118,9 +118,9 @@ struct create_browser_record {
   }
 };
 
-// Requests destroy_browser, force_repaint, stop and query_page_size and events browser_destroyed and
-// document_complete: only the browser id. 10, 13 and 21 are requests (replies: empty, empty,
-// page_size_reply); 16 and the events are plain.
+// Requests destroy_browser, force_repaint, stop and query_page_size and event browser_destroyed: only
+// the browser id. 10, 13 and 21 are requests (replies: empty, empty, page_size_reply); 16 and the
+// event are plain.
 template <std::int32_t Kind>
 struct browser_id_message {
   static constexpr std::int32_t kind = Kind;
@@ -328,9 +328,39 @@ struct browser_ready_event {
 };
 
 using browser_destroyed_event = browser_id_message<plugin_event::browser_destroyed>;
-using document_complete_event = browser_id_message<plugin_event::document_complete>;
 
-// Events navigate and console_message: a browser id and a text (the url, the console line).
+// Events navigate and document_complete end with the plugin's number of the
+// load they belong to (plugin_listener.h), added after the fields the
+// events first had: a reader that knows only those ignores it, and a host
+// or plugin that numbers no loads sends 0 (a host that never wrote the
+// field leaves it out, and it reads 0, the message marked truncated).
+
+// navigate: text is the url.
+struct navigate_event {
+  static constexpr std::int32_t kind = plugin_event::navigate;
+  std::int32_t browser_id = 0;
+  tools::module_wstring text;
+  std::uint32_t load = 0;
+  template <class V>
+  void fields(V& v) {
+    v(browser_id);
+    v(text);
+    v(load);
+  }
+};
+
+struct document_complete_event {
+  static constexpr std::int32_t kind = plugin_event::document_complete;
+  std::int32_t browser_id = 0;
+  std::uint32_t load = 0;
+  template <class V>
+  void fields(V& v) {
+    v(browser_id);
+    v(load);
+  }
+};
+
+// console_message: a browser id and the console line.
 template <std::int32_t Kind>
 struct browser_text_event {
   static constexpr std::int32_t kind = Kind;
@@ -342,7 +372,6 @@ struct browser_text_event {
     v(text);
   }
 };
-using navigate_event = browser_text_event<plugin_event::navigate>;
 using console_message_event = browser_text_event<plugin_event::console_message>;
 
 // mouse_wheel: negative notches: the wheel turned towards the user.

@@ -6,6 +6,19 @@
 // plugin may call it from any of its threads until DestroyBrowser of that
 // browser has returned; after that the object may be gone. Texts are
 // zero-terminated UTF-16 and only read during the call.
+//
+// Loads and their numbers: a plugin numbers the loads of each browser from
+// 1 up, in the order they begin (those asked of it by LoadUri and Reload and
+// those the page begins itself), and reports a load's navigation (its
+// document exists) and its end (finished, failed or stopped, with or without
+// a document of its own) with the load's number, through OnNavigateOfLoad
+// and OnDocumentCompleteOfLoad: so a late end of a load that another one
+// replaced is never taken for the end of that other. A plugin built before
+// the numbers reports through OnNavigate and OnDocumentComplete, which
+// carry none.
+//
+// New operations go at the end of the table only, so that a plugin built
+// against an earlier table still finds every slot it calls where it was.
 
 namespace plugin_api {
 
@@ -22,6 +35,9 @@ class IPluginListenerApi {
   virtual void OnBrowserDestroyed() = 0;
   virtual void OnConsoleMessage(const char16_t* text) = 0;
   virtual ~IPluginListenerApi() = default;
+  // load: the load's number, never 0.
+  virtual void OnNavigateOfLoad(const char16_t* url, unsigned load) = 0;
+  virtual void OnDocumentCompleteOfLoad(unsigned load) = 0;
 };
 
 class IBrowserIdListener {

@@ -73,6 +73,10 @@ engine_options read_engine_options(std::istream& parameters) {
       options.hold_file = value;
     } else if (key == "pageless") {
       options.pageless = value;
+    } else if (key == "late_completion") {
+      options.late_completion = value;
+    } else if (key == "unnumbered") {
+      options.unnumbered = value == "1";
     } else if (key == "journal_file") {
       options.journal_file = value;
     } else if (key == "throw") {

@@ -19,6 +19,13 @@
 //                               ends before it has a page, as one that failed
 //                               or was given up: only OnDocumentComplete is
 //                               reported, and the page shown stays
+//   late_completion=TEXT        a load whose address contains TEXT (not empty)
+//                               reports its completion only after the next load's
+//                               navigation (or, for a load without a page, its
+//                               completion), as an engine that ends a replaced
+//                               load late; with complete_after_injections 0
+//   unnumbered=1                report navigations and completions without their
+//                               load numbers, as a plugin built before them
 //   never_ready=1               browsers never report that they are ready
 //   no_answer=1                 script and page-size answers are kept, never
 //                               given (the host answers empty when the browser ends)
@@ -64,6 +71,8 @@ struct engine_options {
   int delay_ms = 0;
   std::string hold_file;
   std::string pageless;
+  std::string late_completion;
+  bool unnumbered = false;
   bool never_ready = false;
   bool no_answer = false;
   std::u16string inject_answer = u"OK";

@@ -4,12 +4,16 @@
 // (engine_options.h).
 //
 // Reports of one browser come in a fixed order: OnBrowserReady after
-// CreateBrowser; for each load OnNavigate(url), OnConsoleMessage("testengine:
-// loaded " + url), OnDocumentComplete() (with complete_after_injections,
-// after the answer of that injection instead); answers to scripts and page sizes in
-// the order asked. With delay_ms each comes that much later. A "javascript:"
-// address is no load: the page stays and nothing is reported; a pageless
-// load reports only OnDocumentComplete. Stop is only journalled.
+// CreateBrowser; for each load OnNavigateOfLoad(url, n), OnConsoleMessage(
+// "testengine: loaded " + url), OnDocumentCompleteOfLoad(n) (with
+// complete_after_injections, after the answer of that injection instead;
+// with late_completion, after the next load's navigation), where n numbers
+// the browser's loads from 1 (LoadUri and Reload each begin one; unnumbered
+// reports through OnNavigate and OnDocumentComplete instead); answers to
+// scripts and page sizes in the order asked. With delay_ms each comes that
+// much later. A "javascript:" address is no load: the page stays and nothing
+// is reported; a pageless load reports only its completion. Stop is only
+// journalled.
 //
 // Queries: 1001 (float) ie_version; 1002 (bool, float) whether ie_version is
 // above 0, as false/true or 0/1; 1003 (bool)
@@ -56,6 +60,11 @@ struct browser {
   browser_rect rect{0, 0, 0, 0};
   bool focused = false;
   bool complete = false;
+  // Loads begun, the number of the page's load, and a load whose completion
+  // waits for the next load's first report (0: none).
+  unsigned loads = 0;
+  unsigned page_load = 0;
+  unsigned held_completion = 0;
   std::vector<plugin_api::ScriptResultCallback> kept_scripts;
   std::vector<plugin_api::PageSizeCallback> kept_sizes;
   std::unique_ptr<engine_view> view;
@@ -119,32 +128,65 @@ std::shared_ptr<browser> find(int handle) {
   return found == state().browsers.end() ? nullptr : found->second;
 }
 
-void complete_document(const std::shared_ptr<browser>& b) {
+// The options never change once the plugin is initialised: the pump's
+// thread reads them without the lock.
+void report_navigation(browser& b, const std::u16string& url, unsigned load) {
+  if (state().options.unnumbered) {
+    b.listener->OnNavigate(url.c_str());
+  } else {
+    b.listener->OnNavigateOfLoad(url.c_str(), load);
+  }
+}
+
+void report_completion(browser& b, unsigned load) {
+  if (state().options.unnumbered) {
+    b.listener->OnDocumentComplete();
+  } else {
+    b.listener->OnDocumentCompleteOfLoad(load);
+  }
+}
+
+void complete_document(const std::shared_ptr<browser>& b, unsigned load) {
   {
     std::lock_guard<std::mutex> guard(state().lock);
-    b->complete = true;
+    if (b->page_load == load) b->complete = true;
   }
-  b->listener->OnDocumentComplete();
+  report_completion(*b, load);
+}
+
+// Whether the option's text (when not empty) is part of the address.
+bool names(const std::string& text, const std::u16string& url) {
+  return !text.empty() && narrow(url).find(text) != std::string::npos;
 }
 
 void start_load(int handle, const std::u16string& url) {
   std::shared_ptr<browser> b = find(handle);
   if (!b) return;
-  const std::string& pageless = state().options.pageless;
-  if (!pageless.empty() && narrow(url).find(pageless) != std::string::npos) {
+  const unsigned load = ++b->loads;
+  // The completion of the load this one replaced, held until now.
+  const unsigned owed = b->held_completion;
+  b->held_completion = 0;
+  if (names(state().options.pageless, url)) {
     // Ends before its page: the page shown stays, complete.
-    state().pump->post(handle, delay(), [b] { b->listener->OnDocumentComplete(); });
+    state().pump->post(handle, delay(), [b, load, owed] {
+      report_completion(*b, load);
+      if (owed != 0) complete_document(b, owed);
+    });
     return;
   }
   b->page.navigate(url);
   b->complete = false;
+  b->page_load = load;
   if (b->view) b->view->redraw();
   const bool complete_now = state().options.complete_after_injections <= 0;
-  state().pump->post(handle, delay(), [b, url, complete_now] {
-    b->listener->OnNavigate(url.c_str());
+  const bool late = complete_now && names(state().options.late_completion, url);
+  if (late) b->held_completion = load;
+  state().pump->post(handle, delay(), [b, url, load, owed, complete_now, late] {
+    report_navigation(*b, url, load);
+    if (owed != 0) complete_document(b, owed);
     const std::u16string line = u"testengine: loaded " + url;
     b->listener->OnConsoleMessage(line.c_str());
-    if (complete_now) complete_document(b);
+    if (complete_now && !late) complete_document(b, load);
   });
 }
 
@@ -390,7 +432,8 @@ TESTENGINE_API void RunJavaScript(int handle, const char16_t* script,
       });
     }
   }
-  if (completes) state().pump->post(handle, delay(), [b] { complete_document(b); });
+  if (completes)
+    state().pump->post(handle, delay(), [b, load = b->page_load] { complete_document(b, load); });
 }
 
 TESTENGINE_API void ClipboardAction(int handle, int action) {

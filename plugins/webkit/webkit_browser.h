@@ -15,8 +15,10 @@
 // browser's own, placed on the screen at the rectangle (its first band).
 //
 // Reports: navigation when a load is committed (the new document exists,
-// so a script sent after the report runs in it); completion when a load
-// finishes, also when it failed or was stopped; console lines as the page
+// so a script sent after the report runs in it), with that document's
+// address; completion when a load finishes, also when it failed or was
+// stopped; both with the load's number, counted at each load's beginning;
+// console lines as the page
 // writes them, once each, in order. Same-document navigations (fragments,
 // history.pushState) are not reported: no completion would follow them.
 // Mouse buttons are never reported here (the host's input hook does it).

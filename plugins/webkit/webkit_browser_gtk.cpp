@@ -25,6 +25,9 @@ struct webkit_browser::parts {
   bool ending = false;
   // The zoom last set; the page is told it (page_zoom_script).
   float zoom = 1.0f;
+  // Loads begun (the number of the latest, reported with its navigation and
+  // its end). WebKit ends one load before it begins the next.
+  unsigned loads = 0;
   unsigned nextRequest = 1;
   std::map<unsigned, plugin_api::ScriptResultCallback> scripts;
   std::map<unsigned, plugin_api::PageSizeCallback> sizes;
@@ -143,9 +146,24 @@ void start_document_band(parts& p) {
   place(p, p.rect);
 }
 
+// The address of the document a load committed. The view's own address is
+// that of the latest load asked for, which is not always the one that
+// committed: a load the page began about when another was asked for may
+// commit in its place. The engine's own page for an address it could not
+// load is a blank document that stands for that address.
+std::u16string committed_address(WebKitWebView* view) {
+  const gchar* asked = webkit_web_view_get_uri(view);
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  const gchar* document = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  if (document == nullptr || *document == '\0' || g_strcmp0(document, "about:blank") == 0) document = asked;
+  return to_utf16(document != nullptr ? document : "");
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* p = static_cast<parts*>(data);
   if (p->ending) return;
+  // A load whose beginning was not seen (none should be) gets a number too.
+  if (event == WEBKIT_LOAD_STARTED || p->loads == 0) ++p->loads;
   if (event == WEBKIT_LOAD_COMMITTED) {
     // Whatever the old document still owed can no longer be answered by it.
     p->answer_owed_empty();
@@ -153,15 +171,15 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     // asks it for an element at a point.
     tell_page_zoom(*p);
     start_document_band(*p);
-    const std::u16string url = to_utf16(webkit_web_view_get_uri(view));
-    p->listener->OnNavigate(url.c_str());
+    const std::u16string url = committed_address(view);
+    p->listener->OnNavigateOfLoad(url.c_str(), p->loads);
   } else if (event == WEBKIT_LOAD_FINISHED) {
     // A band the document was too short for while it loaded.
     if ((p->heldX && p->shownX != p->askedX) || (p->heldY && p->shownY != p->askedY)) {
       p->bandAskAgain = true;
       place(*p, p->rect);
     }
-    p->listener->OnDocumentComplete();
+    p->listener->OnDocumentCompleteOfLoad(p->loads);
   }
 }
 

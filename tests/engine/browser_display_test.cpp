@@ -8,7 +8,6 @@
 #include <future>
 #include <memory>
 #include <new>
-#include <thread>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
 #include "engine/browser.h"
@@ -257,23 +256,19 @@ TEST(BrowserDisplayTest, ACreationWaitingForTheGtkThreadLetsTheBrowsersGoAndTheQ
     tools::task_queue notifications;
     auto browsers = std::make_unique<qvengine::provider_browsers>(&window_queue, &notifications, status);
     auto listener = std::make_shared<qv_test::recording_listener>();
-    // The queue holds until the GTK thread is idle; then the only piece that
-    // can come is the creation's.
+    // The queue holds the creation until the test lets it go.
     std::promise<void> release;
     std::shared_future<void> held = release.get_future().share();
     window_queue.post([held] { held.wait(); });
     browsers->create(browsers->reserve_id(), fixed, {0, 0, 100, 80}, listener);
-    // Whatever is pending now is the display's (a late event of the window
-    // just shown): the creation's piece cannot come while the queue holds.
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    ASSERT_FALSE(g_main_context_pending(nullptr));
+    const int waiting = qvengine::gtk_thread::pieces_waiting();
     release.set_value();
     // The creation has posted its piece and waits: the GTK thread (this one)
-    // does not run it.
-    const auto posted_by = std::chrono::steady_clock::now() + bound;
-    while (!g_main_context_pending(nullptr) && std::chrono::steady_clock::now() < posted_by)
-      std::this_thread::yield();
-    ASSERT_TRUE(g_main_context_pending(nullptr));
+    // iterates nothing meanwhile, so the piece stays queued. The display's
+    // own events may be pending as well; they are not what is waited for.
+    ASSERT_TRUE(
+        qv_test::eventually([&] { return qvengine::gtk_thread::pieces_waiting() == waiting + 1; }, bound))
+        << "the creation posted no piece";
 
     if (stop_queue) {
       std::future<void> stopped = std::async(std::launch::async, [&] { window_queue.stop(); });

@@ -252,17 +252,28 @@ class BrowserContentTest : public BrowserRequestsTest {
     ASSERT_TRUE(listener_->wait_for("ready null"));
   }
   // An engine whose reports wait while the file hold exists and that gives
-  // up loads of gone.test, with a browser showing http://a.test/ complete.
-  void show_first_page_holding_on(const std::string& hold) {
-    start("name=T\npageless=gone\nhold_file=" + hold + "\n");
+  // up loads of gone.test, with a browser showing http://a.test/ complete;
+  // options adds to the engine's parameters.
+  void show_first_page_holding_on(const std::string& hold, const std::string& options = "") {
+    start("name=T\npageless=gone\nhold_file=" + hold + "\n" + options);
     create();
     browser_.LoadUri(u"http://a.test/");
     ASSERT_TRUE(listener_->wait_for("complete"));
     ASSERT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
   }
+  // Ends the browser and its engine, for a case that starts another.
+  void finish() {
+    browser_.DestroyBrowser();
+    manager_->ReleasePlugins();
+    manager_.reset();
+  }
   std::shared_ptr<recording_listener> listener_;
   Browser browser_;
 };
+
+// The engines a case that ends loads without a page runs with: one that
+// numbers its loads, and one built before the numbers.
+const char* const kNumberings[] = {"", "unnumbered=1\n"};
 
 TEST_F(BrowserContentTest, LoadReportsNavigationThenLoadStartThenCompletionAndTheScriptIsReady) {
   start();
@@ -526,62 +537,100 @@ TEST_F(BrowserContentTest, ALoadThatCannotBeSentYetGoesOutOnceTheHostTakesReques
 // Loads that end without a page of their own: a script address runs in the
 // page shown, a load the engine gives up reports only its completion, and
 // Stop ends a load whose page has not come. Each leaves the page shown
-// complete, with its script.
+// complete, with its script, whether the engine numbers its loads or not.
 TEST_F(BrowserContentTest, LoadsThatEndWithoutAPageLeaveThePageShownCompleteWithItsScript) {
-  qv_test::temp_dir dir;
-  const std::string hold = dir.file("hold");
-  ASSERT_NO_FATAL_FAILURE(show_first_page_holding_on(hold));
-  ASSERT_TRUE(browser_.IsJsReady());
+  for (const char* numbering : kNumberings) {
+    SCOPED_TRACE(numbering);
+    qv_test::temp_dir dir;
+    const std::string hold = dir.file("hold");
+    ASSERT_NO_FATAL_FAILURE(show_first_page_holding_on(hold, numbering));
+    ASSERT_TRUE(browser_.IsJsReady());
 
-  browser_.LoadUri(u"javascript:void(0)");
-  EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a script address";
-  EXPECT_TRUE(browser_.IsJsReady()) << "a script address";
+    browser_.LoadUri(u"javascript:void(0)");
+    EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a script address";
+    EXPECT_TRUE(browser_.IsJsReady()) << "a script address";
 
-  browser_.LoadUri(u"http://gone.test/");
-  ASSERT_TRUE(listener_->wait_for("complete", 2)) << ::testing::PrintToString(listener_->calls());
-  EXPECT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; })) << "a load given up";
-  EXPECT_TRUE(browser_.IsJsReady()) << "a load given up";
-  EXPECT_TRUE(listener_->starting_with("navigate http://gone.test/").empty());
+    browser_.LoadUri(u"http://gone.test/");
+    ASSERT_TRUE(listener_->wait_for("complete", 2)) << ::testing::PrintToString(listener_->calls());
+    EXPECT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; })) << "a load given up";
+    EXPECT_TRUE(browser_.IsJsReady()) << "a load given up";
+    EXPECT_TRUE(listener_->starting_with("navigate http://gone.test/").empty());
 
-  // The engine's reports wait while the hold file exists.
-  std::ofstream(hold).put('1');
-  browser_.LoadUri(u"http://b.test/");
-  EXPECT_EQ(browser_.GetLoadProgress(), 0) << "a load under way";
-  EXPECT_FALSE(browser_.IsJsReady()) << "a load under way";
-  browser_.Stop();
-  EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a load stopped";
-  EXPECT_TRUE(browser_.IsJsReady()) << "a load stopped";
-  EXPECT_TRUE(listener_->starting_with("navigate http://b.test/").empty());
-  // The test engine does not stop: its page comes after all, as a load.
-  std::remove(hold.c_str());
-  ASSERT_TRUE(listener_->wait_for("complete", 3));
-  EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);
-  EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+    // The engine's reports wait while the hold file exists.
+    std::ofstream(hold).put('1');
+    browser_.LoadUri(u"http://b.test/");
+    EXPECT_EQ(browser_.GetLoadProgress(), 0) << "a load under way";
+    EXPECT_FALSE(browser_.IsJsReady()) << "a load under way";
+    browser_.Stop();
+    EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a load stopped";
+    EXPECT_TRUE(browser_.IsJsReady()) << "a load stopped";
+    EXPECT_TRUE(listener_->starting_with("navigate http://b.test/").empty());
+    // The test engine does not stop: its page comes after all, as a load.
+    std::remove(hold.c_str());
+    ASSERT_TRUE(listener_->wait_for("complete", 3));
+    EXPECT_EQ(listener_->starting_with("navigate http://b.test/").size(), 1u);
+    EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+    finish();
+  }
 }
 
 // A load stopped before its page came still ends with a completion of its
 // own from the engine, which may reach the content only after the next load
-// was asked for: that load's completion is the one after its navigation.
+// was asked for: that load's completion is the one after its navigation,
+// whether the engine numbers its loads or not.
 TEST_F(BrowserContentTest, TheCompletionOfAStoppedLoadIsNotTheNextLoads) {
-  qv_test::temp_dir dir;
-  const std::string hold = dir.file("hold");
-  ASSERT_NO_FATAL_FAILURE(show_first_page_holding_on(hold));
+  for (const char* numbering : kNumberings) {
+    SCOPED_TRACE(numbering);
+    qv_test::temp_dir dir;
+    const std::string hold = dir.file("hold");
+    ASSERT_NO_FATAL_FAILURE(show_first_page_holding_on(hold, numbering));
 
-  // The engine's reports wait while the hold file exists: the stopped
-  // load's completion comes after the next load was asked for.
-  std::ofstream(hold).put('1');
-  browser_.LoadUri(u"http://gone.test/");
-  browser_.Stop();
-  EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a load stopped";
+    // The engine's reports wait while the hold file exists: the stopped
+    // load's completion comes after the next load was asked for.
+    std::ofstream(hold).put('1');
+    browser_.LoadUri(u"http://gone.test/");
+    browser_.Stop();
+    EXPECT_EQ(browser_.GetLoadProgress(), 100) << "a load stopped";
+    const std::size_t mark = listener_->calls().size();
+    browser_.LoadUri(u"http://b.test/");
+    std::remove(hold.c_str());
+    ASSERT_TRUE(listener_->wait_for("complete", 2)) << ::testing::PrintToString(listener_->calls());
+    const auto calls = listener_->calls();
+    const auto first = [&](const std::string& line) {
+      return std::find(calls.begin() + mark, calls.end(), line) - calls.begin();
+    };
+    EXPECT_LT(first("navigate http://b.test/ new"), first("complete")) << ::testing::PrintToString(calls);
+    EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
+    EXPECT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
+    finish();
+  }
+}
+
+// An engine may end a load that another replaced only after that other's
+// navigation: the end belongs to the replaced page and completes nothing of
+// the page shown, which completes with its own end. The test engine ends
+// each slow page only after the next load's navigation.
+TEST_F(BrowserContentTest, ALateEndOfAReplacedLoadIsNotTheCompletionOfThePageAfterIt) {
+  start("name=T\nlate_completion=slow\n");
+  create();
+  browser_.LoadUri(u"http://slow1.test/");
+  ASSERT_TRUE(listener_->wait_for("console testengine: loaded http://slow1.test/"));
+  // slow2's navigation comes with slow1's end after it, then its console
+  // line: once that line is in, slow1's end has been handled.
+  browser_.LoadUri(u"http://slow2.test/");
+  ASSERT_TRUE(listener_->wait_for("console testengine: loaded http://slow2.test/"));
+  const auto state = browser_.GetContent()->load_state();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(qv_test::narrow(state->url), "http://slow2.test/");
+  EXPECT_FALSE(state->document_complete) << "slow1's end was taken for slow2's";
+
   const std::size_t mark = listener_->calls().size();
   browser_.LoadUri(u"http://b.test/");
-  std::remove(hold.c_str());
-  ASSERT_TRUE(listener_->wait_for("complete", 2)) << ::testing::PrintToString(listener_->calls());
+  ASSERT_TRUE(listener_->wait_for("complete")) << ::testing::PrintToString(listener_->calls());
   const auto calls = listener_->calls();
-  const auto first = [&](const std::string& line) {
-    return std::find(calls.begin() + mark, calls.end(), line) - calls.begin();
-  };
-  EXPECT_LT(first("navigate http://b.test/ new"), first("complete")) << ::testing::PrintToString(calls);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "complete"), 1) << ::testing::PrintToString(calls);
+  const auto b = std::find(calls.begin() + mark, calls.end(), "navigate http://b.test/ new");
+  EXPECT_LT(b, std::find(calls.begin(), calls.end(), "complete")) << "only b's own end completes a page";
   EXPECT_TRUE(qv_test::eventually([&] { return browser_.IsJsReady(); }));
   EXPECT_TRUE(qv_test::eventually([&] { return browser_.GetLoadProgress() == 100; }));
 }

@@ -341,11 +341,13 @@ std::vector<wire_case> events() {
   navigate_event navigate;
   navigate.browser_id = 2;
   navigate.text = u"u";
-  cases.push_back(message("1003 navigate", navigate, "eb030000 02000000 7500 0000"));
+  navigate.load = 5;
+  cases.push_back(message("1003 navigate", navigate, "eb030000 02000000 7500 0000 05000000"));
 
   document_complete_event complete;
   complete.browser_id = 2;
-  cases.push_back(message("1004 document_complete", complete, "ec030000 02000000"));
+  complete.load = 5;
+  cases.push_back(message("1004 document_complete", complete, "ec030000 02000000 05000000"));
 
   console_message_event console;
   console.browser_id = 2;
@@ -437,6 +439,33 @@ TEST(CatalogueTest, AScriptFailureIsTheEmptyResultToAReaderOfTheResultAlone) {
     EXPECT_TRUE(reply.result == c.result);
     EXPECT_TRUE(reply.error_text.empty());
   }
+}
+
+// The load number came after the first fields of navigate and
+// document_complete: a reader of those alone finds them where they were,
+// and an event of a host that never wrote it reads load 0.
+TEST(CatalogueTest, TheLoadNumberIsALaterFieldThatOlderReadersAndWritersDoWithout) {
+  const bytes_t numbered = from_hex("02000000 7500 0000 05000000");
+  imessage older = incoming(numbered);
+  EXPECT_EQ(older.read<std::int32_t>(), 2);
+  tools::module_wstring url;
+  older.read_wstring(url);
+  EXPECT_TRUE(url == u"u");
+
+  const bytes_t unnumbered_navigate = from_hex("02000000 7500 0000");
+  navigate_event navigate;
+  navigate.load = 9;
+  read_fields(incoming(unnumbered_navigate), navigate);
+  EXPECT_EQ(navigate.browser_id, 2);
+  EXPECT_TRUE(navigate.text == u"u");
+  EXPECT_EQ(navigate.load, 0u);
+
+  const bytes_t unnumbered_complete = from_hex("02000000");
+  document_complete_event complete;
+  complete.load = 9;
+  read_fields(incoming(unnumbered_complete), complete);
+  EXPECT_EQ(complete.browser_id, 2);
+  EXPECT_EQ(complete.load, 0u);
 }
 
 TEST(CatalogueTest, ReadingTheSettingsFillsTheFirstEightFieldsOnly) {

@@ -55,6 +55,7 @@ TEST(PageScriptStatementsTest, FixedStatementsAreExact) {
       {ps::kInspectorStart, "_QV.inspector.start();"},
       {ps::kInspectorStop, "_QV.inspector.stop();"},
       {ps::kDocumentSize, "return _QV.env.documentSizeStr();"},
+      {ps::kFocusTakesKeys, "return _QV.env.focusTakesKeys();"},
       {ps::kFallbackSize,
        "var html = document.getElementsByTagName(\"html\")[0], width, height; width = "
        "Math.max(document.body.scrollWidth * 1, html.scrollWidth * 1); height = "

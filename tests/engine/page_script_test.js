@@ -180,6 +180,47 @@ function inject(page, extra) {
   check("inline style", page.target.getAttribute("style"), "color: \"red\"; content: '\\'';");
 }
 {
+  // Whether the page's focus takes the scrolling keys itself.
+  const page = makePage();
+  const w = inject(page);
+  w.run();
+  const QV = w.window._QV;
+  const input = type => { const n = el("input"); if (type) n.type = type; return n; };
+  const scroller = (overflow, tall) => {
+    const n = el("div");
+    n.computed = { "overflow-y": overflow };
+    n.clientHeight = 100;
+    n.scrollHeight = tall ? 400 : 100;
+    n.clientWidth = n.scrollWidth = 50;
+    return n;
+  };
+  const rows = [
+    ["nothing focused", null, "0"],
+    ["the body", page.body, "0"],
+    ["a plain element", page.target, "0"],
+    ["a text field", input(), "1"],
+    ["a search field", input("search"), "1"],
+    ["a number field", input("NUMBER"), "1"],
+    ["a radio button", input("radio"), "1"],
+    ["a button", input("button"), "0"],
+    ["a check box", input("checkbox"), "0"],
+    ["a text area", el("textarea"), "1"],
+    ["a list", el("select"), "1"],
+    ["a frame", el("iframe"), "1"],
+    ["an editable element", Object.assign(el("div"), { isContentEditable: true }), "1"],
+    ["an element that scrolls its content", scroller("auto", true), "1"],
+    ["a scrolling element with nothing to scroll", scroller("auto", false), "0"],
+    ["an element whose overflow is hidden", scroller("hidden", true), "0"],
+  ];
+  rows.forEach(([name, focused, expected]) => {
+    page.doc.activeElement = focused;
+    check("focus takes keys: " + name, QV.env.focusTakesKeys(), expected);
+  });
+  page.doc.activeElement = page.body;
+  page.doc.designMode = "on";
+  check("focus takes keys: a document in design mode", QV.env.focusTakesKeys(), "1");
+}
+{
   // An engine that reports its console itself: the capture is silent.
   const page = makePage();
   const w = inject(page, { __qvNativeConsole: true });

@@ -236,12 +236,21 @@ TEST_F(PlugRunHookListenerTest, TheListenerDropsUnknownButtonsAndAClosingBrowser
          l.OnDocumentComplete();
          l.OnConsoleMessage(u"");
        },
-       {{event_kind::navigate, 3}, {event_kind::document_complete, 3}, {event_kind::console_message, 3}}},
+       {{event_kind::navigate, 3}, {event_kind::document_complete, 3, 0}, {event_kind::console_message, 3}}},
+      {"a ready browser's numbered load",
+       pluginhost::state_ready,
+       [](auto& l) {
+         l.OnNavigateOfLoad(u"http://a/", 7);
+         l.OnDocumentCompleteOfLoad(7);
+       },
+       {{event_kind::navigate, 3}, {event_kind::document_complete, 3, 7}}},
       {"a closing browser's page reports",
        pluginhost::state_closing,
        [](auto& l) {
          l.OnNavigate(u"http://a/");
          l.OnDocumentComplete();
+         l.OnNavigateOfLoad(u"http://a/", 8);
+         l.OnDocumentCompleteOfLoad(8);
          l.OnConsoleMessage(u"the page says hello");
        },
        {}},

@@ -56,6 +56,10 @@ class listener : public plugin_api::IPluginListenerApi, public plugin_api::IBrow
   explicit listener(recorder& r) : r_(r) {}
   void OnNavigate(const char16_t* url) override { r_.add("navigate " + narrow(url)); }
   void OnDocumentComplete() override { r_.add("complete"); }
+  void OnNavigateOfLoad(const char16_t* url, unsigned load) override {
+    r_.add("navigate " + std::to_string(load) + " " + narrow(url));
+  }
+  void OnDocumentCompleteOfLoad(unsigned load) override { r_.add("complete " + std::to_string(load)); }
   void OnMouseButton(int b, int a, int x, int y) override {
     r_.add("button " + std::to_string(b) + std::to_string(a) + std::to_string(x) + std::to_string(y));
   }
@@ -162,11 +166,11 @@ TEST_F(TestEngineTest, BrowserReportsInFixedOrder) {
   EXPECT_GE(handle, 1);
   api_.LoadUri(handle, u"http://a.test/");
   EXPECT_EQ(recorder_.wait_for(4),
-            (std::vector<std::string>{"ready 0", "navigate http://a.test/",
-                                      "console testengine: loaded http://a.test/", "complete"}));
+            (std::vector<std::string>{"ready 0", "navigate 1 http://a.test/",
+                                      "console testengine: loaded http://a.test/", "complete 1"}));
   EXPECT_EQ(api_.GetLoadProgress(handle), 100);
   api_.Reload(handle, true);
-  recorder_.wait_for(7);
+  EXPECT_EQ(recorder_.wait_for(7).back(), "complete 2") << "a reload is a load of its own";
   api_.DestroyBrowser(handle);
   EXPECT_EQ(recorder_.lines().back(), "destroyed");
   EXPECT_EQ(recorder_.lines().size(), 8u);
@@ -188,11 +192,11 @@ TEST_F(TestEngineTest, AScriptAddressReportsNothingAndAPagelessLoadOnlyItsComple
   api_.LoadUri(handle, u"JavaScript:void(0)");
   api_.LoadUri(handle, u"http://gone.test/");
   api_.LoadUri(handle, u"http://b.test/");
-  EXPECT_EQ(
-      recorder_.wait_for(8),
-      (std::vector<std::string>{
-          "ready 0", "navigate http://a.test/", "console testengine: loaded http://a.test/", "complete",
-          "complete", "navigate http://b.test/", "console testengine: loaded http://b.test/", "complete"}));
+  EXPECT_EQ(recorder_.wait_for(8),
+            (std::vector<std::string>{"ready 0", "navigate 1 http://a.test/",
+                                      "console testengine: loaded http://a.test/", "complete 1", "complete 2",
+                                      "navigate 3 http://b.test/",
+                                      "console testengine: loaded http://b.test/", "complete 3"}));
   const std::string id = std::to_string(handle);
   std::u16string line = u"LoadUri ";
   line.append(id.begin(), id.end());
@@ -216,8 +220,39 @@ TEST_F(TestEngineTest, ReportsWaitWhileTheHoldFileExists) {
   EXPECT_TRUE(recorder_.lines().empty()) << "a report came while the hold file existed";
   std::remove(hold.c_str());
   EXPECT_EQ(recorder_.wait_for(4),
-            (std::vector<std::string>{"ready 0", "navigate http://held.test/",
-                                      "console testengine: loaded http://held.test/", "complete"}));
+            (std::vector<std::string>{"ready 0", "navigate 1 http://held.test/",
+                                      "console testengine: loaded http://held.test/", "complete 1"}));
+  api_.DestroyBrowser(handle);
+}
+
+// A load named by late_completion ends only after the next load's
+// navigation, with its own number; the progress is the page's own.
+TEST_F(TestEngineTest, ALateCompletionComesAfterTheNextNavigationWithItsOwnNumber) {
+  ASSERT_TRUE(init("late_completion=slow\n"));
+  listener l(recorder_);
+  int handle = create(l);
+  api_.LoadUri(handle, u"http://slow.test/");
+  ASSERT_EQ(recorder_.wait_for(3).size(), 3u);
+  api_.LoadUri(handle, u"http://b.test/");
+  EXPECT_EQ(
+      recorder_.wait_for(7),
+      (std::vector<std::string>{"ready 0", "navigate 1 http://slow.test/",
+                                "console testengine: loaded http://slow.test/", "navigate 2 http://b.test/",
+                                "complete 1", "console testengine: loaded http://b.test/", "complete 2"}));
+  EXPECT_EQ(api_.GetLoadProgress(handle), 100);
+  api_.DestroyBrowser(handle);
+}
+
+// unnumbered: the reports of a plugin built before load numbers.
+TEST_F(TestEngineTest, UnnumberedReportsCarryNoLoadNumbers) {
+  ASSERT_TRUE(init("unnumbered=1\npageless=gone\n"));
+  listener l(recorder_);
+  int handle = create(l);
+  api_.LoadUri(handle, u"http://a.test/");
+  api_.LoadUri(handle, u"http://gone.test/");
+  EXPECT_EQ(recorder_.wait_for(5),
+            (std::vector<std::string>{"ready 0", "navigate http://a.test/",
+                                      "console testengine: loaded http://a.test/", "complete", "complete"}));
   api_.DestroyBrowser(handle);
 }
 

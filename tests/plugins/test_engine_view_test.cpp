@@ -19,6 +19,8 @@ struct quiet_listener : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdLi
   void OnBrowserReady(int) override {}
   void OnBrowserDestroyed() override { destroyed = true; }
   void OnConsoleMessage(const char16_t*) override {}
+  void OnNavigateOfLoad(const char16_t*, unsigned) override {}
+  void OnDocumentCompleteOfLoad(unsigned) override {}
   void set_instance_id(int h) override { handle = h; }
   int handle = -1;
   bool destroyed = false;

@@ -104,8 +104,8 @@ class fake_frame : public IQVFrame {
 
 // A page view with the scroll model of a real one: positions, limits, client
 // and document sizes as the test sets them. Scroll calls move the fake and
-// are written down; ScrollToY spreads through the workspace's view list when
-// the workspace scrolls synchronized, as a real view does.
+// are written down; ScrollToX and ScrollToY spread through the workspace's
+// view list when the workspace scrolls synchronized, as a real view does.
 class fake_view : public virtual IQVView {
  public:
   fake_view(std::string name, call_log& log, CQVWorkspaceKey key)
@@ -130,6 +130,14 @@ class fake_view : public virtual IQVView {
   void SetScrollY(int value) override {
     call("SetScrollY " + std::to_string(value));
     y = value;
+  }
+  void ScrollToX(int value) override {
+    call("ScrollToX " + std::to_string(value));
+    if (GetContextData(key)->settings->synchronizedScrolling != 0) {
+      GetViewLists(key)->views.SyncScrollX(value);
+    } else {
+      SetScrollX(value);
+    }
   }
   void ScrollToY(int value) override {
     call("ScrollToY " + std::to_string(value));

@@ -75,6 +75,56 @@ TEST(ScrollStepsTest, WheelStaysInsideTheRange) {
   }
 }
 
+// Which key scrolls how far: a key's step from a bar at 100 of a page of
+// 250 with the limit 700, never outside 0 .. 700.
+TEST(ScrollStepsTest, KeysTakeTheirBarsStepsInsideTheRange) {
+  struct Case {
+    const char* name;
+    int key;
+    bool ctrl, alt, shift;
+    bool scrolls;
+    bool horizontal;
+    int want;  // from 100
+  };
+  const Case cases[] = {
+      {"Up", 0x26, false, false, false, true, false, 70},
+      {"Down", 0x28, false, false, false, true, false, 130},
+      {"Left", 0x25, false, false, false, true, true, 70},
+      {"Right", 0x27, false, false, false, true, true, 130},
+      {"Page Up", 0x21, false, false, false, true, false, 0},
+      {"Page Down", 0x22, false, false, false, true, false, 350},
+      {"Home", 0x24, false, false, false, true, false, 0},
+      {"End", 0x23, false, false, false, true, false, 700},
+      {"Ctrl+Home", 0x24, true, false, false, true, false, 0},
+      {"Ctrl+End", 0x23, true, false, false, true, false, 700},
+      {"Ctrl+Down", 0x28, true, false, false, false, false, 0},
+      {"Ctrl+Left (a word in a field)", 0x25, true, false, false, false, false, 0},
+      {"Ctrl+Page Down", 0x22, true, false, false, false, false, 0},
+      {"Alt+Left (Back)", 0x25, false, true, false, false, false, 0},
+      {"Alt+Home (the home page)", 0x24, false, true, false, false, false, 0},
+      {"Shift+End (a selection)", 0x23, false, false, true, false, false, 0},
+      {"Shift+Down", 0x28, false, false, true, false, false, 0},
+      {"Space", 0x20, false, false, false, false, false, 0},
+      {"Tab", 0x09, false, false, false, false, false, 0},
+      {"A", 'A', false, false, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyScrollStep step;
+    ASSERT_EQ(c.scrolls, KeyScrollStepFor(c.key, c.ctrl, c.alt, c.shift, step));
+    if (!c.scrolls) continue;
+    EXPECT_EQ(c.horizontal, step.horizontal);
+    EXPECT_EQ(c.want, KeyScrollPosition(step.code, 100, 250, 700));
+  }
+  // Near the ends the steps stop there; a view with nothing to scroll stays.
+  EXPECT_EQ(0, KeyScrollPosition(SB_PAGEUP, 200, 250, 700));
+  EXPECT_EQ(700, KeyScrollPosition(SB_PAGEDOWN, 690, 250, 700));
+  EXPECT_EQ(0, KeyScrollPosition(SB_LINEUP, 10, 250, 700));
+  EXPECT_EQ(700, KeyScrollPosition(SB_LINEDOWN, 690, 250, 700));
+  EXPECT_EQ(0, KeyScrollPosition(SB_BOTTOM, 0, 250, 0));
+  EXPECT_EQ(0, KeyScrollPosition(SB_PAGEDOWN, 0, 250, 0));
+}
+
 TEST(ScrollStepsTest, TouchpadDeltasAddUpToNotches) {
   WheelNotches notches;
   EXPECT_EQ(0, notches.Add(40));

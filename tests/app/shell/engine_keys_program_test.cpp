@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "tests/app/shell/program_session.h"
@@ -195,6 +196,25 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
     ASSERT_TRUE(journal_has(call("Reload", "1"), mark));
   }
 
+  // Where the views last placed the test engine's browser, from the
+  // journal's lines after mark ("SetPositionAndSize <handle> x y w h r"):
+  // its origin is the negated scroll position of the workspace's views,
+  // which scroll in step. False when no placement came after mark.
+  bool engine_origin(std::size_t mark, int& x, int& y) {
+    const std::string prefix = call("SetPositionAndSize") + " ";
+    const std::vector<std::string> lines = journal();
+    bool found = false;
+    for (std::size_t i = mark; i < lines.size(); ++i) {
+      if (lines[i].rfind(prefix, 0) != 0) continue;
+      found = std::sscanf(lines[i].c_str() + prefix.size(), "%d %d", &x, &y) == 2;
+    }
+    if (found) {
+      x = -x;
+      y = -y;
+    }
+    return found;
+  }
+
   // The home page, a second page in another colour, and pages the address
   // bar is sent to, all reporting their keys.
   qv_test::page_server keys{{{"/home", keys_page("#2A7F3C")},
@@ -247,6 +267,91 @@ TEST_F(EngineKeysProgramTest, RefreshKeysReloadEveryEngineOnceWhateverRoadTheyTa
     // WebKit's own reload after the last one has loaded the page again.
     ASSERT_TRUE(webkit_shows(kHomeColour));
     EXPECT_EQ(asked("/home"), pages + 2);
+  }
+}
+
+// With Auto height (the default) the engines' browsers are as tall as
+// WebKit's page of 3000 pixels and cannot scroll it: each scrolling key the
+// page has no use for moves the views' own scrolling, as the wheel does, in
+// step in every engine of the workspace (the test engine's browser, in its
+// own tab, is placed at the views' scroll position). Keys typed into the
+// page's text field stay the field's and scroll nothing.
+TEST_F(EngineKeysProgramTest, ScrollingKeysInATallPageScrollTheViewsWithAutoHeight) {
+  ASSERT_NO_FATAL_FAILURE(start_at_home());
+  ASSERT_TRUE(qv_test::eventually(
+      [&] {
+        const std::string sized = call("SetPositionAndSize") + " 0 0 ";
+        for (const std::string& line : journal())
+          if (line.rfind(sized, 0) == 0 && line.find(" 3000 ") != std::string::npos) return true;
+        return false;
+      },
+      60000ms))
+      << "the browsers never took the page's height";
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_webkit());
+
+  // Each key after the one before it has moved the views: kLine, a page
+  // (the view's height) and the end are checked against each other.
+  constexpr int kLine = 30, kUnknown = -1;
+  int page = 0, end = 0, across = 0;
+  struct row {
+    const char* key;
+    bool horizontal;
+    int expected;  // kUnknown: any other place, kept in *seen
+    int* seen;
+  } rows[] = {
+      {"Down", false, kLine, nullptr},        {"Up", false, 0, nullptr},
+      {"Next", false, kUnknown, &page},       {"Prior", false, 0, nullptr},
+      {"End", false, kUnknown, &end},         {"Home", false, 0, nullptr},
+      {"ctrl+End", false, kUnknown, nullptr}, {"ctrl+Home", false, 0, nullptr},
+      {"Right", true, kUnknown, &across},     {"Left", true, 0, nullptr},
+  };
+  int x = 0, y = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.key);
+    const int before = r.horizontal ? x : y;
+    const std::size_t mark = journal().size();
+    ASSERT_TRUE(xdo({"key", r.key}));
+    ASSERT_TRUE(qv_test::eventually(
+        [&] {
+          int nx = 0, ny = 0;
+          if (!engine_origin(mark, nx, ny)) return false;
+          const int now = r.horizontal ? nx : ny;
+          if (r.expected == kUnknown ? now == before : now != r.expected) return false;
+          x = nx;
+          y = ny;
+          return true;
+        },
+        60000ms))
+        << "the views did not scroll";
+    if (r.seen != nullptr) *r.seen = r.horizontal ? x : y;
+    if (std::string(r.key) == "ctrl+End") EXPECT_EQ(y, end) << "Ctrl+End is End";
+  }
+  EXPECT_GT(page, kLine) << "a page is the view's height";
+  EXPECT_GT(end, page);
+  EXPECT_LE(end, 3000);
+  EXPECT_GT(across, 0);
+
+  // In the text field, Home, End and the arrows are the field's: the views
+  // stay at the top until a Down typed in the page's body moves them a line.
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_field());
+  const std::size_t mark = journal().size();
+  for (const char* key : {"End", "Home", "Down", "Next"}) {
+    const std::string report = std::string("/key/") + (std::string(key) == "Down"   ? "ArrowDown"
+                                                       : std::string(key) == "Next" ? "PageDown"
+                                                                                    : key);
+    const std::size_t count = asked(report);
+    ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", key}, report, count + 1));
+  }
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_webkit());
+  ASSERT_TRUE(xdo({"key", "Down"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return engine_origin(mark, x, y) && y == kLine; }, 60000ms));
+  const std::string prefix = call("SetPositionAndSize") + " ";
+  const std::vector<std::string> lines = journal();
+  for (std::size_t i = mark; i < lines.size(); ++i) {
+    if (lines[i].rfind(prefix, 0) != 0) continue;
+    int px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str() + prefix.size(), "%d %d", &px, &py), 2);
+    EXPECT_TRUE(py == 0 || py == -kLine) << "a key of the field scrolled the views: " << lines[i];
   }
 }
 

@@ -49,7 +49,8 @@ using Bar = CQVWorkspaceCompareBrowserToolBar;
 const CQVWorkspaceKey kKey{0, kWorkspaceModeCompare};
 
 // The main window: records the main-window messages the panes send and the
-// engine keys that reach it (and takes them).
+// engine keys that reach it (and takes them, unless told to pass them on as
+// the program's main window does with a key that is no shortcut).
 class MainWindow : public wxFrame, public IQVKeyMessageHandler {
  public:
   MainWindow() : wxFrame(nullptr, wxID_ANY, "compare", wxPoint(0, 0), wxSize(1000, 600)) {
@@ -63,8 +64,9 @@ class MainWindow : public wxFrame, public IQVKeyMessageHandler {
     std::ostringstream text;
     text << std::hex << message << std::dec << " " << virtualKey << " " << keys[0];
     keysSeen.push_back(text.str());
-    return true;
+    return takesKeys;
   }
+  bool takesKeys = true;
   Lines keysSeen;
   std::vector<wxString> messages;
 };
@@ -557,6 +559,32 @@ TEST_F(CompareWorkspaceTest, ThePanesKeysActInTheirPaneOnceAndOtherKeysGoOnUp) {
   utl::SendPrivateMessage(View(1), WM_QV_ENGINE_KEYEVENT, 0, utl::CopyOf(CQVKeyEvent{kF6, kDown}));
   ASSERT_TRUE(Until([&] { return !main_->keysSeen.empty(); }));
   EXPECT_EQ(main_->keysSeen, Lines{"a02 117 0"});
+}
+
+// A scrolling key that neither the page nor the program uses scrolls the
+// panes (synchronized) as in every workspace's views, with Auto height
+// only: without it the engine's browser scrolls its page itself.
+TEST_F(CompareWorkspaceTest, ScrollingKeysNothingUsesScrollThePanesWithAutoHeightOnly) {
+  main_->takesKeys = false;
+  CQVContextData& settings = GetContextData(kKey)->settings;
+  ASSERT_EQ(settings->synchronizedScrolling, 1);
+  const int limit = View(1)->GetScrollLimitY();
+  ASSERT_GT(limit, 0) << "the browser is taller than its pane";
+  constexpr int kEnd = 0x23, kHome = 0x24, kDown = 0x100;
+  const auto press = [&](int key) {
+    utl::SendPrivateMessage(View(1), WM_QV_ENGINE_KEYEVENT, 0, utl::CopyOf(CQVKeyEvent{key, kDown}));
+    Settle();
+  };
+  const auto both_at = [&](int y) { return View(0)->GetScrollPosY() == y && View(1)->GetScrollPosY() == y; };
+  settings->automaticSize = 0;
+  press(kEnd);
+  EXPECT_TRUE(both_at(0));
+  settings->automaticSize = 1;
+  press(kEnd);
+  EXPECT_TRUE(Until([&] { return both_at(limit); }))
+      << View(0)->GetScrollPosY() << " " << View(1)->GetScrollPosY();
+  press(kHome);
+  EXPECT_TRUE(Until([&] { return both_at(0); }));
 }
 
 TEST_F(CompareWorkspaceTest, OpenLoadsTheChosenFilesAddressAndACancelLoadsNothing) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/scroll_steps.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/workspace_messages.h"
 #include "tests/support/fake_workspace_windows.h"
@@ -482,6 +483,52 @@ TEST_F(WindowListsTest, WheelNeedsASourceOrAFocusedViewAndScrollsTheWorkspaceOnc
   int x = 0, y = 0, w = 0, h = 0;
   lists->views.GetRememberedScroll(x, y, w, h);
   EXPECT_EQ(y, 70);
+}
+
+// A key's step: a page is the source view's own client size, across
+// scrolls with ScrollToX, and a synchronized workspace follows the source.
+TEST_F(WindowListsTest, AKeysStepMovesTheSourceOnItsAxisWithinItsLimits) {
+  auto a = browser("a");
+  auto b = browser("b");
+  for (auto* view : {a.get(), b.get()}) {
+    view->limitX = 500;
+    view->limitY = 2000;
+  }
+  a->client = wxSize(400, 600);
+  b->client = wxSize(300, 250);
+  (*settings)->synchronizedScrolling = 0;
+  b->focus = true;
+  lists->views.ScrollByStep(a.get(), false, SB_PAGEDOWN);
+  EXPECT_EQ(log.lines(), (Strings{"a ScrollToY 600", "a SetScrollY 600"})) << "the source before the focus";
+  lists->views.ScrollByStep(a.get(), false, SB_BOTTOM);
+  EXPECT_EQ(a->y, 2000);
+  log.clear();
+  lists->views.ScrollByStep(a.get(), false, SB_PAGEDOWN);
+  EXPECT_TRUE(log.lines().empty()) << "at the end nothing moves";
+  lists->views.ScrollByStep(a.get(), true, SB_LINERIGHT);
+  EXPECT_EQ(log.lines(), (Strings{"a ScrollToX 30", "a SetScrollX 30"}));
+  lists->views.ScrollByStep(a.get(), true, SB_LINELEFT);
+  lists->views.ScrollByStep(a.get(), true, SB_LINELEFT);
+  EXPECT_EQ(a->x, 0) << "not before the start";
+  EXPECT_EQ((std::vector<int>{b->x, b->y}), (std::vector<int>{0, 0})) << "not synchronized: the source alone";
+
+  // No source: the focused view, with its own page.
+  lists->views.ScrollByStep(nullptr, false, SB_PAGEDOWN);
+  EXPECT_EQ(b->y, 250);
+
+  // Synchronized: every view goes where the source's step takes it.
+  (*settings)->synchronizedScrolling = 1;
+  lists->views.ScrollByStep(b.get(), false, SB_PAGEUP);
+  EXPECT_EQ((std::vector<int>{a->y, b->y}), (std::vector<int>{0, 0}));
+  lists->views.ScrollByStep(b.get(), false, SB_PAGEDOWN);
+  EXPECT_EQ((std::vector<int>{a->y, b->y}), (std::vector<int>{250, 250}));
+  lists->views.ScrollByStep(b.get(), true, SB_LINERIGHT);
+  EXPECT_EQ((std::vector<int>{a->x, b->x}), (std::vector<int>{30, 30}));
+  // Neither a source nor a focus: nothing.
+  b->focus = false;
+  log.clear();
+  lists->views.ScrollByStep(nullptr, false, SB_TOP);
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(WindowListsTest, ScrollOthersMovesAllButTheExceptedOneWithinTheirLimits) {

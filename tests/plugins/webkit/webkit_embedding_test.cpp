@@ -48,6 +48,16 @@ struct recorder : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener
   void OnConsoleMessage(const char16_t* text) override {
     reports.push_back("console " + qv_test::narrow(text));
   }
+  // Numbered reports are written down as the plain ones, with their numbers
+  // kept apart.
+  void OnNavigateOfLoad(const char16_t* url, unsigned load) override {
+    navigated.push_back(load);
+    OnNavigate(url);
+  }
+  void OnDocumentCompleteOfLoad(unsigned load) override {
+    completed.push_back(load);
+    OnDocumentComplete();
+  }
   void set_instance_id(int id) override { handle = id; }
 
   bool saw(const std::string& report) const {
@@ -58,6 +68,7 @@ struct recorder : plugin_api::IPluginListenerApi, plugin_api::IBrowserIdListener
   }
 
   std::vector<std::string> reports;
+  std::vector<unsigned> navigated, completed;
   int handle = -1;
   int readyWindow = -1;
 };
@@ -172,6 +183,10 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndF
   entry<plugin_api::LoadUri_fn>(library, "LoadUri")(r.handle, wide.c_str());
   ASSERT_TRUE(run_until([&] { return r.saw("complete"); }));
   EXPECT_TRUE(r.saw("navigate " + url));
+  // The navigation and the completion name the same load.
+  ASSERT_EQ(r.navigated.size(), 1u);
+  EXPECT_GT(r.navigated[0], 0u);
+  EXPECT_EQ(r.completed, r.navigated);
 
   double share = 0;
   run_until([&] { return (share = qv_test::colour_share(ownerWindow, 200, 40, 120)) >= 0.95; }, 10s);
