@@ -180,6 +180,7 @@ bool DocumentCore::publish_css_side(std::uint64_t load, std::shared_ptr<css::Css
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (shutting_down_ || load != load_ || !load_open_) return false;
+    if (styles) styles->set_viewport(viewport_);
     released = std::move(retired_css_side_);
     retired_css_side_ = std::move(css_side_);
     css_side_ = std::move(styles);
@@ -187,6 +188,19 @@ bool DocumentCore::publish_css_side(std::uint64_t load, std::shared_ptr<css::Css
   // The oldest read goes outside the lock: its sheets may be large.
   released.reset();
   return true;
+}
+
+void DocumentCore::set_viewport(const css::CssViewport& viewport) {
+  if (!viewport.usable()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  viewport_ = viewport;
+  for (const auto& styles : {css_side_, retired_css_side_})
+    if (styles) styles->set_viewport(viewport);
+}
+
+css::CssViewport DocumentCore::viewport() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return viewport_;
 }
 
 void DocumentCore::notify_css_changed() {

@@ -70,9 +70,14 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   // well, since the tools may still hold its sheets; the document lets both
   // go when it shuts down.
   std::shared_ptr<css::CssDocumentStyles> css_side() const;
-  // Publishes styles when load is still the current load; returns whether it
-  // did.
+  // Publishes styles when load is still the current load, with the
+  // document's viewport; returns whether it did.
   bool publish_css_side(std::uint64_t load, std::shared_ptr<css::CssDocumentStyles> styles);
+
+  // The viewport of the document's CSS side: given to the published sides
+  // at once and to every later one (an unusable size is ignored).
+  void set_viewport(const css::CssViewport& viewport);
+  css::CssViewport viewport() const;
 
   // Trees replaced by a newer load stay for a second, so that raw node
   // pointers read just before the replacement stay valid; the event thread
@@ -143,6 +148,7 @@ class DocumentCore : public std::enable_shared_from_this<DocumentCore> {
   std::shared_ptr<const html::detail::TreeSet> published_;
   std::shared_ptr<css::CssDocumentStyles> css_side_;
   std::shared_ptr<css::CssDocumentStyles> retired_css_side_;
+  css::CssViewport viewport_;
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::shared_ptr<const html::detail::TreeSet>>>
       retired_;
   Clock clock_;

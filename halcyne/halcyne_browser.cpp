@@ -87,6 +87,14 @@ tools::module_wstring HalcyneBrowser::charset() const {
   return tools::windows::utf8_to_utf16(charset);
 }
 
+void HalcyneBrowser::set_viewport(const css::CssViewport& viewport) {
+  if (owner_) owner_->core->set_viewport(viewport);
+}
+
+css::CssViewport HalcyneBrowser::viewport() const {
+  return owner_ ? owner_->core->viewport() : css::CssViewport();
+}
+
 const html::HtmlNode* HalcyneBrowser::get_html_tree(const html::ConditionTarget& target) const {
   return owner_ ? owner_->core->tree(target) : nullptr;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "halcyne/css/css_manipulator.h"
+#include "halcyne/css/css_viewport.h"
 #include "halcyne/halcyne_event_listener.h"
 #include "halcyne/halcyne_export.h"
 #include "halcyne/html/condition_target.h"
@@ -84,6 +85,16 @@ class HALCYNE_API HalcyneBrowser {
   // sheets are rebuilt: those of the last load whose trees were read, or an
   // empty set before. See halcyne/css/document_css.h.
   std::shared_ptr<css::CssManipulator> get_css_manipulator() const;
+
+  // The size, in CSS pixels, that the page's media queries and viewport
+  // units are resolved against (css/css_viewport.h): 1280 x 1024 until set.
+  // It holds for the page shown and every later load; copies of the handle
+  // share it. Style summaries asked for after the call see the new size
+  // (the cascade drops what it kept for the old one); summaries made
+  // before keep theirs. A size that is not finite, or negative, is
+  // ignored. Nothing for a handle without a document.
+  void set_viewport(const css::CssViewport& viewport);
+  css::CssViewport viewport() const;
 
   bool operator==(const HalcyneBrowser& other) const { return owner_ == other.owner_; }
   bool operator!=(const HalcyneBrowser& other) const { return owner_ != other.owner_; }

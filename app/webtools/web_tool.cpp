@@ -284,6 +284,10 @@ void CQVWebTool::RefreshLayoutView(bool flag) {
   if (layout != nullptr) layout->RefreshLayout(flag);
 }
 
+void CQVWebTool::SetLayoutViewport(const css::CssViewport& viewport) {
+  if (controller_) controller_->SetLayoutViewport(viewport);
+}
+
 const html::HtmlNode* CQVWebTool::GetInspectedNode() const {
   return controller_ ? controller_->GetHtmlInspector().GetInspectedNode() : nullptr;
 }

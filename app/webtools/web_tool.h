@@ -96,6 +96,7 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   void AttachDocumentToBrowser(qvengine::Browser& browser) override;
   bool IsDocumentLoaded() const override;
   void RefreshLayoutView(bool flag) override;
+  void SetLayoutViewport(const css::CssViewport& viewport) override;
   const html::HtmlNode* GetInspectedNode() const override;
   bool IsInspecting() const override;
   void OnElementSelected(const CQVElementSelection& selection) override;

@@ -34,8 +34,16 @@ void CQVWebToolController::TurnOn() {
     ClearTools();
     return;
   }
+  // A size the engines took while the pane was hidden: the tab shown
+  // answers for it now.
+  const bool resized = viewportChanged_;
+  viewportChanged_ = false;
   if (background_->loaded != 0) {
-    if (treeBuilt == 0) BuildTools();
+    if (treeBuilt == 0) {
+      BuildTools();
+    } else if (resized) {
+      inspector_.RefreshSelectedTab();
+    }
   } else if (background_->failed == 0) {
     ShowToolsLoading();
   } else {
@@ -97,6 +105,17 @@ void CQVWebToolController::ShowLoadFailed() {
 void CQVWebToolController::OnDocumentCssChanged() {
   if (cssFrame_ != nullptr) cssFrame_->RefillStyleSheets();
   inspector_.RefreshSelectedTab();
+}
+
+void CQVWebToolController::SetLayoutViewport(const css::CssViewport& viewport) {
+  halcyne::HalcyneBrowser& document = background_->Document();
+  if (!viewport.usable() || document.viewport() == viewport) return;
+  document.set_viewport(viewport);
+  if (IsPaneShown()) {
+    inspector_.RefreshSelectedTab();
+  } else {
+    viewportChanged_ = true;
+  }
 }
 
 void CQVWebToolController::OnTargetChanged() {

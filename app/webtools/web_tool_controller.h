@@ -45,8 +45,9 @@ class CQVWebToolController {
   // The pane was shown: clears the reopen flag, refills the console's
   // "Send to" list, then brings the tools up to the page: cleared without
   // a page ("" or "about:blank"), built once the document has loaded
-  // (not again for the same page), loading while it loads, cleared after a
-  // failed load.
+  // (not again for the same page: the inspector's shown tab is refreshed
+  // when the engines took another size meanwhile), loading while it loads,
+  // cleared after a failed load.
   void TurnOn();
   // The Design workspace goes to url: inspection ends, the tools show the
   // loading state at once (shown or hidden) and the document loads url.
@@ -64,6 +65,13 @@ class CQVWebToolController {
   // tool refills its sheet list keeping its choice, the inspector refreshes
   // its selected tab.
   void OnDocumentCssChanged();
+  // The Design engines lay the page out at another size (CSS pixels): the
+  // background document takes it for this page and the next, and, while
+  // the pane is shown, the inspector refreshes its selected tab, so that
+  // Style, Computed and Layout answer for that size (hidden, at the next
+  // TurnOn). The CSS tool shows the sheets as they are whatever the size:
+  // it is left alone. The same size again changes nothing.
+  void SetLayoutViewport(const css::CssViewport& viewport);
 
   // The pane exists and is shown (or folded).
   bool IsPaneShown() const;
@@ -116,4 +124,6 @@ class CQVWebToolController {
   CQVContext::Impl::Data* designRecord_;
   CQVBrowserViewList* list_;
   wxString url_;
+  // The document took a new size while the pane was hidden.
+  bool viewportChanged_ = false;
 };

@@ -18,6 +18,9 @@
 #include "app/webtools/web_tool_console_output_view.h"
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_html_computed_view.h"
+#include "app/webtools/web_tool_html_style_view.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tool_validator_edit_frame.h"
 #include "app/webtools/web_tool_validator_edit_view.h"
@@ -141,6 +144,66 @@ void DescribeCss(wxString& text, const CQVWebToolCssFrame& css, const wxWindow* 
   }
 }
 
+// A tabbed view's tabs with their labels (kind), and the active one
+// (activeKind).
+void DescribeTabs(wxString& text, const CTabbedView& tabs, int active, const char* kind,
+                  const char* activeKind, const wxWindow* frame) {
+  for (const wxWindow* strip : tabs.GetTabControl()->GetChildren()) {
+    auto* tabStrip = dynamic_cast<wxAuiTabCtrl*>(const_cast<wxWindow*>(strip));
+    if (tabStrip == nullptr || !tabStrip->IsShownOnScreen()) continue;
+    const wxAuiNotebookPageArray& pages = tabStrip->GetPages();
+    for (size_t page = 0; page < pages.GetCount(); ++page) {
+      const int index = tabs.GetTabControl()->GetPageIndex(pages[page].window);
+      const wxPoint corner = InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame);
+      const wxString label = pages[page].caption.Strip(wxString::both);
+      AddLine(text, kind, index, corner, pages[page].rect.GetSize(), label);
+      if (index == active) AddLine(text, activeKind, index, corner, pages[page].rect.GetSize(), label);
+    }
+  }
+}
+
+// The Style tab's rules (label and suffix: the blocks they stand in) and
+// properties with their states.
+void DescribeStyle(wxString& text, const CQVWebToolHtmlStyleView& view, const wxWindow* frame) {
+  if (!view.IsShownOnScreen() || view.m_bLoaded == 0) return;
+  CExTreeCtrl* tree = view.GetTreeCtrl();
+  int rules = 0, properties = 0;
+  for (HTREEITEM rule = tree->GetRootItem(); rule != nullptr; rule = tree->GetNextSiblingItem(rule)) {
+    if (!view.IsRuleItem(rule)) continue;
+    wxRect label;
+    tree->GetItemRect(rule, &label, true);
+    const auto record = tree->m_itemDataMap.find(rule);
+    const wxString suffix = record != tree->m_itemDataMap.end() ? record->second.Suffix() : wxString();
+    AddLine(text, "style_rule", rules++, InFrame(tree, label.GetTopLeft(), frame), label.GetSize(),
+            OneLine(tree->GetItemText(rule) + suffix));
+    for (HTREEITEM item = tree->GetChildItem(rule); item != nullptr; item = tree->GetNextSiblingItem(item)) {
+      if (!view.IsPropertyItem(item)) continue;
+      tree->GetItemRect(item, &label, true);
+      int image = -1, selected = -1;
+      tree->GetItemImage(item, image, selected);
+      const auto property = tree->m_itemDataMap.find(item);
+      const bool struck = property != tree->m_itemDataMap.end() && property->second.strikeOut;
+      const char* state = image == CQVCssTreeView::kImageOff ? " off" : struck ? " overridden" : " applies";
+      AddLine(text, "style_property", properties++, InFrame(tree, label.GetTopLeft(), frame), label.GetSize(),
+              OneLine(tree->GetItemText(item) + state));
+    }
+  }
+}
+
+// The Computed tab's rows: "<name> | <value>" (a heading: its title).
+void DescribeComputed(wxString& text, const CQVWebToolHtmlComputedView& view, const wxWindow* frame) {
+  wxListCtrl* list = view.GetListCtrl();
+  if (list == nullptr || !list->IsShownOnScreen()) return;
+  for (long row = 0; row < list->GetItemCount(); ++row) {
+    wxRect rect;
+    list->GetItemRect(row, rect);
+    const wxString value = list->GetItemText(row, 1);
+    AddLine(text, "computed_row", static_cast<int>(row), InFrame(list, rect.GetTopLeft(), frame),
+            rect.GetSize(),
+            OneLine(value.empty() ? list->GetItemText(row, 0) : list->GetItemText(row, 0) + " | " + value));
+  }
+}
+
 }  // namespace
 
 void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
@@ -149,21 +212,14 @@ void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* fr
     const auto* pane = dynamic_cast<const CQVWebTool*>(child);
     if (pane != nullptr && pane->IsPaneShown() && window->IsShownOnScreen()) DescribePane(text, *pane, frame);
     if (!child->IsShownOnScreen()) continue;
-    if (const auto* tabs = dynamic_cast<const CQVWebToolTabbedView*>(child)) {
-      for (const wxWindow* strip : tabs->GetTabControl()->GetChildren()) {
-        auto* tabStrip = dynamic_cast<wxAuiTabCtrl*>(const_cast<wxWindow*>(strip));
-        if (tabStrip == nullptr || !tabStrip->IsShownOnScreen()) continue;
-        const wxAuiNotebookPageArray& pages = tabStrip->GetPages();
-        for (size_t page = 0; page < pages.GetCount(); ++page) {
-          const int index = tabs->GetTabControl()->GetPageIndex(pages[page].window);
-          AddLine(text, "webtool_tab", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
-                  pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
-          if (index == tabs->GetActiveTab())
-            AddLine(text, "webtool_active", index, InFrame(tabStrip, pages[page].rect.GetTopLeft(), frame),
-                    pages[page].rect.GetSize(), pages[page].caption.Strip(wxString::both));
-        }
-      }
-    }
+    if (const auto* tabs = dynamic_cast<const CQVWebToolTabbedView*>(child))
+      DescribeTabs(text, *tabs, tabs->GetActiveTab(), "webtool_tab", "webtool_active", frame);
+    if (const auto* tabs = dynamic_cast<const CQVWebToolHtmlTabbedView*>(child))
+      DescribeTabs(text, *tabs, tabs->GetActiveTab(), "inspector_tab", "inspector_active", frame);
+    if (const auto* style = dynamic_cast<const CQVWebToolHtmlStyleView*>(child))
+      DescribeStyle(text, *style, frame);
+    if (const auto* computed = dynamic_cast<const CQVWebToolHtmlComputedView*>(child))
+      DescribeComputed(text, *computed, frame);
     if (const auto* console = dynamic_cast<const CQVWebToolConsoleFrame*>(child)) {
       const CQVWebToolConsoleInputView* input = console->GetInputView();
       const CQVWebToolConsoleOutputView* output = console->GetOutputView();

@@ -19,6 +19,16 @@
 //                            texts, the Send to box with its value
 //   css_property <n>         the CSS tab's shown properties, in tree order:
 //                            the icon's place, "<label> on" or "... off"
+//   inspector_tab <index>    the HTML tab's Style, Computed and Layout tabs
+//                            with their labels; inspector_active the one
+//                            shown
+//   style_rule <n>           the Style tab's rules, in tree order: the
+//                            label's place, the label with its suffix
+//                            ("<selector> {   @media ...")
+//   style_property <n>       their properties: "<label> applies",
+//                            "... overridden" (struck out) or "... off"
+//   computed_row <row>       the Computed tab's rows: "<name> | <value>",
+//                            a heading's title alone
 //   validator_button <id>    the Validator tab's bar buttons (Start,
 //                            Re-start, Save As): "enabled" or "disabled"
 //   validator_view 0         its left side: "list", "empty" or "loading"

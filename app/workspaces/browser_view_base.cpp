@@ -17,6 +17,7 @@
 #include "app/utl/url_helpers.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/engine_viewport.h"
 #include "app/workspaces/guide_lines.h"
 #include "app/workspaces/guide_overlays.h"
 #include "app/workspaces/key_message_handler.h"
@@ -93,10 +94,7 @@ void CQVBrowserViewBase::OnContainerSized(const wxSize& size) {
   if (size == containerSize_) return;
   containerSize_ = size;
   UpdateGuideOverlays();
-  if (CreatedAndValid() && engineFollowsScroll_) {
-    const wxPoint origin = GetScrollOrigin();
-    browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
-  }
+  if (CreatedAndValid() && engineFollowsScroll_) PlaceEngine(GetScrollOrigin());
 }
 
 bool CQVBrowserViewBase::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -177,9 +175,10 @@ void CQVBrowserViewBase::CreateEngineBrowser() {
   if (engine == nullptr) return;
   SizeContainer();
   const wxPoint origin = GetScrollOrigin();
-  engine->create_browser(fixed_,
-                         {origin.x, origin.y, std::max(browserSize_.x, 1), std::max(browserSize_.y, 1)},
-                         std::move(listener), browser_);
+  engineSize_ = wxSize(std::max(browserSize_.x, 1), std::max(browserSize_.y, 1));
+  engine->create_browser(fixed_, {origin.x, origin.y, engineSize_.x, engineSize_.y}, std::move(listener),
+                         browser_);
+  ReportEngineSize();
   // The new socket is the container's newest child: the guide lines go
   // above it again.
   if (overlays_) overlays_->Raise();
@@ -228,11 +227,18 @@ void CQVBrowserViewBase::UpdatePositionAndSize() {
   SizeContainer();
   UpdateGuideOverlays();
   if (!CreatedAndValid()) return;
-  if (engineFollowsScroll_) {
-    const wxPoint origin = GetScrollOrigin();
-    browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
-  }
+  if (engineFollowsScroll_) PlaceEngine(GetScrollOrigin());
   Refresh(false);
+}
+
+void CQVBrowserViewBase::PlaceEngine(const wxPoint& origin) {
+  browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
+  engineSize_ = browserSize_;
+  ReportEngineSize();
+}
+
+void CQVBrowserViewBase::ReportEngineSize() {
+  if (engineSize_ != wxSize(0, 0)) ReportEngineViewport(GetWorkspaceKey(), engineSize_, WorkspaceZoom());
 }
 
 void CQVBrowserViewBase::RedrawParentAreas(const wxRect areas[3]) {
@@ -291,7 +297,12 @@ void CQVBrowserViewBase::SetRulers(CQVRulers* rulers) {
 }
 
 void CQVBrowserViewBase::ApplyZoom() {
-  if (CreatedAndValid()) browser_.SetZoomLevel(WorkspaceZoom());
+  if (CreatedAndValid()) {
+    browser_.SetZoomLevel(WorkspaceZoom());
+    // The engine lays the page out at its size over the new zoom, whether
+    // or not the placing below gives it its size again.
+    ReportEngineSize();
+  }
   UpdatePositionAndSize();
   UpdateHorizontalRuler(GetScrollPosX());
   UpdateVerticalRuler(GetScrollPosY());

@@ -232,6 +232,12 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   void CreateEngineBrowser();
   // The engine's container covers the client area.
   void SizeContainer();
+  // The engine browser at origin with the view's browser size; the size
+  // reported as its layout size (engine_viewport.h).
+  void PlaceEngine(const wxPoint& origin);
+  // The size last given to the engine browser, at the workspace's zoom,
+  // reported as its layout size.
+  void ReportEngineSize();
   // The guide lines take the workspace's guides at the view's scroll
   // position, zoom and client size.
   void UpdateGuideOverlays();
@@ -256,6 +262,8 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   std::unique_ptr<qvengine::box_model> layout_;
   wxPoint contextMenuPoint_;
   wxSize browserSize_{0, 0};
+  // The size last given to the engine browser (0 x 0 before the first).
+  wxSize engineSize_{0, 0};
   // The listener of the latest creation; compared with a message's wParam,
   // never dereferenced.
   utl::WParam currentListener_ = 0;

@@ -9,6 +9,7 @@
 #include "app/utl/private_message.h"
 #include "app/workspaces/browser_view_interface.h"
 #include "app/workspaces/context.h"
+#include "app/workspaces/engine_viewport.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/browser.h"
 #include "engine/css_package.h"
@@ -115,6 +116,7 @@ void CQVBrowserViewList::UpdatePositionAndSize() {
     const plugin_api::browser_rect rect{origin.x, origin.y, record->settings->browserWidth,
                                         view->GetViewClientSize().y};
     view->GetBrowser().SetPositionAndSize(rect, true);
+    ReportEngineViewport(view->GetWorkspaceKey(), wxSize(rect.width, rect.height), record->settings->zoom);
   }
 }
 

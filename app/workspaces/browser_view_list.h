@@ -90,7 +90,8 @@ class CQVBrowserViewList {
 
   // Every view forgets its page size; every created and valid one moves its
   // engine to {its drawing origin, the workspace's browserWidth, its client
-  // height} (Browser::SetPositionAndSize with repaint).
+  // height} (Browser::SetPositionAndSize with repaint), and reports that
+  // size (engine_viewport.h).
   void UpdatePositionAndSize();
   // Browser::RequestPageDimensions on every created and valid view.
   void RequestPageDimensions();

@@ -17,6 +17,9 @@
 
 class wxWindow;
 struct CQVElementSelection;
+namespace css {
+struct CssViewport;
+}
 namespace html {
 class HtmlNode;
 }
@@ -51,6 +54,10 @@ class IQVWebToolPane {
   // An engine reported new box-layout information: the layout view
   // collects it again (flag as the view's Refresh takes it).
   virtual void RefreshLayoutView(bool flag) = 0;
+  // The size, in CSS pixels, that the tab's Design engines lay the page
+  // out at (engine_viewport.h): the background document takes it, and the
+  // inspector's shown tab follows when it changed.
+  virtual void SetLayoutViewport(const css::CssViewport& viewport) = 0;
 
   // The inspector's node (null while none) and its inspect mode.
   virtual const html::HtmlNode* GetInspectedNode() const = 0;

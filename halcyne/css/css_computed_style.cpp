@@ -253,6 +253,7 @@ struct Context {
   const ComputedStyle* root = nullptr;
   ComputedStyle* self = nullptr;
   const std::u16string* base = nullptr;
+  const CssViewport* viewport = nullptr;
   bool used_context = false;  // set when a value needed any of these
 
   double font_size() {
@@ -266,6 +267,13 @@ struct Context {
   Rgba color() {
     used_context = true;
     return self->color;
+  }
+  // The document's: a value that needs it is computed again for each
+  // element, never kept with its specified value, which outlives a change
+  // of the viewport (and serves the user-agent sheet of every document).
+  const CssViewport& view() {
+    used_context = true;
+    return *viewport;
   }
 };
 
@@ -296,13 +304,13 @@ bool length_px(const ComponentValue& v, Context& ctx, double& out, double em_bas
   } else if (unit == u"lh" || unit == u"rlh") {
     out = v.value * font() * 1.2;
   } else if (unit == u"vw" || unit == u"svw" || unit == u"lvw" || unit == u"dvw") {
-    out = v.value * kViewportWidth / 100;
+    out = v.value * ctx.view().width / 100;
   } else if (unit == u"vh" || unit == u"svh" || unit == u"lvh" || unit == u"dvh") {
-    out = v.value * kViewportHeight / 100;
+    out = v.value * ctx.view().height / 100;
   } else if (unit == u"vmin") {
-    out = v.value * std::min(kViewportWidth, kViewportHeight) / 100;
+    out = v.value * std::min(ctx.view().width, ctx.view().height) / 100;
   } else if (unit == u"vmax") {
-    out = v.value * std::max(kViewportWidth, kViewportHeight) / 100;
+    out = v.value * std::max(ctx.view().width, ctx.view().height) / 100;
   } else {
     return false;
   }
@@ -1182,6 +1190,7 @@ struct Computation {
   const std::vector<const SpecifiedValue*>& declared;
   const std::vector<const SpecifiedValue*>& reverted;
   ComputeCache& cache;
+  const CssViewport& viewport;
 
   const std::u16string& value_of(int index) const {
     static const std::u16string empty;
@@ -1435,7 +1444,7 @@ struct Computation {
       font_absolute = false;
     } else if (sv) {
       const ComponentValue& v = sv->value[0];
-      Context ctx{element, parent, root, &out, nullptr, false};
+      Context ctx{element, parent, root, &out, nullptr, &viewport, false};
       keyword = 0;
       if (v.kind == ComponentValue::ident) {
         std::u16string w = v.lower();
@@ -1505,7 +1514,7 @@ struct Computation {
       return;
     }
     const ComponentValue& v = sv->value[0];
-    Context ctx{element, parent, root, &out, sv->base.get(), false};
+    Context ctx{element, parent, root, &out, sv->base.get(), &viewport, false};
     if (v.kind == ComponentValue::number) {
       out.line_height_number = v.value;
       set(info.index, cache.px(from_percent(v.value * 100)), false);
@@ -1569,7 +1578,7 @@ struct Computation {
       set(info.index, &sv.computed, sv.absolute_length);
       return;
     }
-    Context ctx{element, parent, root, &out, sv.base.get(), false};
+    Context ctx{element, parent, root, &out, sv.base.get(), &viewport, false};
     std::u16string text = compute(info, sv, ctx);
     if (!ctx.used_context && sv.context_free == -1) {
       sv.computed = std::move(text);
@@ -1826,7 +1835,9 @@ const InitialValues& initial_values() {
     const std::size_t n = property_table().size();
     std::vector<const SpecifiedValue*> none(n, nullptr);
     ElementCascade empty;
-    Computation c{style, nullptr, nullptr, nullptr, &empty, none, none, cache};
+    // Initial values name no viewport unit: any viewport gives the same.
+    const CssViewport viewport;
+    Computation c{style, nullptr, nullptr, nullptr, &empty, none, none, cache, viewport};
     c.compute_font_size();
     c.compute_weight();
     c.compute_line_height();
@@ -1947,8 +1958,9 @@ void ComputeCache::clear() {
 void compute_style(ComputedStyle& out, const html::HtmlNode* element, const ComputedStyle* parent,
                    const ComputedStyle* root, const ElementCascade& cascade,
                    const std::vector<const SpecifiedValue*>& declared,
-                   const std::vector<const SpecifiedValue*>& reverted, ComputeCache& cache) {
-  Computation c{out, element, parent, root, &cascade, declared, reverted, cache};
+                   const std::vector<const SpecifiedValue*>& reverted, ComputeCache& cache,
+                   const CssViewport& viewport) {
+  Computation c{out, element, parent, root, &cascade, declared, reverted, cache, viewport};
   c.run();
 }
 
@@ -1958,7 +1970,7 @@ const ComputedStyle& initial_style() {
     ComputedStyle s;
     std::vector<const SpecifiedValue*> none(property_table().size(), nullptr);
     ElementCascade empty;
-    compute_style(s, nullptr, nullptr, nullptr, empty, none, none, cache);
+    compute_style(s, nullptr, nullptr, nullptr, empty, none, none, cache, CssViewport());
     return s;
   }();
   return style;

@@ -11,7 +11,7 @@
 // specified value and shared; the rest are written into the caller's pool.
 //
 // How values are written: lengths in px (absolute units, em, rem, ex, ch
-// and the viewport units of the 1280 x 1024 viewport resolved), with at
+// and the viewport units of the document's viewport resolved), with at
 // most six decimals of single precision as the engines keep them;
 // percentages and "auto" where the computed value keeps them; colours as
 // rgb() or rgba(); times in seconds; font sizes from keywords by the
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "halcyne/css/css_property_table.h"
+#include "halcyne/css/css_viewport.h"
 #include "halcyne/html/html_node.h"
 
 namespace css {
@@ -141,10 +142,12 @@ struct ElementCascade;
 // index, the winning specified value or null; reverted the user-agent
 // origin's winner for a value that is revert or revert-layer (or null).
 // parent is null for the root element, which is then its own root.
+// viewport: the document's, for the viewport units.
 void compute_style(ComputedStyle& out, const html::HtmlNode* element, const ComputedStyle* parent,
                    const ComputedStyle* root, const ElementCascade& cascade,
                    const std::vector<const SpecifiedValue*>& declared,
-                   const std::vector<const SpecifiedValue*>& reverted, ComputeCache& cache);
+                   const std::vector<const SpecifiedValue*>& reverted, ComputeCache& cache,
+                   const CssViewport& viewport);
 
 // The computed style of a root element that nothing is declared for.
 const ComputedStyle& initial_style();

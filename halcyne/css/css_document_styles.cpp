@@ -176,6 +176,17 @@ bool CssDocumentStyles::owns_element(const html::HtmlNode* element) const {
   return element->meta_tree().same_page(trees_);
 }
 
+void CssDocumentStyles::set_viewport(const CssViewport& viewport) {
+  if (!viewport.usable()) return;
+  std::lock_guard<std::mutex> lock(viewport_mutex_);
+  viewport_ = viewport;
+}
+
+CssViewport CssDocumentStyles::viewport() const {
+  std::lock_guard<std::mutex> lock(viewport_mutex_);
+  return viewport_;
+}
+
 detail::StyleEngine& CssDocumentStyles::style_engine() {
   if (!engine_) engine_ = std::make_unique<detail::StyleEngine>(*this);
   return *engine_;

@@ -11,9 +11,11 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "halcyne/css/css_manipulator.h"
+#include "halcyne/css/css_viewport.h"
 #include "halcyne/html/meta_tree.h"
 
 namespace css {
@@ -99,6 +101,12 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator,
 
   // The edits of every inline style so far (see css_entity.h).
   std::uint64_t inline_styles_edits() const;
+  // The viewport the cascade resolves media queries and viewport units
+  // against (css_viewport.h); the default one until set. Any thread: the
+  // cascade takes a new one at its next refresh, on the user-interface
+  // thread. An unusable size is ignored.
+  void set_viewport(const CssViewport& viewport);
+  CssViewport viewport() const;
   // Whether a node is an element of this load's trees.
   bool owns_element(const html::HtmlNode* element) const;
   // The cascade with its caches, made on first use. User-interface thread.
@@ -124,6 +132,10 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator,
   AttributeReader reader_;
   std::function<void()> css_changed_;
   std::unique_ptr<detail::StyleEngine> engine_;
+  // Guards viewport_ alone: taken by the document's owner while it holds
+  // its own lock, so nothing else is ever taken under it.
+  mutable std::mutex viewport_mutex_;
+  CssViewport viewport_;
 };
 
 }  // namespace css

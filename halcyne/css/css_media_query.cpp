@@ -1,6 +1,7 @@
 #include "halcyne/css/css_media_query.h"
 
 #include <cmath>
+#include <limits>
 
 #include "halcyne/css/css_grammar.h"
 #include "halcyne/css/css_property_table.h"
@@ -269,7 +270,7 @@ class QueryReader {
   const ValueList& items_;
 };
 
-bool length_px(const ValueList& v, double& px) {
+bool length_px(const ValueList& v, const CssViewport& viewport, double& px) {
   if (v.size() != 1) return false;
   const ComponentValue& item = v[0];
   if (item.kind == ComponentValue::number && item.value == 0) {
@@ -289,14 +290,14 @@ bool length_px(const ValueList& v, double& px) {
     factor = kDefaultFontSize / 2;
   else if (unit == u"ch")
     factor = kDefaultFontSize / 2;
-  else if (unit == u"vw")
-    factor = kViewportWidth / 100;
-  else if (unit == u"vh")
-    factor = kViewportHeight / 100;
+  else if (unit == u"vw" || unit == u"svw" || unit == u"lvw" || unit == u"dvw")
+    factor = viewport.width / 100;
+  else if (unit == u"vh" || unit == u"svh" || unit == u"lvh" || unit == u"dvh")
+    factor = viewport.height / 100;
   else if (unit == u"vmin")
-    factor = std::min(kViewportWidth, kViewportHeight) / 100;
+    factor = std::min(viewport.width, viewport.height) / 100;
   else if (unit == u"vmax")
-    factor = std::max(kViewportWidth, kViewportHeight) / 100;
+    factor = std::max(viewport.width, viewport.height) / 100;
   else
     return false;
   px = item.value * factor;
@@ -356,11 +357,11 @@ bool compare(double actual, char op, double value) {
 // A numeric feature: kind picks how values read.
 enum class Kind { length, ratio, resolution, integer };
 
-Tri numeric(const Condition& c, Kind kind, double actual, bool boolean_true) {
+Tri numeric(const Condition& c, const CssViewport& viewport, Kind kind, double actual, bool boolean_true) {
   if (!c.has_value) return tri(boolean_true);
   for (const auto& cmp : c.comparisons) {
     double value = 0;
-    bool ok = kind == Kind::length       ? length_px(cmp.value, value)
+    bool ok = kind == Kind::length       ? length_px(cmp.value, viewport, value)
               : kind == Kind::ratio      ? ratio(cmp.value, value)
               : kind == Kind::resolution ? resolution_dppx(cmp.value, value)
                                          : number_of(cmp.value, value);
@@ -383,18 +384,32 @@ Tri discrete(const Condition& c, std::initializer_list<const char16_t*> values, 
   return tri(v == actual);
 }
 
-Tri feature_value(const Condition& c) {
+// The ratio of a width to a height; a viewport without height is as wide
+// as it can be.
+double aspect_of(double width, double height) {
+  return height > 0 ? width / height : std::numeric_limits<double>::infinity();
+}
+
+Tri feature_value(const Condition& c, const CssViewport& viewport) {
   const std::u16string& n = c.name;
-  const double aspect = kViewportWidth / kViewportHeight;
-  if (n == u"width" || n == u"device-width") return numeric(c, Kind::length, kViewportWidth, true);
-  if (n == u"height" || n == u"device-height") return numeric(c, Kind::length, kViewportHeight, true);
-  if (n == u"aspect-ratio" || n == u"device-aspect-ratio") return numeric(c, Kind::ratio, aspect, true);
-  if (n == u"resolution") return numeric(c, Kind::resolution, 1, true);
-  if (n == u"-webkit-device-pixel-ratio") return numeric(c, Kind::integer, 1, true);
-  if (n == u"color") return numeric(c, Kind::integer, 8, true);
-  if (n == u"color-index" || n == u"monochrome") return numeric(c, Kind::integer, 0, false);
-  if (n == u"grid") return numeric(c, Kind::integer, 0, false);
-  if (n == u"orientation") return discrete(c, {u"portrait", u"landscape"}, u"landscape", true);
+  const auto number = [&](Kind kind, double actual, bool boolean_true) {
+    return numeric(c, viewport, kind, actual, boolean_true);
+  };
+  if (n == u"width") return number(Kind::length, viewport.width, viewport.width > 0);
+  if (n == u"height") return number(Kind::length, viewport.height, viewport.height > 0);
+  if (n == u"aspect-ratio") return number(Kind::ratio, aspect_of(viewport.width, viewport.height), true);
+  if (n == u"device-width") return number(Kind::length, kScreenWidth, true);
+  if (n == u"device-height") return number(Kind::length, kScreenHeight, true);
+  if (n == u"device-aspect-ratio") return number(Kind::ratio, aspect_of(kScreenWidth, kScreenHeight), true);
+  if (n == u"resolution") return number(Kind::resolution, 1, true);
+  if (n == u"-webkit-device-pixel-ratio") return number(Kind::integer, 1, true);
+  if (n == u"color") return number(Kind::integer, 8, true);
+  if (n == u"color-index" || n == u"monochrome") return number(Kind::integer, 0, false);
+  if (n == u"grid") return number(Kind::integer, 0, false);
+  // Portrait when the viewport is at least as high as it is wide.
+  if (n == u"orientation")
+    return discrete(c, {u"portrait", u"landscape"},
+                    viewport.height >= viewport.width ? u"portrait" : u"landscape", true);
   if (n == u"hover" || n == u"any-hover") return discrete(c, {u"none", u"hover"}, u"hover", true);
   if (n == u"pointer" || n == u"any-pointer")
     return discrete(c, {u"none", u"coarse", u"fine"}, u"fine", true);
@@ -420,16 +435,16 @@ Tri feature_value(const Condition& c) {
   return Tri::unknown;
 }
 
-Tri evaluate(const Condition& c) {
+Tri evaluate(const Condition& c, const CssViewport& viewport) {
   switch (c.kind) {
     case Condition::feature:
-      return feature_value(c);
+      return feature_value(c, viewport);
     case Condition::not_:
-      return negate(evaluate(c.children[0]));
+      return negate(evaluate(c.children[0], viewport));
     case Condition::and_: {
       Tri result = Tri::yes;
       for (const Condition& child : c.children) {
-        Tri t = evaluate(child);
+        Tri t = evaluate(child, viewport);
         if (t == Tri::no) return Tri::no;
         if (t == Tri::unknown) result = Tri::unknown;
       }
@@ -438,7 +453,7 @@ Tri evaluate(const Condition& c) {
     case Condition::or_: {
       Tri result = Tri::no;
       for (const Condition& child : c.children) {
-        Tri t = evaluate(child);
+        Tri t = evaluate(child, viewport);
         if (t == Tri::yes) return Tri::yes;
         if (t == Tri::unknown) result = Tri::unknown;
       }
@@ -501,10 +516,10 @@ bool type_matches(const std::u16string& type, const std::u16string& medium) {
   return type == medium;
 }
 
-bool query_matches(const Query& q, const std::u16string& medium) {
+bool query_matches(const Query& q, const std::u16string& medium, const CssViewport& viewport) {
   if (!q.valid) return false;
   bool result = type_matches(q.type, medium);
-  if (result && q.has_condition) result = evaluate(q.condition) == Tri::yes;
+  if (result && q.has_condition) result = evaluate(q.condition, viewport) == Tri::yes;
   return q.negated ? !result : result;
 }
 
@@ -656,13 +671,13 @@ bool MediaQueryList::matches_everything() const {
   return data_->everything;
 }
 
-bool MediaQueryList::matches(const std::u16string& medium_text) const {
+bool MediaQueryList::matches(const std::u16string& medium_text, const CssViewport& viewport) const {
   if (data_->everything) return true;
   std::u16string medium = ascii_lower(medium_text);
   while (!medium.empty() && medium.back() == u' ') medium.pop_back();
   auto any = [&](const std::u16string& m) {
     for (const Query& q : data_->queries)
-      if (query_matches(q, m)) return true;
+      if (query_matches(q, m, viewport)) return true;
     return false;
   };
   if (medium == u"all") {

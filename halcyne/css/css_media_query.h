@@ -1,13 +1,16 @@
 #pragma once
 
 // Internal: media query lists (Media Queries Level 4) and @supports
-// conditions, evaluated for the style side's fixed environment.
+// conditions, evaluated for the style side's environment.
 //
 //   css::detail::MediaQueryList list = css::detail::MediaQueryList::parse(u"screen and (min-width: 768px)");
-//   bool on_screen = list.matches(u"screen");   // true: the viewport is 1280 px wide
+//   bool wide = list.matches(u"screen", css::CssViewport{1280, 1024});   // true
+//   bool narrow = list.matches(u"screen", css::CssViewport{500, 1024});  // false
 //
-// The environment is the default browser size of the workspaces: a viewport
-// of 1280 x 1024 CSS pixels at 96 dpi (one device pixel per CSS pixel), a
+// The environment: the document's viewport (css_viewport.h) for width,
+// height, aspect-ratio, orientation and the viewport units of a query's
+// values; the screen of css_text_units.h for device-width, device-height
+// and device-aspect-ratio; 96 dpi (one device pixel per CSS pixel), a
 // colour screen of 8 bits per component, a fine pointer that can hover,
 // light colours, no preference for reduced motion or contrast, scripting
 // on. Every medium sees the same environment.
@@ -26,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "halcyne/css/css_viewport.h"
+
 namespace css {
 namespace detail {
 
@@ -40,8 +45,9 @@ class MediaQueryList {
   static MediaQueryList parse(const std::u16string& text);
 
   // medium: one of the media names, in any case ("screen", "print", ...,
-  // "all"); an unknown name is a medium no type names but "all".
-  bool matches(const std::u16string& medium) const;
+  // "all"); an unknown name is a medium no type names but "all". viewport:
+  // the document's (the default one where nothing sets it).
+  bool matches(const std::u16string& medium, const CssViewport& viewport = CssViewport()) const;
   bool matches_everything() const;
 
  private:

@@ -545,6 +545,15 @@ void StyleEngine::refresh() {
     value_key_ = value;
     for (auto& m : media_) m.second->drop_cascades();
   }
+  const CssViewport viewport = styles_.viewport();
+  if (viewport != viewport_) {
+    // Which rules apply under each medium, and every value in viewport
+    // units, may change: the rules are indexed and matched again; what
+    // they are and their declarations stay.
+    viewport_ = viewport;
+    for (auto& m : media_) m.second->drop_rules();
+    last_medium_ = nullptr;
+  }
 }
 
 const SelectorList& RuleEntry::selector_list() const {
@@ -681,7 +690,7 @@ StyleEngine::Medium& StyleEngine::medium(const std::u16string& name) {
       const RuleEntry& e = rules_[i];
       bool applies = true;
       if (e.media)
-        for (const auto& list : *e.media) applies = applies && list->matches(key);
+        for (const auto& list : *e.media) applies = applies && list->matches(key, viewport_);
       if (!applies) continue;
       for (std::uint32_t k = key_begin_[i]; k < key_begin_[i + 1]; ++k) {
         const QuickKey& q = keys_[k];
@@ -1255,7 +1264,7 @@ const ComputedStyle& StyleEngine::computed(const html::HtmlNode* element, const 
       reverted_[c.ua_winners[i].property] = c.ua_winners[i].value;
     ComputedStyle& style = *m.styles.allocate(1);
     style = ComputedStyle();
-    compute_style(style, e, parent_style, root_style, c, declared_, reverted_, m.strings);
+    compute_style(style, e, parent_style, root_style, c, declared_, reverted_, m.strings, viewport_);
     style.serial = ++m.style_count;
     for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = nullptr;
     for (std::uint32_t i = 0; i < c.ua_winner_count; ++i) reverted_[c.ua_winners[i].property] = nullptr;

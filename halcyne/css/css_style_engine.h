@@ -34,6 +34,9 @@
 // changes; declarations are read once per rule and value version of that
 // rule; cascades and computed styles are kept until any edit. So an edit of
 // a declaration re-reads that rule only and keeps every element's matching.
+// A new viewport of the document (css_viewport.h) keeps the rules read and
+// their declarations, and drops every medium's index, matches, cascades and
+// computed styles: media lists and viewport units see the new size.
 // What the engine hands out (cascades, computed styles) stays valid until
 // the next refresh().
 //
@@ -228,7 +231,8 @@ class StyleEngine {
   StyleEngine(const StyleEngine&) = delete;
   StyleEngine& operator=(const StyleEngine&) = delete;
 
-  // Drops what the model's edits since the last call can have changed.
+  // Drops what the model's edits and the document's viewport since the
+  // last call can have changed.
   void refresh();
 
   const std::vector<RuleEntry>& rules();
@@ -278,6 +282,8 @@ class StyleEngine {
   std::uint64_t inline_key_ = ~0ull;
   bool rules_ready_ = false;
   bool quirks_ = false;
+  // The viewport the media indexes and computed styles were made for.
+  CssViewport viewport_;
   std::vector<RuleEntry> rules_;
   // What the entries point to: the sheets, their media lists, base addresses.
   CssStyleSheetList sheets_held_;

@@ -3,7 +3,7 @@
 // Small helpers the CSS sources share: the two string types of the model
 // (module strings at the interface, std::u16string inside), ASCII case
 // folding of one UTF-16 unit, the element test on document nodes, and the
-// viewport that media queries and computed lengths assume.
+// screen that the device media features describe.
 
 #include <string>
 
@@ -29,9 +29,11 @@ inline bool is_element(const html::HtmlNode* node) {
   return node && node->kind() == html::node_kind::element;
 }
 
-// The viewport, in CSS pixels, against which viewport units and media
-// features are resolved.
-constexpr double kViewportWidth = 1280;
-constexpr double kViewportHeight = 1024;
+// The screen, in CSS pixels, that device-width, device-height and
+// device-aspect-ratio describe: the engines answer them with the screen's
+// size whatever their own, so they do not follow the document's viewport
+// (css_viewport.h).
+constexpr double kScreenWidth = 1280;
+constexpr double kScreenHeight = 1024;
 
 }  // namespace css

@@ -10,8 +10,11 @@
 // the pages' console lines show under their engines' names.
 // Folded or closed by its caption's buttons, the pane comes back as it was
 // from the View workspace. In the CSS tab, a click on a property's icon of
-// the page's own sheet switches it off in WebKit's page. The pane, its buttons, tabs, the console's
-// windows and their texts are read from the program's geometry report. A
+// the page's own sheet switches it off in WebKit's page. The inspector's
+// Style and Computed tabs answer for the browser width typed into the
+// ribbon. The pane, its buttons, tabs, the console's windows, the
+// inspector's rows and their texts are read from the program's geometry
+// report. A
 // screenshot of the console with the engines' answers is kept
 // (web_tool_console.png), and one with their errors
 // (web_tool_console_errors.png).
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -510,6 +514,89 @@ TEST_F(WebToolProgramTest, ACssPropertySwitchedOffInTheCssTabReachesWebKit) {
         return false;
       },
       60000ms));
+}
+
+// The inspector answers for the width the engines lay the page out at: the
+// Design workspace's width of 500 typed into the ribbon makes the page's
+// @media (max-width:600px) rule apply, and the Style tab lists it, applied
+// over the plain rule, and the Computed tab gives its pink; a width of 800
+// afterwards brings the plain rule back.
+TEST_F(WebToolProgramTest, TheInspectorAnswersForTheBrowserWidthOfTheEngines) {
+  qv_test::page_server site{
+      {{"/wrap",
+        "<html><head><link rel=stylesheet href=/site.css></head><body class=wrap>wrapped</body></html>"},
+       {"/site.css",
+        ".wrap { background: #fafafa }\n@media (max-width:600px) { .wrap { background: pink } }\n"}}};
+  ASSERT_TRUE(StartInDesign());
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(type_address(site.url("/wrap")));
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(PaneShown());
+  // The report's lines of one kind, as "<caption>" each.
+  const auto lines = [&](const char* kind) {
+    std::vector<std::string> out;
+    for (const qv_test::LayoutElement& element : layout())
+      if (element.kind == kind) out.push_back(element.caption);
+    return out;
+  };
+  using Lines = std::vector<std::string>;
+  const Lines plainRule = {".wrap {"}, plainProperty = {"background: #fafafa; applies"};
+  const Lines mediaRules = {".wrap {   @media (max-width:600px)", ".wrap {"};
+  const Lines mediaProperties = {"background: pink; applies", "background: #fafafa; overridden"};
+  // The body is inspected once the trees are built: its rules at the
+  // default width of 1280.
+  ASSERT_TRUE(qv_test::eventually([&] { return lines("style_rule") == plainRule; }, 60000ms))
+      << ::testing::PrintToString(lines("style_rule"));
+  EXPECT_EQ(lines("style_property"), plainProperty);
+
+  // A width typed into the ribbon, until the test engine takes it.
+  const auto setWidth = [&](int width) {
+    // "SetPositionAndSize <handle> <x> <y> <width> <height> ...".
+    const auto sized = [&] {
+      for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file("a.txt")))) {
+        std::istringstream fields(line);
+        std::string call, handle, x, y, given;
+        if (fields >> call >> handle >> x >> y >> given && call == "SetPositionAndSize" &&
+            given == std::to_string(width))
+          return true;
+      }
+      return false;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const qv_test::ClientRect edit = control(ID_BROWSER_WIDTH);
+      if (edit.empty() || !activate() ||
+          !xdo({"mousemove", std::to_string(x_ + edit.centre_x()), std::to_string(y_ + edit.centre_y()),
+                "click", "--repeat", "3", "1"}) ||
+          !xdo({"type", "--delay", "2", std::to_string(width)}) || !xdo({"key", "Return"}))
+        return false;
+      if (qv_test::eventually(sized, 20000ms)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(setWidth(500)) << "no width of 500 reached the test engine";
+  EXPECT_TRUE(qv_test::eventually([&] { return lines("style_rule") == mediaRules; }, 60000ms))
+      << ::testing::PrintToString(lines("style_rule"));
+  EXPECT_EQ(lines("style_property"), mediaProperties);
+
+  const auto background = [&] {
+    for (const std::string& row : lines("computed_row"))
+      if (row.rfind("background-color | ", 0) == 0) return row.substr(19);
+    return std::string("<no row>");
+  };
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("inspector_tab", "Computed")));
+  EXPECT_TRUE(qv_test::eventually([&] { return background() == "rgb(255, 192, 203)"; }, 60000ms))
+      << background();
+
+  // 800: the shown Computed tab follows, then the Style tab.
+  ASSERT_TRUE(setWidth(800)) << "no width of 800 reached the test engine";
+  EXPECT_TRUE(qv_test::eventually([&] { return background() == "rgb(250, 250, 250)"; }, 60000ms))
+      << background();
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("inspector_tab", "Style")));
+  EXPECT_TRUE(qv_test::eventually([&] { return lines("style_property") == plainProperty; }, 60000ms))
+      << ::testing::PrintToString(lines("style_property"));
+  EXPECT_EQ(lines("style_rule"), plainRule);
 }
 
 // The divider above the pane dragged fast up over the test engine's page

@@ -32,6 +32,8 @@
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
+#include "app/webtools/web_tool_css_frame.h"
+#include "app/webtools/web_tool_css_tree_view.h"
 #include "app/webtools/web_tool_html_computed_view.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_html_main_frame.h"
@@ -837,6 +839,93 @@ TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt)
     EXPECT_EQ(Tabs(), c.tabs);
     EXPECT_EQ(engines->IsElementMarked(), c.marked);
   }
+}
+
+// The size the Design engines lay the page out at (as the workspaces
+// report it to the pane): the Style and Computed tabs answer for it at
+// once while shown, and at the next turn-on when the size came while the
+// pane was hidden; the same size again refreshes nothing, and the CSS tab's
+// rows stay as they were.
+TEST_F(HtmlInspectorTest, TheTabsAnswerForTheSizeTheEnginesLayThePageOutAt) {
+  std::ofstream(dir.file("site.css"), std::ios::trunc)
+      << ".wrap { background: #fafafa }\n@media (max-width:600px) { .wrap { background: pink } }\n";
+  Load(
+      "<!DOCTYPE html><html><head><link rel=stylesheet href=site.css></head>"
+      "<body><div id=w class=wrap>wrapped</div></body></html>");
+  CQVWebToolHtmlTabbedView* tabs = inspector->m_pTabbedView;
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+  inspector->m_pElementTree->OnItemLabelClick(Row("id=\"w\""));
+  ASSERT_EQ(IdOf(inspector->GetInspectedNode()), "w");
+  // The Style tab's rules (with the blocks they stand in) and their
+  // properties' states, as one line each.
+  const auto style = [&] {
+    CExTreeCtrl* tree = inspector->m_pStyleView->m_pTree;
+    Lines out;
+    for (HTREEITEM rule = tree->GetRootItem(); rule != nullptr; rule = tree->GetNextSiblingItem(rule)) {
+      if (!inspector->m_pStyleView->IsRuleItem(rule)) continue;
+      std::string line = (tree->GetItemText(rule) + tree->m_itemDataMap[rule].Suffix()).ToStdString() + ":";
+      for (HTREEITEM p = tree->GetChildItem(rule); p != nullptr; p = tree->GetNextSiblingItem(p)) {
+        if (!inspector->m_pStyleView->IsPropertyItem(p)) continue;
+        line +=
+            " " + tree->GetItemText(p).ToStdString() + (tree->m_itemDataMap[p].strikeOut ? " (struck)" : "");
+      }
+      out.push_back(line);
+    }
+    return out;
+  };
+  const auto background = [&] {
+    wxListCtrl* list = inspector->m_pComputedView->GetListCtrl();
+    for (int row = 0; row < list->GetItemCount(); ++row)
+      if (list->GetItemText(row, 0) == "background-color") return list->GetItemText(row, 1).ToStdString();
+    return std::string("<no row>");
+  };
+  // The CSS tab's rule tree, every row's label in order.
+  const auto cssRows = [&] {
+    CExTreeCtrl* tree = controller->GetCssFrame()->GetTreeView()->m_pTree;
+    Lines out;
+    std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+      for (HTREEITEM item = tree->GetChildItem(parent); item != nullptr;
+           item = tree->GetNextSiblingItem(item)) {
+        out.push_back(tree->GetItemText(item).ToStdString());
+        walk(item);
+      }
+    };
+    walk(TVI_ROOT);
+    return out;
+  };
+  const Lines wide = {".wrap {: background: #fafafa;"};
+  const Lines narrow = {".wrap {   @media (max-width:600px): background: pink;",
+                        ".wrap {: background: #fafafa; (struck)"};
+  EXPECT_EQ(style(), wide);
+  ASSERT_NE(controller->GetCssFrame(), nullptr);
+  const Lines css = cssRows();
+  EXPECT_GE(css.size(), 4u) << "the CSS tab shows the sheet's two rules";
+
+  // Shown, the Style tab follows at once, then the Computed tab.
+  pane->SetLayoutViewport({500, 1024});
+  EXPECT_EQ(controller->GetBackgroundBrowser().Document().viewport(), (css::CssViewport{500, 1024}));
+  EXPECT_EQ(style(), narrow);
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  EXPECT_EQ(background(), "rgb(255, 192, 203)");
+  pane->SetLayoutViewport({800, 1024});
+  EXPECT_EQ(background(), "rgb(250, 250, 250)") << "the shown Computed tab did not follow";
+  EXPECT_EQ(cssRows(), css);
+
+  // The same size again: nothing is filled anew.
+  tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+  qv_test::MarkStyle(*controller);
+  pane->SetLayoutViewport({800, 1024});
+  EXPECT_EQ(qv_test::StyleTab(*controller), "kept");
+
+  // Hidden, the document takes the size; the tab follows once shown.
+  pane->HidePane();
+  ASSERT_FALSE(pane->IsPaneShown());
+  pane->SetLayoutViewport({320, 480});
+  EXPECT_EQ(controller->GetBackgroundBrowser().Document().viewport(), (css::CssViewport{320, 480}));
+  EXPECT_EQ(qv_test::StyleTab(*controller), "kept");
+  pane->TurnOn();
+  EXPECT_EQ(style(), narrow);
+  EXPECT_EQ(IdOf(inspector->GetInspectedNode()), "w");
 }
 
 // What a click reaches, for a failure's message: this process's windows

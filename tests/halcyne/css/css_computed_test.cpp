@@ -159,7 +159,7 @@ TEST(ComputedValueTest, InvalidValuesKeepTheEarlierValue) {
 
 TEST(ComputedValueTest, MathFunctionsResolveRelativeLengths) {
   // #t's font size is 20px (its parent's), the root's 16px, the viewport
-  // 1280 x 1024.
+  // the default 1280 x 1024.
   const ValueCase cases[] = {
       {u"#t { font-size: clamp(1rem, 2vw, 3rem) }", u"font-size", u"25.6px"},
       {u"#t { font-size: min(2em, 30px) }", u"font-size", u"30px"},

@@ -1,6 +1,7 @@
-// Media: queries under each medium of the filter, features against the fixed
-// 1280 x 1024 viewport, the three media lists of a sheet (<link media>,
-// <style media>, @import), @media and @supports, and sheets that take no part.
+// Media: queries under each medium of the filter, features against the
+// default 1280 x 1024 viewport (other sizes: css_viewport_test.cpp), the
+// three media lists of a sheet (<link media>, <style media>, @import),
+// @media and @supports, and sheets that take no part.
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(MediaQueryTest, EachMediumAndAllSelectTheirQueries) {
   for (const auto& c : cases) EXPECT_EQ(media_matched(c.query), c.media) << narrow(c.query);
 }
 
-TEST(MediaQueryTest, FeaturesSeeAFixedViewportOf1280By1024At96Dpi) {
+TEST(MediaQueryTest, FeaturesSeeTheDefaultViewportOf1280By1024At96Dpi) {
   const struct {
     const char16_t* query;
     bool on_screen;

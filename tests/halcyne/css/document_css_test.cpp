@@ -188,6 +188,57 @@ TEST_F(DocumentCssTest, NetworkPagesGetNoFileSheetsAndSheetsKeepTheirCharset) {
   EXPECT_EQ(sheets[1]->size(), 0u);
 }
 
+// The size set on a loaded document: its summaries and computed values
+// follow it at once, and so do the next page's, through every handle.
+TEST_F(DocumentCssTest, TheViewportOfALoadedDocumentDecidesItsMediaRulesAndViewportUnits) {
+  write_file(temp_.file("site.css"),
+             ".wrap { background: #fafafa; width: 50vw }\n"
+             "@media (max-width:600px) { .wrap { background: pink } }\n");
+  const std::string markup =
+      "<link rel=stylesheet href=site.css><div id=w class=wrap></div><p id=p style=\"height: 10vh\"></p>";
+  write_file(temp_.file("page.html"), markup);
+  write_file(temp_.file("page2.html"), markup);
+  const std::string page = halcyne::detail::file_uri_from_path(temp_.file("page.html"));
+  EXPECT_EQ(document_.viewport(), (css::CssViewport{1280, 1024}));
+  load(page);
+
+  // The element's rules as the Style tab lists them (the value of each
+  // one's first property, highest precedence first) and three of its
+  // computed values.
+  const auto look = [&](const char16_t* id) {
+    const html::HtmlNode* element = find_element(document_.get_html_tree(html::UniversalConditionTarget), id);
+    if (!element) return std::string("<no element>");
+    auto style = document_.get_css_manipulator()->get_element_style(element, u"screen");
+    if (!style) return std::string("<no style>");
+    auto summary = style->get_summary(nullptr);
+    std::string out;
+    for (const auto& rule : summary->group(0).rules)
+      out += narrow(rule.properties.front().property->value()) + ", ";
+    for (const auto& entry : summary->computed_properties())
+      if (entry.second.name() == u"background-color" || entry.second.name() == u"width" ||
+          entry.second.name() == u"height")
+        out += narrow(entry.second.name()) + " " + narrow(entry.second.value()) + "; ";
+    return out;
+  };
+  EXPECT_EQ(look(u"w"), "#fafafa, background-color rgb(250, 250, 250); height auto; width 640px; ");
+
+  document_.set_viewport({500, 700});
+  EXPECT_EQ(look(u"w"), "pink, #fafafa, background-color rgb(255, 192, 203); height auto; width 250px; ");
+  EXPECT_EQ(look(u"p"), "10vh, background-color rgba(0, 0, 0, 0); height 70px; width auto; ");
+
+  // A copy of the handle shares the size; the next page takes it too.
+  halcyne::HalcyneBrowser copy = document_;
+  copy.set_viewport({800, 1000});
+  EXPECT_EQ(document_.viewport(), (css::CssViewport{800, 1000}));
+  EXPECT_EQ(look(u"w"), "#fafafa, background-color rgb(250, 250, 250); height auto; width 400px; ");
+  document_.set_viewport({320, 480});
+  listener_ = boost::make_shared<WaitingListener>();
+  document_.register_event_listener(listener_);
+  load(halcyne::detail::file_uri_from_path(temp_.file("page2.html")));
+  EXPECT_EQ(look(u"w"), "pink, #fafafa, background-color rgb(255, 192, 203); height auto; width 160px; ");
+  EXPECT_EQ(look(u"p"), "10vh, background-color rgba(0, 0, 0, 0); height 48px; width auto; ");
+}
+
 TEST(DocumentCssLinesTest, LinesOfByteOffsets) {
   const std::string text = "a\nb\r\nc\rd";
   struct Case {

@@ -1,0 +1,33 @@
+#pragma once
+
+// The viewport of a document: the size, in CSS pixels, that its media
+// queries (width, height, aspect-ratio, orientation) and viewport units
+// (vw, vh, vmin, vmax and their small, large and dynamic forms) are
+// resolved against. A document laid out by nothing takes the workspaces'
+// default browser size; the program gives each document the size its
+// engines lay the page out at (halcyne::HalcyneBrowser::set_viewport).
+//
+//   css::CssViewport narrow{500, 1024};
+//   document.set_viewport(narrow);   // @media (max-width: 600px) applies now
+//
+// A plain value; any thread.
+
+#include <cmath>
+
+namespace css {
+
+struct CssViewport {
+  static constexpr double kDefaultWidth = 1280;
+  static constexpr double kDefaultHeight = 1024;
+
+  double width = kDefaultWidth;
+  double height = kDefaultHeight;
+
+  // Both sides finite and not negative: a size a document can take.
+  bool usable() const { return std::isfinite(width) && std::isfinite(height) && width >= 0 && height >= 0; }
+
+  bool operator==(const CssViewport& other) const { return width == other.width && height == other.height; }
+  bool operator!=(const CssViewport& other) const { return !(*this == other); }
+};
+
+}  // namespace css
