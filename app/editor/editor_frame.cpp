@@ -7,6 +7,7 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_status_bar.h"
+#include "app/controls/frame_keys.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/qv_tool_bar.h"
@@ -190,9 +191,14 @@ void CQVEditorFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 bool CQVEditorFrame::PreTranslateKey(wxKeyEvent& event) {
+  // A key an open menu or popup holds is theirs: Escape closes the menu
+  // only, and no shortcut acts behind it.
+  if (!FrameHasKey(FrameKeyPlaceOf(*this, event))) {
+    EditorKeyUnhandled = 1;
+    return false;
+  }
   const int key = event.GetKeyCode();
-  if (key == WXK_ESCAPE) {
-    CExFrameWnd::PreTranslateKey(event);
+  if (key == WXK_ESCAPE && CExFrameWnd::PreTranslateKey(event)) {
     EditorKeyUnhandled = 0;
     return true;
   }

@@ -15,8 +15,10 @@
 // user keeps a document (Cancel, a Save As cancelled, a save that failed);
 // a close that cannot be refused closes without asking. Escape closes as
 // the close box does; Ctrl+N and Ctrl+O work wherever the keyboard is in
-// the window. Its place is kept in the profile ("Settings",
-// "EditorWindowState"), its bars' state under "EditorWindowBarState".
+// the window. While one of its menus is open the keys are the menu's: an
+// Escape there closes the menu, not the window. Its place is kept in the
+// profile ("Settings", "EditorWindowState"), its bars' state under
+// "EditorWindowBarState".
 //
 // The encoding commands are ids from ID_ENCODING_FIRST (500000) up, above
 // what menu items can carry: the frame gives their items a block of its own

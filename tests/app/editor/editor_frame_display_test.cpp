@@ -187,6 +187,46 @@ GdkRectangle ShownMenuItem(const std::string& label) {
   return found;
 }
 
+// The menu bar's GTK widget inside the wx menu bar's.
+GtkWidget* MenuShellOf(GtkWidget* widget) {
+  if (widget == nullptr || GTK_IS_MENU_BAR(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+    found = MenuShellOf(GTK_WIDGET(child->data));
+  g_list_free(children);
+  return found;
+}
+
+// The screen rectangle of the menu bar's title at index (0 File, 1 Edit),
+// or an empty one.
+GdkRectangle MenuTitle(wxMenuBar* bar, int index) {
+  GdkRectangle found{0, 0, 0, 0};
+  GtkWidget* shell = MenuShellOf(bar->GetHandle());
+  if (shell == nullptr) return found;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(index)))) {
+    gdk_window_get_origin(gtk_widget_get_window(item), &found.x, &found.y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(item, &area);
+    found.x += area.x;
+    found.y += area.y;
+    found.width = area.width;
+    found.height = area.height;
+  }
+  g_list_free(items);
+  return found;
+}
+
+// The editor's Find dialog when it shows.
+wxFindReplaceDialog* ShownFindDialog() {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* dialog = wxDynamicCast(top, wxFindReplaceDialog); dialog != nullptr && dialog->IsShown())
+      return dialog;
+  return nullptr;
+}
+
 class EditorFrameTest : public DisplayTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(qv_test::load_charset_database()); }
@@ -278,6 +318,15 @@ class EditorFrameTest : public DisplayTest {
     for (const std::vector<std::string>& menu : ShownMenus())
       if (std::find(menu.begin(), menu.end(), "_Open...") == menu.end()) return menu;
     return {};
+  }
+  // Opens the menu bar's menu at index (0 File, 1 Edit) with a click on its
+  // title, as a person does: no item of it is selected.
+  bool ClickMenuTitle(int index) {
+    const GdkRectangle title = MenuTitle(holder_.frame->GetMenuBar(), index);
+    return title.width > 0 &&
+           qv_test::xdo(qv_test::pointer_to(title.x + title.width / 2, title.y + title.height / 2) +
+                        " click 1") &&
+           Pump([] { return ShownMenus().size() == 1; });
   }
   // Closes the open menus with Escape, one menu at a time (an Escape with
   // no menu open would close the window).
@@ -673,6 +722,61 @@ TEST_F(EditorFrameTest, EscapeClosesWithTheSaveQuestions) {
   }
   EXPECT_TRUE(host_.profile.count("Settings/EditorWindowBarState")) << "the bars' state is kept";
   EXPECT_TRUE(host_.profile.count("Settings/EditorWindowState")) << "the place is kept";
+}
+
+// An Escape meant for an open menu, or for the Find dialog, closes that
+// menu or dialog and leaves the editor on the screen with its tabs. The
+// toolkit hands a menu's keys to its menu bar while no item of the menu is
+// selected: a menu opened with a click, or one whose items are all greyed.
+// The Escape the editor itself has still closes it.
+TEST_F(EditorFrameTest, AnEscapeForAMenuOrTheFindDialogLeavesTheEditorOpen) {
+  ShowAndActivate();
+  const std::string path = dir_.file("menus.html");
+  qv_test::write_bytes(path, "<p>menus</p>");
+  const auto menus = [](std::size_t count) { return [count] { return ShownMenus().size() == count; }; };
+  const struct {
+    const char* name;
+    bool tab;  // with a tab open
+    std::function<bool()> open;
+    std::function<bool()> gone;
+  } ways[] = {
+      {"Edit without a tab, its items all greyed, from the keyboard", false,
+       [&] { return Keys("alt+e") && Pump(menus(1)); }, menus(0)},
+      {"File opened with a click", true, [&] { return ClickMenuTitle(0); }, menus(0)},
+      {"Edit opened with a click", true, [&] { return ClickMenuTitle(1); }, menus(0)},
+      {"the Find dialog", true,
+       [&] {
+         return KeyAndWait("ctrl+f") && Pump([] { return ShownFindDialog() != nullptr; }) &&
+                qv_test::xdo("windowactivate --sync " +
+                             std::to_string(utl::NativeWindowId(ShownFindDialog()))) &&
+                Pump([] { return ShownFindDialog()->IsActive(); });
+       },
+       [] { return ShownFindDialog() == nullptr; }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (way.tab && Tabs()->GetTabCount() == 0) {
+      Tabs()->OpenDocument(wxString::FromUTF8(path), "menus.html");
+      ASSERT_TRUE(Pump([&] { return Tabs()->GetActiveEditorView()->GetRichEditCtrl()->HasFocus(); }));
+    }
+    const int tabs = Tabs()->GetTabCount();
+    ASSERT_TRUE(way.open());
+    ASSERT_TRUE(Keys("Escape"));
+    ASSERT_TRUE(Pump(way.gone));
+    // A close the Escape asked for is queued: it has run once a call
+    // queued after it has.
+    bool queued = false;
+    if (holder_.frame != nullptr) holder_.frame->CallAfter([&] { queued = true; });
+    ASSERT_TRUE(Pump([&] { return queued || holder_.frame == nullptr; }));
+    ASSERT_NE(holder_.frame, nullptr) << "the Escape closed the editor";
+    EXPECT_TRUE(qv_test::is_viewable(utl::NativeWindowId(holder_.frame)));
+    EXPECT_EQ(Tabs()->GetTabCount(), tabs);
+    ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(holder_.frame))));
+    ASSERT_TRUE(Pump([&] { return holder_.frame->IsActive(); }));
+  }
+
+  ASSERT_TRUE(KeyAndWait("Escape"));
+  EXPECT_TRUE(Pump([&] { return holder_.frame == nullptr; })) << "the editor's own Escape";
 }
 
 // Yes with a Save As that is cancelled, or a save that fails, keeps the
