@@ -20,6 +20,10 @@
 // profile ("Settings", "EditorWindowState"), its bars' state under
 // "EditorWindowBarState".
 //
+// Its commands' enabled and checked states come from one rule table
+// (editor_command_state.h), asked afresh whenever a menu opens and the tool
+// bar updates.
+//
 // The encoding commands are ids from ID_ENCODING_FIRST (500000) up, above
 // what menu items can carry: the frame gives their items a block of its own
 // (from kEncodingMenuBase) and turns them back both ways.
@@ -34,6 +38,7 @@
 
 #include "app/controls/ex_frame_wnd.h"
 #include "app/controls/menu_item_desc.h"
+#include "app/editor/editor_command_state.h"
 #include "app/editor/editor_frame_holder.h"
 
 class CQVEditorTabbedView;
@@ -79,6 +84,9 @@ class CQVEditorFrame : public CExFrameWnd {
   // The encoding command of a menu item id (0: not one) and back.
   int EncodingCommandOfMenuId(int menuId) const;
   static int MenuIdOfEncodingCommand(int command);
+  // What the command rules read (editor_command_state.h), from the active
+  // tab and the bars now.
+  EditorCommandInputs GetCommandInputs() const;
   // Brings the items of menu (nested ones too) up to date for their
   // commands, as when it opens: enabled, checked (an encoding item when it
   // names the active tab's charset), the Re-open popup greyed without
@@ -117,7 +125,6 @@ class CQVEditorFrame : public CExFrameWnd {
   int saveBoundary_ = kEncodingFirst;
   int saveAsBoundary_ = kEncodingFirst;
   int saveAllBoundary_ = kEncodingFirst;
-  bool routingUpdate_ = false;
   wxString shownEncoding_;
 };
 

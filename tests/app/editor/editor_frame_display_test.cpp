@@ -15,12 +15,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_status_bar.h"
 #include "app/controls/message_boxes.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/editor/editor_file.h"
 #include "app/editor/editor_frame.h"
 #include "app/editor/editor_host.h"
@@ -80,6 +82,14 @@ int g_openDialogs = 0;
 bool CancelOpenDialog(wxWindow*, wxString&) {
   ++g_openDialogs;
   return false;
+}
+
+// What the open dialog answers: the path chosen.
+wxString g_openAnswer;
+bool AnswerOpenDialog(wxWindow*, wxString& path) {
+  ++g_openDialogs;
+  path = g_openAnswer;
+  return true;
 }
 
 bool FailingWriter(const std::string&, const std::string&, std::error_code& error) {
@@ -185,6 +195,28 @@ GdkRectangle ShownMenuItem(const std::string& label) {
   }
   g_list_free(windows);
   return found;
+}
+
+// Whether the shown menus' item labelled label (as GTK keeps it, with its
+// mnemonic) is enabled; unset when no shown menu has it.
+std::optional<bool> ShownItemEnabled(const std::string& label) {
+  std::optional<bool> enabled;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWidget* window = GTK_WIDGET(at->data);
+    GtkWidget* menu = gtk_widget_get_mapped(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (menu == nullptr || !GTK_IS_MENU(menu)) continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* item = items; item != nullptr; item = item->next) {
+      if (!GTK_IS_MENU_ITEM(item->data) || GTK_IS_SEPARATOR_MENU_ITEM(item->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+      if (text != nullptr && label == text)
+        enabled = gtk_widget_is_sensitive(GTK_WIDGET(item->data)) != FALSE;
+    }
+    g_list_free(items);
+  }
+  g_list_free(windows);
+  return enabled;
 }
 
 // The menu bar's GTK widget inside the wx menu bar's.
@@ -777,6 +809,78 @@ TEST_F(EditorFrameTest, AnEscapeForAMenuOrTheFindDialogLeavesTheEditorOpen) {
 
   ASSERT_TRUE(KeyAndWait("Escape"));
   EXPECT_TRUE(Pump([&] { return holder_.frame == nullptr; })) << "the editor's own Escape";
+}
+
+// Each item of the menus, and each button of the tool bar, shows what the
+// tabs are now whenever it shows, also after it showed once without a tab:
+// the File menu opened before the first tab greys Save As, Save All and
+// the print items; once a file is open and typed in they are enabled, with
+// Save; the Edit menu and the tool bar follow the text's own state.
+TEST_F(EditorFrameTest, TheMenusAndTheToolBarFollowTheTabsEachTimeTheyShow) {
+  CQVEditorTabbedView::SetOpenDialogRunner(AnswerOpenDialog);
+  ShowAndActivate();
+  CQVToolBar* bar = holder_.frame->GetEditorToolBar();
+  const auto expectItems = [](const std::map<std::string, bool>& items) {
+    for (const auto& [label, enabled] : items)
+      EXPECT_EQ(ShownItemEnabled(label), std::optional<bool>(enabled)) << label;
+  };
+  const auto toolsAre = [&](const std::map<int, bool>& tools) {
+    return Pump([&] {
+      for (const auto& [tool, enabled] : tools)
+        if (bar->GetToolEnabled(tool) != enabled) return false;
+      return true;
+    });
+  };
+  const std::vector<std::string> tabItems = {"Save _As...", "_Save All", "_Print...", "Print Pre_view",
+                                             "P_rint Setup..."};
+
+  // Without a tab: the commands of a tab are greyed.
+  ASSERT_TRUE(ClickMenuTitle(0));
+  for (const std::string& label : tabItems)
+    EXPECT_EQ(ShownItemEnabled(label), std::optional<bool>(false)) << label;
+  expectItems({{"_New", true}, {"_Open...", true}, {"_Save", false}, {"_Close", true}});
+  ASSERT_TRUE(CloseMenus());
+  EXPECT_TRUE(
+      toolsAre({{ID_FILE_NEW, true}, {ID_FILE_SAVE, false}, {ID_EDIT_UNDO, false}, {ID_EDIT_FIND, false}}));
+
+  // Ctrl+O a file, typed in.
+  const std::string path = dir_.file("follow.html");
+  qv_test::write_bytes(path, "<p>follow</p>");
+  g_openAnswer = wxString::FromUTF8(path);
+  ASSERT_TRUE(KeyAndWait("ctrl+o"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabCount() == 1 && Tabs()->GetActiveEditorView() != nullptr; }));
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  ASSERT_TRUE(Pump([&] { return view->GetRichEditCtrl()->HasFocus(); }));
+  ASSERT_TRUE(Keys("ctrl+End x"));
+  ASSERT_TRUE(Pump([&] { return Caption(0) == "  * follow.html  "; })) << Caption(0);
+
+  ASSERT_TRUE(ClickMenuTitle(0));
+  for (const std::string& label : tabItems)
+    EXPECT_EQ(ShownItemEnabled(label), std::optional<bool>(true)) << label;
+  expectItems({{"_Save", true}, {"Re-open with Encoding", true}, {"_Close", true}});
+  ASSERT_TRUE(CloseMenus());
+  // Nothing selected and nothing undone yet: Cut, Copy and Redo stay grey.
+  ASSERT_TRUE(ClickMenuTitle(1));
+  expectItems({{"_Undo", true},
+               {"_Redo", false},
+               {"Cu_t", false},
+               {"_Copy", false},
+               {"_Paste", true},
+               {"Select All", true},
+               {"_Find...", true},
+               {"_Replace...", true}});
+  ASSERT_TRUE(CloseMenus());
+  EXPECT_TRUE(toolsAre({{ID_FILE_SAVE, true},
+                        {ID_SAVE_AND_REFRESH, true},
+                        {ID_EDIT_UNDO, true},
+                        {ID_EDIT_REDO, false},
+                        {ID_EDIT_FIND, true},
+                        {ID_SHOW_IN_BROWSER, false}}));
+
+  // Undone: Redo now, and Save no more once the text is as saved.
+  ASSERT_TRUE(KeyAndWait("ctrl+z"));
+  ASSERT_TRUE(Pump([&] { return Caption(0) == "  follow.html  "; })) << Caption(0);
+  EXPECT_TRUE(toolsAre({{ID_FILE_SAVE, false}, {ID_EDIT_UNDO, false}, {ID_EDIT_REDO, true}}));
 }
 
 // Yes with a Save As that is cancelled, or a save that fails, keeps the
