@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 
 #include "app/controls/control_ids.h"
+#include "app/controls/frame_keys.h"
 #include "app/controls/view.h"
 
 CExFrameWnd::CExFrameWnd() : CFrameWnd(this) {}
@@ -95,7 +96,7 @@ void CExFrameWnd::ActivateFrame(int showCmd) {
 }
 
 bool CExFrameWnd::PreTranslateKey(wxKeyEvent& event) {
-  if (event.GetKeyCode() != WXK_ESCAPE) return false;
+  if (!EscapeClosesFrame(event.GetKeyCode(), FrameKeyPlaceOf(*this, event))) return false;
   CallAfter([this] { Close(); });
   return true;
 }

@@ -6,7 +6,8 @@
 // placement_keeper.h, follows them), restores them when the window is
 // shown, keeps a remembered place that lies on no current monitor on the
 // screen, and closes the window on Escape through the normal close path
-// (so the place is written).
+// (so the place is written) when the window itself has the key; an Escape
+// that an open menu of its menu bar holds only closes the menu.
 //
 //   auto* frame = new CMyToolFrame;
 //   frame->SetPlacementProfileKey("Settings", "EditorWindowState", profile);
@@ -86,7 +87,9 @@ class CExFrameWnd : public wxFrame, public CFrameWnd {
   // fails Create.
   virtual bool OnCreateFrame() { return true; }
   // A key before any window of the frame handles it; true when taken.
-  // Escape closes the frame (queued, through Close).
+  // Escape closes the frame (queued, through Close) when the frame itself
+  // has the key: not while a menu or popup holds it, nor from a one-line
+  // field (frame_keys.h).
   virtual bool PreTranslateKey(wxKeyEvent& event);
 
   void OnClose(wxCloseEvent& event);

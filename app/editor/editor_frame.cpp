@@ -7,10 +7,12 @@
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_status_bar.h"
+#include "app/controls/frame_keys.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/qv_tool_bar.h"
 #include "app/controls/tool_bar_resources.h"
+#include "app/editor/editor_command_state.h"
 #include "app/editor/editor_host.h"
 #include "app/editor/editor_ids.h"
 #include "app/editor/editor_tabbed_view.h"
@@ -37,13 +39,6 @@ constexpr int kSavePosition = 8;
 constexpr int kSaveAsPosition = 9;
 constexpr int kSaveAllPosition = 10;
 constexpr int kSeparatorPosition = 11;
-
-// Commands that need an editor tab: without one they are off.
-constexpr int kTabCommands[] = {
-    ID_FILE_SAVE,       ID_FILE_SAVE_AS,       ID_FILE_SAVE_ALL,    ID_SAVE_AND_REFRESH,
-    ID_FILE_PRINT,      ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_EDIT_UNDO,
-    ID_EDIT_REDO,       ID_EDIT_CUT,           ID_EDIT_COPY,        ID_EDIT_PASTE,
-    ID_EDIT_SELECT_ALL, ID_EDIT_FIND,          ID_EDIT_REPLACE,     ID_SHOW_IN_BROWSER};
 
 PlacementProfile HostPlacementProfile() {
   PlacementProfile profile;
@@ -190,9 +185,14 @@ void CQVEditorFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 bool CQVEditorFrame::PreTranslateKey(wxKeyEvent& event) {
+  // A key an open menu or popup holds is theirs: Escape closes the menu
+  // only, and no shortcut acts behind it.
+  if (!FrameHasKey(FrameKeyPlaceOf(*this, event))) {
+    EditorKeyUnhandled = 1;
+    return false;
+  }
   const int key = event.GetKeyCode();
-  if (key == WXK_ESCAPE) {
-    CExFrameWnd::PreTranslateKey(event);
+  if (key == WXK_ESCAPE && CExFrameWnd::PreTranslateKey(event)) {
     EditorKeyUnhandled = 0;
     return true;
   }
@@ -360,15 +360,34 @@ void CQVEditorFrame::OnMenu(wxCommandEvent& event) {
   }
 }
 
+EditorCommandInputs CQVEditorFrame::GetCommandInputs() const {
+  EditorCommandInputs in;
+  in.toolBarShown = toolBar_ != nullptr && toolBar_->IsShown();
+  in.statusBarShown = statusBar_ != nullptr && statusBar_->IsShown();
+  CQVEditorView* view = ActiveEditorView();
+  if (view == nullptr) return in;
+  in.hasTab = true;
+  in.modified = view->IsModified();
+  in.hasPath = !view->GetPath().empty();
+  in.hasRawBytes = view->HasRawBytes();
+  const wxStyledTextCtrl* edit = view->GetRichEditCtrl();
+  in.canUndo = edit->CanUndo();
+  in.canRedo = edit->CanRedo();
+  in.hasSelection = edit->GetSelectionStart() != edit->GetSelectionEnd();
+  // Counting the browser views takes their list's lock: only asked when
+  // the answer counts.
+  in.browserShown = in.hasPath && view->CanShowInBrowser();
+  return in;
+}
+
 void CQVEditorFrame::UpdateMenuItems(wxMenu& menu) {
   CQVEditorView* view = ActiveEditorView();
   for (wxMenuItem* item : menu.GetMenuItems()) {
     if (item->IsSeparator()) continue;
     if (wxMenu* sub = item->GetSubMenu()) {
-      // The Re-open popup needs bytes to read again.
       if (HasEncodingMenus() && &menu == GetMenuBar()->GetMenu(0) &&
           menu.FindItemByPosition(kReopenPosition) == item)
-        item->Enable(view != nullptr && view->HasRawBytes());
+        item->Enable(IsReopenWithEncodingEnabled(GetCommandInputs()));
       UpdateMenuItems(*sub);
       continue;
     }
@@ -399,26 +418,14 @@ void CQVEditorFrame::OnMenuOpen(wxMenuEvent& event) {
 }
 
 void CQVEditorFrame::OnUpdateUi(wxUpdateUIEvent& event) {
-  const int id = event.GetId();
-  if (id == ID_VIEW_TOOLBAR) {
-    event.Check(toolBar_->IsShown());
+  // Asked afresh every time: what an item showed before says nothing.
+  const EditorCommandState state = GetEditorCommandState(event.GetId(), GetCommandInputs());
+  if (!state.enable && !state.check) {
+    event.Skip();
     return;
   }
-  if (id == ID_VIEW_STATUS_BAR) {
-    event.Check(statusBar_->IsShown());
-    return;
-  }
-  CQVEditorView* view = ActiveEditorView();
-  if (view == nullptr) {
-    for (int command : kTabCommands)
-      if (command == id) event.Enable(false);
-    return;
-  }
-  // Offered to the active view once; what it answers goes up to here again.
-  if (routingUpdate_) return;
-  routingUpdate_ = true;
-  view->HandleWindowEvent(event);
-  routingUpdate_ = false;
+  if (state.enable) event.Enable(*state.enable);
+  if (state.check) event.Check(*state.check);
 }
 
 void CQVEditorFrame::OnIdle(wxIdleEvent& event) {

@@ -15,8 +15,14 @@
 // user keeps a document (Cancel, a Save As cancelled, a save that failed);
 // a close that cannot be refused closes without asking. Escape closes as
 // the close box does; Ctrl+N and Ctrl+O work wherever the keyboard is in
-// the window. Its place is kept in the profile ("Settings",
-// "EditorWindowState"), its bars' state under "EditorWindowBarState".
+// the window. While one of its menus is open the keys are the menu's: an
+// Escape there closes the menu, not the window. Its place is kept in the
+// profile ("Settings", "EditorWindowState"), its bars' state under
+// "EditorWindowBarState".
+//
+// Its commands' enabled and checked states come from one rule table
+// (editor_command_state.h), asked afresh whenever a menu opens and the tool
+// bar updates.
 //
 // The encoding commands are ids from ID_ENCODING_FIRST (500000) up, above
 // what menu items can carry: the frame gives their items a block of its own
@@ -32,6 +38,7 @@
 
 #include "app/controls/ex_frame_wnd.h"
 #include "app/controls/menu_item_desc.h"
+#include "app/editor/editor_command_state.h"
 #include "app/editor/editor_frame_holder.h"
 
 class CQVEditorTabbedView;
@@ -77,6 +84,9 @@ class CQVEditorFrame : public CExFrameWnd {
   // The encoding command of a menu item id (0: not one) and back.
   int EncodingCommandOfMenuId(int menuId) const;
   static int MenuIdOfEncodingCommand(int command);
+  // What the command rules read (editor_command_state.h), from the active
+  // tab and the bars now.
+  EditorCommandInputs GetCommandInputs() const;
   // Brings the items of menu (nested ones too) up to date for their
   // commands, as when it opens: enabled, checked (an encoding item when it
   // names the active tab's charset), the Re-open popup greyed without
@@ -115,7 +125,6 @@ class CQVEditorFrame : public CExFrameWnd {
   int saveBoundary_ = kEncodingFirst;
   int saveAsBoundary_ = kEncodingFirst;
   int saveAllBoundary_ = kEncodingFirst;
-  bool routingUpdate_ = false;
   wxString shownEncoding_;
 };
 

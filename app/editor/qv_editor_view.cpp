@@ -66,8 +66,6 @@ bool CQVEditorView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
   for (int command : {ID_FILE_SAVE, ID_FILE_SAVE_ALL, ID_SAVE_AND_REFRESH, ID_FILE_SAVE_AS, ID_FILE_CLOSE,
                       ID_SHOW_IN_BROWSER})
     Bind(wxEVT_MENU, &CQVEditorView::OnCommand, this, command);
-  for (int command : {ID_FILE_SAVE, ID_SAVE_AND_REFRESH, ID_SHOW_IN_BROWSER})
-    Bind(wxEVT_UPDATE_UI, &CQVEditorView::OnUpdateCommand, this, command);
   return true;
 }
 
@@ -232,22 +230,6 @@ void CQVEditorView::OnCommand(wxCommandEvent& event) {
       break;
     case ID_SHOW_IN_BROWSER:
       ShowInBrowser();
-      break;
-    default:
-      event.Skip();
-  }
-}
-
-void CQVEditorView::OnUpdateCommand(wxUpdateUIEvent& event) {
-  switch (event.GetId()) {
-    case ID_FILE_SAVE:
-      event.Enable(IsModified());
-      break;
-    case ID_SAVE_AND_REFRESH:
-      event.Enable(!path_.empty());
-      break;
-    case ID_SHOW_IN_BROWSER:
-      event.Enable(CanShowInBrowser());
       break;
     default:
       event.Skip();

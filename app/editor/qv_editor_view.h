@@ -66,6 +66,10 @@ class CQVEditorView : public CEditorView {
   // the save did not happen), No answers true, Cancel false.
   bool QueryClose();
 
+  // Whether Show in Browser can run: a path, and a browser view in the
+  // main window's current workspace.
+  bool CanShowInBrowser() const;
+
   // The caption the tab shows: "  name  ", "  * name  " while modified.
   wxString MakeCaption() const;
   // The frame's title for this view: "Editor", or "Editor - [path]".
@@ -82,11 +86,9 @@ class CQVEditorView : public CEditorView {
 
  private:
   void OnCommand(wxCommandEvent& event);
-  void OnUpdateCommand(wxUpdateUIEvent& event);
   bool SaveAsWith(const std::wstring* encoding);
   void UpdateFrameTitle();
   void ShowInBrowser();
-  bool CanShowInBrowser() const;
 
   CQVEditorTabbedView* tabView_ = nullptr;
   wxString path_;

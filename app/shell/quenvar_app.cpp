@@ -15,6 +15,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/close_signals.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/program_log.h"
 #include "app/shell/quenvar_doc_manager.h"
 #include "app/shell/wx_check_report.h"
 #include "app/utl/string_table.h"
@@ -110,6 +111,10 @@ CQuenvarApp* CQuenvarApp::Get() {
   return dynamic_cast<CQuenvarApp*>(wxAppConsole::GetInstance());
 }
 
+wxAppTraits* CQuenvarApp::CreateTraits() {
+  return new ProgramAppTraits;
+}
+
 bool CQuenvarApp::OnInit() {
   // wx got no arguments (the command line was parsed before wx started), so
   // the base's command-line handling is not called.
@@ -123,8 +128,11 @@ bool CQuenvarApp::OnInit() {
   frame->Show();
   frame->Update();
   frame->PublishInstance(GetInstanceChecker());
-  // Only for the program's tests (wx_check_report.h).
-  CallAfter([] { FailWxCheckForTestIfAsked(); });
+  // Only for the program's tests (wx_check_report.h, program_log.h).
+  CallAfter([] {
+    FailWxCheckForTestIfAsked();
+    LogDebugForTestIfAsked();
+  });
   return true;
 }
 

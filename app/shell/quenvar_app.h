@@ -50,6 +50,9 @@ class CQuenvarApp : public wxApp {
 
   bool OnInit() override;
   int OnExit() override;
+  // Traits whose log writes to standard error without the toolkit's
+  // debug chatter (program_log.h).
+  wxAppTraits* CreateTraits() override;
   // Reports the exception that left an event handler and goes on (true).
   bool OnExceptionInMainLoop() override;
   // wx delivers window and timer events inside a guard that calls

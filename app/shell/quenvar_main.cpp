@@ -12,6 +12,7 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/custom_command_line_info.h"
 #include "app/shell/per_user_file.h"
+#include "app/shell/program_log.h"
 #include "app/shell/quenvar_app.h"
 #include "app/shell/qv_splash.h"
 #include "app/utl/instance_checker.h"
@@ -51,8 +52,10 @@ int QuenvarMain(int argc, char** argv) {
     commandLine.ParseCommandLine(argc, argv);
     if (!utl::HandOverToRunningInstance(GetInstanceChecker(), commandLine.GetParameter())) {
       // wx's own messages go to standard error, never into message boxes
-      // (there is no display to show them on when the start fails).
-      delete wxLog::SetActiveTarget(new wxLogStderr);
+      // (there is no display to show them on when the start fails), and
+      // without the toolkit's debug chatter; once wx runs, the
+      // application's traits make the same target (program_log.h).
+      delete wxLog::SetActiveTarget(new ProgramLogTarget);
       // Every change to the environment is made before the splash's thread
       // starts reading it.
       SwitchGtkGlOffForStart();

@@ -95,11 +95,6 @@ bool CQVProjectManagerFrame::OnCreateFrame() {
 }
 
 bool CQVProjectManagerFrame::PreTranslateKey(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    CExFrameWnd::PreTranslateKey(event);
-    g_keyPassedOver = 0;
-    return true;
-  }
   const bool handled = CExFrameWnd::PreTranslateKey(event);
   g_keyPassedOver = handled ? 0 : 1;
   return handled;

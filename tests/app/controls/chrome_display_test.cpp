@@ -9,12 +9,14 @@
 #include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <map>
 #include <string>
 
 #include "app/controls/close_button.h"
+#include "app/controls/control_ids.h"
 #include "app/controls/en_bitmap.h"
 #include "app/controls/ex_frame_wnd.h"
 #include "app/controls/ex_list_view.h"
@@ -418,6 +420,40 @@ void MoveManagerFrame(wxWindow* frame, const wxPoint& to) {
   XMoveWindow(display, ManagerFrame(frame), to.x, to.y);
   XSync(display, False);
   SendStrayConfigure(frame, wxRect(to, frame->GetSize()));
+}
+
+// An Escape typed into a one-line field of the window (an in-place edit, a
+// combo box's text) is the field's: the window stays. From the window's
+// view the same Escape closes it.
+TEST_F(ExFrameWndTest, AnEscapeInAOneLineFieldLeavesTheWindowOpen) {
+  PlacedFrame* frame = Make("");
+  ASSERT_TRUE(Up(frame));
+  auto* field = new wxTextCtrl(frame, wxID_ANY, "label");
+  frame->GetSizer()->Insert(0, field, 0, wxEXPAND);
+  frame->Layout();
+  bool gone = false;
+  frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() == frame) gone = true;
+  });
+  ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(Xid(frame))));
+  ASSERT_TRUE(Pump([&] { return frame->IsActive(); }));
+  field->SetFocus();
+  ASSERT_TRUE(Pump([&] { return field->HasFocus(); }));
+  ASSERT_TRUE(KeyAndWait("Escape"));
+  // A close the Escape asked for is queued: it has run once a call queued
+  // after it has.
+  bool queued = false;
+  if (!gone) frame->CallAfter([&] { queued = true; });
+  ASSERT_TRUE(Pump([&] { return queued || gone; }));
+  ASSERT_FALSE(gone) << "the field's Escape closed the window";
+
+  wxWindow* view = frame->FindWindow(AFX_IDW_PANE_FIRST);
+  ASSERT_NE(view, nullptr);
+  view->SetFocus();
+  ASSERT_TRUE(Pump([&] { return field->HasFocus() == false; }));
+  ASSERT_TRUE(Keys("Escape"));
+  EXPECT_TRUE(Pump([&] { return gone; })) << "the view's Escape";
 }
 
 TEST_F(ExFrameWndTest, StepsOfTheWindowManagerWhileMaximisingOrMinimisingAreNotTheNormalPlace) {

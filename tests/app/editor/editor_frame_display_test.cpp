@@ -15,12 +15,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/ex_status_bar.h"
 #include "app/controls/message_boxes.h"
+#include "app/controls/qv_tool_bar.h"
 #include "app/editor/editor_file.h"
 #include "app/editor/editor_frame.h"
 #include "app/editor/editor_host.h"
@@ -80,6 +82,14 @@ int g_openDialogs = 0;
 bool CancelOpenDialog(wxWindow*, wxString&) {
   ++g_openDialogs;
   return false;
+}
+
+// What the open dialog answers: the path chosen.
+wxString g_openAnswer;
+bool AnswerOpenDialog(wxWindow*, wxString& path) {
+  ++g_openDialogs;
+  path = g_openAnswer;
+  return true;
 }
 
 bool FailingWriter(const std::string&, const std::string&, std::error_code& error) {
@@ -187,6 +197,68 @@ GdkRectangle ShownMenuItem(const std::string& label) {
   return found;
 }
 
+// Whether the shown menus' item labelled label (as GTK keeps it, with its
+// mnemonic) is enabled; unset when no shown menu has it.
+std::optional<bool> ShownItemEnabled(const std::string& label) {
+  std::optional<bool> enabled;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWidget* window = GTK_WIDGET(at->data);
+    GtkWidget* menu = gtk_widget_get_mapped(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (menu == nullptr || !GTK_IS_MENU(menu)) continue;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* item = items; item != nullptr; item = item->next) {
+      if (!GTK_IS_MENU_ITEM(item->data) || GTK_IS_SEPARATOR_MENU_ITEM(item->data)) continue;
+      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+      if (text != nullptr && label == text)
+        enabled = gtk_widget_is_sensitive(GTK_WIDGET(item->data)) != FALSE;
+    }
+    g_list_free(items);
+  }
+  g_list_free(windows);
+  return enabled;
+}
+
+// The menu bar's GTK widget inside the wx menu bar's.
+GtkWidget* MenuShellOf(GtkWidget* widget) {
+  if (widget == nullptr || GTK_IS_MENU_BAR(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child != nullptr && found == nullptr; child = child->next)
+    found = MenuShellOf(GTK_WIDGET(child->data));
+  g_list_free(children);
+  return found;
+}
+
+// The screen rectangle of the menu bar's title at index (0 File, 1 Edit),
+// or an empty one.
+GdkRectangle MenuTitle(wxMenuBar* bar, int index) {
+  GdkRectangle found{0, 0, 0, 0};
+  GtkWidget* shell = MenuShellOf(bar->GetHandle());
+  if (shell == nullptr) return found;
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+  if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(index)))) {
+    gdk_window_get_origin(gtk_widget_get_window(item), &found.x, &found.y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(item, &area);
+    found.x += area.x;
+    found.y += area.y;
+    found.width = area.width;
+    found.height = area.height;
+  }
+  g_list_free(items);
+  return found;
+}
+
+// The editor's Find dialog when it shows.
+wxFindReplaceDialog* ShownFindDialog() {
+  for (wxWindow* top : wxTopLevelWindows)
+    if (auto* dialog = wxDynamicCast(top, wxFindReplaceDialog); dialog != nullptr && dialog->IsShown())
+      return dialog;
+  return nullptr;
+}
+
 class EditorFrameTest : public DisplayTest {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(qv_test::load_charset_database()); }
@@ -278,6 +350,15 @@ class EditorFrameTest : public DisplayTest {
     for (const std::vector<std::string>& menu : ShownMenus())
       if (std::find(menu.begin(), menu.end(), "_Open...") == menu.end()) return menu;
     return {};
+  }
+  // Opens the menu bar's menu at index (0 File, 1 Edit) with a click on its
+  // title, as a person does: no item of it is selected.
+  bool ClickMenuTitle(int index) {
+    const GdkRectangle title = MenuTitle(holder_.frame->GetMenuBar(), index);
+    return title.width > 0 &&
+           qv_test::xdo(qv_test::pointer_to(title.x + title.width / 2, title.y + title.height / 2) +
+                        " click 1") &&
+           Pump([] { return ShownMenus().size() == 1; });
   }
   // Closes the open menus with Escape, one menu at a time (an Escape with
   // no menu open would close the window).
@@ -673,6 +754,133 @@ TEST_F(EditorFrameTest, EscapeClosesWithTheSaveQuestions) {
   }
   EXPECT_TRUE(host_.profile.count("Settings/EditorWindowBarState")) << "the bars' state is kept";
   EXPECT_TRUE(host_.profile.count("Settings/EditorWindowState")) << "the place is kept";
+}
+
+// An Escape meant for an open menu, or for the Find dialog, closes that
+// menu or dialog and leaves the editor on the screen with its tabs. The
+// toolkit hands a menu's keys to its menu bar while no item of the menu is
+// selected: a menu opened with a click, or one whose items are all greyed.
+// The Escape the editor itself has still closes it.
+TEST_F(EditorFrameTest, AnEscapeForAMenuOrTheFindDialogLeavesTheEditorOpen) {
+  ShowAndActivate();
+  const std::string path = dir_.file("menus.html");
+  qv_test::write_bytes(path, "<p>menus</p>");
+  const auto menus = [](std::size_t count) { return [count] { return ShownMenus().size() == count; }; };
+  const struct {
+    const char* name;
+    bool tab;  // with a tab open
+    std::function<bool()> open;
+    std::function<bool()> gone;
+  } ways[] = {
+      {"Edit without a tab, its items all greyed, from the keyboard", false,
+       [&] { return Keys("alt+e") && Pump(menus(1)); }, menus(0)},
+      {"File opened with a click", true, [&] { return ClickMenuTitle(0); }, menus(0)},
+      {"Edit opened with a click", true, [&] { return ClickMenuTitle(1); }, menus(0)},
+      {"the Find dialog", true,
+       [&] {
+         return KeyAndWait("ctrl+f") && Pump([] { return ShownFindDialog() != nullptr; }) &&
+                qv_test::xdo("windowactivate --sync " +
+                             std::to_string(utl::NativeWindowId(ShownFindDialog()))) &&
+                Pump([] { return ShownFindDialog()->IsActive(); });
+       },
+       [] { return ShownFindDialog() == nullptr; }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (way.tab && Tabs()->GetTabCount() == 0) {
+      Tabs()->OpenDocument(wxString::FromUTF8(path), "menus.html");
+      ASSERT_TRUE(Pump([&] { return Tabs()->GetActiveEditorView()->GetRichEditCtrl()->HasFocus(); }));
+    }
+    const int tabs = Tabs()->GetTabCount();
+    ASSERT_TRUE(way.open());
+    ASSERT_TRUE(Keys("Escape"));
+    ASSERT_TRUE(Pump(way.gone));
+    // A close the Escape asked for is queued: it has run once a call
+    // queued after it has.
+    bool queued = false;
+    if (holder_.frame != nullptr) holder_.frame->CallAfter([&] { queued = true; });
+    ASSERT_TRUE(Pump([&] { return queued || holder_.frame == nullptr; }));
+    ASSERT_NE(holder_.frame, nullptr) << "the Escape closed the editor";
+    EXPECT_TRUE(qv_test::is_viewable(utl::NativeWindowId(holder_.frame)));
+    EXPECT_EQ(Tabs()->GetTabCount(), tabs);
+    ASSERT_TRUE(qv_test::xdo("windowactivate --sync " + std::to_string(utl::NativeWindowId(holder_.frame))));
+    ASSERT_TRUE(Pump([&] { return holder_.frame->IsActive(); }));
+  }
+
+  ASSERT_TRUE(KeyAndWait("Escape"));
+  EXPECT_TRUE(Pump([&] { return holder_.frame == nullptr; })) << "the editor's own Escape";
+}
+
+// Each item of the menus, and each button of the tool bar, shows what the
+// tabs are now whenever it shows, also after it showed once without a tab:
+// the File menu opened before the first tab greys Save As, Save All and
+// the print items; once a file is open and typed in they are enabled, with
+// Save; the Edit menu and the tool bar follow the text's own state.
+TEST_F(EditorFrameTest, TheMenusAndTheToolBarFollowTheTabsEachTimeTheyShow) {
+  CQVEditorTabbedView::SetOpenDialogRunner(AnswerOpenDialog);
+  ShowAndActivate();
+  CQVToolBar* bar = holder_.frame->GetEditorToolBar();
+  const auto expectItems = [](const std::map<std::string, bool>& items) {
+    for (const auto& [label, enabled] : items)
+      EXPECT_EQ(ShownItemEnabled(label), std::optional<bool>(enabled)) << label;
+  };
+  const auto toolsAre = [&](const std::map<int, bool>& tools) {
+    return Pump([&] {
+      for (const auto& [tool, enabled] : tools)
+        if (bar->GetToolEnabled(tool) != enabled) return false;
+      return true;
+    });
+  };
+  const std::vector<std::string> tabItems = {"Save _As...", "_Save All", "_Print...", "Print Pre_view",
+                                             "P_rint Setup..."};
+
+  // Without a tab: the commands of a tab are greyed.
+  ASSERT_TRUE(ClickMenuTitle(0));
+  for (const std::string& label : tabItems)
+    EXPECT_EQ(ShownItemEnabled(label), std::optional<bool>(false)) << label;
+  expectItems({{"_New", true}, {"_Open...", true}, {"_Save", false}, {"_Close", true}});
+  ASSERT_TRUE(CloseMenus());
+  EXPECT_TRUE(
+      toolsAre({{ID_FILE_NEW, true}, {ID_FILE_SAVE, false}, {ID_EDIT_UNDO, false}, {ID_EDIT_FIND, false}}));
+
+  // Ctrl+O a file, typed in.
+  const std::string path = dir_.file("follow.html");
+  qv_test::write_bytes(path, "<p>follow</p>");
+  g_openAnswer = wxString::FromUTF8(path);
+  ASSERT_TRUE(KeyAndWait("ctrl+o"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabCount() == 1 && Tabs()->GetActiveEditorView() != nullptr; }));
+  CQVEditorView* view = Tabs()->GetActiveEditorView();
+  ASSERT_TRUE(Pump([&] { return view->GetRichEditCtrl()->HasFocus(); }));
+  ASSERT_TRUE(Keys("ctrl+End x"));
+  ASSERT_TRUE(Pump([&] { return Caption(0) == "  * follow.html  "; })) << Caption(0);
+
+  ASSERT_TRUE(ClickMenuTitle(0));
+  for (const std::string& label : tabItems)
+    EXPECT_EQ(ShownItemEnabled(label), std::optional<bool>(true)) << label;
+  expectItems({{"_Save", true}, {"Re-open with Encoding", true}, {"_Close", true}});
+  ASSERT_TRUE(CloseMenus());
+  // Nothing selected and nothing undone yet: Cut, Copy and Redo stay grey.
+  ASSERT_TRUE(ClickMenuTitle(1));
+  expectItems({{"_Undo", true},
+               {"_Redo", false},
+               {"Cu_t", false},
+               {"_Copy", false},
+               {"_Paste", true},
+               {"Select All", true},
+               {"_Find...", true},
+               {"_Replace...", true}});
+  ASSERT_TRUE(CloseMenus());
+  EXPECT_TRUE(toolsAre({{ID_FILE_SAVE, true},
+                        {ID_SAVE_AND_REFRESH, true},
+                        {ID_EDIT_UNDO, true},
+                        {ID_EDIT_REDO, false},
+                        {ID_EDIT_FIND, true},
+                        {ID_SHOW_IN_BROWSER, false}}));
+
+  // Undone: Redo now, and Save no more once the text is as saved.
+  ASSERT_TRUE(KeyAndWait("ctrl+z"));
+  ASSERT_TRUE(Pump([&] { return Caption(0) == "  follow.html  "; })) << Caption(0);
+  EXPECT_TRUE(toolsAre({{ID_FILE_SAVE, false}, {ID_EDIT_UNDO, false}, {ID_EDIT_REDO, true}}));
 }
 
 // Yes with a Save As that is cancelled, or a save that fails, keeps the

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/ribbon_ids.h"
 #include "engine/engine_initialization.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/engine/statistics/test_http_server.h"
@@ -551,25 +552,30 @@ TEST_F(MainFrameProgramTest, AStartRemovesTheSaveTemporariesAKilledProgramLeftAn
 // for its place however often it fails there, and never a box: the program
 // goes on and closes as ever. The program's tests alone make it fail one
 // (QV_TEST_FAIL_WX_CHECK, twice at one place once the main window shows).
+// The toolkit's debug chatter never reaches standard error: neither the
+// focus bookkeeping of opening and closing the main File menu nor the debug
+// message the test has the program log (QV_TEST_LOG_DEBUG).
 TEST_F(MainFrameProgramTest, AFailedWxCheckIsOneLineOnStandardErrorAndTheProgramGoesOn) {
   write_config("RestrictedPlugins=webkit.so\n");
   const std::string errorsPath = dir.file("stderr.txt");
   const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(errors, 0);
   qv_test::scoped_env failCheck("QV_TEST_FAIL_WX_CHECK", "1");
+  qv_test::scoped_env logDebug("QV_TEST_LOG_DEBUG", "1");
+  qv_test::scoped_env layout("QV_LAYOUT_REPORT", dir.file("layout.txt").c_str());
   qv_test::child_process program(kProgram, {}, {{errors, 2}});
   ::close(errors);
   const unsigned long window = main_window(program.pid());
   ASSERT_NE(window, 0u);
-  const auto checkLines = [&] {
+  const auto linesWith = [&](const std::string& part) {
     std::vector<std::string> lines;
     std::istringstream text(read_file(errorsPath));
     for (std::string line; std::getline(text, line);)
-      if (line.find("wx check failed") != std::string::npos) lines.push_back(line);
+      if (line.find(part) != std::string::npos) lines.push_back(line);
     return lines;
   };
-  ASSERT_TRUE(eventually([&] { return !checkLines().empty(); })) << read_file(errorsPath);
-  const std::string line = checkLines().front();
+  ASSERT_TRUE(eventually([&] { return !linesWith("wx check failed").empty(); })) << read_file(errorsPath);
+  const std::string line = linesWith("wx check failed").front();
   EXPECT_EQ(line.rfind("Quenvar: ", 0), 0u) << line;
   EXPECT_NE(line.find("wx_check_report.cpp:"), std::string::npos) << line;
   EXPECT_NE(line.find("a check the program's test asked for"), std::string::npos) << line;
@@ -577,13 +583,39 @@ TEST_F(MainFrameProgramTest, AFailedWxCheckIsOneLineOnStandardErrorAndTheProgram
   EXPECT_FALSE(eventually([&] { return mapped(program.pid()).size() > 1; }, 2000ms))
       << "a window besides the main window";
 
+  // The main File menu (the quick-access row's first button, where the
+  // program's geometry report places it) opened and closed twice: the menu
+  // holds the pointer while it is open.
+  std::string file;
+  ASSERT_TRUE(eventually([&] {
+    std::istringstream report(read_file(dir.file("layout.txt")));
+    for (std::string entry; std::getline(report, entry);)
+      if (entry.rfind("quick " + std::to_string(ID_FILE_MENU_BUTTON) + " ", 0) == 0) file = entry;
+    return !file.empty();
+  })) << "the report places no File button";
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(file.c_str(), "quick %*d %d %d %d %d", &x, &y, &width, &height), 4) << file;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(xdo({"windowactivate", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(xdo({"mousemove", "--window", std::to_string(window), std::to_string(x + width / 2),
+                     std::to_string(y + height / 2), "click", "1"}));
+    ASSERT_TRUE(eventually([] { return qv_test::pointer_grabbed_elsewhere(); }))
+        << "the File menu did not open";
+    ASSERT_TRUE(xdo({"key", "Escape"}));
+    ASSERT_TRUE(eventually([] { return !qv_test::pointer_grabbed_elsewhere(); }))
+        << "the File menu stays open";
+  }
+
   // It goes on: the close saves and ends as ever.
   fs::remove(dir.file("config/Quenvar/config.ini"));
   ASSERT_TRUE(qv_test::request_close(window));
   ASSERT_TRUE(program.wait_for_exit(60s));
   EXPECT_EQ(program.exit_code(), 0);
   EXPECT_TRUE(fs::exists(dir.file("config/Quenvar/config.ini")));
-  EXPECT_EQ(checkLines().size(), 1u) << read_file(errorsPath);
+  EXPECT_EQ(linesWith("wx check failed").size(), 1u) << read_file(errorsPath);
+  EXPECT_TRUE(linesWith("Debug:").empty()) << read_file(errorsPath);
+  EXPECT_TRUE(linesWith("Trace:").empty()) << read_file(errorsPath);
 }
 
 // The usage statistics go to the address the user set in config.ini: a
