@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/controls/command_menu.h"
+#include "app/controls/context_menu_place.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
 #include "app/utl/module_text.h"
@@ -382,13 +383,21 @@ bool CQVWebToolHtmlMainView::PreTranslateKey(wxKeyEvent& event) {
 }
 
 void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
-  wxPoint screen = event.GetPosition();
-  // A request from the keyboard carries no point: the menu opens at the
-  // pointer.
-  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
-  // The row under the pointer is chosen first, as a click would.
+  // From the keyboard the menu is for the highlighted row, brought into
+  // view, and opens beside it; the pointer may be anywhere.
+  wxRect row;
+  if (event.GetPosition() == wxDefaultPosition && m_pTree != nullptr && m_bLoaded != 0) {
+    HTREEITEM selected = m_pTree->GetDropHilightItem();
+    if (selected != nullptr && m_pTree->EnsureVisible(selected) && m_pTree->GetItemRect(selected, &row, true))
+      row.SetPosition(m_pTree->ClientToScreen(row.GetPosition()));
+  }
+  const wxWindow* area = m_pTree != nullptr ? static_cast<wxWindow*>(m_pTree) : this;
+  const ContextMenuPlace place = PlaceContextMenu(
+      event.GetPosition(), row, wxRect(area->ClientToScreen(wxPoint()), area->GetClientSize()));
+  // A right-click chooses the row under the pointer first, as a click would.
   HTREEITEM item = nullptr;
-  if (m_pTree != nullptr && m_bLoaded != 0 && m_pTree->FindContextItem(screen, item) != 0) {
+  if (place.rowAtPoint && m_pTree != nullptr && m_bLoaded != 0 &&
+      m_pTree->FindContextItem(place.at, item) != 0) {
     m_pTree->SelectDropTarget(item);
     Choose(ElementChoiceWay::kTreeRightClick, item);
   }
@@ -397,7 +406,7 @@ void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
   if (!menu) return;
   // The items carry their commands' menu ids; the view's update handlers
   // enable them and the choice comes back as the command.
-  RunFindCommand(PopupCommandMenuSelection(this, *menu, ScreenToClient(screen)));
+  RunFindCommand(PopupCommandMenuSelection(this, *menu, ScreenToClient(place.at)));
 }
 
 void CQVWebToolHtmlMainView::OnFind(wxCommandEvent&) {
