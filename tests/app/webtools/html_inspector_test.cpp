@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <gtk/gtk.h>
 #include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/image.h>
@@ -50,6 +49,7 @@
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/support/find_answer.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -858,25 +858,6 @@ std::string ScreenAt() {
   return shown;
 }
 
-// The menu shown now, on the screen (none: an empty rectangle).
-wxRect ShownMenu() {
-  wxRect shown;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* at = windows; at != nullptr; at = at->next) {
-    GtkWidget* window = GTK_WIDGET(at->data);
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
-    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP ||
-        !gtk_widget_get_mapped(window) || child == nullptr || !GTK_IS_MENU(child))
-      continue;
-    GdkWindow* gdk = gtk_widget_get_window(window);
-    gdk_window_get_origin(gdk, &shown.x, &shown.y);
-    shown.width = gdk_window_get_width(gdk);
-    shown.height = gdk_window_get_height(gdk);
-  }
-  g_list_free(windows);
-  return shown;
-}
-
 // The tree's context menu as a person opens it and chooses its items with
 // the keys: right-clicked over a row, the row is chosen first; opened from
 // the keyboard (Shift+F10, the Menu key), it is for the highlighted row
@@ -905,7 +886,7 @@ TEST_F(HtmlInspectorTest, TheTreesMenuIsForItsRowAndItsItemsDoWhatCtrlFAndF3Do) 
     for (wxMenuItem* item : menu->GetMenuItems()) {
       items->push_back(item->GetItemLabelText().ToStdString() + (item->IsEnabled() ? " 1" : " 0"));
     }
-    *shown = ShownMenu();
+    *shown = qv_test::shown_menu();
     // The menu holds the pointer and the keyboard as it opens.
     qv_test::xdo("key " + keys);
   });
