@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "app/controls/command_menu.h"
-#include "app/controls/context_menu_place.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/message_boxes.h"
@@ -89,22 +88,14 @@ std::unique_ptr<wxMenu> CQVCssTreeView::MakeContextMenu(const wxPoint&) {
 }
 
 void CQVCssTreeView::OnContextMenu(wxContextMenuEvent& event) {
-  // From the keyboard the menu is for the highlighted row, brought into
-  // view, and opens beside it; the pointer may be anywhere.
   wxRect row;
-  if (event.GetPosition() == wxDefaultPosition && m_pTree != nullptr) {
-    HTREEITEM selected = m_pTree->GetDropHilightItem();
-    if (selected != nullptr && m_pTree->EnsureVisible(selected) && m_pTree->GetItemRect(selected, &row, true))
-      row.SetPosition(m_pTree->ClientToScreen(row.GetPosition()));
-  }
-  const wxWindow* area = m_pTree != nullptr ? static_cast<wxWindow*>(m_pTree) : this;
-  const wxRect view(area->ClientToScreen(wxPoint()), area->GetClientSize());
-  const ContextMenuPlace place = PlaceContextMenu(event.GetPosition(), row, view);
+  const ContextMenuPlace place = PlaceMenu(event, row);
   // The menu's commands act on the row it is for, found as a right-click
-  // on it finds it; without a row, a point outside every row.
-  const wxPoint hit = place.rowAtPoint ? place.at
-                      : row.IsEmpty()  ? view.GetPosition() - wxPoint(1, 1)
-                                       : wxPoint(row.x + 1, row.y + row.height / 2);
+  // on it finds it; without a row, at a point just outside the tree.
+  wxPoint hit = place.at;
+  if (!place.rowAtPoint && m_pTree != nullptr)
+    hit =
+        row.IsEmpty() ? m_pTree->ClientToScreen(wxPoint(-1, -1)) : wxPoint(row.x + 1, row.y + row.height / 2);
   std::unique_ptr<wxMenu> menu = MakeContextMenu(hit);
   if (menu == nullptr) {
     event.Skip();

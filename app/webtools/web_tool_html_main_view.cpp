@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "app/controls/command_menu.h"
-#include "app/controls/context_menu_place.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/menu_resources.h"
 #include "app/utl/module_text.h"
@@ -383,18 +382,10 @@ bool CQVWebToolHtmlMainView::PreTranslateKey(wxKeyEvent& event) {
 }
 
 void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
-  // From the keyboard the menu is for the highlighted row, brought into
-  // view, and opens beside it; the pointer may be anywhere.
   wxRect row;
-  if (event.GetPosition() == wxDefaultPosition && m_pTree != nullptr && m_bLoaded != 0) {
-    HTREEITEM selected = m_pTree->GetDropHilightItem();
-    if (selected != nullptr && m_pTree->EnsureVisible(selected) && m_pTree->GetItemRect(selected, &row, true))
-      row.SetPosition(m_pTree->ClientToScreen(row.GetPosition()));
-  }
-  const wxWindow* area = m_pTree != nullptr ? static_cast<wxWindow*>(m_pTree) : this;
-  const ContextMenuPlace place = PlaceContextMenu(
-      event.GetPosition(), row, wxRect(area->ClientToScreen(wxPoint()), area->GetClientSize()));
-  // A right-click chooses the row under the pointer first, as a click would.
+  const ContextMenuPlace place = PlaceMenu(event, row);
+  // A right-click chooses the row under the pointer first, as a click
+  // would; from the keyboard the highlighted row is the chosen one.
   HTREEITEM item = nullptr;
   if (place.rowAtPoint && m_pTree != nullptr && m_bLoaded != 0 &&
       m_pTree->FindContextItem(place.at, item) != 0) {
