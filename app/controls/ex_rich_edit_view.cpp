@@ -34,6 +34,13 @@ bool CExRichEditView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
   sizer->Add(edit_, 1, wxEXPAND);
   SetSizer(sizer);
 
+  // Nothing of the view but its editor takes typing: the keyboard given to
+  // the view (a dialog closing gives it back to its owner, a frame to its
+  // active view) goes on to the editor.
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+    event.Skip();
+    edit_->SetFocus();
+  });
   edit_->Bind(wxEVT_KEY_DOWN, &CExRichEditView::OnKeyDown, this);
   edit_->Bind(wxEVT_RIGHT_UP, &CExRichEditView::OnRightUp, this);
   for (int command : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_FIND})

@@ -11,7 +11,8 @@
 // without Shift) calls OnFindNextKey. Other keys, Ctrl+F3 among them, are
 // the editor's own. A right-button release inside the editor shows the
 // program's edit menu (ShowEditContextMenu) for the parent frame at the
-// pointer; the frame hands the chosen command to its active view.
+// pointer; the frame hands the chosen command to its active view. The
+// keyboard given to the view goes on to its editor.
 //
 // User-interface thread only.
 

@@ -23,6 +23,12 @@ struct SaveAsRequest {
 // "Save As".
 extern const char kSaveAsTitle[];
 
+// The folder a Save As opens in after path was saved (empty: nothing was
+// saved yet): path's folder while it is there, else fallbackFolder.
+// folderExists answers whether a folder is there (null: the file system).
+wxString SaveAsFolder(const wxString& path, const wxString& fallbackFolder,
+                      const std::function<bool(const wxString&)>& folderExists = nullptr);
+
 // The request for a tab with path (empty: never saved) and documentName.
 // folderExists answers whether a folder is there (null: the file system).
 SaveAsRequest MakeSaveAsRequest(const wxString& path, const wxString& documentName,

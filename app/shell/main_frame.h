@@ -156,9 +156,10 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
 
   // The workspace change (WM_QV_WORKSPACECHANGED).
   void OnWorkspaceChanged(const CQVWorkspaceChange& change);
-  // The keyboard for a workspace just shown: to the window that had it last
-  // there; then, when it lies in no shown window (the windows of the
-  // workspace left were hidden with the keyboard), to the workspace's view.
+  // The keyboard for a workspace just shown (CQVWorkspace::TakeKeyboard):
+  // to the window that had it last there; then, when it lies in no shown
+  // window (the windows of the workspace left were hidden with the
+  // keyboard), to the workspace's view.
   void GiveKeyboardToWorkspace(const CQVWorkspaceKey& key);
   // The workspace view of a key (its tab's frame's view of the mode); null
   // when there is none.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/controls/ex_ribbon_button.h"
-#include "app/controls/focus_return.h"
 #include "app/controls/ribbon_address_bar.h"
 #include "app/shell/app_singletons.h"
 #include "app/shell/browser_command_list.h"
@@ -379,16 +378,8 @@ CQVWorkspace* CMainFrame::FindWorkspaceView(const CQVWorkspaceKey& key) const {
 }
 
 void CMainFrame::GiveKeyboardToWorkspace(const CQVWorkspaceKey& key) {
-  // The window that had the keyboard last in the workspace, unless it is
-  // gone.
-  wxWindow* focus = GetContextData(key)->settings->focusWindow.get();
-  if (focus != nullptr) focus->SetFocus();
   // A tab being activated hears of its workspace before the tab control
-  // shows it, and the tab control gives the shown tab the keyboard.
-  CQVWorkspace* view = FindWorkspaceView(key);
-  if (view == nullptr || !view->IsShownOnScreen()) return;
-  // The windows of the workspace left were hidden with it, and the toolkit
-  // let go of the keyboard they held: in no window, no key reaches a
-  // shortcut. A keyboard in a shown window (the address bar) stays there.
-  if (!KeyboardInShownWidget(this)) view->SetFocus();
+  // shows it, and the tab control gives the shown tab the keyboard: the
+  // workspace takes it again once shown.
+  if (CQVWorkspace* view = FindWorkspaceView(key)) view->TakeKeyboard();
 }

@@ -88,14 +88,20 @@ std::unique_ptr<wxMenu> CQVCssTreeView::MakeContextMenu(const wxPoint&) {
 }
 
 void CQVCssTreeView::OnContextMenu(wxContextMenuEvent& event) {
-  wxPoint screen = event.GetPosition();
-  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
-  std::unique_ptr<wxMenu> menu = MakeContextMenu(screen);
+  wxRect row;
+  const ContextMenuPlace place = PlaceMenu(event, row);
+  // The menu's commands act on the row it is for, found as a right-click
+  // on it finds it; without a row, at a point just outside the tree.
+  wxPoint hit = place.at;
+  if (!place.rowAtPoint && m_pTree != nullptr)
+    hit =
+        row.IsEmpty() ? m_pTree->ClientToScreen(wxPoint(-1, -1)) : wxPoint(row.x + 1, row.y + row.height / 2);
+  std::unique_ptr<wxMenu> menu = MakeContextMenu(hit);
   if (menu == nullptr) {
     event.Skip();
     return;
   }
-  PopupCommandMenu(this, *menu, ScreenToClient(screen));
+  PopupCommandMenu(this, *menu, ScreenToClient(place.at));
 }
 
 void CQVCssTreeView::OnClearTree() {

@@ -266,8 +266,9 @@ class CQVCssTreeView : public CQVWebTreeView {
   // The rule item of the context item: its parent, or itself.
   HTREEITEM ContextRule() const;
 
-  // MakeContextMenu's menu at the click's point (or the pointer's, for the
-  // menu key).
+  // MakeContextMenu's menu at the click's point; from the keyboard (the
+  // Menu key, Shift+F10), for the highlighted row and beside it, wherever
+  // the pointer is (PlaceContextMenu).
   void OnContextMenu(wxContextMenuEvent& event);
 
  private:

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "app/controls/ex_docking_manager.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/native_minimum.h"
 #include "app/controls/pane_docking.h"
 #include "app/webtools/web_tool_console_frame.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
+#include "app/workspaces/workspace.h"
+#include "app/workspaces/workspace_dummy_frame.h"
 #include "engine/statistics/statistics_value.h"
 
 CQVWebTool::CQVWebTool() {
@@ -145,10 +148,20 @@ void CQVWebTool::HidePane() {
       pane.Hide();
       if (strip_ != nullptr) manager->GetPane(strip_).Hide();
       UpdateManager();
+      GiveKeyboardToPage();
       return;
     }
   }
   Hide();
+}
+
+void CQVWebTool::GiveKeyboardToPage() {
+  wxAuiManager* manager = Manager();
+  auto* frame =
+      manager != nullptr ? dynamic_cast<CQVWorkspaceDummyFrame*>(manager->GetManagedWindow()) : nullptr;
+  CQVWorkspace* page = frame != nullptr ? frame->GetCurrentView() : nullptr;
+  // The keyboard the pane held went with its widgets; one elsewhere stays.
+  if (page != nullptr && !KeyboardInShownWidget(page)) page->TakeKeyboard();
 }
 
 bool CQVWebTool::IsPaneShown() const {
@@ -166,6 +179,7 @@ void CQVWebTool::Fold() {
   folded_ = true;
   manager->GetPane(this).Hide();
   ShowStrip(true);
+  GiveKeyboardToPage();
 }
 
 void CQVWebTool::Unfold() {
@@ -247,6 +261,9 @@ void CQVWebTool::OnSize(wxSizeEvent& event) {
   if (!pane.IsOk()) return;
   const bool floating = pane.IsFloating();
   if (wasFloating_ && !floating) OnAfterDock();
+  // Taken out of the main window, the pane took its keyboard along: the
+  // page gets it once the float is done.
+  if (!wasFloating_ && floating) CallAfter([this] { GiveKeyboardToPage(); });
   wasFloating_ = floating;
 }
 

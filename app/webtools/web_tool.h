@@ -9,7 +9,9 @@
 // button folds it into a strip at its dock side, and a click on the strip
 // opens it again. A folded pane counts as shown; hidden while folded, it
 // comes back folded. Whichever way it comes back, its dock takes the depth
-// the user gave it and it shows the tool tab it showed.
+// the user gave it and it shows the tool tab it showed. Closed, folded or
+// floated with the keyboard in it, the pane leaves the keyboard to the
+// page area.
 //
 // The pane's smallest size (its window's and its docking record's) is
 // what every view inside needs to keep its scroll bars whole
@@ -121,6 +123,11 @@ class CQVWebTool : public CChildFrameWnd, public IQVWebToolPane {
   void OnSize(wxSizeEvent& event);
   // A float that ended docked.
   void OnAfterDock();
+  // After the pane closed, folded or floated: the keyboard it held, left
+  // in no shown widget of the main window, goes to the page area (the
+  // shown workspace of the pane's frame, CQVWorkspace::TakeKeyboard), so
+  // that the main window's keys (F12) work at once.
+  void GiveKeyboardToPage();
 
   CQVWebToolTabbedView* tabbedView_ = nullptr;
   std::unique_ptr<CQVWebToolController> controller_;

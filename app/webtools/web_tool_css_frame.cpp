@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/controls/qv_tool_bar.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/controls/tool_bar_resources.h"
+#include "app/editor/save_as_request.h"
 #include "app/utl/charset_helpers.h"
 #include "app/utl/module_text.h"
 #include "app/utl/shell_folders.h"
@@ -388,14 +390,19 @@ bool CQVWebToolCssFrame::SaveStyleSheetAs(const wxString& path, wxString& error)
     error = wxString::FromUTF8(failure.message());
     return false;
   }
+  m_strLastSavedPath = path;
   return true;
+}
+
+wxString CQVWebToolCssFrame::SaveAsDialogFolder() const {
+  return SaveAsFolder(m_strLastSavedPath, wxGetHomeDir());
 }
 
 void CQVWebToolCssFrame::OnFileSaveAs() {
   if (m_pCurrentSheet == nullptr) return;
   const wxString filter = utl::LoadString(kCssFilesString) + " (*.css)|*.css|" +
                           utl::LoadString(kAllFilesString) + " (*.*)|*.*||";
-  wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), ProposedFileName(),
+  wxFileDialog dialog(this, wxFileSelectorPromptStr, SaveAsDialogFolder(), ProposedFileName(),
                       utl::FileDialogWildcard(filter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return;
   wxString path = dialog.GetPath();

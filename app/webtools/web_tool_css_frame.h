@@ -107,8 +107,12 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   // with the reason in error when nothing was written: the file stays as
   // it was. Counts "webtool_css_save_as_n".
   bool SaveStyleSheetAs(const wxString& path, wxString& error);
-  // Save As with the file dialog; a failure shows a notice.
+  // Save As with the file dialog, opened in SaveAsDialogFolder; a failure
+  // shows a notice.
   void OnFileSaveAs();
+  // The folder the Save As dialog opens in: the last sheet saved's while
+  // it is there, else the home folder (the editor's rule, SaveAsFolder).
+  wxString SaveAsDialogFolder() const;
 
   // Undo and Redo of the tree's history (an open edit committed first).
   void OnEditUndo();
@@ -166,6 +170,8 @@ class CQVWebToolCssFrame : public CChildFrameWnd {
   // The listed sheets, alive while the box points at them.
   css::CssStyleSheetList m_sheets;
   wxTimer m_editTimer;
+  // Where the last sheet was saved; empty before the first save.
+  wxString m_strLastSavedPath;
 };
 
 // The CSS tab's view: hosts the CSS frame.

@@ -382,13 +382,13 @@ bool CQVWebToolHtmlMainView::PreTranslateKey(wxKeyEvent& event) {
 }
 
 void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
-  wxPoint screen = event.GetPosition();
-  // A request from the keyboard carries no point: the menu opens at the
-  // pointer.
-  if (screen == wxDefaultPosition) screen = wxGetMousePosition();
-  // The row under the pointer is chosen first, as a click would.
+  wxRect row;
+  const ContextMenuPlace place = PlaceMenu(event, row);
+  // A right-click chooses the row under the pointer first, as a click
+  // would; from the keyboard the highlighted row is the chosen one.
   HTREEITEM item = nullptr;
-  if (m_pTree != nullptr && m_bLoaded != 0 && m_pTree->FindContextItem(screen, item) != 0) {
+  if (place.rowAtPoint && m_pTree != nullptr && m_bLoaded != 0 &&
+      m_pTree->FindContextItem(place.at, item) != 0) {
     m_pTree->SelectDropTarget(item);
     Choose(ElementChoiceWay::kTreeRightClick, item);
   }
@@ -397,7 +397,7 @@ void CQVWebToolHtmlMainView::OnContextMenu(wxContextMenuEvent& event) {
   if (!menu) return;
   // The items carry their commands' menu ids; the view's update handlers
   // enable them and the choice comes back as the command.
-  RunFindCommand(PopupCommandMenuSelection(this, *menu, ScreenToClient(screen)));
+  RunFindCommand(PopupCommandMenuSelection(this, *menu, ScreenToClient(place.at)));
 }
 
 void CQVWebToolHtmlMainView::OnFind(wxCommandEvent&) {

@@ -34,6 +34,9 @@
 // outside every element (the doctype) and the loading item show nothing
 // and remove the marks. Ctrl+F and F3, the context menu (Find..., Find
 // Next) and the frame's Find command search the labels (CQVWebTreeView).
+// The menu opened from the keyboard (Shift+F10, the Menu key) is for the
+// highlighted row and opens beside it, wherever the pointer is
+// (PlaceContextMenu).
 //
 // The nodes belong to the background document: the controller replaces the
 // tree with the loading item before the document loads another page.

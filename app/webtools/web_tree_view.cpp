@@ -148,6 +148,20 @@ void CQVWebTreeView::ShowFound(HTREEITEM item) {
   m_pTree->EnsureVisible(item);
 }
 
+ContextMenuPlace CQVWebTreeView::PlaceMenu(const wxContextMenuEvent& event, wxRect& row) {
+  row = wxRect();
+  if (event.GetPosition() == wxDefaultPosition && m_pTree != nullptr) {
+    HTREEITEM selected = m_pTree->GetDropHilightItem();
+    if (selected != nullptr && m_pTree->EnsureVisible(selected) && m_pTree->GetItemRect(selected, &row, true))
+      row.SetPosition(m_pTree->ClientToScreen(row.GetPosition()));
+    else
+      row = wxRect();
+  }
+  const wxWindow* area = m_pTree != nullptr ? static_cast<wxWindow*>(m_pTree) : this;
+  return PlaceContextMenu(event.GetPosition(), row,
+                          wxRect(area->ClientToScreen(wxPoint()), area->GetClientSize()));
+}
+
 void CQVWebTreeView::GiveFocusToTree() {
   if (m_pTree != nullptr) m_pTree->SetFocus();
 }

@@ -33,7 +33,10 @@
 
 #include <functional>
 
+#include "app/controls/context_menu_place.h"
 #include "app/controls/ex_tree_view.h"
+
+class wxContextMenuEvent;
 
 class CQVWebTreeView : public CExTreeView {
   wxDECLARE_DYNAMIC_CLASS(CQVWebTreeView);
@@ -115,6 +118,10 @@ class CQVWebTreeView : public CExTreeView {
   bool Matches(HTREEITEM item) const;
   // Drop-highlights the item and scrolls it into view.
   void ShowFound(HTREEITEM item);
+  // Where the context menu of event opens and whom it is for
+  // (PlaceContextMenu): from the keyboard, the highlighted row, brought
+  // into view first; row is then its label on the screen (empty for none).
+  ContextMenuPlace PlaceMenu(const wxContextMenuEvent& event, wxRect& row);
 
  private:
   // Inserts the placeholder item with its look.

@@ -1,5 +1,6 @@
 #include "app/workspaces/workspace.h"
 
+#include "app/controls/focus_return.h"
 #include "app/workspaces/context.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspace, CView);
@@ -31,4 +32,15 @@ void CQVWorkspace::OnChildFocus(wxChildFocusEvent& event) {
   if (focus == nullptr || !IsDescendant(focus)) focus = event.GetWindow();
   if (focus == nullptr || (focus != this && !IsDescendant(focus))) return;
   GetContextData(key_)->settings->focusWindow = focus;
+}
+
+void CQVWorkspace::TakeKeyboard() {
+  if (key_.mode == kWorkspaceModeNone || !CQVContext::Instance().HasTab(key_.tab)) return;
+  wxWindow* focus = GetContextData(key_)->settings->focusWindow.get();
+  if (focus != nullptr) focus->SetFocus();
+  // A window hidden with the keyboard in it (the workspace's, when the
+  // workspace was left; a pane beside it) let go of the keyboard: in no
+  // widget, no key reaches a shortcut. A keyboard in a shown widget (the
+  // address bar) stays there.
+  if (IsShownOnScreen() && !KeyboardInShownWidget(this)) SetFocus();
 }

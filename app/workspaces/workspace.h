@@ -41,6 +41,13 @@ class CQVWorkspace : public CView {
 
   const CQVWorkspaceKey& GetWorkspaceKey() const { return key_; }
 
+  // Gives the keyboard to the window of the workspace that had it last
+  // (noted in its record), and, the workspace being shown, to the
+  // workspace itself when that left it in no shown widget of the window.
+  // The main frame calls it when the workspace is shown, the web tool
+  // pane when it closes, folds or floats with the keyboard in it.
+  void TakeKeyboard();
+
  protected:
   void OnChildFocus(wxChildFocusEvent& event);
 

@@ -13,13 +13,14 @@
 //   EXPECT_TRUE(script.finished());
 //
 // A step names its window by title, or by a test of its own (a file chooser
-// whose title is the toolkit's).
+// whose title is the toolkit's). shown_menu finds an open pop-up menu.
 //
 // User-interface thread only; the script lives until its loops have ended.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <wx/gdicmn.h>
 #include <wx/timer.h>
 
 #include <chrono>
@@ -51,6 +52,26 @@ inline GtkWindow* active_window(const std::string& title) {
     const char* name = gtk_window_get_title(window);
     return name != nullptr && title == name;
   });
+}
+
+// The pop-up menu shown now, its window on the screen (none: an empty
+// rectangle).
+inline wxRect shown_menu() {
+  wxRect shown;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at != nullptr; at = at->next) {
+    GtkWidget* window = GTK_WIDGET(at->data);
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_POPUP ||
+        !gtk_widget_get_mapped(window) || child == nullptr || !GTK_IS_MENU(child))
+      continue;
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    gdk_window_get_origin(gdk, &shown.x, &shown.y);
+    shown.width = gdk_window_get_width(gdk);
+    shown.height = gdk_window_get_height(gdk);
+  }
+  g_list_free(windows);
+  return shown;
 }
 
 // A real click on the middle of a dialog's widget (null: false).

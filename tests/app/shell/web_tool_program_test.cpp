@@ -9,7 +9,8 @@
 // in the console, and a navigation empties the output and keeps the input;
 // the pages' console lines show under their engines' names.
 // Folded or closed by its caption's buttons, the pane comes back as it was
-// from the View workspace. In the CSS tab, a click on a property's icon of
+// from the View workspace, and F12 works at once after either with the
+// keyboard in the pane. In the CSS tab, a click on a property's icon of
 // the page's own sheet switches it off in WebKit's page. The inspector's
 // Style and Computed tabs answer for the browser width typed into the
 // ribbon. The pane, its buttons, tabs, the console's windows, the
@@ -415,7 +416,9 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
 
 // The pane's caption buttons as a user meets them across workspace
 // switches: folded, it comes back folded from View and its strip opens it;
-// closed, it stays closed until the WebTool button shows it again.
+// closed, it stays closed until the WebTool button shows it again. Folded
+// or closed with the keyboard in it, F12 works at once (the keyboard went
+// to the page area).
 TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorkspace) {
   ASSERT_TRUE(StartInDesign());
   ASSERT_TRUE(activate());
@@ -431,6 +434,13 @@ TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorks
            qv_test::eventually([&] { return in_layout("checked", id); }, 60000ms);
   };
 
+  // The keyboard in the pane (its console's input): the caption's buttons
+  // leave it to the page area, and F12 works at once.
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_tab", "Console")));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("console", 1); }, 60000ms));
+  ASSERT_TRUE(FocusInput());
+
   // Folded by its caption's fold button: a strip in its place.
   const qv_test::ClientRect fold = layout_element("webtool_button", wxAUI_BUTTON_PIN);
   ASSERT_FALSE(fold.empty()) << "the caption's fold button is not reported";
@@ -439,6 +449,12 @@ TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorks
   ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
   EXPECT_EQ(layout_caption("webtool_pane", 0), "folded");
   EXPECT_FALSE(in_layout("webtool_tab", 3)) << "a folded pane shows no tools";
+  // F12 hides the folded pane, and brings it back folded.
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_strip", 0); }, 60000ms))
+      << "F12 after folding the pane with the keyboard in it";
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
   ASSERT_TRUE(toWorkspace(ID_WORKSPACE_VIEW));
   EXPECT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_strip", 0); }, 60000ms))
       << "View has no web tool";
@@ -451,13 +467,27 @@ TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorks
       << "the strip opens the pane";
   EXPECT_EQ(layout_caption("webtool_pane", 0), "open");
 
-  // Closed by its caption's close button: gone, and still gone after View
-  // and Design; the WebTool button brings it back.
+  // Closed by its caption's close button with the keyboard in it: F12
+  // shows it again at once.
   const qv_test::ClientRect close = layout_element("webtool_button", wxAUI_BUTTON_CLOSE);
   ASSERT_FALSE(close.empty()) << "the caption's close button is not reported";
   EXPECT_GT(close.x, fold.x) << "the close button stands right of the fold button";
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("console", 1); }, 60000ms));
+  ASSERT_TRUE(FocusInput());
   ASSERT_TRUE(activate());
   ASSERT_TRUE(click_centre(close));
+  ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_pane", 0); }, 60000ms));
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(qv_test::eventually([&] { return layout_caption("webtool_pane", 0) == "open"; }, 60000ms))
+      << "F12 after closing the pane with the keyboard in it";
+
+  // Closed again (after a click into the console: a second click on the
+  // same spot so soon would be a double-click): gone, and still gone after
+  // View and Design; the WebTool button brings it back.
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("console", 1); }, 60000ms));
+  ASSERT_TRUE(FocusInput());
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_button", wxAUI_BUTTON_CLOSE)));
   ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_pane", 0); }, 60000ms));
   ASSERT_TRUE(toWorkspace(ID_WORKSPACE_VIEW));
   ASSERT_TRUE(toWorkspace(ID_WORKSPACE_DESIGN));

@@ -12,7 +12,9 @@
 
 #include <glib.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_display_test.h"
+#include "tests/support/xdo.h"
 #include "tools/utf_conversion.h"
 
 namespace {
@@ -1089,16 +1092,21 @@ TEST_F(CssTreeViewTest, UndoBringsItsItemIntoViewWithoutToolkitComplaints) {
 // ---------------------------------------------------------------------------
 // The CSS tab's tree
 
+// The context menu's commands, "1" for each enabled, in the order Add Rule
+// Before, After, to End, Add Property Before, After, to End, Remove Rule,
+// Remove Property, Find, Find Next.
+std::string EnabledCommands(wxMenu& menu) {
+  std::string out;
+  for (unsigned int id : {ID_ADD_RULE_BEFORE, ID_ADD_RULE_AFTER, ID_ADD_RULE_TO_END, ID_ADD_PROPERTY_BEFORE,
+                          ID_ADD_PROPERTY_AFTER, ID_ADD_PROPERTY_TO_END, ID_REMOVE_RULE, ID_REMOVE_PROPERTY,
+                          static_cast<unsigned int>(ID_EDIT_FIND), ID_FIND_NEXT}) {
+    out += menu.IsEnabled(MenuIdOf(static_cast<int>(id))) ? "1" : "0";
+  }
+  return out;
+}
+
 TEST_F(CssTreeViewTest, TheContextMenuOffersWhatTheHitAllows) {
-  auto enabled = [](wxMenu& menu) {
-    std::string out;
-    for (unsigned int id : {ID_ADD_RULE_BEFORE, ID_ADD_RULE_AFTER, ID_ADD_RULE_TO_END, ID_ADD_PROPERTY_BEFORE,
-                            ID_ADD_PROPERTY_AFTER, ID_ADD_PROPERTY_TO_END, ID_REMOVE_RULE, ID_REMOVE_PROPERTY,
-                            static_cast<unsigned int>(ID_EDIT_FIND), ID_FIND_NEXT}) {
-      out += menu.IsEnabled(MenuIdOf(static_cast<int>(id))) ? "1" : "0";
-    }
-    return out;
-  };
+  const auto enabled = EnabledCommands;
   wxRect row;
   ASSERT_TRUE(tree_->GetItemRect(Rule(0), &row, true));
   auto menu = view_->MakeContextMenu(tree_->ClientToScreen(wxPoint(row.x + 2, row.y + 2)));
@@ -1123,6 +1131,75 @@ TEST_F(CssTreeViewTest, TheContextMenuOffersWhatTheHitAllows) {
   EXPECT_EQ(view_->m_pStyleSheet, sheet_.get());
   menu = view_->MakeContextMenu(empty);
   EXPECT_EQ(enabled(*menu), "0000000000");
+}
+
+// The menu as a person opens it, the pointer over rule e: a right-click
+// is for that rule and opens at the pointer; the Menu key and Shift+F10
+// are for the highlighted row (b's color, as Find leaves it), open beside
+// it, and Remove Property then removes that declaration, not the rule under
+// the pointer.
+TEST_F(CssTreeViewTest, TheMenuFromTheKeyboardIsForTheHighlightedRow) {
+  auto opened = std::make_shared<bool>(false);
+  auto closed = std::make_shared<bool>(false);
+  auto commands = std::make_shared<std::string>();
+  auto shown = std::make_shared<wxRect>();
+  view_->Bind(wxEVT_MENU_OPEN, [opened, commands, shown](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() == nullptr || *opened) return;
+    *opened = true;
+    *commands = EnabledCommands(*event.GetMenu());
+    *shown = qv_test::shown_menu();
+    // The menu holds the keyboard as it opens.
+    qv_test::xdo("key Escape");
+  });
+  view_->Bind(wxEVT_MENU_CLOSE, [closed](wxMenuEvent& event) {
+    event.Skip();
+    *closed = true;
+  });
+  // A row's label on the screen, the row in view.
+  const auto label = [&](HTREEITEM item) {
+    wxRect rect;
+    tree_->EnsureVisible(item);
+    EXPECT_TRUE(Pump([&] { return tree_->GetItemRect(item, &rect, true); }));
+    rect.SetPosition(tree_->ClientToScreen(rect.GetPosition()));
+    return rect;
+  };
+  struct Case {
+    const char* name;
+    std::string opener;
+    HTREEITEM item;        // the row the menu is for
+    std::string commands;  // as EnabledCommands gives them
+  };
+  const std::vector<Case> cases = {
+      {"a right-click", "click 3", Rule(4), "1110011010"},
+      {"the Menu key", "key Menu", Property(1, 0), "1111110110"},
+      {"Shift+F10", "key shift+F10", Property(1, 0), "1111110110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->SelectDropTarget(Property(1, 0));
+    tree_->SetFocus();
+    ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == tree_; }));
+    const wxRect pointer = label(Rule(4));
+    const wxPoint at(pointer.x + 4, pointer.y + pointer.height / 2);
+    *opened = *closed = false;
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " " + c.opener));
+    ASSERT_TRUE(Pump([&] { return *opened && *closed; })) << "no menu opened and closed";
+    EXPECT_EQ(tree_->GetContextItem(), c.item);
+    EXPECT_EQ(*commands, c.commands);
+    // At the pointer, or right of the row, level with its top (a menu
+    // that would reach past the screen's foot is moved up by the toolkit).
+    ASSERT_FALSE(shown->IsEmpty());
+    const wxRect row = label(c.item);
+    wxPoint expected = c.opener == "click 3" ? at : wxPoint(row.GetRight() + 1, row.y);
+    expected.y = std::min(expected.y, wxGetDisplaySize().y - shown->height);
+    EXPECT_LE(std::abs(shown->x - expected.x), 4) << "the menu opened at " << shown->x << "," << shown->y;
+    EXPECT_LE(std::abs(shown->y - expected.y), 4) << "the menu opened at " << shown->x << "," << shown->y;
+  }
+  // The menu's Remove Property, for the highlighted declaration.
+  Command(ID_REMOVE_PROPERTY);
+  EXPECT_EQ(Text().find("color: blue"), std::string::npos) << Text();
+  EXPECT_NE(Text().find("e { left: 1px;"), std::string::npos) << Text();
 }
 
 TEST_F(CssTreeViewTest, EachChangeCountsAModification) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@
 #include "tests/app/webtools/html_tab_state.h"
 #include "tests/app/workspaces/tab_container_fixture.h"
 #include "tests/support/find_answer.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
@@ -945,23 +947,26 @@ std::string ScreenAt() {
   return shown;
 }
 
-// The tree's context menu over a row, right-clicked on the screen and its
-// items chosen with the keys as a person would: the row is chosen first,
-// Find... and Find Next are offered as far as they are of use, and each
-// does what Ctrl+F and F3 do. A failed wx check while the menu is made
-// fails the test.
-TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do) {
+// The tree's context menu as a person opens it and chooses its items with
+// the keys: right-clicked over a row, the row is chosen first; opened from
+// the keyboard (Shift+F10, the Menu key), it is for the highlighted row
+// wherever the pointer rests, and opens beside that row. Find... and Find
+// Next are offered as far as they are of use, and each does what Ctrl+F
+// and F3 do. A failed wx check while the menu is made fails the test.
+TEST_F(HtmlInspectorTest, TheTreesMenuIsForItsRowAndItsItemsDoWhatCtrlFAndF3Do) {
   Load(kStyledPage);
   int dialogs = 0;
   qv_test::find_answer answer("<p id", &dialogs);
   CQVWebToolHtmlMainView* view = inspector->m_pElementTree;
   host->Raise();
-  // The items as the open menu shows them: "text 1" when enabled.
+  // The items as the open menu shows them: "text 1" when enabled; where it
+  // opened.
   auto items = std::make_shared<Lines>();
   auto opened = std::make_shared<bool>(false);
   auto closed = std::make_shared<bool>(false);
+  auto shown = std::make_shared<wxRect>();
   std::string keys;
-  view->Bind(wxEVT_MENU_OPEN, [&, items, opened](wxMenuEvent& event) {
+  view->Bind(wxEVT_MENU_OPEN, [&, items, opened, shown](wxMenuEvent& event) {
     event.Skip();
     wxMenu* menu = event.GetMenu();
     if (menu == nullptr || *opened) return;
@@ -970,6 +975,7 @@ TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do
     for (wxMenuItem* item : menu->GetMenuItems()) {
       items->push_back(item->GetItemLabelText().ToStdString() + (item->IsEnabled() ? " 1" : " 0"));
     }
+    *shown = qv_test::shown_menu();
     // The menu holds the pointer and the keyboard as it opens.
     qv_test::xdo("key " + keys);
   });
@@ -977,56 +983,99 @@ TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do
     event.Skip();
     *closed = true;
   });
+  // A point of a row's label on the screen, the row brought into view.
+  const auto labelPoint = [&](const std::string& text, wxRect& label) {
+    HTREEITEM row = Row(text);
+    if (row == nullptr) return wxDefaultPosition;
+    Tree()->EnsureVisible(row);
+    if (!qv_test::wx_pump_until([&] { return Tree()->GetItemRect(row, &label, true); }))
+      return wxDefaultPosition;
+    label.SetPosition(Tree()->ClientToScreen(label.GetPosition()));
+    return wxPoint(label.x + 4, label.y + label.height / 2);
+  };
   struct Case {
     const char* name;
-    std::string row;   // where the right button goes: a part of the row's label
-    std::string keys;  // pressed in the open menu
+    std::string chosen;  // the row clicked first ("": none)
+    std::string row;     // where the pointer rests: a part of the row's label
+    std::string opener;  // "click 3", or the keys that open the menu
+    std::string keys;    // pressed in the open menu
     Lines items;
     int dialogs;                   // the find dialog's openings after it
     std::string inspected, found;  // the inspected element; the highlighted row's part
     TabsShown tabs;
   };
   const std::vector<Case> cases = {
-      {"Escape: the right-clicked row stays chosen",
+      {"right-click, Escape: the right-clicked row stays chosen",
+       "",
        "id=\"top\"",
+       "click 3",
        "Escape",
        {"Find... 1", "Find Next 0"},
        0,
        "top",
        "id=\"top\"",
        {"#top", "33px"}},
-      {"Find...",
+      {"right-click, Find...",
+       "",
        "id=\"mixed\"",
+       "click 3",
        "Down Return",
        {"Find... 1", "Find Next 0"},
        1,
        "one",
        "id=\"one\"",
        {"#one", "11px"}},
-      {"Find Next: the match after Find's",
+      {"right-click, Find Next: the match after Find's",
+       "",
        "id=\"top\"",
+       "click 3",
        "Down Down Return",
        {"Find... 1", "Find Next 1"},
        0,
        "two",
        "id=\"two\"",
        {"#two", "22px"}},
+      {"Shift+F10, the pointer over another row: the menu is for the highlighted row",
+       "id=\"top\"",
+       "id=\"mixed\"",
+       "key shift+F10",
+       "Escape",
+       {"Find... 1", "Find Next 1"},
+       0,
+       "top",
+       "id=\"top\"",
+       {"#top", "33px"}},
+      {"the Menu key, the pointer over another row: the menu is for the highlighted row",
+       "id=\"mixed\"",
+       "id=\"one\"",
+       "key Menu",
+       "Escape",
+       {"Find... 1", "Find Next 1"},
+       0,
+       "mixed",
+       "id=\"mixed\"",
+       {"#mixed", "44px"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HTREEITEM row = Row(c.row);
-    ASSERT_NE(row, nullptr);
-    Tree()->EnsureVisible(row);
-    wxRect label;
-    ASSERT_TRUE(qv_test::wx_pump_until([&] { return Tree()->GetItemRect(row, &label, true); }));
-    const wxPoint at = Tree()->ClientToScreen(wxPoint(label.x + 4, label.y + label.height / 2));
+    wxRect chosenLabel;
+    if (!c.chosen.empty()) {
+      const wxPoint click = labelPoint(c.chosen, chosenLabel);
+      ASSERT_NE(click, wxDefaultPosition);
+      ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(click.x, click.y) + " click 1"));
+      ASSERT_TRUE(qv_test::wx_pump_until([&] { return IdOf(inspector->GetInspectedNode()) == c.inspected; }));
+      ASSERT_TRUE(qv_test::wx_pump_until([&] { return wxWindow::FindFocus() == Tree(); }));
+    }
+    wxRect rowLabel;
+    const wxPoint at = labelPoint(c.row, rowLabel);
+    ASSERT_NE(at, wxDefaultPosition);
     *opened = false;
     *closed = false;
     keys = c.keys;
     const int dialogsBefore = dialogs;
-    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " click 3"));
+    ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(at.x, at.y) + " " + c.opener));
     ASSERT_TRUE(qv_test::wx_pump_until([&] { return *opened; }))
-        << "no menu opened at " << at.x << "," << at.y << ": " << ScreenAt();
+        << "no menu opened by " << c.opener << " at " << at.x << "," << at.y << ": " << ScreenAt();
     ASSERT_TRUE(qv_test::wx_pump_until([&] { return *closed; })) << "the menu did not close on " << c.keys;
     qv_test::wx_pump_pending();
     EXPECT_EQ(*items, c.items);
@@ -1035,6 +1084,19 @@ TEST_F(HtmlInspectorTest, TheTreesMenuChoosesItsRowAndItsItemsDoWhatCtrlFAndF3Do
     EXPECT_NE(HighlightedRow().find(c.found), std::string::npos) << HighlightedRow();
     EXPECT_EQ(Tabs(), c.tabs);
     EXPECT_EQ(controller->GetBrowserViewList()->IsElementMarked(), 1);
+    // A right-click's menu opens at the pointer; the keyboard's beside the
+    // highlighted row (where it is now), right of it and level with its
+    // top. The toolkit moves a menu up that would reach past the screen's
+    // foot.
+    ASSERT_FALSE(shown->IsEmpty()) << "the menu's window was not found";
+    wxPoint expected = at;
+    if (!c.chosen.empty()) {
+      ASSERT_NE(labelPoint(c.chosen, chosenLabel), wxDefaultPosition);
+      expected = wxPoint(chosenLabel.GetRight() + 1, chosenLabel.y);
+    }
+    expected.y = std::min(expected.y, wxGetDisplaySize().y - shown->height);
+    EXPECT_LE(std::abs(shown->x - expected.x), 4) << "the menu opened at " << shown->x << "," << shown->y;
+    EXPECT_LE(std::abs(shown->y - expected.y), 4) << "the menu opened at " << shown->x << "," << shown->y;
   }
 }
 

@@ -11,15 +11,19 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/controls/tb_combo_box.h"
+#include "app/shell/app_command_ids.h"
+#include "app/shell/qv_find_dialog.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
@@ -33,10 +37,12 @@
 #include "tests/app/webtools/document_engine_suite.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/screen_pixels.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
 #include "tests/support/wx_display_test.h"
+#include "tests/support/xdo.h"
 
 namespace {
 
@@ -56,9 +62,23 @@ std::string Narrow(const tools::module_wstring& text) {
   return utl::ToWxString(text).ToStdString(wxConvUTF8);
 }
 
+// The program's profile (the Find dialog's "Match case"), in a folder of
+// the test's own.
+qv_test::temp_dir& ConfigHome() {
+  static qv_test::temp_dir* home = [] {
+    auto* folder = new qv_test::temp_dir;
+    ::setenv("XDG_CONFIG_HOME", folder->path().c_str(), 1);
+    return folder;
+  }();
+  return *home;
+}
+
 class WebToolCssFrameTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(qv_test::start_document_engine(true)); }
+  static void SetUpTestSuite() {
+    ConfigHome();
+    ASSERT_TRUE(qv_test::start_document_engine(true));
+  }
   static void TearDownTestSuite() { qv_test::stop_document_engine(); }
 
   void SetUp() override {
@@ -294,6 +314,81 @@ TEST_F(WebToolCssFrameTest, FindInTheEditorReportsThenOffersToContinueFromTheTop
   EXPECT_EQ(Editor()->GetSelectedText(), "color");
   view->OnFindNextKey();
   EXPECT_EQ(Editor()->GetSelectionStart(), 21) << "the next one";
+}
+
+// The program's Find dialog, open now (null: none).
+wxDialog* FindDialog() {
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    if (dialog != nullptr && dialog->GetTitle() == "Find" && dialog->IsShown()) return dialog;
+  }
+  return nullptr;
+}
+
+// Find opened with Ctrl+F in the text, closed each way a person closes it
+// (its OK after typing, its Cancel, Escape, the window manager's close):
+// the keyboard is back in the text, so the next F3 finds the next match.
+TEST_F(WebToolCssFrameTest, TheKeyboardIsBackInTheTextWhicheverWayFindCloses) {
+  InstallWebTreeFindDialog();
+  pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kCssTab);
+  css_->OnEditMode();
+  frame_->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until(
+      [&] { return frame_->IsActive() && Editor()->IsShownOnScreen() && Editor()->GetSize().y > 60; }));
+  const std::string line = "a { color: red }\n";
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += line;
+  Editor()->SetText(text);
+  const int step = static_cast<int>(line.size());
+  const int first = static_cast<int>(line.find("color"));
+  // The keyboard in the text.
+  Editor()->SetFocus();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return wxWindow::FindFocus() == Editor(); }));
+  Editor()->SetSelection(0, 0);
+
+  const auto pressIn = [](const std::string& keys) {
+    return [keys](GtkWindow*) { return qv_test::xdo("key --clearmodifiers " + keys); };
+  };
+  const auto clickCancel = [](GtkWindow*) {
+    wxDialog* dialog = FindDialog();
+    wxWindow* cancel = dialog != nullptr ? dialog->FindWindow(IDC_CANCEL) : nullptr;
+    if (cancel == nullptr) return false;
+    const wxRect button = cancel->GetScreenRect();
+    return qv_test::xdo(qv_test::pointer_to(button.x + button.width / 2, button.y + button.height / 2) +
+                        " click 1");
+  };
+  struct Close {
+    const char* name;
+    std::function<bool(GtkWindow*)> close;
+  };
+  const std::vector<Close> closes = {
+      {"OK after typing the text",
+       [](GtkWindow*) { return qv_test::xdo("type --delay 20 color") && qv_test::xdo("key Return"); }},
+      {"Cancel", clickCancel},
+      {"Escape", pressIn("Escape")},
+      {"the window manager's close", pressIn("alt+F4")},
+  };
+  int match = 0;
+  for (const Close& c : closes) {
+    SCOPED_TRACE(c.name);
+    {
+      qv_test::modal_script script({{"Find", c.close}});
+      ASSERT_TRUE(qv_test::xdo("key --clearmodifiers ctrl+f"));
+      ASSERT_TRUE(qv_test::wx_pump_until([&] { return script.finished() && FindDialog() == nullptr; }))
+          << "Find did not open and close";
+    }
+    // OK found the first match; the others leave the selection.
+    if (match == 0) match = 1;
+    ASSERT_EQ(Editor()->GetSelectionStart(), first + (match - 1) * step);
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame_->IsActive(); }));
+    ASSERT_TRUE(qv_test::xdo("key --clearmodifiers F3"));
+    ++match;
+    EXPECT_TRUE(qv_test::wx_pump_until([&] {
+      return Editor()->GetSelectionStart() == first + (match - 1) * step;
+    })) << "F3 after Find closed left the selection at "
+        << Editor()->GetSelectionStart();
+    EXPECT_EQ(Editor()->GetSelectedText(), "color");
+  }
 }
 
 // Find selects exactly what it found, whatever the script (the editor
@@ -537,6 +632,68 @@ TEST_F(WebToolCssFrameTest, SaveAsThroughTheDialogAddsTheExtensionAndReportsAFai
   ::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(notice.rfind("Could not save \"" + bare + ".css\": ", 0), 0u) << notice;
   EXPECT_EQ(ReadFile(bare + ".css"), "p { color: blue }");
+}
+
+// Save As opens in the folder of the sheet saved last, and in the home
+// folder before the first save and once that folder is gone: never in the
+// program's working folder.
+TEST_F(WebToolCssFrameTest, SaveAsOpensInTheLastSavedSheetsFolderElseTheHomeFolder) {
+  const std::string home = dir_.file("home");
+  const std::string site = dir_.file("site");
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(site.c_str(), 0700), 0);
+  qv_test::scoped_env homeEnv("HOME", home.c_str());
+  frame_->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return frame_->IsActive(); }));
+  auto chooser = [](GtkWindow* window) { return GTK_IS_FILE_CHOOSER_DIALOG(window) != 0; };
+  // The folder the chooser shows, then a save to path (empty: Cancel).
+  auto answer = [](std::string* folder, const std::string& path) {
+    return [folder, path](GtkWindow* window) {
+      gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window));
+      *folder = shown != nullptr ? shown : "(none)";
+      g_free(shown);
+      if (path.empty()) return qv_test::click_response(window, GTK_RESPONSE_CANCEL);
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(window), path.c_str());
+      return qv_test::click_response(window, GTK_RESPONSE_ACCEPT);
+    };
+  };
+  struct SaveCase {
+    const char* name;
+    std::function<void()> before;
+    std::string saveTo;  // empty: cancelled
+    std::string folder;  // the folder the dialog opened in
+  };
+  const std::vector<SaveCase> cases = {
+      {"before any save: the home folder", [] {}, site + "/a.css", home},
+      {"after a save: that sheet's folder", [] {}, "", site},
+      {"after a save without the dialog: that sheet's folder",
+       [&] {
+         wxString error;
+         ASSERT_TRUE(css_->SaveStyleSheetAs(wxString::FromUTF8(home + "/b.css"), error)) << error;
+       },
+       "", home},
+      {"the folder saved to is gone: the home folder",
+       [&] {
+         wxString error;
+         ASSERT_TRUE(css_->SaveStyleSheetAs(wxString::FromUTF8(site + "/c.css"), error)) << error;
+         ASSERT_EQ(::unlink((site + "/a.css").c_str()), 0);
+         ASSERT_EQ(::unlink((site + "/c.css").c_str()), 0);
+         ASSERT_EQ(::rmdir(site.c_str()), 0);
+       },
+       "", home},
+  };
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    std::string folder;
+    {
+      qv_test::modal_script script({{"chooser", chooser, answer(&folder, c.saveTo)}});
+      css_->OnFileSaveAs();
+      EXPECT_TRUE(script.finished());
+    }
+    EXPECT_EQ(folder, c.folder);
+    if (!c.saveTo.empty()) EXPECT_EQ(ReadFile(c.saveTo), "p { color: blue }");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/webtools/web_tool.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/aui/auibook.h>
 #include <wx/aui/framemanager.h>
@@ -41,6 +42,7 @@
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_html_layout_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
+#include "app/workspaces/workspace.h"
 #include "app/workspaces/workspace_host.h"
 #include "engine/statistics/statistics_value.h"
 #include "tests/app/webtools/css_tab_state.h"
@@ -319,6 +321,55 @@ TEST_F(WebToolTest, TheCloseButtonHidesThePaneAndTheMinimiseButtonFoldsIt) {
   pane->Refresh();
   EXPECT_FALSE(pane->IsFolded());
   EXPECT_TRUE(Info(pane).IsShown());
+}
+
+// Closed by its caption, folded or floated with the keyboard in one of its
+// tools, the pane leaves the keyboard to the page area (the tab's shown
+// workspace), not to no widget at all, where no key of the main window
+// (F12) would reach the program.
+TEST_F(WebToolTest, ClosedFoldedOrFloatedThePaneLeavesTheKeyboardToThePage) {
+  Switch(kWorkspaceModeDesign);
+  CQVWorkspace* page = container->GetFrame()->GetCurrentView();
+  ASSERT_NE(page, nullptr);
+  host->Raise();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return host->IsActive() && page->IsShownOnScreen(); }));
+  // The widget of the main window that has its keyboard lies in window.
+  const auto keyboardIn = [&](wxWindow* window) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(host->GetHandle()));
+    GtkWidget* own = window->GetHandle();
+    return focus != nullptr && gtk_widget_is_visible(focus) &&
+           (focus == own || gtk_widget_is_ancestor(focus, own));
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> leave;
+    std::function<void()> back;
+  };
+  const std::vector<Way> ways = {
+      {"closed by its caption's button", [&] { PressButton(wxAUI_BUTTON_CLOSE); }, [&] { pane->TurnOn(); }},
+      {"folded by its caption's button", [&] { PressButton(wxAUI_BUTTON_MINIMIZE); },
+       [&] { pane->Unfold(); }},
+      {"hidden by F12 (the WebTool command)", [&] { pane->HidePane(); }, [&] { pane->TurnOn(); }},
+      {"floated",
+       [&] {
+         Info(pane).Float();
+         Manager().Update();
+       },
+       [] {}},
+  };
+  pane->TurnOn();
+  pane->SetActiveTool(CQVWebToolTabbedView::kConsoleTab);
+  wxWindow* input = Console()->GetInputView()->GetRichEditCtrl();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return input->IsShownOnScreen(); }));
+    input->SetFocus();
+    ASSERT_TRUE(qv_test::wx_pump_until([&] { return keyboardIn(input); })) << "the console's input has it";
+    way.leave();
+    EXPECT_TRUE(qv_test::wx_pump_until([&] { return keyboardIn(page); }))
+        << "the keyboard is not in the page area";
+    way.back();
+  }
 }
 
 // The caption as a user meets it: the manager lays out a button that folds
