@@ -87,7 +87,7 @@ bool CMainFrame::OnKeyUp(wxKeyEvent& event, wxWindow* source) {
   // A key released while the left Alt key is down, the left Alt key's own
   // release, and F10 are system key-ups.
   const bool system = vk == kVkF10 || event.GetRawKeyCode() == GDK_KEY_Alt_L || utl::IsLeftAltDown();
-  const int keys[3] = {0, 0, 0};
+  const int keys[3] = {event.ControlDown() ? 1 : 0, 0, event.ShiftDown() ? 1 : 0};
   return PreTranslateKey(system ? WM_SYSKEYUP : WM_KEYUP, vk, keys, source);
 }
 
@@ -111,19 +111,20 @@ bool CMainFrame::PreTranslateKey(unsigned int message, int virtualKey, const int
     return false;
   }
 
-  const std::int32_t mode = CQVContext::Instance().GetCurrentTab()->mode;
-  if (message == WM_SYSKEYUP || message == WM_QV_ENGINE_SYSKEYUP) {
-    if (virtualKey == kVkF10 && mode != kWorkspaceModeView) RunShortcutCommand(ID_WORKSPACE_VIEW);
-    return true;
-  }
-  if (!IsKeyDown(message)) return false;
-
   const bool engine = IsEngineMessage(message);
   ShortcutKey key;
   key.virtualKey = virtualKey;
   key.ctrl = keys[0] != 0;
   key.shift = keys[2] != 0;
   key.alt = utl::IsLeftAltDown() || (engine && keys[1] != 0);
+
+  const std::int32_t mode = CQVContext::Instance().GetCurrentTab()->mode;
+  if (message == WM_SYSKEYUP || message == WM_QV_ENGINE_SYSKEYUP) {
+    if (virtualKey == kVkF10 && !IsContextMenuKey(key) && mode != kWorkspaceModeView)
+      RunShortcutCommand(ID_WORKSPACE_VIEW);
+    return true;
+  }
+  if (!IsKeyDown(message)) return false;
 
   const ShortcutAction action = FindShortcut(key, GetShortcutConditions(),
                                              [&] { return OfferToWorkspaceView(message, virtualKey, keys); });

@@ -105,9 +105,14 @@ ShortcutAction Run(const Row& row, const ShortcutConditions& c) {
 
 }  // namespace
 
+bool IsContextMenuKey(const ShortcutKey& key) {
+  return key.virtualKey == kVkF10 && key.shift && !key.ctrl && !key.alt;
+}
+
 ShortcutAction FindShortcut(const ShortcutKey& key, const ShortcutConditions& c,
                             const std::function<bool()>& offer) {
   const int vk = key.virtualKey;
+  if (IsContextMenuKey(key)) return ShortcutAction::kNotAShortcut;
   if (key.alt) {
     if (key.ctrl && (vk == kVkLeft || vk == kVkRight) && c.mode == 1 && offer && offer())
       return ShortcutAction::kOffered;

@@ -14,7 +14,9 @@
 // key is used up whether or not its condition holds; a key of no row goes on
 // (kNotAShortcut). The rows that offer a key to the View workspace's engine
 // tabs (Ctrl+Alt+Left/Right, Shift+Tab) match only in View; when the tabs
-// do not take the key the next rows are tried.
+// do not take the key the next rows are tried. Shift+F10 alone is the
+// keyboard's context-menu key (IsContextMenuKey): it is no shortcut, on its
+// press nor its release, so it opens the focused window's menu.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +64,10 @@ struct ShortcutConditions {
   // CMainFrame::IsHomeAvailable.
   bool homeAvailable = false;
 };
+
+// Shift+F10 with no other modifier: the key that opens the focused
+// window's context menu, as the Menu key does, never the View switch.
+bool IsContextMenuKey(const ShortcutKey& key);
 
 enum class ShortcutAction {
   kNotAShortcut,  // the key goes on to the focused window
