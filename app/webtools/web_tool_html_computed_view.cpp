@@ -16,10 +16,7 @@ bool CQVWebToolHtmlComputedView::Create(wxWindow* parent, wxWindowID id, const w
   if (!CExListView::Create(parent, id, pos, size, style | wxCLIP_CHILDREN, name)) return false;
   wxListCtrl* list = GetListCtrl();
   list->SetWindowStyleFlag(list->GetWindowStyleFlag() | wxLC_NO_HEADER);
-  // The list has no way to refuse a selection: one that comes is taken back
-  // at once, with the focus.
-  list->Bind(wxEVT_LIST_ITEM_SELECTED, &CQVWebToolHtmlComputedView::OnRowState, this);
-  list->Bind(wxEVT_LIST_ITEM_FOCUSED, &CQVWebToolHtmlComputedView::OnRowState, this);
+  RefuseRowChoice();
   Bind(wxEVT_SIZE, &CQVWebToolHtmlComputedView::OnSize, this);
   Bind(wxEVT_IDLE, &CQVWebToolHtmlComputedView::OnIdle, this);
   return true;
@@ -41,11 +38,6 @@ void CQVWebToolHtmlComputedView::FitColumns() {
   for (int column : {0, 1}) {
     if (list->GetColumnWidth(column) != half) list->SetColumnWidth(column, half);
   }
-}
-
-void CQVWebToolHtmlComputedView::OnRowState(wxListEvent& event) {
-  const long row = event.GetIndex();
-  if (row >= 0) GetListCtrl()->SetItemState(row, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
 }
 
 void CQVWebToolHtmlComputedView::OnSize(wxSizeEvent& event) {

@@ -15,7 +15,6 @@
 #include "app/controls/ex_list_view.h"
 
 class CQVWebToolController;
-class wxListEvent;
 class wxSizeEvent;
 namespace css {
 class CssStyleSummary;
@@ -55,5 +54,4 @@ class CQVWebToolHtmlComputedView : public CExListView {
   void FitColumns();
   void OnSize(wxSizeEvent& event);
   void OnIdle(wxIdleEvent& event);
-  void OnRowState(wxListEvent& event);
 };

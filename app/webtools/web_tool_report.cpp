@@ -5,6 +5,8 @@
 #include <wx/listctrl.h>
 #include <wx/stc/stc.h>
 
+#include <algorithm>
+
 #include "app/controls/ex_docking_manager.h"
 #include "app/controls/ex_floating_frame.h"
 #include "app/controls/ex_status_bar.h"
@@ -121,9 +123,16 @@ void DescribeValidator(wxString& text, const CQVWebToolValidatorFrame& validator
   }
 }
 
-// The CSS tab's rule tree: each shown property's icon, with its label and
-// "on" or "off".
+// The CSS tab's mode button ("tree" or "text", the mode it shows) and its
+// rule tree: each shown property's icon, with its label and "on" or "off".
 void DescribeCss(wxString& text, const CQVWebToolCssFrame& css, const wxWindow* frame) {
+  CQVToolBar* bar = css.GetToolBar();
+  if (bar != nullptr && bar->IsShownOnScreen()) {
+    const wxRect rect = bar->GetToolRect(ID_WEBTOOL_CSS_EDIT_MODE);
+    if (!rect.IsEmpty())
+      AddLine(text, "css_button", ID_WEBTOOL_CSS_EDIT_MODE, InFrame(bar, rect.GetTopLeft(), frame),
+              rect.GetSize(), css.IsTextMode() ? "text" : "tree");
+  }
   CQVWebToolCssTreeView* view = css.GetTreeView();
   if (view == nullptr || !view->IsShownOnScreen() || view->m_bLoaded == 0) return;
   CExTreeCtrl* tree = view->GetTreeCtrl();
@@ -144,8 +153,7 @@ void DescribeCss(wxString& text, const CQVWebToolCssFrame& css, const wxWindow* 
   }
 }
 
-// A tabbed view's tabs with their labels (kind), and the active one
-// (activeKind).
+// A tabbed view's tabs, each with its label, and the shown one again.
 void DescribeTabs(wxString& text, const CTabbedView& tabs, int active, const char* kind,
                   const char* activeKind, const wxWindow* frame) {
   for (const wxWindow* strip : tabs.GetTabControl()->GetChildren()) {
@@ -204,9 +212,73 @@ void DescribeComputed(wxString& text, const CQVWebToolHtmlComputedView& view, co
   }
 }
 
-}  // namespace
+// The shown rows of a tree, top down, each with its kind: a row with rows
+// under it is a "group", a bold one without a group's title ("heading").
+void DescribeTreeRows(wxString& text, const char* view, const CExTreeCtrl& tree, int& row,
+                      const wxWindow* frame) {
+  const int height = tree.GetClientSize().y;
+  for (HTREEITEM item = tree.GetFirstVisibleItem(); item != nullptr; item = tree.GetNextVisibleItem(item)) {
+    wxRect label;
+    if (!tree.GetItemRect(item, &label, true)) continue;
+    if (label.y >= height) break;
+    const char* kind = tree.ItemHasChildren(item)                ? "group"
+                       : tree.GetItemState(item, TVIS_BOLD) != 0 ? "heading"
+                                                                 : "row";
+    AddLine(text, "webtool_row", row++, InFrame(&tree, label.GetTopLeft(), frame), label.GetSize(),
+            OneLine(wxString(view) + " " + kind + " " + tree.GetItemText(item)));
+  }
+}
 
-void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
+// The shown rows of the Computed tab's list, top down: the group titles
+// are "heading" rows.
+void DescribeComputedRows(wxString& text, const CQVWebToolHtmlComputedView& view, int& row,
+                          const wxWindow* frame) {
+  wxListCtrl* list = view.GetListCtrl();
+  const int height = list->GetClientSize().y;
+  for (long index = std::max(0L, list->GetTopItem()); index < list->GetItemCount(); ++index) {
+    wxRect rect;
+    if (!list->GetItemRect(index, rect)) continue;
+    if (rect.y >= height) break;
+    const bool heading = std::find(view.m_headingRows.begin(), view.m_headingRows.end(),
+                                   static_cast<int>(index)) != view.m_headingRows.end();
+    AddLine(text, "webtool_row", row++, InFrame(list, rect.GetTopLeft(), frame), rect.GetSize(),
+            OneLine(wxString("computed ") + (heading ? "heading " : "row ") + list->GetItemText(index, 0)));
+  }
+}
+
+// The views of the HTML and CSS tabs a user clicks into, by name, with
+// their shown rows.
+void DescribeView(wxString& text, const wxWindow* window, int& row, const wxWindow* frame) {
+  const char* name = nullptr;
+  const CExTreeCtrl* tree = nullptr;
+  const wxWindow* area = window;
+  if (const auto* element = dynamic_cast<const CQVWebToolHtmlMainView*>(window)) {
+    name = "element_tree";
+    tree = element->GetTreeCtrl();
+  } else if (const auto* style = dynamic_cast<const CQVWebToolHtmlStyleView*>(window)) {
+    name = "style_tree";
+    tree = style->GetTreeCtrl();
+  } else if (const auto* rules = dynamic_cast<const CQVWebToolCssTreeView*>(window)) {
+    name = "css_tree";
+    tree = rules->GetTreeCtrl();
+  } else if (const auto* computed = dynamic_cast<const CQVWebToolHtmlComputedView*>(window)) {
+    name = "computed";
+    area = computed->GetListCtrl();
+  } else if (dynamic_cast<const CQVWebToolHtmlLayoutView*>(window) != nullptr) {
+    name = "layout";
+  } else if (const auto* edit = dynamic_cast<const CQVWebToolCssEditView*>(window)) {
+    name = "css_text";
+    area = edit->GetRichEditCtrl();
+  }
+  if (name == nullptr) return;
+  if (tree != nullptr) area = tree;
+  AddLine(text, "webtool_view", 0, InFrame(area, wxPoint(), frame), area->GetClientSize(), name);
+  if (tree != nullptr) DescribeTreeRows(text, name, *tree, row, frame);
+  if (const auto* computed = dynamic_cast<const CQVWebToolHtmlComputedView*>(window))
+    DescribeComputedRows(text, *computed, row, frame);
+}
+
+void DescribeWebToolsFrom(wxString& text, const wxWindow* window, int& row, const wxWindow* frame) {
   for (const wxWindow* child : window->GetChildren()) {
     // A folded pane's window is hidden, its strip shown beside it.
     const auto* pane = dynamic_cast<const CQVWebTool*>(child);
@@ -214,12 +286,13 @@ void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* fr
     if (!child->IsShownOnScreen()) continue;
     if (const auto* tabs = dynamic_cast<const CQVWebToolTabbedView*>(child))
       DescribeTabs(text, *tabs, tabs->GetActiveTab(), "webtool_tab", "webtool_active", frame);
-    if (const auto* tabs = dynamic_cast<const CQVWebToolHtmlTabbedView*>(child))
-      DescribeTabs(text, *tabs, tabs->GetActiveTab(), "inspector_tab", "inspector_active", frame);
+    if (const auto* inspector = dynamic_cast<const CQVWebToolHtmlTabbedView*>(child))
+      DescribeTabs(text, *inspector, inspector->GetActiveTab(), "inspector_tab", "inspector_active", frame);
     if (const auto* style = dynamic_cast<const CQVWebToolHtmlStyleView*>(child))
       DescribeStyle(text, *style, frame);
     if (const auto* computed = dynamic_cast<const CQVWebToolHtmlComputedView*>(child))
       DescribeComputed(text, *computed, frame);
+    DescribeView(text, child, row, frame);
     if (const auto* console = dynamic_cast<const CQVWebToolConsoleFrame*>(child)) {
       const CQVWebToolConsoleInputView* input = console->GetInputView();
       const CQVWebToolConsoleOutputView* output = console->GetOutputView();
@@ -237,6 +310,13 @@ void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* fr
     if (const auto* validator = dynamic_cast<const CQVWebToolValidatorFrame*>(child))
       DescribeValidator(text, *validator, frame);
     if (const auto* css = dynamic_cast<const CQVWebToolCssFrame*>(child)) DescribeCss(text, *css, frame);
-    DescribeWebTools(text, child, frame);
+    DescribeWebToolsFrom(text, child, row, frame);
   }
+}
+
+}  // namespace
+
+void DescribeWebTools(wxString& text, const wxWindow* window, const wxWindow* frame) {
+  int row = 0;
+  DescribeWebToolsFrom(text, window, row, frame);
 }

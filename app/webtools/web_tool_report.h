@@ -17,6 +17,19 @@
 //   webtool_active <index>   the tab shown, with its label
 //   console 1|2|<box> ...    the console's input and output with their
 //                            texts, the Send to box with its value
+//   inspector_tab <index>    the HTML tab's Style, Computed and Layout tabs
+//   inspector_active <index> the one shown
+//   webtool_view 0 ...       each shown view of the HTML and CSS tabs that
+//                            a user clicks into, by name: element_tree,
+//                            style_tree, computed, layout, css_tree,
+//                            css_text (its rows' area for the lists and
+//                            trees)
+//   webtool_row <n> ...      the shown rows of those lists and trees, top
+//                            down, numbered across the views: "<view>
+//                            <kind> <text>", kind "group" (a row with rows
+//                            under it), "heading" (a group's title) or
+//                            "row"; a tree's row by its label
+//   css_button <id>          the CSS tab's mode button: "tree" or "text"
 //   css_property <n>         the CSS tab's shown properties, in tree order:
 //                            the icon's place, "<label> on" or "... off"
 //   inspector_tab <index>    the HTML tab's Style, Computed and Layout tabs

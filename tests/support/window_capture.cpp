@@ -193,6 +193,30 @@ std::vector<unsigned long> client_windows_of(int pid) {
   return found;
 }
 
+std::vector<unsigned long> popup_windows_of(int pid) {
+  std::vector<unsigned long> found;
+  display_connection connection;
+  Display* display = connection.display;
+  if (!display) return found;
+  XSetErrorHandler(ignore_errors);
+  Window root = 0, parent = 0;
+  Window* list = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) == 0) return found;
+  const Atom cardinal = XA_CARDINAL;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, list[i], &attributes) == 0) continue;
+    if (!attributes.override_redirect || attributes.map_state != IsViewable) continue;
+    // The toolkit keeps windows of its own mapped off the screen.
+    if (attributes.x + attributes.width <= 0 || attributes.y + attributes.height <= 0) continue;
+    const auto owner = long_property(display, list[i], "_NET_WM_PID", cardinal);
+    if (!owner.empty() && static_cast<int>(owner[0]) == pid) found.push_back(list[i]);
+  }
+  if (list != nullptr) XFree(list);
+  return found;
+}
+
 std::string window_title(unsigned long window) {
   display_connection connection;
   Display* display = connection.display;

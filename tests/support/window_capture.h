@@ -38,6 +38,11 @@ bool is_minimised(unsigned long window);
 // pid, in stacking order.
 std::vector<unsigned long> client_windows_of(int pid);
 
+// The shown windows of pid that no window manager places (menus, lists
+// dropped down, tool tips: override-redirect children of the root window
+// whose _NET_WM_PID is pid, on the screen), in stacking order.
+std::vector<unsigned long> popup_windows_of(int pid);
+
 // The window's title (_NET_WM_NAME, else WM_NAME); empty when it has none.
 std::string window_title(unsigned long window);
 

@@ -572,6 +572,84 @@ TEST_F(HtmlInspectorTest, TheComputedListGroupsUnderHeadingRowsAndTakesNoSelecti
   EXPECT_EQ(list->GetItemText(0, 0), "kept");
 }
 
+// The Computed tab under a person's mouse and keys: a click on a property,
+// a right-click and a double click on a heading and the navigation keys
+// choose no row (the list never makes one current or selected, so it sends
+// no such news), the click gives the list the keyboard, and the keys only
+// scroll. A failed wx check on the way fails the test.
+TEST_F(HtmlInspectorTest, ClicksAndKeysInTheComputedListChooseNoRowAndTheKeysScroll) {
+  Load(kStyledPage);
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  inspector->SetInspectedNode(Element("one"));
+  inspector->RefreshSelectedTab();
+  host->Raise();
+  CQVWebToolHtmlComputedView* view = inspector->m_pComputedView;
+  wxListCtrl* list = view->GetListCtrl();
+  ASSERT_GT(list->GetItemCount(), list->GetCountPerPage() + 1) << "the list must scroll";
+  ASSERT_FALSE(view->m_headingRows.empty());
+  const int heading = view->m_headingRows.front();
+  const int property = heading + 1;
+  auto rowAt = [&](int row) {
+    wxRect rect;
+    EXPECT_TRUE(list->GetItemRect(row, rect));
+    return wxRect(list->ClientToScreen(rect.GetTopLeft()), rect.GetSize());
+  };
+  auto pointAt = [&](int row) {
+    const wxRect rect = rowAt(row);
+    return qv_test::pointer_to(rect.x + 20, rect.y + rect.height / 2);
+  };
+  // Clicks go where the list is drawn: its heading row's light background
+  // on the screen.
+  ASSERT_TRUE(qv_test::wx_pump_until([&] {
+    const wxRect rect = rowAt(heading);
+    const qv_test::screen_image image = qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height);
+    return host->IsActive() && !image.empty() &&
+           image.count(image.x, image.y, image.width, image.height, 0xF0F0FF, 2) >
+               rect.width * rect.height / 2;
+  }));
+  int chosen = 0, presses = 0;
+  for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_FOCUSED}) {
+    list->Bind(type, [&chosen](wxListEvent& event) {
+      event.Skip();
+      ++chosen;
+    });
+  }
+  // The presses as the rows' window (the list's one child without a
+  // header) gets them, before the list's own handling.
+  ASSERT_EQ(list->GetChildren().size(), 1u);
+  wxWindow* rows = list->GetChildren().front();
+  for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK}) {
+    rows->Bind(type, [&presses](wxMouseEvent& event) {
+      event.Skip();
+      ++presses;
+    });
+  }
+  auto noRowChosen = [&] {
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), -1);
+  };
+
+  ASSERT_TRUE(qv_test::xdo(pointAt(property) + " click 1"));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return presses == 1; }));
+  // (The toolkit names the list or its rows' window, as it finds them.)
+  ASSERT_TRUE(qv_test::wx_pump_until([&] {
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus == rows || focus == list;
+  })) << "the list has the keyboard";
+  noRowChosen();
+  ASSERT_TRUE(qv_test::xdo(pointAt(heading) + " click 3 click --repeat 2 --delay 60 1"));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return presses >= 4; }));
+  noRowChosen();
+
+  ASSERT_TRUE(qv_test::xdo("key --clearmodifiers Down Up Right Left End"));
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return list->GetTopItem() > 0; })) << "End scrolls to the end";
+  ASSERT_TRUE(qv_test::xdo("key --clearmodifiers Home Return space Escape"));
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return list->GetTopItem() == 0; })) << "Home scrolls back";
+  qv_test::wx_pump_pending();
+  noRowChosen();
+}
+
 // The Layout tab's geometry for the three client sizes, and which numbers
 // it highlights.
 TEST_F(HtmlInspectorTest, LayoutCellSizesOrientationAndDifferences) {
