@@ -10,7 +10,9 @@
 //   _QV.inspector.getLastSelectedElement()
 //                                        the route of a new pick ("#route" when it
 //                                        was picked with a modifier), once; then ""
-//   _QV.inspector.drawOutline(route)     outlines an element
+//   _QV.inspector.drawOutline(route)     outlines an element; the outline follows
+//                                        it when the window is resized or a style
+//                                        changes through _QV.css
 //   _QV.inspector.hideOutline([kind, all])
 //   _QV.env.findElementOnPoint(x, y)     the route of the deepest element at the
 //                                        engine's pixel (x, y) of the page: an engine
@@ -185,7 +187,25 @@
   function hide(kind) {
     var box = outlines[kind];
     if (box) box.style.display = "none";
+    if (kind === "mark") marked = null;
   }
+
+  // The element the program marked: its outline follows it whenever the
+  // page may have been laid out anew (the window resized, which a zoom
+  // does too; a style changed through _QV.css).
+  var marked = null;
+
+  function redrawMark() {
+    if (!marked) return;
+    if (document.documentElement && document.documentElement.contains &&
+        !document.documentElement.contains(marked)) {
+      hide("mark");
+      return;
+    }
+    drawOutlineOn(marked, "mark");
+  }
+
+  if (typeof global.addEventListener === "function") global.addEventListener("resize", redrawMark);
 
   // ------------------------------------------------------------- inspector
   var picking = false;
@@ -280,8 +300,12 @@
       },
       drawOutline: function (route) {
         var node = nodeOf(route);
-        if (node && node.nodeType === 1) drawOutlineOn(node, "mark");
-        else hide("mark");
+        if (node && node.nodeType === 1) {
+          drawOutlineOn(node, "mark");
+          marked = node;
+        } else {
+          hide("mark");
+        }
       },
       hideOutline: function (kind, all) {
         if (all) {
@@ -345,6 +369,7 @@
       changeStyleBlock: function (index, css) {
         var block = styleBlocks()[Number(index)];
         if (block) block.textContent = String(css).trim();
+        redrawMark();
       },
       changeStyleSheet: function (uri, css) {
         var text = String(css).trim();
@@ -367,10 +392,12 @@
           }
         }
         block.textContent = text;
+        redrawMark();
       },
       changeInline: function (route, css) {
         var node = nodeOf(route);
         if (node && node.nodeType === 1) node.setAttribute("style", String(css));
+        redrawMark();
       }
     }
   };

@@ -768,6 +768,28 @@ void CExTreeCtrl::MakeLabel(HTREEITEM item) {
   if (record != nullptr) record->runs = stored;
 }
 
+bool CExTreeCtrl::RemakeLabel(HTREEITEM item) {
+  if (!items_.IsItem(item)) return false;
+  // A label not made yet is made from the data as it is when needed.
+  if (items_.IsTextPending(item)) return true;
+  auto found = m_itemDataMap.find(item);
+  TREEITEMDATA* record = found != m_itemDataMap.end() ? &found->second : nullptr;
+  LabelSource::Label label;
+  if (labelSource_ != nullptr) {
+    label = labelSource_->MakeItemLabel(item, items_.GetData(item), record != nullptr ? record->kind : 0);
+  }
+  // The same label again changes nothing (nor repaints).
+  const bool sameRuns =
+      record != nullptr && runs_.Size(record->runs) == label.runCount &&
+      (label.runCount == 0 || std::equal(label.runs, label.runs + label.runCount, runs_.Data(record->runs)));
+  if (sameRuns && items_.GetTextUtf8(item) == label.utf8) return true;
+  const SpanPool<SegmentRun>::Span stored = StoreRuns(label.runs, label.runCount);
+  items_.SetText(item, wxString::FromUTF8(label.utf8.data(), label.utf8.size()));
+  if (record != nullptr) record->runs = stored;
+  ItemsChanged();
+  return true;
+}
+
 std::vector<std::pair<wxString, std::uint32_t>> CExTreeCtrl::CutSegments(
     const wxString& text, SpanPool<SegmentRun>::Span runs) const {
   std::vector<std::pair<wxString, std::uint32_t>> segments;

@@ -349,6 +349,11 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // when first needed (a tree of thousands of items pays for the labels of
   // the rows shown); the record holds kind as the item's kind.
   HTREEITEM InsertSegmentedLater(HTREEITEM parent, bool alignWithParent, std::intptr_t data, int kind);
+  // An item of InsertSegmentedLater whose data now reads otherwise: its
+  // label is asked for again (at once when it was made already, else when
+  // first needed) and shown. The label source must make the item's label
+  // for as long as the item lives. False for no item.
+  bool RemakeLabel(HTREEITEM item);
   // The pieces of a segmented item's label with their colours, cut from its
   // text by its record's runs; empty for an item without runs.
   std::vector<std::pair<wxString, std::uint32_t>> GetItemSegments(HTREEITEM item) const;

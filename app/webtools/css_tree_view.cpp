@@ -110,6 +110,7 @@ void CQVCssTreeView::OnClearTree() {
   m_previewTimer.Stop();
   m_edit = EditSession();
   m_hNewItem = nullptr;
+  m_itemSerials.clear();
   if (m_pUndoManager != nullptr) m_pUndoManager->Clear();
 }
 
@@ -307,7 +308,25 @@ void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rul
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {
   ItemRecord(item).kind = kind;
   m_pTree->SetItemData(item, reinterpret_cast<std::intptr_t>(entity));
-  if (entity != nullptr) m_pTree->SetItemKey(reinterpret_cast<std::intptr_t>(entity), item);
+  if (entity != nullptr) {
+    m_pTree->SetItemKey(reinterpret_cast<std::intptr_t>(entity), item);
+    m_itemSerials[item] = entity->serial();
+  } else {
+    m_itemSerials.erase(item);
+  }
+}
+
+std::uint64_t CQVCssTreeView::SerialOf(HTREEITEM item) const {
+  const auto found = m_itemSerials.find(item);
+  return found != m_itemSerials.end() ? found->second : 0;
+}
+
+std::vector<css::CssEntity*> CQVCssTreeView::GetAddedProperties() const {
+  std::vector<css::CssEntity*> alive;
+  alive.reserve(m_addedProperties.size());
+  for (const std::weak_ptr<css::CssEntity>& property : m_addedProperties)
+    if (std::shared_ptr<css::CssEntity> held = property.lock()) alive.push_back(held.get());
+  return alive;
 }
 
 bool CQVCssTreeView::HasLook(HTREEITEM item, int image, std::uint32_t color) const {
@@ -371,7 +390,7 @@ void CQVCssTreeView::InitPropertyItem(HTREEITEM item, css::CssProperty* property
   ShowPropertyLook(item, true);
   if (m_bStyleMode) {
     BindItem(item, kKindStyleProperty, property);
-    m_addedProperties.push_back(property);
+    if (property != nullptr) m_addedProperties.push_back(property->weak_from_this());
   } else {
     BindItem(item, kKindProperty, property);
   }

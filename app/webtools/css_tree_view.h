@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "app/webtools/css_undo_redo_manager.h"
@@ -127,6 +128,10 @@ class CQVCssTreeView : public CQVWebTreeView {
   bool HasLook(HTREEITEM item, int image, std::uint32_t color) const;
   // Item kind, data and index entry.
   void BindItem(HTREEITEM item, int kind, css::CssEntity* entity);
+  // The serial number (css::CssEntity::serial) of the entity the item was
+  // bound to; 0 for none. Unlike the item data, it tells the entity from a
+  // later one at the same address once the document has freed it.
+  std::uint64_t SerialOf(HTREEITEM item) const;
   // The item's drawing record, made with the defaults when it has none.
   // Written in place (the tree is repainted whole, not row by row: a
   // row's place costs a walk over the shown rows after every insert).
@@ -179,7 +184,9 @@ class CQVCssTreeView : public CQVWebTreeView {
   // kept across it).
   void RenameItem(HTREEITEM item, const wxString& text);
   wxString GetPropertyName(css::CssEntity* property) const;
-  std::vector<css::CssEntity*> GetAddedProperties() const { return m_addedProperties; }
+  // The properties made in style mode that still exist (the document may
+  // have freed one since, removed elsewhere), in order of creation.
+  std::vector<css::CssEntity*> GetAddedProperties() const;
 
   // Editing.
   // False for an empty text or one without ':'. Otherwise name is what
@@ -251,7 +258,8 @@ class CQVCssTreeView : public CQVWebTreeView {
   CQVCssUndoRedoManager* m_pUndoManager = nullptr;
   CQVCssUndoRedoManager::RuleEditRecord m_ruleEdit;
   CQVCssUndoRedoManager::PropertyEditRecord m_propertyEdit;
-  std::vector<css::CssEntity*> m_addedProperties;
+  // Held weakly: a property removed elsewhere is freed by the document.
+  std::vector<std::weak_ptr<css::CssEntity>> m_addedProperties;
   long m_nEditSelStart = 0;
   long m_nEditSelEnd = -1;
   wxString m_strInlineStyleLabel = "element.style";
@@ -306,6 +314,9 @@ class CQVCssTreeView : public CQVWebTreeView {
 
   wxTimer m_previewTimer;
   EditSession m_edit;
+  // SerialOf's answers, kept from BindItem until the tree is emptied
+  // (item handles are never used again).
+  std::unordered_map<HTREEITEM, std::uint64_t> m_itemSerials;
   mutable std::vector<HTREEITEM> m_rootItems;
   mutable std::uint64_t m_nRootItemsVersion = 0;
   mutable bool m_bRootItemsKnown = false;

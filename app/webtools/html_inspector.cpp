@@ -215,6 +215,10 @@ void CQVHtmlInspector::QueryInspectedStyle(bool& found, std::shared_ptr<const cs
   found = summary != nullptr;
 }
 
+void CQVHtmlInspector::ShowStyleAttributes() {
+  if (m_pElementTree != nullptr) m_pElementTree->ShowStyleAttributes(m_pInspectedNode);
+}
+
 void CQVHtmlInspector::BuildTree() {
   if (m_pElementTree != nullptr) m_pElementTree->BuildTree();
 }

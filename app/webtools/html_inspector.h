@@ -114,6 +114,11 @@ class CQVHtmlInspector {
   // Inspect mode off, and element marking stopped in every engine.
   void EndInspectMode();
 
+  // The element tree's rows of the inspected element and its ancestors
+  // show their style attributes as they now are: called after every change
+  // the Style tab makes (their inline styles are the only ones it reaches).
+  void ShowStyleAttributes();
+
   // The element tree's states, as the controller drives them (nothing
   // before the tree attaches).
   void BuildTree();

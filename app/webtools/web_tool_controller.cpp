@@ -52,6 +52,9 @@ void CQVWebToolController::TurnOn() {
 }
 
 void CQVWebToolController::Navigate(const wxString& url) {
+  // The engines' mark names a node of the page the document replaces: it
+  // goes first (the Design workspace's own navigations removed it already).
+  if (list_ != nullptr && list_->IsElementMarked() != 0) list_->MarkHtmlElement(nullptr);
   treeBuilt = 0;
   EndInspection();
   inspector_.ShowLoading();

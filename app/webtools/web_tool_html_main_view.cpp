@@ -13,6 +13,7 @@
 #include "app/utl/module_text.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
+#include "halcyne/css/css_manipulator.h"
 #include "halcyne/html/condition_target.h"
 #include "halcyne/html/html_node.h"
 
@@ -24,10 +25,9 @@ wxString Text(const tools::module_wstring& text) {
   return utl::ToWxString(text);
 }
 
-// Whether the node's name, lower-cased code unit by code unit, is lower
-// (given in lower case).
-bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
-  const tools::module_wstring& name = node->name();
+// Whether name, lower-cased code unit by code unit, is lower (given in
+// lower case).
+bool NameIs(const tools::module_wstring& name, const char16_t* lower) {
   size_t i = 0;
   for (; i < name.size() && lower[i] != 0; ++i) {
     char16_t unit = name[i];
@@ -35,6 +35,10 @@ bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
     if (unit != lower[i]) return false;
   }
   return i == name.size() && lower[i] == 0;
+}
+
+bool NameIs(const html::HtmlNode* node, const char16_t* lower) {
+  return NameIs(node->name(), lower);
 }
 
 // Asks for the node's bytes to be brought into the cache.
@@ -185,16 +189,45 @@ HTREEITEM CQVWebToolHtmlMainView::InsertLater(HTREEITEM parent, const html::Html
   return m_pTree->InsertSegmentedLater(parent, alignWithParent, reinterpret_cast<std::intptr_t>(node), form);
 }
 
+void CQVWebToolHtmlMainView::WriteAttribute(const tools::module_wstring& name,
+                                            const tools::module_wstring& value) {
+  m_label.Piece(" ", kMarkupColor);
+  m_label.Text(name.data(), name.size(), kAttrNameColor);
+  m_label.Piece("=\"", kMarkupColor);
+  m_label.Text(value.data(), value.size(), kAttrValueColor);
+  m_label.Piece("\"", kMarkupColor);
+}
+
 void CQVWebToolHtmlMainView::WriteStartTag(const html::HtmlNode& node) {
   const tools::module_wstring& name = node.name();
   m_label.Piece("<", kMarkupColor);
   m_label.Text(name.data(), name.size(), kTagColor);
+  // The style attribute as it now is: once the element's inline style is
+  // held by the CSS side (read, edited, created or removed), its text
+  // stands in the attribute's place, or at the end for a style the element
+  // did not have.
+  bool held = false, styled = false;
+  tools::module_wstring style;
+  if (m_css && node.kind() == html::node_kind::element)
+    held = m_css->held_style_attribute(&node, styled, style);
+  bool styleShown = false;
   for (const html::HtmlAttribute& attribute : node.attributes()) {
-    m_label.Piece(" ", kMarkupColor);
-    m_label.Text(attribute.name.data(), attribute.name.size(), kAttrNameColor);
-    m_label.Piece("=\"", kMarkupColor);
-    m_label.Text(attribute.value.data(), attribute.value.size(), kAttrValueColor);
-    m_label.Piece("\"", kMarkupColor);
+    if (held && NameIs(attribute.name, u"style")) {
+      if (styled && !styleShown) WriteAttribute(attribute.name, style);
+      styleShown = true;
+      continue;
+    }
+    WriteAttribute(attribute.name, attribute.value);
+  }
+  if (held && styled && !styleShown) WriteAttribute(tools::module_wstring(u"style"), style);
+}
+
+void CQVWebToolHtmlMainView::ShowStyleAttributes(const html::HtmlNode* element) {
+  if (m_pTree == nullptr || m_pageTrees.root() == nullptr) return;
+  for (const html::HtmlNode* at = element; at != nullptr; at = at->parent()) {
+    if (at->kind() != html::node_kind::element) continue;
+    // The element's first row is its start tag (or its one row).
+    if (HTREEITEM item = ItemOf(at)) m_pTree->RemakeLabel(item);
   }
 }
 
@@ -276,6 +309,7 @@ void CQVWebToolHtmlMainView::BuildTree() {
     const html::HtmlNode* root = trees.root();
     if (root != nullptr && root->kind() == html::node_kind::document) {
       m_pageTrees = trees;
+      m_css = m_pController->GetBackgroundDocument().get_css_manipulator();
       for (const html::HtmlNode* child : root->children()) InsertNode(child, TVI_ROOT);
     }
     m_bLoaded = 1;
@@ -289,6 +323,7 @@ void CQVWebToolHtmlMainView::OnClearTree() {
   CQVWebTreeView::OnClearTree();
   // The items go right after; nothing draws in between.
   m_pageTrees.clear();
+  m_css.reset();
   m_bIndexed = false;
 }
 

@@ -53,11 +53,15 @@
 #include "app/webtools/markup_label.h"
 #include "app/webtools/web_tree_view.h"
 #include "halcyne/html/meta_tree.h"
+#include "tools/module_string.h"
 
 class CQVWebToolController;
 class wxCommandEvent;
 class wxContextMenuEvent;
 class wxUpdateUIEvent;
+namespace css {
+class CssManipulator;
+}
 namespace html {
 class HtmlNode;
 }
@@ -106,6 +110,13 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
   // The node's first item, null for none: the tree's key map, filled from
   // the items at the first look-up after a build.
   HTREEITEM ItemOf(const html::HtmlNode* node);
+  // The rows of element and of its ancestors show their style attributes
+  // as they now are. An element's style attribute is its inline style,
+  // which the Style tab changes (for the inspected element and the
+  // ancestors it inherits from): every row shows it as the document's CSS
+  // side holds it, made or made again from there; this brings rows already
+  // shown up to date after such a change.
+  void ShowStyleAttributes(const html::HtmlNode* element);
 
   void OnItemLabelClick(HTREEITEM item) override;
   void OnItemKeySelected(HTREEITEM item) override;
@@ -145,6 +156,7 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
   // Writes the label of the node's item of that form into m_label.
   void WriteLabel(const html::HtmlNode& node, int form);
   void WriteStartTag(const html::HtmlNode& node);
+  void WriteAttribute(const tools::module_wstring& name, const tools::module_wstring& value);
   Label MakeItemLabel(HTREEITEM item, std::intptr_t data, int kind) override;
   // Keys each node to its first item, in the order of the rows.
   void IndexItems();
@@ -163,8 +175,11 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
 
   CQVWebToolController* m_pController = nullptr;
   MarkupLabel m_label;
-  // The page's trees, alive while the items show their nodes.
+  // The page's trees, alive while the items show their nodes, and the CSS
+  // side of the same document (the elements' style attributes as they now
+  // are).
   html::MetaTree m_pageTrees;
+  std::shared_ptr<css::CssManipulator> m_css;
   // Whether the key map holds the items' nodes.
   bool m_bIndexed = false;
 };

@@ -179,15 +179,19 @@ void CQVWebToolHtmlStyleView::UpdateAfterChange() {
   m_pController->GetHtmlInspector().QueryInspectedStyle(found, summary, &added);
   if (!found || !summary) return;
 
-  // The properties the summary lists, sorted once for the look-ups below.
-  std::vector<const css::CssEntity*> listed;
+  // The serial numbers of the properties the summary lists, sorted once
+  // for the look-ups below. An item is matched by the serial of the
+  // property it was made for, never by the address: the property of an
+  // item may have been removed elsewhere (the CSS tab) and freed, and a new
+  // one placed at its address.
+  std::vector<std::uint64_t> listed;
   for (std::size_t g = 0; g < summary->group_count(); ++g)
     for (const css::CssStyleSummary::MatchedRule& rule : summary->group(g).rules)
       for (const css::CssStyleSummary::MatchedProperty& property : rule.properties)
-        listed.push_back(property.property.get());
+        listed.push_back(property.id.entity);
   std::sort(listed.begin(), listed.end());
-  auto isListed = [&listed](const css::CssEntity* entity) {
-    return entity != nullptr && std::binary_search(listed.begin(), listed.end(), entity);
+  auto isListed = [&listed](std::uint64_t serial) {
+    return serial != 0 && std::binary_search(listed.begin(), listed.end(), serial);
   };
 
   // Items of properties the summary no longer lists go, with their entries;
@@ -201,15 +205,16 @@ void CQVWebToolHtmlStyleView::UpdateAfterChange() {
       HTREEITEM next = m_pTree->GetNextSiblingItem(child);
       // A rule's children are its properties, which carry their entity,
       // and the add item, which carries none. The entity of a property
-      // removed elsewhere (the CSS tab) is gone: only its address is
-      // compared, never read.
-      auto* entity = reinterpret_cast<const css::CssEntity*>(m_pTree->GetItemData(child));
-      if (entity != nullptr) {
+      // removed elsewhere (the CSS tab) is gone: it is never read.
+      const std::intptr_t entity = m_pTree->GetItemData(child);
+      if (entity != 0) {
         hadProperties = true;
-        if (!isListed(entity)) {
+        if (!isListed(SerialOf(child))) {
           for (auto it = m_itemMap.begin(); it != m_itemMap.end();)
             it = it->second == child ? m_itemMap.erase(it) : std::next(it);
-          m_pTree->m_keyMap.erase(reinterpret_cast<std::intptr_t>(entity));
+          // The address's entry may name another item by now.
+          const auto key = m_pTree->m_keyMap.find(entity);
+          if (key != m_pTree->m_keyMap.end() && key->second == child) m_pTree->m_keyMap.erase(entity);
           m_pTree->m_itemDataMap.erase(child);
           m_pTree->DeleteItem(child);
         }
@@ -237,10 +242,13 @@ void CQVWebToolHtmlStyleView::UpdateAfterChange() {
           ShowPropertyState(at->second, property.state);
           continue;
         }
-        // The k-th child: a property made here, not yet known, is adopted.
+        // A property made here, not yet known, is adopted: its item is the
+        // one made for that very property (by its serial).
         HTREEITEM child = m_pTree->GetChildItem(ruleItem);
-        for (std::size_t i = 0; i < k && child != nullptr; ++i) child = m_pTree->GetNextSiblingItem(child);
-        if (child != nullptr && KindOf(child) == kKindStyleProperty) {
+        while (child != nullptr &&
+               (KindOf(child) != kKindStyleProperty || SerialOf(child) != property.id.entity))
+          child = m_pTree->GetNextSiblingItem(child);
+        if (child != nullptr) {
           m_pTree->SetItemStrikeOut(child, property.state == css::property_overridden);
           BindItem(child, kKindProperty, EntityOf(child));
           m_itemMap[property.id] = child;
@@ -271,7 +279,13 @@ void CQVWebToolHtmlStyleView::UpdateAfterChange() {
 
 void CQVWebToolHtmlStyleView::OnCssChanged() {
   UpdateAfterChange();
+  if (m_pController != nullptr) m_pController->GetHtmlInspector().ShowStyleAttributes();
   qvengine::get_statistics_value(u"webtool_html_style_modified_n")++;
+}
+
+void CQVWebToolHtmlStyleView::PropagateCssEntity(css::CssEntity* entity) {
+  CQVCssTreeView::PropagateCssEntity(entity);
+  if (m_pController != nullptr) m_pController->GetHtmlInspector().ShowStyleAttributes();
 }
 
 void CQVWebToolHtmlStyleView::OnItemLabelClick(HTREEITEM item) {
@@ -310,7 +324,7 @@ css::CssRule* CQVWebToolHtmlStyleView::InlineStyle(bool create) const {
 void CQVWebToolHtmlStyleView::OnCreateInlineStyle() {
   css::CssRule* rule = InlineStyle(true);
   if (rule == nullptr) return;
-  UpdateWorkspaceCssEntity(rule);
+  PropagateCssEntity(rule);
   RefreshStyle();
   if (HTREEITEM item = FindRuleItem(rule)) AddPropertyToEnd(item);
 }
@@ -323,6 +337,7 @@ void CQVWebToolHtmlStyleView::OnRemoveInlineStyle() {
   ClearTree();
   css::remove_inline_style_from_html(rule);
   RefreshStyle();
+  if (m_pController != nullptr) m_pController->GetHtmlInspector().ShowStyleAttributes();
 }
 
 std::unique_ptr<wxMenu> CQVWebToolHtmlStyleView::MakeContextMenu(const wxPoint& screenPoint) {
@@ -444,10 +459,27 @@ void CQVWebToolHtmlStyleFrame::OnMediaChanged() {
 
 void CQVWebToolHtmlStyleFrame::OnUndo() {
   if (m_pController == nullptr) return;
+  CommitEdit();
   if (CQVWebToolCssFrame* css = m_pController->GetCssFrame()) css->UndoTree();
+  ShowStep();
 }
 
 void CQVWebToolHtmlStyleFrame::OnRedo() {
   if (m_pController == nullptr) return;
+  CommitEdit();
   if (CQVWebToolCssFrame* css = m_pController->GetCssFrame()) css->RedoTree();
+  ShowStep();
+}
+
+void CQVWebToolHtmlStyleFrame::CommitEdit() {
+  // An edit still open here is a change of its own, made before the step.
+  CQVWebToolHtmlStyleView* view = GetStyleView();
+  if (view != nullptr && view->GetEditItem() != nullptr) view->CommitEdit();
+}
+
+void CQVWebToolHtmlStyleFrame::ShowStep() {
+  // A step may bring back rules and properties, which only a new fill
+  // shows.
+  if (CQVWebToolHtmlStyleView* view = GetStyleView()) view->RefreshStyle();
+  m_pController->GetHtmlInspector().ShowStyleAttributes();
 }

@@ -56,7 +56,13 @@ class CQVWebToolHtmlStyleView : public CQVCssTreeView {
   // made here: stale properties go, states and new properties of shown
   // rules come, properties made here are adopted.
   void UpdateAfterChange();
+  // After every change: the update, and the element tree's rows of the
+  // inspected element and its ancestors (whose inline styles it may have
+  // changed) show their style attributes as they now are.
   void OnCssChanged() override;
+  // Every model change here reaches the engines this way (the preview
+  // while typing included): the element tree follows it too.
+  void PropagateCssEntity(css::CssEntity* entity) override;
 
   // The context menu for a right click at a screen point (null without the
   // menu resource); the commands that cannot act are greyed.
@@ -100,7 +106,8 @@ class CQVWebToolHtmlStyleFrame : public CChildFrameWnd {
   // The media box's choice becomes the inspector's filter (and the
   // profile's); the active tab shows it.
   void OnMediaChanged();
-  // The CSS tab's Undo and Redo.
+  // The CSS tab's Undo and Redo; the Style tab (and the element tree's
+  // style attributes) show the step at once.
   void OnUndo();
   void OnRedo();
 
@@ -111,6 +118,11 @@ class CQVWebToolHtmlStyleFrame : public CChildFrameWnd {
   void PlaceWindows() override;
 
  private:
+  // Before a step of the history: an edit open in the view is committed.
+  void CommitEdit();
+  // After a step: the tab shows the sheets as they now are.
+  void ShowStep();
+
   CQVToolBar* m_pToolBar = nullptr;
   CTBStatic* m_pLabel = nullptr;
   CTBComboBox* m_pMediaBox = nullptr;

@@ -135,6 +135,7 @@ void CQVBrowserViewList::SetBrowserSize(const wxSize& size) {
     view->SetDocumentSize(size);
     view->UpdatePositionAndSize();
   }
+  MarkElementAgain();
 }
 
 bool CQVBrowserViewList::GetMaxPageSize(wxSize& size) const {
@@ -179,6 +180,15 @@ void CQVBrowserViewList::MarkHtmlElement(const html::HtmlNode* node) {
     if (CreatedAndValid(views_[i])) views_[i]->GetBrowser().MarkHtmlElement(node, false);
   }
   elementMarked_ = node != nullptr ? 1 : 0;
+  markedNode_ = node;
+}
+
+void CQVBrowserViewList::MarkElementAgain() {
+  Guard guard(lock_);
+  if (markedNode_ == nullptr) return;
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    if (CreatedAndValid(views_[i])) views_[i]->GetBrowser().MarkHtmlElement(markedNode_, false);
+  }
 }
 
 std::int32_t CQVBrowserViewList::IsElementMarked() const {
@@ -199,6 +209,10 @@ void CQVBrowserViewList::HideInspectorMarksAwayFromCursor() {
 
 void CQVBrowserViewList::SetElementMarkingListening(std::int32_t start) {
   Guard guard(lock_);
+  if (start != 0) {
+    elementMarked_ = 0;
+    markedNode_ = nullptr;
+  }
   for (std::size_t i = 0; i < views_.size(); ++i) {
     IQVBrowserView* view = views_[i];
     if (!CreatedAndValid(view)) continue;

@@ -96,7 +96,8 @@ class CQVBrowserViewList {
   // Browser::RequestPageDimensions on every created and valid view.
   void RequestPageDimensions();
   // Every view stores size as its browser size and document size, then
-  // places itself (its own UpdatePositionAndSize).
+  // places itself (its own UpdatePositionAndSize); the pages are laid out
+  // anew, so a marked element is marked again (MarkElementAgain).
   void SetBrowserSize(const wxSize& size);
   // The largest page size the views measured; when every view measured, a
   // height below the smallest client height is raised to it; with views but
@@ -108,14 +109,21 @@ class CQVBrowserViewList {
   void GetTotalLoadProgress(int& total) const;
 
   // Browser::MarkHtmlElement(node, false) on every created and valid view;
-  // remembers whether an element is marked (node not null).
+  // remembers whether an element is marked (node not null), and which.
+  // The node must stay valid while it is marked: the Design workspace
+  // removes the mark before its document replaces the page.
   void MarkHtmlElement(const html::HtmlNode* node);
   std::int32_t IsElementMarked() const;
+  // After the engines laid their pages out anew (another browser size or
+  // zoom): the marked element, when there is one, is marked again in every
+  // created and valid view, so that each outline follows its element.
+  void MarkElementAgain();
   // Browser::HideInspectorMark on every created and valid view whose client
   // rectangle does not hold the mouse pointer.
   void HideInspectorMarksAwayFromCursor();
   // Starts (start non-zero) or stops picking elements under the mouse in
-  // every created and valid view.
+  // every created and valid view. Picking starts with the marks removed in
+  // the engines: no element counts as marked then.
   void SetElementMarkingListening(std::int32_t start);
 
   // Runs script in the first view whose GetBrowserName equals browserName
@@ -153,5 +161,6 @@ class CQVBrowserViewList {
  private:
   std::vector<IQVBrowserView*> views_;
   std::int32_t elementMarked_ = 0;
+  const html::HtmlNode* markedNode_ = nullptr;
   mutable std::recursive_mutex lock_;
 };

@@ -57,6 +57,8 @@ void SetWorkspaceZoom(float zoom) {
   CQVContext::Impl::Data* record = GetContextData(key);
   record->settings->zoom = zoom;
   record->lists.views.SendApplyZoom();
+  // The engines laid their pages out at the new zoom.
+  record->lists.browserViews.MarkElementAgain();
   if (key.mode == kWorkspaceModeDesign) RelayoutCurrentWorkspace();
 }
 

@@ -48,8 +48,9 @@ void NavigateCurrentWorkspace(const wxString& url, bool addToHistory, bool clear
 void RefreshCurrentWorkspace(int useCache);
 
 // The current workspace takes zoom (1.0 = 100 percent, no range check),
-// every view applies it before this returns, and the Design workspace is
-// laid out again.
+// every view applies it before this returns, a marked element is marked
+// again in every engine (its outline follows it), and the Design workspace
+// is laid out again.
 void SetWorkspaceZoom(float zoom);
 
 // Sends WM_QV_SETADDRESSTEXT (0x570, wParam 0, lParam the address as a

@@ -157,6 +157,24 @@ bool CssDocumentStyles::remove_inline_style(CssInlineStyle* style) {
   return true;
 }
 
+bool CssDocumentStyles::held_style_attribute(const html::HtmlNode* node, bool& present,
+                                             tools::module_wstring& text) {
+  const html::HtmlNode* element = inline_style_key(node);
+  if (!element) return false;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto found = inline_.find(element);
+  if (found != inline_.end()) {
+    const CssInlineStyle& style = *found->second;
+    present = true;
+    text = style.is_effective() ? style.content_as_string(false) : tools::module_wstring();
+    return true;
+  }
+  if (removed_.count(element) == 0) return false;
+  present = false;
+  text.clear();
+  return true;
+}
+
 std::unique_ptr<CssModelGuard> CssDocumentStyles::lock_css_model() {
   return std::unique_ptr<CssModelGuard>(new CssModelGuard(mutex_));
 }

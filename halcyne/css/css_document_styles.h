@@ -98,6 +98,8 @@ class HALCYNE_API CssDocumentStyles : public CssManipulator,
   std::shared_ptr<CssElementStyle> get_element_style(const html::HtmlNode* element,
                                                      const tools::module_wstring& media) override;
   bool remove_inline_style(CssInlineStyle* style) override;
+  bool held_style_attribute(const html::HtmlNode* element, bool& present,
+                            tools::module_wstring& text) override;
 
   // The edits of every inline style so far (see css_entity.h).
   std::uint64_t inline_styles_edits() const;

@@ -47,6 +47,15 @@ class HALCYNE_API CssManipulator {
   // a node of a load the document has replaced.
   virtual std::shared_ptr<CssElementStyle> get_element_style(const html::HtmlNode* element,
                                                              const tools::module_wstring& media) = 0;
+  // 6: the element's style attribute as it now is, where this side holds
+  // it: true once the element's inline style is held here (read, created or
+  // edited) or was removed. present then tells whether the element has the
+  // attribute, text what it holds: the inline style's text as the engines
+  // receive it (switched-off declarations left out; empty while the style
+  // itself is switched off). False, with present and text left alone, while
+  // the attribute is only the page's (the node's own attribute tells it).
+  virtual bool held_style_attribute(const html::HtmlNode* element, bool& present,
+                                    tools::module_wstring& text) = 0;
   virtual ~CssManipulator();
 };
 

@@ -80,17 +80,18 @@ function makePage() {
 
 function inject(page, extra) {
   const logged = [];
+  const windowListeners = {};
   const window = Object.assign({
     document: page.doc,
     console: { log: (...a) => logged.push(a.join(" ")), info() {}, warn() {}, error() {}, debug() {} },
     getComputedStyle: n => ({ getPropertyValue: k => n.computed[k] || "0px" }),
     pageXOffset: 0, pageYOffset: 0, URL,
-    addEventListener() {},
+    addEventListener: (type, fn) => { windowListeners[type] = fn; },
   }, extra || {});
   window.window = window;
   vm.createContext(window);
   const source = fs.readFileSync(process.argv[2], "utf8");
-  return { window, logged, run: () => vm.runInContext(source, window) };
+  return { window, windowListeners, logged, run: () => vm.runInContext(source, window) };
 }
 
 // ------------------------------------------------------------------ checks
@@ -163,6 +164,47 @@ function inject(page, extra) {
   page.listeners.click({ target: page.target });
   page.listeners.mouseover({ target: page.odd });
   check("no pick after stop", QV.inspector.getLastSelectedElement(), "");
+
+  // The program's mark follows its element wherever the page is laid out
+  // anew: a resized window (a zoom resizes it too) and every style change
+  // through _QV.css; a hidden mark, or one of an element gone from the
+  // page, stays hidden.
+  const mark = () => {
+    const box = outline("mark");
+    return box.style.display === "none" ? "hidden" : [box.style.left, box.style.top, box.style.width].join(" ");
+  };
+  // The window's resize listener, when the script added one.
+  const resize = () => (w.windowListeners.resize || (() => {}))();
+  page.html.contains = node => { for (; node; node = node.parentNode) if (node === page.html) return true; return false; };
+  QV.inspector.drawOutline("/html:0/body:1/div:1");
+  check("the mark at its element", mark(), "10px 20px 100px");
+  const moves = [
+    ["a resize", resize, { left: 30, top: 20, width: 80, height: 50 }, "30px 20px 80px"],
+    ["a style block changed", () => QV.css.changeStyleBlock(0, "div { margin: 5px }"),
+     { left: 15, top: 25, width: 80, height: 50 }, "15px 25px 80px"],
+    ["a sheet changed", () => QV.css.changeStyleSheet("http://a.test/site.css", "div { margin: 0 }"),
+     { left: 10, top: 20, width: 90, height: 50 }, "10px 20px 90px"],
+    ["an inline style changed", () => QV.css.changeInline("/html:0/body:1/div:1", "margin-left: 40px"),
+     { left: 50, top: 20, width: 90, height: 50 }, "50px 20px 90px"],
+  ];
+  moves.forEach(([name, relayout, box, expected]) => {
+    page.target.box = box;
+    relayout();
+    check("the mark follows " + name, mark(), expected);
+  });
+  QV.inspector.hideOutline();
+  resize();
+  check("a hidden mark stays hidden", mark(), "hidden");
+  QV.inspector.drawOutline("/html:0/body:1/div:1");
+  page.body.removeChild(page.target);
+  resize();
+  check("the mark of an element gone is hidden", mark(), "hidden");
+  page.body.appendChild(page.target);
+  resize();
+  check("and stays hidden when it comes back", mark(), "hidden");
+  page.body.removeChild(page.target);
+  page.body.insertBefore(page.target, page.odd);
+  page.target.box = { left: 10, top: 20, width: 100, height: 50 };
 
   // Style changes.
   QV.css.changeStyleBlock(0, "p { color: blue }");

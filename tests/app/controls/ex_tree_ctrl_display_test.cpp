@@ -528,10 +528,11 @@ TEST_F(TreeTest, SegmentsStayTheirItemsThroughDeletesAndRebuilds) {
 
 TEST_F(TreeTest, ALabelMadeLaterIsAskedForOnceWhenARowOrAReaderNeedsIt) {
   using Segments = SourceOfLabels::Segments;
-  // "n<data>" then as many ">" as the kind.
-  const auto segments = [](std::intptr_t data, int kind) {
+  // "n<data><mark>" then as many ">" as the kind.
+  wxString mark;
+  const auto segments = [&mark](std::intptr_t data, int kind) {
     return Segments{{"n", kRedRef},
-                    {wxString::Format("%d", static_cast<int>(data)), kGreenRef},
+                    {wxString::Format("%d", static_cast<int>(data)) + mark, kGreenRef},
                     {wxString(static_cast<std::size_t>(kind), '>'), kBlueRef}};
   };
   SourceOfLabels source(segments);
@@ -574,6 +575,25 @@ TEST_F(TreeTest, ALabelMadeLaterIsAskedForOnceWhenARowOrAReaderNeedsIt) {
   ASSERT_TRUE(tree_->DeleteItem(items[1800]));
   EXPECT_EQ("", tree_->GetItemText(items[1800]));
   EXPECT_EQ(0, source.Asked(items[1700]) + source.Asked(items[1800]));
+
+  // Made again once its data reads otherwise: a label made is asked for at
+  // once and shown with its new pieces and width; one still to be made is
+  // made later as it then reads; the same label again changes no row.
+  mark = "**";
+  ASSERT_TRUE(tree_->RemakeLabel(items[1900]));
+  EXPECT_EQ(2, source.Asked(items[1900]));
+  EXPECT_EQ("n1900**>", tree_->GetItemText(items[1900]));
+  EXPECT_EQ(segments(1900, 1), tree_->GetItemSegments(items[1900]));
+  ASSERT_TRUE(tree_->GetItemRect(items[1900], &label, true));
+  EXPECT_EQ(tree_->GetTextExtent("n1900**>").x + 4, label.width);
+  ASSERT_TRUE(tree_->RemakeLabel(items[1400]));
+  EXPECT_EQ(0, source.Asked(items[1400]));
+  EXPECT_EQ("n1400**>>", tree_->GetItemText(items[1400]));
+  const std::uint64_t rows = tree_->GetItems().GetRowsVersion();
+  ASSERT_TRUE(tree_->RemakeLabel(items[1900]));
+  EXPECT_EQ(3, source.Asked(items[1900]));
+  EXPECT_EQ(rows, tree_->GetItems().GetRowsVersion());
+  EXPECT_FALSE(tree_->RemakeLabel(items[1800])) << "deleted";
 
   // Without a source a label is made empty.
   tree_->SetLabelSource(nullptr);

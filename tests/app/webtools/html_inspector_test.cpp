@@ -919,6 +919,13 @@ TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt)
     EXPECT_EQ(Tabs(), c.tabs);
     EXPECT_EQ(engines->IsElementMarked(), c.marked);
   }
+
+  // The document loads a page again: the mark, a node of the page it
+  // replaces, goes first.
+  view->OnItemLabelClick(Row("id=\"two\""));
+  ASSERT_EQ(engines->IsElementMarked(), 1);
+  Load(kStyledPage, "again.html");
+  EXPECT_EQ(engines->IsElementMarked(), 0);
 }
 
 // The size the Design engines lay the page out at (as the workspaces

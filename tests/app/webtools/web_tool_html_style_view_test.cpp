@@ -31,6 +31,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_html_main_view.h"
 #include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "app/webtools/web_tree_view.h"
@@ -61,6 +62,12 @@ constexpr const char* kPage =
     "p { color: green; color: black; width: 10px }\n"
     "@media print { p { color: purple } }\n"
     "</style></head><body><div id=\"outer\"><div class=\"mid\"><p id=\"t\">x</p></div></div></body></html>";
+
+// Inline styles on an element and on the ancestor it inherits from.
+constexpr const char* kStyledPage =
+    "<html><head><style>p { color: red }</style></head><body>"
+    "<div id=\"outer\" style=\"font-style: italic\"><p id=\"s\" style=\"color: green; margin: 0\">x</p></div>"
+    "</body></html>";
 
 std::string Narrow(const tools::module_wstring& text) {
   return utl::ToWxString(text).ToStdString(wxConvUTF8);
@@ -118,14 +125,15 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
     tree_ = view_->m_pTree;
     LoadPage();
   }
-  // The fixture's page loaded anew, its p inspected.
-  void LoadPage() {
+  // The fixture's page (or another of the server's) loaded anew, the
+  // element of that id inspected.
+  void LoadPage(const std::string& path = "/page", const std::string& id = "t") {
     CQVWebToolBackgroundBrowser& background = controller_->GetBackgroundBrowser();
-    controller_->Navigate(wxString::FromUTF8(server_.url("/page")));
+    controller_->Navigate(wxString::FromUTF8(server_.url(path)));
     ASSERT_TRUE(qv_test::wx_pump_until(
         [&] { return background.loaded != 0 && qv_test::CssTab(*controller_) != "loading"; }));
     qv_test::wx_pump_pending();
-    Inspect("t");
+    Inspect(id);
   }
   void TearDown() override {
     frame_->Destroy();
@@ -240,7 +248,7 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
   css::CssStyleSheet* Sheet() const { return controller_->GetCssFrame()->GetCurrentStyleSheet(); }
   std::string SheetText() const { return Narrow(Sheet()->content_as_string(true)); }
 
-  qv_test::page_server server_{{{"/page", kPage}}};
+  qv_test::page_server server_{{{"/page", kPage}, {"/styled", kStyledPage}}};
   wxFrame* frame_ = nullptr;
   CQVWebTool* pane_ = nullptr;
   CQVWebToolController* controller_ = nullptr;
@@ -388,6 +396,174 @@ TEST_F(WebToolHtmlStyleViewTest, AnUpdateRestatesEveryAffectedItemAndDropsProper
   EXPECT_EQ(shown[3], "# Inherited from div.mid bold highlighted");
 }
 
+// A property removed in the CSS tab is freed, and a property made next
+// may take its place in memory. The Style tab's next update tells the two
+// apart by the properties' serial numbers: the removed one's item goes and
+// the new one gets its own; a property made here and removed elsewhere is
+// not taken for the new one either (it would show a declaration of an
+// ancestor that the element does not inherit).
+TEST_F(WebToolHtmlStyleViewTest, AnUpdateTellsARemovedPropertyFromANewOneAtItsAddress) {
+  CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
+  // A new property at the address of one the document has just freed,
+  // where the memory was given back: the allocator hands a freed block of
+  // that size out again (the blocks it gives first are held until then).
+  // Where no block comes back at that address, the last one made.
+  auto atAddress = [](const void* freed, const char16_t* name, const char16_t* value, bool& reused) {
+    std::vector<std::shared_ptr<css::CssProperty>> held;
+    std::shared_ptr<css::CssProperty> made;
+    for (int i = 0; i < 64; ++i) {
+      made = css::CssProperty::create(name, value, false);
+      reused = made.get() == freed;
+      if (reused) break;
+      held.push_back(made);
+    }
+    return made;
+  };
+  HTREEITEM p = RootWith("p");
+  ASSERT_NE(p, nullptr);
+
+  // The sheet's width removed in the CSS tab, a height added to the same
+  // rule at its address.
+  HTREEITEM cssWidth = cssTree->PropertyItemAt(2, 2);
+  ASSERT_EQ(cssTree->m_pTree->GetItemText(cssWidth), "width: 10px;");
+  auto* rule = cssTree->EntityOf(cssTree->RuleItemAt(2))->as_rule();
+  const void* freed = cssTree->EntityOf(cssWidth);
+  cssTree->RemoveProperty(cssWidth);
+  bool reused = false;
+  std::shared_ptr<css::CssProperty> height = atAddress(freed, u"height", u"5px", reused);
+  ASSERT_TRUE(reused) << "no new property at the freed address";
+  rule->push_back(height, true);
+  view_->UpdateAfterChange();
+  const Lines shown = Shown();
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown[1], "  P color: green; 1 struck");
+  EXPECT_EQ(shown[2], "  P color: black; 1");
+  EXPECT_EQ(shown[3], "  P height: 5px; 1") << "the width's item, taken for the height";
+  EXPECT_EQ(shown[4].rfind("# Inherited from", 0), 0u) << shown[4];
+
+  // A property added here, then removed in the CSS tab; at its address
+  // (where the memory is given back) a declaration of the outer div, which
+  // the p does not inherit.
+  view_->AddPropertyToEnd(p);
+  ASSERT_NE(tree_->GetEditControl(), nullptr);
+  tree_->GetEditControl()->ChangeValue("top:1px");
+  view_->CommitEdit();
+  HTREEITEM top = ChildWith(p, "top");
+  ASSERT_NE(top, nullptr);
+  css::CssEntity* added = view_->EntityOf(top);
+  freed = added;
+  css::erase_from_parent(added);
+  auto* outer = view_->EntityOf(RootWith("#outer"))->as_rule();
+  outer->push_back(atAddress(freed, u"padding", u"1px", reused), true);
+  view_->UpdateAfterChange();
+  EXPECT_EQ(ChildWith(p, "top"), nullptr);
+  EXPECT_EQ(ChildWith(RootWith("#outer"), "padding"), nullptr)
+      << "the div's padding is no inherited property";
+}
+
+// Every change of an inline style made here shows at once in the element
+// tree's row of its element, the inspected one's and the ancestor's it
+// inherits from, whichever way it comes: an edit, its preview while typed,
+// a cancel, a property or the whole rule switched, a property added or
+// removed, the style removed and created again.
+TEST_F(WebToolHtmlStyleViewTest, EveryChangeOfAnInlineStyleShowsInTheElementTreesRow) {
+  LoadPage("/styled", "s");
+  CQVWebToolHtmlMainView* elements = inspector_->m_pElementTree;
+  ASSERT_NE(elements, nullptr);
+  ASSERT_EQ(elements->m_bLoaded, 1);
+  // An element's row as the tree shows it (its label made at the first
+  // look, as for a row on the screen, and kept).
+  auto row = [&](const std::string& id) {
+    HTREEITEM item = elements->ItemOf(Element(id));
+    return item != nullptr ? elements->GetTreeCtrl()->GetItemText(item).ToStdString(wxConvUTF8) : "no row";
+  };
+  // The element's own inline style comes first; the ancestor's follows
+  // its heading.
+  auto own = [&] { return tree_->GetRootItem(); };
+  auto inherited = [&] {
+    HTREEITEM heading = RootWith("Inherited from div#outer");
+    return heading != nullptr ? tree_->GetNextSiblingItem(heading) : nullptr;
+  };
+  auto edit = [&](HTREEITEM item, const char* text) {
+    ASSERT_NE(item, nullptr);
+    Clickable()->OnItemLabelClick(item);
+    ASSERT_NE(tree_->GetEditControl(), nullptr);
+    tree_->GetEditControl()->ChangeValue(text);
+  };
+  ASSERT_EQ(tree_->GetItemText(own()), "element.style");
+  ASSERT_EQ(tree_->GetItemText(inherited()), "element.style");
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::string element, ancestor;  // their rows after it
+  };
+  const std::string outer = "<div id=\"outer\" style=\"font-style: italic\">";
+  const Step steps[] = {
+      {"as the page wrote them", [] {}, "<p id=\"s\" style=\"color: green; margin: 0\">x</p>", outer},
+      {"an edit committed",
+       [&] {
+         edit(ChildWith(own(), "color"), "color:purple");
+         view_->CommitEdit();
+       },
+       "<p id=\"s\" style=\"color: purple; margin: 0\">x</p>", outer},
+      {"an edit previewed while typed",
+       [&] {
+         edit(ChildWith(own(), "color"), "color:navy");
+         view_->OnTimer(CQVCssTreeView::kPreviewTimerId);
+       },
+       "<p id=\"s\" style=\"color: navy; margin: 0\">x</p>", outer},
+      {"that edit cancelled", [&] { view_->CancelEdit(); },
+       "<p id=\"s\" style=\"color: purple; margin: 0\">x</p>", outer},
+      {"a property switched off", [&] { Clickable()->OnItemIconClick(ChildWith(own(), "margin")); },
+       "<p id=\"s\" style=\"color: purple;\">x</p>", outer},
+      {"and on again", [&] { Clickable()->OnItemIconClick(ChildWith(own(), "margin")); },
+       "<p id=\"s\" style=\"color: purple; margin: 0\">x</p>", outer},
+      {"a property added",
+       [&] {
+         view_->AddPropertyToEnd(own());
+         ASSERT_NE(tree_->GetEditControl(), nullptr);
+         tree_->GetEditControl()->ChangeValue("top:1px");
+         view_->CommitEdit();
+       },
+       "<p id=\"s\" style=\"color: purple; margin: 0; top: 1px;\">x</p>", outer},
+      {"a property removed", [&] { view_->RemoveProperty(ChildWith(own(), "top")); },
+       "<p id=\"s\" style=\"color: purple; margin: 0\">x</p>", outer},
+      {"the rule switched off", [&] { Clickable()->OnItemIconClick(own()); }, "<p id=\"s\" style=\"\">x</p>",
+       outer},
+      {"its properties on again",
+       [&] {
+         Clickable()->OnItemIconClick(ChildWith(own(), "color"));
+         Clickable()->OnItemIconClick(ChildWith(own(), "margin"));
+       },
+       "<p id=\"s\" style=\"color: purple; margin: 0\">x</p>", outer},
+      {"the ancestor's edited",
+       [&] {
+         edit(ChildWith(inherited(), "font-style"), "font-style:normal");
+         view_->CommitEdit();
+       },
+       "<p id=\"s\" style=\"color: purple; margin: 0\">x</p>",
+       "<div id=\"outer\" style=\"font-style: normal\">"},
+      {"the inline style removed", [&] { view_->OnRemoveInlineStyle(); }, "<p id=\"s\">x</p>",
+       "<div id=\"outer\" style=\"font-style: normal\">"},
+      {"created again: empty", [&] { view_->OnCreateInlineStyle(); }, "<p id=\"s\" style=\"\">x</p>",
+       "<div id=\"outer\" style=\"font-style: normal\">"},
+      {"its first property",
+       [&] {
+         ASSERT_NE(tree_->GetEditControl(), nullptr) << "a new property is open";
+         tree_->GetEditControl()->ChangeValue("color:teal");
+         view_->CommitEdit();
+       },
+       "<p id=\"s\" style=\"color: teal;\">x</p>", "<div id=\"outer\" style=\"font-style: normal\">"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(row("s"), step.element);
+    EXPECT_EQ(row("outer"), step.ancestor);
+  }
+}
+
 // "print" gives the rules matched for print, a rule of an @media block
 // with its condition beside the selector; the box writes the filter.
 TEST_F(WebToolHtmlStyleViewTest, ThePrintMediumRebuildsTheTree) {
@@ -522,6 +698,48 @@ TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTreeWithANot
   css->OnEditUndo();
   EXPECT_NE(SheetText(), off);
   EXPECT_EQ(SheetText(), text);
+}
+
+// The Style tab's Undo and Redo step through the CSS tab's history: the
+// Style tab shows each step at once. An edit still open here is committed
+// first, not lost; being a change outside that history, it leaves the
+// history unfit, which is emptied with its notice.
+TEST_F(WebToolHtmlStyleViewTest, TheStyleTabShowsEachStepOfItsUndoAndRedo) {
+  CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
+  auto* cssClicks = static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree));
+  auto* styleFrame = dynamic_cast<CQVWebToolHtmlStyleFrame*>(view_->GetParentFrame());
+  ASSERT_NE(styleFrame, nullptr);
+  HTREEITEM cssWidth = cssTree->PropertyItemAt(2, 2);
+  ASSERT_EQ(cssTree->m_pTree->GetItemText(cssWidth), "width: 10px;");
+  cssClicks->OnItemIconClick(cssWidth);
+  view_->RefreshStyle();
+  ASSERT_EQ(Shown()[3], "  P width: 10px; 2 grey");
+  styleFrame->OnUndo();
+  EXPECT_EQ(Shown()[3], "  P width: 10px; 1");
+  styleFrame->OnRedo();
+  EXPECT_EQ(Shown()[3], "  P width: 10px; 2 grey");
+
+  Clickable()->OnItemLabelClick(ChildWith(RootWith("p"), "color: black"));
+  ASSERT_NE(tree_->GetEditControl(), nullptr);
+  tree_->GetEditControl()->ChangeValue("color:olive");
+  std::string notice;
+  {
+    qv_test::modal_script script(
+        {{"notice", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
+          [&notice](GtkWindow* box) {
+            gchar* shown = nullptr;
+            g_object_get(box, "text", &shown, nullptr);
+            notice = shown != nullptr ? shown : "";
+            g_free(shown);
+            return qv_test::click_response(box, GTK_RESPONSE_OK);
+          }}});
+    styleFrame->OnUndo();
+    EXPECT_TRUE(qv_test::wx_pump_until([&] { return script.finished(); }));
+  }
+  EXPECT_EQ(notice, CQVWebToolCssTreeView::kStaleHistoryNotice);
+  EXPECT_EQ(tree_->GetEditControl(), nullptr);
+  EXPECT_EQ(Shown()[2], "  P color: olive; 1");
+  EXPECT_NE(SheetText().find("color: olive"), std::string::npos) << SheetText();
 }
 
 // The context menu, right-clicked row by row: which items are enabled

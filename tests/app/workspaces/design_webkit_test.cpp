@@ -58,6 +58,7 @@
 #include "app/workspaces/design_frame.h"
 #include "app/workspaces/design_layout.h"
 #include "app/workspaces/run_javascript_sync.h"
+#include "app/workspaces/workspace_actions.h"
 #include "app/workspaces/workspace_design.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/plugin_provider.h"
@@ -118,6 +119,24 @@ const char kLayoutPage[] =
     "margin:8px 0 8px 0;padding:4px 6px 4px 10px;border:1px solid black'>one</p><p id='two'>two</p></div>"
     "<div id='bottom'>bottom</div>"
     "<script>document.getElementById('bottom').remove();</script></body></html>";
+
+// A block kept 40 pixels from the page's right edge: it moves whenever the
+// page is laid out at another width (in CSS pixels, which a zoom changes).
+const char kRightPage[] =
+    "<html><head><title>right</title></head><body style='margin:0;background:#FFFFFF'>"
+    "<div id='right' style='position:absolute;right:40px;top:30px;width:100px;height:50px;"
+    "background:#1F4FB4'></div></body></html>";
+// WebKit's mark and the block, each as "left,top,width" in page pixels
+// ("none" for a mark not shown): "<mark> at <block>".
+const char16_t kMarkAndBlock[] =
+    u"return (function () {"
+    u"var b = document.querySelector('[data-qv-outline=\"mark\"]');"
+    u"var r = document.getElementById('right').getBoundingClientRect();"
+    u"var px = function (v) { return Math.round(parseFloat(v)); };"
+    u"var mark = b && b.style.display !== 'none' ?"
+    u" px(b.style.left) + ',' + px(b.style.top) + ',' + px(b.style.width) : 'none';"
+    u"return mark + ' at ' + Math.round(r.left + pageXOffset) + ',' + Math.round(r.top + pageYOffset) + ','"
+    u" + Math.round(r.width); })();";
 
 // The marks WebKit's page shows: outline boxes of the page script that are
 // displayed.
@@ -299,7 +318,8 @@ class DesignWebKitTest : public qv_test::webkit_engines_test {
     return met;
   }
 
-  qv_test::page_server server_{{{"/page", kPage}, {"/slow-page", kPage}, {"/layout", kLayoutPage}}, 120s};
+  qv_test::page_server server_{
+      {{"/page", kPage}, {"/slow-page", kPage}, {"/layout", kLayoutPage}, {"/right", kRightPage}}, 120s};
   MainWindow* main_ = nullptr;
   // the main window stands for the main frame: the workspaces reach it through their host.
   std::unique_ptr<qv_test::scoped_workspace_host> workspaceHost_;
@@ -453,6 +473,77 @@ TEST_F(DesignWebKitTest, ALeftClickInWebKitsPageRemovesTheMarksInEveryEngineUnle
     for (int engine : {0, 1}) EXPECT_EQ(Hides(engine), hides[engine] + (c.marksStay ? 0 : 1)) << engine;
   }
   View(0)->Unbind(utl::EVT_PRIVATE_MESSAGE, counted, WM_QV_ENGINE_LEFTCLICK);
+}
+
+// The mark of an element chosen in the element tree follows the element
+// when the engines lay the page out again: at another browser width and
+// at another zoom, WebKit's outline is where its block went, and the test
+// engine is told to mark the element again after each change.
+TEST_F(DesignWebKitTest, TheMarkFollowsItsElementToAnotherWidthAndZoom) {
+  GetContextData(kKey)->settings.SetUrl(wxString::FromUTF8(server_.url("/right")));
+  design_->ToggleEngine(webkit_);
+  design_->ToggleEngine(alpha_);
+  ASSERT_TRUE(Loaded(0) && Loaded(1));
+  tool_->TurnOn();
+  ASSERT_TRUE(DocumentLoaded(server_.url("/right")));
+  ASSERT_TRUE(Until([&] { return Controller().treeBuilt == 1; }));
+  const html::HtmlNode* root =
+      Controller().GetBackgroundDocument().get_html_tree(html::UniversalConditionTarget);
+  const html::HtmlNode* block = html::utils::get_node_from_path(root, u"/html:0/body:1/div:0", false);
+  ASSERT_NE(block, nullptr);
+  CQVWebToolHtmlMainView* elements = Inspector().m_pElementTree;
+  HTREEITEM row = elements->ItemOf(block);
+  ASSERT_NE(row, nullptr);
+  const std::string mark = "_QV.inspector.drawOutline(\"/html:0/body:1/div:0\")";
+  // Whether Alpha's journal marks the element after its last line that
+  // starts with prefix and holds text.
+  auto markedAfter = [&](const std::string& prefix, const std::string& text) {
+    const Lines lines = Journal(0);
+    std::size_t last = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind(prefix, 0) == 0 && lines[i].find(text) != std::string::npos) last = i;
+    for (std::size_t i = last; i < lines.size(); ++i)
+      if (lines[i].rfind("RunJavaScript ", 0) == 0 && lines[i].find(mark) != std::string::npos) return true;
+    return false;
+  };
+  // WebKit's mark where its block is, and the block's left edge.
+  std::string shown;
+  auto markOnBlock = [&](int& left) {
+    shown = Script(View(0), kMarkAndBlock);
+    const std::size_t at = shown.find(" at ");
+    if (at == std::string::npos || shown.substr(0, at) != shown.substr(at + 4)) return false;
+    left = std::atoi(shown.c_str() + at + 4);
+    return true;
+  };
+
+  elements->OnItemLabelClick(row);
+  int left = 0;
+  ASSERT_TRUE(Until([&] { return markOnBlock(left); })) << shown;
+  ASSERT_TRUE(Until([&] { return JournalLines(0, "RunJavaScript ", mark) >= 1; }));
+  EXPECT_EQ(left, 1280 - 40 - 100);
+
+  struct Relayout {
+    const char* name;
+    std::function<void()> change;
+    std::string prefix, text;  // Alpha's journal line of the change
+    int left;                  // the block's new left edge in WebKit
+  };
+  const Relayout changes[] = {
+      {"a browser width of 600",
+       [] {
+         GetContextData(kKey)->settings->browserWidth = 600;
+         ApplyBrowserSize();
+       },
+       "SetPositionAndSize ", " 600 ", 600 - 40 - 100},
+      {"a zoom of 200 %", [] { SetWorkspaceZoom(2.0f); }, "SetZoomLevel ", " 2", 600 / 2 - 40 - 100},
+  };
+  for (const Relayout& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.change();
+    EXPECT_TRUE(Until([&] { return markedAfter(change.prefix, change.text); }))
+        << "Alpha is not marked again";
+    EXPECT_TRUE(Until([&] { return markOnBlock(left) && left == change.left; })) << shown;
+  }
 }
 
 // ---- The close button ----

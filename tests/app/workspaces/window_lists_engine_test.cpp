@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,6 +196,45 @@ TEST_F(WindowListsEngineTest, BroadcastsReachEveryCreatedAndValidEngineWithTheir
   // Every view forgot its layout record, created or not.
   EXPECT_EQ(log.of("waiting"), (Strings{"FreeLayoutRecord", "FreeLayoutRecord"}));
   EXPECT_EQ(log.of("empty"), (Strings{"FreeLayoutRecord", "FreeLayoutRecord"}));
+}
+
+// A new browser size lays the pages out anew: the marked element is marked
+// again in every engine, so that each outline follows it; nothing while no
+// element is marked, nor while the user picks elements (picking starts
+// with the marks gone from the engines).
+TEST_F(WindowListsEngineTest, ANewBrowserSizeMarksTheMarkedElementAgain) {
+  const html::HtmlNode* two = element("two");
+  const std::string outline =
+      qv_test::narrow(qvengine::page_script::draw_outline(qv_test::wide("/html:0/body:1/div:1/p:1")));
+  struct size_case {
+    const char* name;
+    std::function<void()> before;
+    Strings statements;  // of the new size
+  };
+  const size_case cases[] = {
+      {"an element marked", [&] { browsers().MarkHtmlElement(two); }, {outline}},
+      {"the mark removed", [&] { browsers().MarkHtmlElement(nullptr); }, {}},
+      {"picking since the mark",
+       [&] {
+         browsers().MarkHtmlElement(two);
+         browsers().SetElementMarkingListening(1);
+       },
+       {}},
+      {"a pick marked after",
+       [&] {
+         browsers().SetElementMarkingListening(0);
+         browsers().MarkHtmlElement(two);
+       },
+       {outline}},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c.before);
+    run([&] { browsers().SetBrowserSize(wxSize(800, 600)); });
+    EXPECT_EQ(asked(alpha), c.statements);
+    EXPECT_EQ(asked(beta), c.statements);
+    EXPECT_TRUE(asked(waiting).empty()) << asked(waiting).front();
+  }
 }
 
 TEST_F(WindowListsEngineTest, CssOnLoadedSkipsPagesStillLoading) {

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,81 @@ TEST_F(CssDocumentStylesTest, InlineStylesComeFromTheAttributeAndCanBeRemoved) {
   EXPECT_FALSE(css::remove_inline_style_from_html(nullptr));
   auto ordinary = css::CssRule::create(u"a");
   EXPECT_FALSE(css::remove_inline_style_from_html(ordinary.get()));
+}
+
+// The style attribute as it now is, step by step over one element with the
+// attribute and one without: the page's own until the inline style is held
+// here, then the style's text as the engines get it, none once removed.
+TEST_F(CssDocumentStylesTest, TheHeldStyleAttributeFollowsEveryChangeOfTheInlineStyle) {
+  auto trees = html::detail::build_tree_set("<p></p><p></p>", {}, html::detail::TreeSetOptions());
+  std::vector<const html::HtmlNode*> paragraphs;
+  for (const html::HtmlNode& n : trees->trees.front()->nodes)
+    if (n.kind() == html::node_kind::element && n.name() == u"p") paragraphs.push_back(&n);
+  ASSERT_EQ(paragraphs.size(), 2u);
+  const html::HtmlNode* styled = paragraphs[0];
+  const html::HtmlNode* plain = paragraphs[1];
+  styles.set_attribute_reader([&](const html::HtmlNode* element) {
+    css::StyleAttribute attribute;
+    if (element == styled) {
+      attribute.present = true;
+      attribute.text = u"color:green ;  top : 0";
+    }
+    return attribute;
+  });
+  // "-" for the page's own attribute (the answer's arguments left alone),
+  // "none" for no attribute, else the text in brackets.
+  auto held = [&](const html::HtmlNode* element) -> std::u16string {
+    bool present = true;
+    tools::module_wstring text = u"as before";
+    if (!styles.held_style_attribute(element, present, text))
+      return present && text == u"as before" ? u"-" : u"arguments changed";
+    return present ? u"[" + su(text) + u"]" : u"none";
+  };
+  auto first = [&](css::CssRule* rule) { return rule->children().front()->as_property(); };
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::u16string styled, plain;
+  };
+  css::CssInlineStyle* style = nullptr;
+  css::CssInlineStyle* created = nullptr;
+  const Step steps[] = {
+      {"as the page wrote them", [] {}, u"-", u"-"},
+      {"read: written back unchanged", [&] { style = styles.get_inline_style(styled, false); },
+       u"[color:green ;  top : 0]", u"-"},
+      {"a value edited", [&] { first(style)->set_value(u"purple"); }, u"[color:purple ;  top : 0]", u"-"},
+      {"a declaration switched off", [&] { first(style)->set_enabled(false); }, u"[  top : 0]", u"-"},
+      {"switched on, another added",
+       [&] {
+         first(style)->set_enabled(true);
+         style->push_back(css::CssProperty::create(u"left", u"1px", true), true);
+       },
+       u"[color:purple ;  top : 0;  left: 1px;]", u"-"},
+      {"the whole style switched off", [&] { style->set_enabled(false); }, u"[]", u"-"},
+      {"an empty style created where there was none",
+       [&] {
+         style->set_enabled(true);
+         created = styles.get_inline_style(plain, true);
+       },
+       u"[color:purple ;  top : 0;  left: 1px;]", u"[]"},
+      {"a declaration in the new style",
+       [&] { created->push_back(css::CssProperty::create(u"color", u"teal", true), true); },
+       u"[color:purple ;  top : 0;  left: 1px;]", u"[color: teal;]"},
+      {"both removed",
+       [&] {
+         ASSERT_TRUE(css::remove_inline_style_from_html(style));
+         ASSERT_TRUE(css::remove_inline_style_from_html(created));
+       },
+       u"none", u"none"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(held(styled), step.styled);
+    EXPECT_EQ(held(plain), step.plain);
+  }
+  EXPECT_EQ(held(nullptr), u"-");
 }
 
 TEST_F(CssDocumentStylesTest, TheGuardKeepsOtherThreadsOut) {
