@@ -38,6 +38,22 @@ struct NoSuchItem : std::exception {
   const char* what() const noexcept override { return ""; }
 };
 
+// A rule's own state follows its declarations: off exactly when it has
+// some and all of them are off (the sheet's text keeps no other state: a
+// rule reads back off when all its declarations are written off). A rule
+// without declarations keeps its state.
+void DeriveRuleEntityState(css::CssEntity* rule) {
+  const css::detail::CssEntityContainer* list = rule != nullptr ? rule->as_container() : nullptr;
+  if (list == nullptr) return;
+  bool any = false, anyOn = false;
+  for (const css::CssEntityPtr& child : list->children()) {
+    if (child->as_property() == nullptr) continue;
+    any = true;
+    anyOn = anyOn || child->is_enabled();
+  }
+  if (any && rule->is_enabled() != anyOn) rule->set_enabled(anyOn);
+}
+
 }  // namespace
 
 const char* const CQVCssTreeView::kNotRecordedNotice =
@@ -572,10 +588,16 @@ void CQVCssTreeView::SyncRuleState(HTREEITEM ruleItem) {
 void CQVCssTreeView::SetRuleEnabled(HTREEITEM ruleItem, bool on) {
   if (!IsRuleItem(ruleItem) || RuleHasNoProperties(ruleItem)) return;
   if (m_bStyleMode) {
-    for (HTREEITEM child = m_pTree->GetChildItem(ruleItem); child != nullptr;
-         child = m_pTree->GetNextSiblingItem(child)) {
-      if (css::CssEntity* property = IsPropertyItem(child) ? EntityOf(child) : nullptr)
-        property->set_enabled(on);
+    // The model as the CSS tab switches it: the rule and every declaration
+    // of it, also those this tree leaves out (an ancestor's declarations
+    // that are not inherited). The look follows from the element's
+    // summary (OnCssChanged).
+    if (css::CssEntity* rule = EntityOf(ruleItem)) {
+      rule->set_enabled(on);
+      if (const css::detail::CssEntityContainer* list = rule->as_container()) {
+        for (const css::CssEntityPtr& child : list->children())
+          if (child->as_property() != nullptr) child->set_enabled(on);
+      }
     }
   } else {
     ShowRuleState(ruleItem, on);
@@ -593,6 +615,7 @@ void CQVCssTreeView::SetPropertyEnabled(HTREEITEM propertyItem, bool on) {
   if (property == nullptr) return;
   if (m_bStyleMode) {
     property->set_enabled(on);
+    DeriveRuleEntityState(property->parent());
   } else {
     ShowPropertyState(propertyItem, on);
     SyncRuleState(m_pTree->GetParentItem(propertyItem));
@@ -666,6 +689,7 @@ void CQVCssTreeView::RemoveProperty(HTREEITEM propertyItem) {
   m_pTree->m_keyMap.erase(reinterpret_cast<std::intptr_t>(property));
   css::CssEntity* rule = property->parent();
   css::CssEntityPtr kept = css::erase_from_parent(property);
+  if (m_bStyleMode) DeriveRuleEntityState(rule);
   if (rule != nullptr) PropagateCssEntity(rule);
   OnCssChanged();
 }
@@ -942,7 +966,14 @@ void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& t
     wxString name, value;
     if (SplitPropertyText(text, &name, &value)) {
       HTREEITEM ruleItem = m_pTree->GetParentItem(item);
-      if (!m_bStyleMode && session.isNew && IsRuleItem(ruleItem)) ShowRuleState(ruleItem, true);
+      if (session.isNew && IsRuleItem(ruleItem)) {
+        // A declaration made in a rule that is off switches the rule on.
+        if (!m_bStyleMode) {
+          ShowRuleState(ruleItem, true);
+        } else if (css::CssEntity* rule = EntityOf(ruleItem); rule != nullptr && !rule->is_enabled()) {
+          rule->set_enabled(true);
+        }
+      }
       ApplyProperty(item, name, value);
       const bool recorded = Record([&]() -> Manager::CCommand* {
         if (session.isNew) return new Manager::CAddPropertyCmd(this, item);

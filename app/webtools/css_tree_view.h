@@ -254,6 +254,10 @@ class CQVCssTreeView : public CQVWebTreeView {
   static constexpr wchar_t kNameSeparator = L':';
   static constexpr wchar_t kTerminator = L';';
   css::CssEntity* m_pStyleSheet = nullptr;
+  // Style mode (the Style tab): every change reaches the model as it does
+  // outside it (a rule switched with its declarations, a rule's state
+  // following its declarations), while the icons and colours are left to
+  // the derived view, which shows the element's summary after the change.
   int m_bStyleMode = 0;
   CQVCssUndoRedoManager* m_pUndoManager = nullptr;
   CQVCssUndoRedoManager::RuleEditRecord m_ruleEdit;

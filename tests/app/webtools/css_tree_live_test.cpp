@@ -79,6 +79,12 @@ class LiveTree : public CQVWebToolCssTreeView {
   using CQVCssTreeView::OnItemIconClick;
 };
 
+// The Style tab's tree with its icon clicks reachable.
+class LiveStyle : public CQVWebToolHtmlStyleView {
+ public:
+  using CQVCssTreeView::OnItemIconClick;
+};
+
 class CssTreeLiveTest : public qv_test::webkit_engines_test {
  protected:
   void SetUp() override {
@@ -344,11 +350,12 @@ TEST_F(CssTreeLiveTest, TheCssTabsEditModeSendsEachChangedTickToEveryEngineAndTh
   EXPECT_EQ(Script(kHitScript), "undefined");
 }
 
-// The Style tab's inline style: created on #one with a typed declaration,
-// it reaches WebKit and both test engines; a value made to end the page
-// script's string runs no code; removing it gives every engine the page's
-// colour back.
-TEST_F(CssTreeLiveTest, AnInlineStyleMadeInTheStyleTabReachesEveryEngineAndGoesAgain) {
+// The Style tab on #one: its rule's icon switches the rule off and, at the
+// next click, on again in WebKit and both test engines. Its inline style:
+// created with a typed declaration, it reaches every engine; a value made
+// to end the page script's string runs no code; removing it gives every
+// engine the page's colour back.
+TEST_F(CssTreeLiveTest, TheStyleTabsRuleSwitchAndInlineStyleReachEveryEngine) {
   CQVWebToolController* controller = tool_->GetController();
   CQVHtmlInspector& inspector = controller->GetHtmlInspector();
   CQVWebToolHtmlStyleView* view = inspector.m_pStyleView;
@@ -369,7 +376,20 @@ TEST_F(CssTreeLiveTest, AnInlineStyleMadeInTheStyleTabReachesEveryEngineAndGoesA
   view->RefreshStyle();
   ASSERT_EQ(view->m_bLoaded, 1);
 
-  std::size_t marks[2] = {Journal(kJournals[0]).size(), Journal(kJournals[1]).size()};
+  std::size_t marks[2] = {};
+  for (const char* colour : {kBlack, kRed}) {
+    SCOPED_TRACE(colour);
+    HTREEITEM rule = view->GetTreeCtrl()->GetRootItem();
+    ASSERT_EQ(view->GetTreeCtrl()->GetItemText(rule), "#one");
+    marks[0] = Journal(kJournals[0]).size();
+    marks[1] = Journal(kJournals[1]).size();
+    static_cast<LiveStyle*>(view)->OnItemIconClick(rule);
+    EXPECT_TRUE(Until([&] { return Script(kColourScript) == colour; })) << Script(kColourScript);
+    ExpectInJournals(marks, Statement());
+  }
+
+  marks[0] = Journal(kJournals[0]).size();
+  marks[1] = Journal(kJournals[1]).size();
   view->OnCreateInlineStyle();
   ASSERT_NE(view->GetTreeCtrl()->GetEditControl(), nullptr) << "an empty property is open";
   view->GetTreeCtrl()->GetEditControl()->ChangeValue("color:rgb(0, 128, 0)");

@@ -396,6 +396,145 @@ TEST_F(WebToolHtmlStyleViewTest, AnUpdateRestatesEveryAffectedItemAndDropsProper
   EXPECT_EQ(shown[3], "# Inherited from div.mid bold highlighted");
 }
 
+// A rule's icon here switches the rule as the CSS tab's does: the rule and
+// all its declarations, in the document (and so in the engines), its icon
+// showing what the click made of it, so that the next click switches it
+// back on. The rule's state follows its declarations here as there (one
+// switched on, added or removed). The CSS tab shows each state when the
+// user goes there, and its own Undo and Redo then step back and forth.
+TEST_F(WebToolHtmlStyleViewTest, ARulesIconSwitchesTheRuleBothWaysAsTheCssTabsDoes) {
+  const std::string title = utl::ToWxString(Sheet()->title()).ToStdString(wxConvUTF8);
+  CQVWebToolCssTreeView* cssTree = controller_->GetCssFrame()->GetTreeView();
+  auto* cssClicks = static_cast<ClickableView*>(static_cast<CQVCssTreeView*>(cssTree));
+  CQVWebToolTabbedView* tabs = pane_->GetTabbedView();
+  inspector_->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
+  tabs->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  const std::string rulePrefix = "R p <" + title + " (line 4)> ";
+  // The p rule as this tab shows it: its row and its declarations'.
+  auto shown = [&] {
+    const Lines all = Shown();
+    Lines rule;
+    for (std::size_t i = 0; i < all.size() && (i == 0 || all[i].rfind("  P ", 0) == 0); ++i)
+      rule.push_back(all[i]);
+    return rule;
+  };
+  // The p rule in the document: its state, each declaration's, and its
+  // text as the engines receive it.
+  auto inDocument = [&] {
+    css::CssEntity* rule = view_->EntityOf(RootWith("p"));
+    if (rule == nullptr) return std::string("no rule");
+    std::string out = rule->is_enabled() ? "on:" : "off:";
+    for (const css::CssEntityPtr& child : rule->as_container()->children())
+      out += child->is_enabled() ? " on" : " off";
+    return out + " | " + Narrow(rule->content_as_string(false));
+  };
+  // The CSS tab's p rule, the tab shown: the rule's icon, then each
+  // declaration's.
+  auto cssShows = [&] {
+    tabs->SetActiveTab(CQVWebToolTabbedView::kCssTab);
+    CExTreeCtrl* tree = cssTree->m_pTree;
+    HTREEITEM rule = cssTree->RuleItemAt(2);
+    if (tree->GetItemText(rule) != "p") return std::string("not the p rule");
+    int image = -1, selected = -1;
+    tree->GetItemImage(rule, image, selected);
+    std::string out = std::to_string(image) + ":";
+    for (HTREEITEM child = tree->GetChildItem(rule); child != nullptr;
+         child = tree->GetNextSiblingItem(child)) {
+      if (!cssTree->IsPropertyItem(child)) continue;
+      tree->GetItemImage(child, image, selected);
+      out += " " + std::to_string(image);
+    }
+    return out;
+  };
+  auto click = [&](const std::string& prefix) {
+    HTREEITEM p = RootWith("p");
+    HTREEITEM item = prefix.empty() ? p : ChildWith(p, prefix);
+    ASSERT_NE(item, nullptr) << prefix;
+    Clickable()->OnItemIconClick(item);
+  };
+
+  const Lines allOn = {rulePrefix + "1", "  P color: green; 1 struck", "  P color: black; 1",
+                       "  P width: 10px; 1"};
+  const Lines allOff = {rulePrefix + "2", "  P color: green; 2 grey", "  P color: black; 2 grey",
+                        "  P width: 10px; 2 grey"};
+  const std::string documentOn = "on: on on on | p { color: green; color: black; width: 10px }";
+  const std::string documentOff = "off: off off off | p { }";
+  struct Step {
+    const char* name;
+    std::function<void()> change;  // made in this tab
+    Lines style;                   // this tab's rows at once
+    std::string document;
+    std::string css;  // the CSS tab's rows
+  };
+  const Step steps[] = {
+      {"the rule's icon: the rule and all its declarations off", [&] { click(""); }, allOff, documentOff,
+       "2: 2 2 2"},
+      {"the rule's icon again: all on", [&] { click(""); }, allOn, documentOn, "1: 1 1 1"},
+      {"off, then one declaration on: the rule on with it",
+       [&] {
+         click("");
+         click("width");
+       },
+       {rulePrefix + "1", "  P color: green; 2 grey", "  P color: black; 2 grey", "  P width: 10px; 1"},
+       "on: off off on | p { width: 10px }",
+       "1: 2 2 1"},
+      {"that declaration off again: the rule off", [&] { click("width"); }, allOff, documentOff, "2: 2 2 2"},
+      {"a declaration added to the rule that is off: the rule on",
+       [&] {
+         view_->AddPropertyToEnd(RootWith("p"));
+         ASSERT_NE(tree_->GetEditControl(), nullptr);
+         tree_->GetEditControl()->ChangeValue("height:5px");
+         view_->CommitEdit();
+       },
+       {rulePrefix + "1", "  P color: green; 2 grey", "  P color: black; 2 grey", "  P width: 10px; 2 grey",
+        "  P height: 5px; 1"},
+       "on: off off off on | p { height: 5px; }",
+       "1: 2 2 2 1"},
+      {"the one declaration on removed: the rule off",
+       [&] { view_->RemoveProperty(ChildWith(RootWith("p"), "height")); }, allOff, documentOff, "2: 2 2 2"},
+      {"the rule's icon: all on", [&] { click(""); }, allOn, documentOn, "1: 1 1 1"},
+  };
+  Lines before = allOn;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    // Back from the CSS tab: the Style tab, built anew, shows what it
+    // showed after the last step.
+    tabs->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+    EXPECT_EQ(shown(), before);
+    ASSERT_NO_FATAL_FAILURE(step.change());
+    EXPECT_EQ(shown(), step.style);
+    EXPECT_EQ(inDocument(), step.document);
+    EXPECT_EQ(cssShows(), step.css);
+    before = step.style;
+  }
+
+  // In the CSS tab a state made in the Style tab (only the width on) is a
+  // step of its history like its own: its rule's icon, Undo and Redo.
+  tabs->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  click("");
+  click("width");
+  const std::string widthOnly = "on: off off on | p { width: 10px }";
+  ASSERT_EQ(inDocument(), widthOnly);
+  ASSERT_EQ(cssShows(), "1: 2 2 1");
+  EXPECT_FALSE(cssTree->CanUndo()) << "the tree built anew";
+  cssClicks->OnItemIconClick(cssTree->RuleItemAt(2));
+  EXPECT_EQ(cssShows(), "2: 2 2 2");
+  EXPECT_EQ(inDocument(), documentOff);
+  cssTree->Undo();
+  EXPECT_EQ(cssShows(), "1: 2 2 1");
+  EXPECT_EQ(inDocument(), widthOnly);
+  cssTree->Redo();
+  EXPECT_EQ(cssShows(), "2: 2 2 2");
+  EXPECT_EQ(inDocument(), documentOff);
+  cssTree->Undo();
+  EXPECT_FALSE(cssTree->CanUndo());
+  EXPECT_EQ(cssShows(), "1: 2 2 1");
+  // And the Style tab shows where the history left it.
+  tabs->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
+  EXPECT_EQ(shown(), (Lines{rulePrefix + "1", "  P color: green; 2 grey", "  P color: black; 2 grey",
+                            "  P width: 10px; 1"}));
+}
+
 // A property removed in the CSS tab is freed, and a property made next
 // may take its place in memory. The Style tab's next update tells the two
 // apart by the properties' serial numbers: the removed one's item goes and
