@@ -6,6 +6,18 @@ CTBComboBox::CTBComboBox(wxWindow* parent, wxWindowID id, long style, int width)
     : wxComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), 0, nullptr, style) {
   SetFont(MakePointFont(75, "Arial"));
   Bind(wxEVT_KEY_DOWN, &CTBComboBox::OnKeyDown, this);
+  if ((style & wxCB_READONLY) != 0) Bind(wxEVT_CONTEXT_MENU, &CTBComboBox::OnContextMenu, this);
+}
+
+void CTBComboBox::OnContextMenu(wxContextMenuEvent& event) {
+  // Taken here, so that the toolkit never shows its field's menu (which it
+  // does for a request no window takes); the parents get it as they would
+  // from any other child.
+  if (wxWindow* parent = GetParent()) {
+    wxContextMenuEvent forward(event);
+    forward.SetEventObject(this);
+    parent->ProcessWindowEvent(forward);
+  }
 }
 
 int CTBComboBox::SelectString(int after, const wxString& prefix) {

@@ -2,7 +2,10 @@
 
 // A combo box inside a tool bar, in the sans face at 7.5 points. While Ctrl
 // is down, A selects all of the field's text, C copies, V pastes, X cuts and
-// Z undoes, in the field that has the keyboard.
+// Z undoes, in the field that has the keyboard. A read-only box
+// (wxCB_READONLY) is a list to choose from, with no text to edit: a
+// right-click on it or the menu key shows no text menu, and the request
+// goes on to its parents (a tool bar's own menu) as from any other child.
 //
 // User-interface thread only.
 
@@ -20,4 +23,5 @@ class CTBComboBox : public wxComboBox {
 
  private:
   void OnKeyDown(wxKeyEvent& event);
+  void OnContextMenu(wxContextMenuEvent& event);
 };

@@ -1,8 +1,9 @@
 // The small controls in test frames, with real keys and clicks and checked
 // on the screen: the edit's keys and Enter, the static edit the mouse never
 // reaches, the caption's gradient pixel by pixel against its arithmetic, the
-// splitter whose bar does not move, and the property grid's drop-down
-// choice.
+// splitter whose bar does not move, the property grid's drop-down choice,
+// and the tool bar's read-only box, which has no text menu.
+#include <gtk/gtk.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/panel.h>
@@ -23,6 +24,7 @@
 #include "app/controls/property_static.h"
 #include "app/controls/static_edit.h"
 #include "app/controls/static_splitter_wnd.h"
+#include "app/controls/tb_combo_box.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -269,6 +271,86 @@ TEST_F(DisplayTest, StaticSplitterBarIgnoresTheMouse) {
   const wxPoint origin = splitter->GetScreenPosition();
   EXPECT_EQ(0xC80000u, shot.at(origin.x + 149, origin.y + y));
   EXPECT_EQ(0x0000C8u, shot.at(origin.x + 151, origin.y + y));
+}
+
+// Whether a menu of the toolkit's own (a field's text menu) shows in this
+// process: it is shown while the press that asked for it is handled.
+bool ToolkitMenuShown() {
+  bool shown = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window != nullptr; window = window->next) {
+    GtkWidget* child = GTK_IS_BIN(window->data) ? gtk_bin_get_child(GTK_BIN(window->data)) : nullptr;
+    shown =
+        shown || (gtk_widget_get_visible(GTK_WIDGET(window->data)) && child != nullptr && GTK_IS_MENU(child));
+  }
+  g_list_free(windows);
+  return shown;
+}
+
+// A panel that writes down which child each menu request came from, and
+// lets it go on (no window of the test takes it).
+class MenuRequestPanel : public wxPanel {
+ public:
+  explicit MenuRequestPanel(wxWindow* parent) : wxPanel(parent) {
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& event) {
+      from.push_back(event.GetEventObject());
+      event.Skip();
+    });
+  }
+  std::vector<wxObject*> from;
+};
+
+// A read-only box is a list to choose from: neither a right-click nor the
+// menu key shows the toolkit's text menu over it (Cut, Copy, Paste, all but
+// greyed), and the request reaches its parent as from any other child. An
+// editable box keeps its field's menu.
+TEST_F(DisplayTest, AReadOnlyToolBarBoxShowsNoTextMenuAndPassesTheRequestOn) {
+  auto* frame = NewFrame(wxSize(420, 120));
+  auto* panel = new MenuRequestPanel(frame);
+  auto* list = new CTBComboBox(panel, wxID_ANY, wxCB_READONLY, 160);
+  for (const char* entry : {"All", "Alpha", "Beta"}) list->Append(entry);
+  list->SetSelection(0);
+  auto* field = new CTBComboBox(panel, wxID_ANY, wxCB_DROPDOWN, 160);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(list, 0, wxALL, 8);
+  row->Add(field, 0, wxALL, 8);
+  panel->SetSizer(row);
+  ShowActive(frame);
+  if (HasFatalFailure()) return;
+  const auto onText = [](wxWindow* box) { return wxPoint(20, box->GetSize().GetHeight() / 2); };
+
+  ASSERT_TRUE(Click(field, onText(field), 3));
+  ASSERT_TRUE(Pump([&] { return ToolkitMenuShown(); })) << "the editable box's own menu";
+  EXPECT_EQ(panel->from, std::vector<wxObject*>{field});
+  ASSERT_TRUE(Keys("Escape"));
+  ASSERT_TRUE(Pump([&] { return !ToolkitMenuShown(); }));
+
+  struct Request {
+    const char* name;
+    std::function<bool()> ask;
+  };
+  const Request requests[] = {
+      {"a right-click", [&] { return Click(list, onText(list), 3); }},
+      {"the menu key with the keyboard in it",
+       [&] {
+         list->SetFocus();
+         return Pump([&] { return list->HasFocus(); }) && KeyAndWait("Menu");
+       }},
+  };
+  for (const Request& request : requests) {
+    SCOPED_TRACE(request.name);
+    panel->from.clear();
+    ASSERT_TRUE(request.ask());
+    ASSERT_TRUE(Pump([&] { return !panel->from.empty(); })) << "the parent hears the request";
+    Settle();
+    EXPECT_FALSE(ToolkitMenuShown());
+    EXPECT_EQ(panel->from, std::vector<wxObject*>{list}) << "once, from the box";
+    if (ToolkitMenuShown()) {
+      ASSERT_TRUE(Keys("Escape"));
+      ASSERT_TRUE(Pump([&] { return !ToolkitMenuShown(); }));
+    }
+  }
+  EXPECT_EQ(list->GetSelection(), 0);
 }
 
 TEST_F(DisplayTest, PropertyGridDropDownChoiceSetsTheValueThenNotifiesOnce) {

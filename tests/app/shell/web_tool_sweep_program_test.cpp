@@ -8,11 +8,12 @@
 // the Console's input, output and Send to box. In each list and tree its
 // rows, group rows, headings and empty space are clicked, keyed (the arrow
 // keys, Home, End, Enter, Escape), double-clicked and right-clicked; the
-// views that have a menu open it, and Escape closes it. The program goes
-// on after a failed wx check, which is then the last sign before a crash:
-// the sweep fails on any such line on the program's standard error, on any
-// Gtk-CRITICAL line, on a window it did not ask for and on the program's
-// end. Where to click comes from the program's geometry report.
+// views that have a menu open it, and Escape closes it; the Send to box, a
+// list to choose from, opens none. The program goes on after a failed wx
+// check, which is then the last sign before a crash: the sweep fails on
+// any such line on the program's standard error, on any Gtk-CRITICAL line,
+// on a window it did not ask for and on the program's end. Where to click
+// comes from the program's geometry report.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -405,10 +406,26 @@ TEST_F(WebToolSweepProgramTest, EveryViewOfThePaneTakesClicksAndKeysWithoutAFaul
   ASSERT_TRUE(Input({"key", "--clearmodifiers", "Down", "Up", "Home", "End", "Escape"}));
   ASSERT_TRUE(qv_test::eventually([&] { return !MenuShown(); }, 60000ms));
   ASSERT_TRUE(Input({"key", "--clearmodifiers", "Down", "Up", "End", "Home", "Return", "Escape"}));
-  ASSERT_TRUE(At(box.centre_x(), box.centre_y(), {"click", "3"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return MenuShown(); }, 60000ms)) << "the box's text menu";
-  ASSERT_TRUE(Input({"key", "Escape"}));
-  ASSERT_TRUE(qv_test::eventually([&] { return !MenuShown(); }, 60000ms));
+  // A list to choose from has no text menu. A click on its text gives it
+  // the keyboard, and Down and Up choose in it; after a right-click there
+  // Down still does (an open menu would have taken the key), and no menu
+  // shows.
+  const auto chosen = [&] { return layout_caption("console", ID_WEBTOOL_SEND_TO); };
+  ASSERT_TRUE(At(box.x + 20, box.centre_y(), {"click", "1"}));
+  ASSERT_TRUE(Input({"key", "--clearmodifiers", "Up", "Up"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return chosen() == "All"; }, 60000ms)) << chosen();
+  ASSERT_TRUE(Input({"key", "--clearmodifiers", "Down"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return chosen() != "All"; }, 60000ms)) << "the box has no keyboard";
+  ASSERT_TRUE(Input({"key", "--clearmodifiers", "Up"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return chosen() == "All"; }, 60000ms)) << chosen();
+  ASSERT_TRUE(At(box.x + 20, box.centre_y(), {"click", "3"}));
+  ASSERT_TRUE(Input({"key", "--clearmodifiers", "Down"}));
+  EXPECT_TRUE(qv_test::eventually([&] { return chosen() != "All"; }, 60000ms)) << "Down went elsewhere";
+  EXPECT_FALSE(MenuShown()) << "a menu over the Send to box";
+  if (MenuShown()) {
+    ASSERT_TRUE(Input({"key", "Escape"}));
+    ASSERT_TRUE(qv_test::eventually([&] { return !MenuShown(); }, 60000ms));
+  }
 
   // The program closes as ever, and nothing failed on the way.
   int code = -1;
