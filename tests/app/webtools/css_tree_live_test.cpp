@@ -169,10 +169,15 @@ class CssTreeLiveTest : public qv_test::webkit_engines_test {
     tree_->GetTreeCtrl()->Refresh();
     tree_->GetTreeCtrl()->Update();
     const wxRect rect = tree_->GetScreenRect();
-    (void)Until([&] {
-      return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height)
-                 .count(rect.x, rect.y, rect.width, rect.height, 0x0064DC, 40) > 0;
-    });
+    // The picture is for a reader, not a check: it waits a short while for
+    // the highlighted row to be drawn, and is kept whatever the screen shows
+    // then (a busy machine that raised no frame costs seconds, not minutes).
+    (void)qv_test::wx_pump_until(
+        [&] {
+          return qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height)
+                     .count(rect.x, rect.y, rect.width, rect.height, 0x0064DC, 40) > 0;
+        },
+        5000ms);
     qv_test::KeepShot(qv_test::capture_screen(rect.x, rect.y, rect.width, rect.height), name);
   }
 
