@@ -14,6 +14,7 @@
 #include "app/controls/menu_resources.h"
 #include "app/utl/module_text.h"
 #include "app/utl/url_helpers.h"
+#include "app/workspaces/automatic_height.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/guide_lines.h"
@@ -91,10 +92,19 @@ void CQVBrowserViewBase::OnContainerSized(const wxSize& size) {
   if (size == containerSize_) return;
   containerSize_ = size;
   UpdateGuideOverlays();
-  if (CreatedAndValid() && engineFollowsScroll_) {
-    const wxPoint origin = GetScrollOrigin();
-    browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
-  }
+  // The socket takes the container's size when the engine is placed; a
+  // size the socket asks for while GTK is still laying the container out
+  // may be lost (and asked again unchanged, it is never applied): the
+  // engine is placed once the layout is over.
+  if (placeAfterLayout_) return;
+  placeAfterLayout_ = true;
+  CallAfter([this] {
+    placeAfterLayout_ = false;
+    if (CreatedAndValid() && engineFollowsScroll_) {
+      const wxPoint origin = GetScrollOrigin();
+      browser_.SetPositionAndSize({origin.x, origin.y, browserSize_.x, browserSize_.y}, true);
+    }
+  });
 }
 
 bool CQVBrowserViewBase::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -333,6 +343,25 @@ void CQVBrowserViewBase::OnSize(wxSizeEvent& event) {
   // engine; the container is sized first so the socket takes the new size.
   event.Skip();
   SizeContainer();
+  // The client size kept is still the old one: the base keeps the new one
+  // last.
+  FollowClientHeight(GetViewClientSizeKept().y, GetClientSize().y);
+}
+
+void CQVBrowserViewBase::FollowClientHeight(int before, int now) {
+  if (!attached_) return;
+  CQVContextData& settings = GetContextData(GetWorkspaceKey())->settings;
+  if (settings->automaticSize == 0) return;
+  const AutomaticHeight::Follow follow = AutomaticHeight::OnClientHeight(browserSize_.y, before, now);
+  if (follow.height != browserSize_.y) {
+    // Placed at that height by CQVView's handler, which comes next.
+    browserSize_.y = follow.height;
+    SetDocumentSize(browserSize_);
+  }
+  if (follow.measure) {
+    settings->pageSizeApplied = 0;
+    settings->pageSizeRequested = 0;
+  }
 }
 
 void CQVBrowserViewBase::OnPaint(wxPaintEvent&) {
