@@ -578,7 +578,8 @@ TEST_F(WebToolProgramTest, ThePanesDividerLetsGoAndItsDepthAndTabComeBack) {
 
 // Floated by a drag of its caption, the pane docks back where it was by a
 // double-click on its caption, and at the left by a drag of its caption
-// onto the main window's left side; closed while floating, F12 brings it
+// onto the main window's left side, then at the bottom again at the depth it
+// had there; closed while floating, F12 brings it
 // back. Left floating at the end of a run, the first F12 of the next one
 // shows it in front of the main window.
 TEST_F(WebToolProgramTest, AFloatingPaneDocksBackAndComesBackInFront) {
@@ -608,6 +609,14 @@ TEST_F(WebToolProgramTest, AFloatingPaneDocksBackAndComesBackInFront) {
   ASSERT_TRUE(Drag(x, y, 12, height / 2));
   ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_LEFT; }, 60000ms))
       << "a drag of the caption onto the main window's left side docks it there";
+  // Dragged back onto the bottom, it is as tall as it was there.
+  ASSERT_TRUE(FloatPane());
+  ASSERT_TRUE(FloatCaption(x, y));
+  ASSERT_TRUE(Drag(x, y, width / 2, height - 12));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_BOTTOM; }, 60000ms))
+      << "a drag of the caption onto the main window's bottom docks it there";
+  EXPECT_TRUE(qv_test::eventually([&] { return DockDepth() == depth; }, 60000ms))
+      << "the bottom's own depth, not " << DockDepth();
 
   // Closed while floating (its frame's own close box), F12 brings it back.
   ASSERT_TRUE(FloatPane());
