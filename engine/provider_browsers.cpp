@@ -379,6 +379,18 @@ void provider_browsers::set_position_and_size(const plugin_api::browser_rect& re
       if (parent != nullptr) {
         gtk_widget_set_size_request(socket, gtk_widget_get_allocated_width(parent),
                                     gtk_widget_get_allocated_height(parent));
+        // A size asked for while GTK was laying the container out may have
+        // been dropped, and the same size asked again changes nothing: a
+        // socket laid out at less than it now asks for (the container's
+        // size, or its plug's where that is larger) is laid out anew, the
+        // socket and its container both (neither alone was always enough).
+        GtkRequisition wanted;
+        gtk_widget_get_preferred_size(socket, &wanted, nullptr);
+        if (gtk_widget_get_allocated_width(socket) != wanted.width ||
+            gtk_widget_get_allocated_height(socket) != wanted.height) {
+          gtk_widget_queue_resize(socket);
+          gtk_widget_queue_resize(parent);
+        }
       }
       if (repaint) gtk_widget_queue_draw(socket);
     });

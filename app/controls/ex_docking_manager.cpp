@@ -65,12 +65,15 @@ bool CExDockingManager::DockAt(wxWindow* paneWindow, int direction) {
   wxAuiPaneInfo& pane = GetPane(paneWindow);
   if (!pane.IsOk() || !pane.IsFloating() || !AtSide(direction)) return false;
   if (direction != pane.dock_direction) {
-    const bool otherAxis = Across(direction) != Across(pane.dock_direction);
+    // The side left keeps the depth the pane had there; the new one gives
+    // back the depth the pane had when it last lay there.
+    PaneDocking::SideDepths& kept = sideDepths_[pane.name];
+    const int current = GetPaneDepth(paneWindow);
+    kept.Keep(pane.dock_direction, current);
+    const wxSize window = m_frame != nullptr ? m_frame->GetClientSize() : wxSize(0, 0);
+    const int depth = kept.DockingDepth(direction, pane.dock_direction, current, window);
     pane.Direction(direction).Layer(0).Row(0).Position(0);
-    // Across the other axis the depth it kept says nothing: a third of the
-    // window.
-    if (otherAxis && m_frame != nullptr)
-      SetPaneDepth(paneWindow, DepthOf(m_frame->GetClientSize(), direction) / 3);
+    SetPaneDepth(paneWindow, depth);
   }
   pane.Dock();
   UpdateFitted();
@@ -110,6 +113,22 @@ void CExDockingManager::SetPaneDepth(wxWindow* paneWindow, int depth) {
     pane.best_size.y = inside;
   else
     pane.best_size.x = inside;
+}
+
+PaneDocking::SideDepths CExDockingManager::GetPaneSideDepths(wxWindow* paneWindow) {
+  const wxAuiPaneInfo& pane = GetPane(paneWindow);
+  if (!pane.IsOk()) return PaneDocking::SideDepths();
+  const auto found = sideDepths_.find(pane.name);
+  PaneDocking::SideDepths depths = found != sideDepths_.end() ? found->second : PaneDocking::SideDepths();
+  depths.Keep(pane.dock_direction, GetPaneDepth(paneWindow));
+  return depths;
+}
+
+void CExDockingManager::SetPaneSideDepths(wxWindow* paneWindow, const PaneDocking::SideDepths& depths) {
+  const wxAuiPaneInfo& pane = GetPane(paneWindow);
+  if (!pane.IsOk()) return;
+  sideDepths_[pane.name] = depths;
+  SetPaneDepth(paneWindow, depths.At(pane.dock_direction));
 }
 
 int CExDockingManager::GetDockDepth(wxWindow* paneWindow) const {
@@ -208,6 +227,22 @@ void CExDockingManager::OnLeftDown(wxMouseEvent& event) {
     m_frame->ReleaseMouse();
     m_action = actionNone;
   }
+  // The toolkit's handling, right after this one and in the same layout,
+  // takes the part here for its drag: what it divides is noted now, for
+  // finding it again after the layouts to come.
+  divider_ = DraggedDivider();
+  const wxAuiDockUIPart* part = HitTest(event.GetX(), event.GetY());
+  if (part != nullptr &&
+      (part->type == wxAuiDockUIPart::typeDockSizer || part->type == wxAuiDockUIPart::typePaneSizer)) {
+    divider_.index = m_uiParts.Index(*part);
+    divider_.type = part->type;
+    if (part->dock != nullptr) {
+      divider_.direction = part->dock->dock_direction;
+      divider_.layer = part->dock->dock_layer;
+      divider_.row = part->dock->dock_row;
+    }
+    divider_.pane = part->pane != nullptr ? part->pane->window : nullptr;
+  }
   event.Skip();
   // The toolkit's handling, after this one, begins the drag (or not).
   CallAfter([this] {
@@ -222,9 +257,41 @@ void CExDockingManager::OnLeftUp(wxMouseEvent& event) {
     event.Skip();
     return;
   }
+  if (!FindDraggedDivider()) return;
   // The toolkit's end of the drag, then the depth it left is kept.
   wxAuiManager::OnLeftUp(event);
   KeepDraggedDepths();
+}
+
+bool CExDockingManager::IsDivider(const wxAuiDockUIPart& part, const DraggedDivider& divider) {
+  return part.type == divider.type && part.dock != nullptr &&
+         part.dock->dock_direction == divider.direction && part.dock->dock_layer == divider.layer &&
+         part.dock->dock_row == divider.row &&
+         (part.pane != nullptr ? part.pane->window : nullptr) == divider.pane;
+}
+
+bool CExDockingManager::FindDraggedDivider() {
+  if (m_action != actionResize) return false;
+  const int count = static_cast<int>(m_uiParts.GetCount());
+  int found = -1;
+  if (divider_.index >= 0 && divider_.index < count && IsDivider(m_uiParts.Item(divider_.index), divider_))
+    found = divider_.index;
+  for (int i = 0; i < count && found < 0; ++i) {
+    if (IsDivider(m_uiParts.Item(i), divider_)) found = i;
+  }
+  if (found < 0) {
+    // The divider went with a layout: nothing is left to drag.
+    m_actionPart = nullptr;
+    m_currentDragItem = -1;
+    m_action = actionNone;
+    if (m_frame != nullptr && m_frame->HasCapture()) m_frame->ReleaseMouse();
+    release_.OnRelease();
+    return false;
+  }
+  divider_.index = found;
+  m_currentDragItem = found;
+  m_actionPart = &m_uiParts.Item(found);
+  return true;
 }
 
 void CExDockingManager::KeepDraggedDepths() {
@@ -249,6 +316,8 @@ void CExDockingManager::OnMotion(wxMouseEvent& event) {
     ResizeTo(event);
     return;
   }
+  // The toolkit's own drag (a hint, no live resize) follows its part too.
+  if (m_action == actionResize && !FindDraggedDivider()) return;
   event.Skip();
 }
 
@@ -256,13 +325,9 @@ void CExDockingManager::ResizeTo(wxMouseEvent& event) {
   const wxPoint position = event.GetPosition();
   if (m_lastMouseMove == position) return;
   m_lastMouseMove = position;
-  // The parts are made anew by every layout: the part dragged is found by
-  // its index (as the toolkit's own drag does).
-  if (m_currentDragItem != -1)
-    m_actionPart = &m_uiParts.Item(m_currentDragItem);
-  else
-    m_currentDragItem = m_uiParts.Index(*m_actionPart);
-  if (m_actionPart == nullptr) return;
+  // The parts are made anew by every layout, the toolkit's drag's part
+  // with them.
+  if (!FindDraggedDivider()) return;
   DoEndResizeAction(event);
   // The depth dragged is the one wanted now; it never takes the centre.
   KeepDraggedDepths();
@@ -271,6 +336,7 @@ void CExDockingManager::ResizeTo(wxMouseEvent& event) {
 void CExDockingManager::FinishDrag(const wxPoint& at) {
   if (m_action == actionNone) return;
   if (m_action == actionResize && m_frame != nullptr && m_frame->HasCapture()) {
+    if (!FindDraggedDivider()) return;
     // As the release would have: the divider stays where the pointer last
     // was with the button down, and the mouse is let go of.
     wxMouseEvent release(wxEVT_LEFT_UP);

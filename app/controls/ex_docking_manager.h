@@ -17,7 +17,12 @@
 //   pointer last was with the button down. The mouse stays taken for the
 //   whole drag (the toolkit's own live drag lets go of it and takes it again
 //   at every motion, and a release in between went to whatever window lay
-//   under the pointer). A capture lost ends the drag.
+//   under the pointer). A capture lost ends the drag. Every layout makes
+//   the manager's parts anew, also one between the press and the first
+//   motion (a resize of the window, a pane shown): the divider dragged is
+//   found again in the last layout before each step of the drag, by its
+//   place in the parts and then by its dock and pane; a layout without it
+//   ends the drag where it is.
 // - Depths: a docked pane keeps the depth across its dock (its height at
 //   the top or bottom, its width at a side) the user gave it, in its best
 //   size, also while it is hidden, folded or floating (the toolkit forgets
@@ -28,13 +33,18 @@
 // - Floating: a floating pane's frame (CExFloatingFrame) docks it again
 //   where it was docked by a double-click on its caption, or at a side of
 //   the main window when the drag of its caption ends near that side
-//   (PaneDocking::SideAt).
+//   (PaneDocking::SideAt). Each side keeps its own depth: a pane docked at
+//   another side takes the depth it last had there
+//   (PaneDocking::SideDepths), and the side it left keeps the one it had.
 //
 // Threads: the user-interface thread.
 
 #include <wx/aui/framemanager.h>
 
+#include <map>
+
 #include "app/controls/drag_release.h"
+#include "app/controls/pane_docking.h"
 
 class CExDockingManager : public wxAuiManager {
  public:
@@ -73,6 +83,13 @@ class CExDockingManager : public wxAuiManager {
   // next laid out docked (sets its best size). Nothing for an unknown
   // window or a depth of 0 or less.
   void SetPaneDepth(wxWindow* paneWindow, int depth);
+  // The depths the pane of paneWindow keeps at each side: the one it takes
+  // at its own side (GetPaneDepth) and those it last had at the others.
+  // None for a window that is no pane of this manager.
+  PaneDocking::SideDepths GetPaneSideDepths(wxWindow* paneWindow);
+  // Makes the pane of paneWindow keep those depths (a state read from the
+  // profile): at its own side, when given, as SetPaneDepth.
+  void SetPaneSideDepths(wxWindow* paneWindow, const PaneDocking::SideDepths& depths);
   // The depth the dock holding the pane takes now; -1 while the pane is
   // not docked and shown.
   int GetDockDepth(wxWindow* paneWindow) const;
@@ -118,7 +135,26 @@ class CExDockingManager : public wxAuiManager {
   // After a divider's drag: the docks fitted (the centre keeps its
   // minimum), and the depths they have are the ones kept.
   void KeepDraggedDepths();
+  // Points the toolkit's drag (m_actionPart, m_currentDragItem) at the
+  // divider pressed, in the parts of the last layout. False when no drag
+  // of a divider lasts, or when the layout has no such divider any more:
+  // the drag has then ended and the mouse is let go of.
+  bool FindDraggedDivider();
+
+  // The divider a press took for a drag: its index in the parts then, and
+  // what it divides (its part's type, its dock, the pane it follows).
+  struct DraggedDivider {
+    int index = -1;
+    int type = -1;
+    int direction = 0, layer = 0, row = 0;
+    const wxWindow* pane = nullptr;
+  };
+  // Whether a part of the last layout is that divider.
+  static bool IsDivider(const wxAuiDockUIPart& part, const DraggedDivider& divider);
 
   DragRelease release_;
+  DraggedDivider divider_;
+  // The depths each pane (by name) had at the sides it left.
+  std::map<wxString, PaneDocking::SideDepths> sideDepths_;
   wxSize centreMinimum_{0, 0};
 };

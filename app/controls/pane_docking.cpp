@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 int PaneDocking::SideAt(const wxRect& window, const wxPoint& point, int band) {
   if (window.IsEmpty()) return wxAUI_DOCK_NONE;
@@ -34,6 +35,67 @@ int PaneDocking::SideAt(const wxRect& window, const wxPoint& point, int band) {
 
 int PaneDocking::FitDepth(int wanted, int minimum, int room, int centreMinimum) {
   return std::max(minimum, std::min(wanted, room - centreMinimum));
+}
+
+namespace {
+
+// The index of a side in a table of four, -1 for a direction that is no
+// side.
+int SideSlot(int side) {
+  switch (side) {
+    case wxAUI_DOCK_TOP:
+      return 0;
+    case wxAUI_DOCK_RIGHT:
+      return 1;
+    case wxAUI_DOCK_BOTTOM:
+      return 2;
+    case wxAUI_DOCK_LEFT:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+bool AcrossWindow(int side) {
+  return side == wxAUI_DOCK_TOP || side == wxAUI_DOCK_BOTTOM;
+}
+
+int OppositeSide(int side) {
+  switch (side) {
+    case wxAUI_DOCK_TOP:
+      return wxAUI_DOCK_BOTTOM;
+    case wxAUI_DOCK_BOTTOM:
+      return wxAUI_DOCK_TOP;
+    case wxAUI_DOCK_LEFT:
+      return wxAUI_DOCK_RIGHT;
+    case wxAUI_DOCK_RIGHT:
+      return wxAUI_DOCK_LEFT;
+    default:
+      return wxAUI_DOCK_NONE;
+  }
+}
+
+}  // namespace
+
+int PaneDocking::SideDepths::At(int side) const {
+  const int index = SideSlot(side);
+  return index < 0 ? -1 : depths_[index];
+}
+
+void PaneDocking::SideDepths::Keep(int side, int depth) {
+  const int index = SideSlot(side);
+  if (index >= 0 && depth > 0) depths_[index] = depth;
+}
+
+int PaneDocking::SideDepths::DockingDepth(int side, int from, int current, const wxSize& window) const {
+  if (At(side) > 0) return At(side);
+  if (At(OppositeSide(side)) > 0) return At(OppositeSide(side));
+  if (SideSlot(from) >= 0 && AcrossWindow(from) == AcrossWindow(side) && current > 0) return current;
+  return (AcrossWindow(side) ? window.y : window.x) / 3;
+}
+
+bool PaneDocking::SideDepths::operator==(const SideDepths& other) const {
+  return std::equal(std::begin(depths_), std::end(depths_), std::begin(other.depths_));
 }
 
 wxSize PaneDocking::Minimum(const wxSize& pane, const std::vector<View>& views) {

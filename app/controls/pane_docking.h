@@ -12,6 +12,10 @@
 //   less than the pane's minimum, and never so deep that the centre of the
 //   window keeps less than its minimum (the pane's minimum wins over the
 //   centre's);
+// - the depth a pane takes when it docks at another side (SideDepths): the
+//   one it had when it last lay at that side; at a side it never lay at,
+//   the one it had at the opposite side, else the depth it has now when it
+//   comes from that axis, else a third of the window across that side;
 // - the smallest size of a pane whose tools stack bars above one view that
 //   takes the rest of the height (every extra pixel of height reaches the
 //   view) and share the width among side-by-side views in proportions (a
@@ -44,6 +48,33 @@ class PaneDocking {
   // window's extent across the dock, less what the other docks on that
   // axis take) leaves the centre, never below minimum.
   static int FitDepth(int wanted, int minimum, int room, int centreMinimum);
+
+  // The depths one pane keeps at the sides of the window (wxAUI_DOCK_TOP,
+  // _RIGHT, _BOTTOM, _LEFT), each the depth it had when it last lay docked
+  // there; none (-1) at a side it never lay at.
+  //
+  //   depths.Keep(pane.dock_direction, depthNow);       // leaving a side
+  //   const int depth = depths.DockingDepth(side, pane.dock_direction, depthNow, window);
+  class SideDepths {
+   public:
+    // The depth kept for side; -1 for none or for a direction that is no
+    // side.
+    int At(int side) const;
+    // Keeps depth for side; nothing for a direction that is no side or a
+    // depth of 0 or less.
+    void Keep(int side, int depth);
+    // The depth a pane that lies at from with depth current takes when it
+    // docks at side, in a managed window of that client size: the depth
+    // kept for side; without one, the one kept for the opposite side, else
+    // current when side lies on from's axis, else a third of the window
+    // across side.
+    int DockingDepth(int side, int from, int current, const wxSize& window) const;
+
+    bool operator==(const SideDepths& other) const;
+
+   private:
+    int depths_[4] = {-1, -1, -1, -1};
+  };
 
   // One view inside a pane: its size now and the smallest the toolkit
   // draws it at.

@@ -15,6 +15,7 @@
 #include "app/controls/scroll_steps.h"
 #include "app/utl/module_text.h"
 #include "app/utl/url_helpers.h"
+#include "app/workspaces/automatic_height.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/engine_viewport.h"
@@ -94,7 +95,16 @@ void CQVBrowserViewBase::OnContainerSized(const wxSize& size) {
   if (size == containerSize_) return;
   containerSize_ = size;
   UpdateGuideOverlays();
-  if (CreatedAndValid() && engineFollowsScroll_) PlaceEngine(GetScrollOrigin());
+  // The socket takes the container's size when the engine is placed; a
+  // size the socket asks for while GTK is still laying the container out
+  // may be lost (and asked again unchanged, it is never applied): the
+  // engine is placed once the layout is over.
+  if (placeAfterLayout_) return;
+  placeAfterLayout_ = true;
+  CallAfter([this] {
+    placeAfterLayout_ = false;
+    if (CreatedAndValid() && engineFollowsScroll_) PlaceEngine(GetScrollOrigin());
+  });
 }
 
 bool CQVBrowserViewBase::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -346,6 +356,25 @@ void CQVBrowserViewBase::OnSize(wxSizeEvent& event) {
   // engine; the container is sized first so the socket takes the new size.
   event.Skip();
   SizeContainer();
+  // The client size kept is still the old one: the base keeps the new one
+  // last.
+  FollowClientHeight(GetViewClientSizeKept().y, GetClientSize().y);
+}
+
+void CQVBrowserViewBase::FollowClientHeight(int before, int now) {
+  if (!attached_) return;
+  CQVContextData& settings = GetContextData(GetWorkspaceKey())->settings;
+  if (settings->automaticSize == 0) return;
+  const AutomaticHeight::Follow follow = AutomaticHeight::OnClientHeight(browserSize_.y, before, now);
+  if (follow.height != browserSize_.y) {
+    // Placed at that height by CQVView's handler, which comes next.
+    browserSize_.y = follow.height;
+    SetDocumentSize(browserSize_);
+  }
+  if (follow.measure) {
+    settings->pageSizeApplied = 0;
+    settings->pageSizeRequested = 0;
+  }
 }
 
 void CQVBrowserViewBase::OnPaint(wxPaintEvent&) {

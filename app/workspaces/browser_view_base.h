@@ -41,6 +41,11 @@
 // for the later load, and its navigation is taken as the view's own, not
 // broadcast. Events of a replaced listener are dropped.
 //
+// Size: the engine lies at the view's scroll origin, as large as the
+// browser size; with the workspace's automatic height it follows every
+// change of the view's client height (AutomaticHeight), so a page shorter
+// than its pane fills the pane whatever room the pane is given.
+//
 // Keys typed inside the engine (WM_QV_ENGINE_KEYEVENT) become the engine
 // key messages (key_message_handler.h) offered to this view and then to
 // each parent window that takes key messages, until one uses them; Alt+F4
@@ -172,7 +177,8 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   static bool EngineKeyMessage(int flags, unsigned int& message);
 
   // GTK gave the engine's container a new size (GTK thread, which is the
-  // user-interface thread): the engine's socket is sized to it again.
+  // user-interface thread): the engine's socket is sized to it again, once
+  // that layout is over.
   void OnContainerSized(const wxSize& size);
 
  protected:
@@ -196,6 +202,11 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
 
  private:
   void OnSize(wxSizeEvent& event);
+  // With the workspace's automatic height, the engine follows a change of
+  // the client height (AutomaticHeight): at once when the view grows past
+  // it, at once and with a new measure of the pages when the view shrinks
+  // from a height the page was stretched to.
+  void FollowClientHeight(int before, int now);
   void OnPaint(wxPaintEvent& event);
   void OnClipboard(wxCommandEvent& event);
   void OnViewSource(wxCommandEvent& event);
@@ -274,6 +285,9 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   std::vector<std::shared_ptr<CQVBrowserListener>> listeners_;
   bool attached_ = false;
   wxSize containerSize_;
+  // A placement of the engine waits for GTK's layout of the container to
+  // end (OnContainerSized).
+  bool placeAfterLayout_ = false;
   wxNativeWindow* native_ = nullptr;
   _GtkWidget* fixed_ = nullptr;
   CQVEngineEventTarget target_{this};

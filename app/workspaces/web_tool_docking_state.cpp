@@ -1,6 +1,7 @@
 #include "app/workspaces/web_tool_docking_state.h"
 
 #include <wx/arrstr.h>
+#include <wx/aui/framemanager.h>
 
 #include <map>
 #include <vector>
@@ -100,6 +101,30 @@ bool ReadDockSize(const wxString& item, long numbers[4]) {
 // The state's floating flag (the manager's first option bit).
 constexpr long kFloating = 1;
 
+// The sides by their names in the side entry, in its order.
+struct NamedSide {
+  const char* name;
+  int side;
+};
+constexpr NamedSide kSides[] = {{"top", wxAUI_DOCK_TOP},
+                                {"right", wxAUI_DOCK_RIGHT},
+                                {"bottom", wxAUI_DOCK_BOTTOM},
+                                {"left", wxAUI_DOCK_LEFT}};
+
+// The side entry read field by field: a field that names no side or gives
+// no depth says nothing, the others count.
+PaneDocking::SideDepths ReadSideDepths(const wxString& text) {
+  PaneDocking::SideDepths depths;
+  for (const wxString& field : wxSplit(text, ';', '\0')) {
+    long depth = 0;
+    if (!ParseInt(field.AfterFirst('='), 1, 100000, &depth)) continue;
+    for (const NamedSide& side : kSides) {
+      if (field.BeforeFirst('=') == side.name) depths.Keep(side.side, static_cast<int>(depth));
+    }
+  }
+  return depths;
+}
+
 }  // namespace
 
 bool WebToolDockingState::IsLayoutWellFormed(const wxString& paneInfo, const wxString& perspective,
@@ -124,9 +149,19 @@ bool WebToolDockingState::IsLayoutWellFormed(const wxString& paneInfo, const wxS
   return named;
 }
 
+wxString WebToolDockingState::SideDepthsText(const PaneDocking::SideDepths& depths) {
+  wxString text;
+  for (const NamedSide& side : kSides) {
+    if (depths.At(side.side) <= 0) continue;
+    if (!text.empty()) text += ';';
+    text += wxString::Format("%s=%d", side.name, depths.At(side.side));
+  }
+  return text;
+}
+
 WebToolDockingState WebToolDockingState::Read(const wxString& paneInfo, const wxString& perspective,
-                                              const wxString& depth, const wxString& tab,
-                                              const wxString& paneName) {
+                                              const wxString& depth, const wxString& sideDepths,
+                                              const wxString& tab, const wxString& paneName) {
   WebToolDockingState state;
   state.layoutWellFormed = IsLayoutWellFormed(paneInfo, perspective, paneName);
   long number = 0;
@@ -147,6 +182,13 @@ WebToolDockingState WebToolDockingState::Read(const wxString& paneInfo, const wx
           state.depth = static_cast<int>(numbers[3]);
       }
     }
+  }
+  if (state.layoutWellFormed) {
+    state.sideDepths = ReadSideDepths(sideDepths);
+    // At the pane's own side, the depth entry's meaning holds.
+    PanePlace place;
+    IsPaneInfoWellFormed(paneInfo, &place);
+    state.sideDepths.Keep(place.dir, state.depth);
   }
   if (ParseInt(tab, 0, kToolTabs - 1, &number)) state.tab = static_cast<int>(number);
   return state;

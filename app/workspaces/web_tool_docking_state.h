@@ -14,17 +14,25 @@
 //   the perspective's size of the pane's dock (the pane's best size there
 //   was never the user's), which counts when the pane was docked; none (-1)
 //   otherwise;
+// - the depths the pane keeps at each side, also only with the layout:
+//   the side entry's (SideDepthsText: "top=300;bottom=436", each side
+//   that has one; a side whose field is no depth has none), and at the
+//   pane's own side the depth above, which a profile from before the side
+//   entry has alone (and a program from before it reads alone);
 // - the tool tab shown last, 0 to kToolTabs - 1; none (-1) for anything
 //   else.
 //
 //   const WebToolDockingState state = WebToolDockingState::Read(
-//       profile(kPaneEntry), profile(kDockingEntry), profile(kDepthEntry), profile(kTabEntry), "WebTool");
+//       profile(kPaneEntry), profile(kDockingEntry), profile(kDepthEntry), profile(kSideDepthsEntry),
+//       profile(kTabEntry), "WebTool");
 //   if (state.layoutWellFormed) { manager.LoadPaneInfo(...); manager.LoadPerspective(...); }
-//   if (state.depth > 0) manager.SetPaneDepth(pane, state.depth);
+//   manager.SetPaneSideDepths(pane, state.sideDepths);
 //
 // Any thread; no window is needed.
 
 #include <wx/string.h>
+
+#include "app/controls/pane_docking.h"
 
 struct WebToolDockingState {
   // The web tool's tools: HTML, CSS, Validator, Console.
@@ -32,10 +40,16 @@ struct WebToolDockingState {
 
   bool layoutWellFormed = false;
   int depth = -1;
+  PaneDocking::SideDepths sideDepths;
   int tab = -1;
 
   static WebToolDockingState Read(const wxString& paneInfo, const wxString& perspective,
-                                  const wxString& depth, const wxString& tab, const wxString& paneName);
+                                  const wxString& depth, const wxString& sideDepths, const wxString& tab,
+                                  const wxString& paneName);
+
+  // The side entry's text of the depths kept: "side=depth" for each side
+  // that has one, top, right, bottom, left, separated by ";".
+  static wxString SideDepthsText(const PaneDocking::SideDepths& depths);
 
   // Whether a pane info text and a perspective text are whole and well
   // formed, with the pane of that name in both.

@@ -76,6 +76,7 @@ void CQVWorkspaceDummyFrame::LoadWebToolState() {
   const wxString perspective = host->GetProfileString(kDockingSection, kDockingEntry);
   const WebToolDockingState state =
       WebToolDockingState::Read(paneInfo, perspective, host->GetProfileString(kDockingSection, kDepthEntry),
+                                host->GetProfileString(kDockingSection, kSideDepthsEntry),
                                 host->GetProfileString(kDockingSection, kTabEntry), kWebToolPaneName);
   wxWindow* window = webTool_->GetPaneWindow();
   if (state.layoutWellFormed) {
@@ -95,7 +96,8 @@ void CQVWorkspaceDummyFrame::LoadWebToolState() {
       manager_.GetPane(centre_).Show(centreShown);
   }
   manager_.Update();
-  if (state.depth > 0) manager_.SetPaneDepth(window, state.depth);
+  // The depth at the pane's own side among them.
+  manager_.SetPaneSideDepths(window, state.sideDepths);
   if (state.tab >= 0) webTool_->SetActiveTool(state.tab);
 }
 
@@ -109,6 +111,8 @@ void CQVWorkspaceDummyFrame::SaveWebToolState() {
   host->WriteProfileString(kDockingSection, kDockingEntry, manager_.SavePerspective());
   host->WriteProfileString(kDockingSection, kDepthEntry,
                            wxString::Format("%d", manager_.GetPaneDepth(window)));
+  host->WriteProfileString(kDockingSection, kSideDepthsEntry,
+                           WebToolDockingState::SideDepthsText(manager_.GetPaneSideDepths(window)));
   const int tab = webTool_->GetActiveTool();
   if (tab >= 0) host->WriteProfileString(kDockingSection, kTabEntry, wxString::Format("%d", tab));
 }

@@ -18,7 +18,9 @@
 // perspective text, kept in the user's profile (through the workspace
 // host, workspace_host.h) in the section kDockingSection, entries
 // kPaneEntry and kDockingEntry, then the depth the pane's dock takes
-// (kDepthEntry) and its tool tab (kTabEntry). SaveWebToolState writes them;
+// (kDepthEntry), the depths it keeps at each side (kSideDepthsEntry, beside
+// the depth entry, which keeps its meaning for a program that reads only
+// it) and its tool tab (kTabEntry). SaveWebToolState writes them;
 // SetContext loads them before it hides the pane (WebToolDockingState
 // decides what counts). A layout that is missing, cut or not well formed is
 // not applied (the default docking stays) and reports nothing.
@@ -51,6 +53,7 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   static constexpr const char* kPaneEntry = "PaneState";
   static constexpr const char* kDockingEntry = "DockingState";
   static constexpr const char* kDepthEntry = "PaneDepth";
+  static constexpr const char* kSideDepthsEntry = "SideDepths";
   static constexpr const char* kTabEntry = "ActiveTab";
   // What the centre (the shown workspace) keeps when a pane docks beside it.
   static constexpr int kCentreMinimumWidth = 240;
@@ -78,8 +81,9 @@ class CQVWorkspaceDummyFrame : public CChildFrameWnd {
   // the records.
   void SetContext(std::int32_t tabKey);
 
-  // Writes the pane's info, the manager's perspective, the pane's depth and
-  // its tool tab into the profile. Nothing without a pane or a host.
+  // Writes the pane's info, the manager's perspective, the pane's depth,
+  // its depths at each side and its tool tab into the profile. Nothing
+  // without a pane or a host.
   void SaveWebToolState();
   // The frame's smallest size: the centre's minimum with the docked panes
   // at theirs.

@@ -8,6 +8,8 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <string>
+#include <thread>
 
 // Before the windows helpers, whose detail namespace hides the task queue's.
 #include "engine/browser.h"
@@ -110,6 +112,78 @@ TEST(BrowserDisplayTest, HostWindowSitsInsideTheCallersWindowAndFollowsItsSize) 
 
   gtk_widget_destroy(top);
   manager.ReleasePlugins();
+  pump_until([] { return false; }, std::chrono::milliseconds(50));
+}
+
+// A view that holds the socket in a GtkFixed places its browser while GTK
+// lays the fixed out (the toolkit's size events come during that layout):
+// the socket's size asked for then may be dropped, and the placement asked
+// again once the layout is over, unchanged, still gives the socket the
+// fixed's size.
+TEST(BrowserDisplayTest, ASocketPlacedDuringItsContainersLayoutTakesTheContainersSize) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  qv_test::one_test_engine engine;
+  ASSERT_TRUE(qvengine::gtk_thread::windows_available());
+  ASSERT_NE(engine.provider, nullptr);
+  auto provider = engine.provider;
+
+  GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(top), 400, 300);
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(top), fixed);
+  gtk_widget_show_all(top);
+  ASSERT_TRUE(pump_until(
+      [&] { return gtk_widget_get_mapped(top) && gtk_widget_get_allocated_height(fixed) == 300; }));
+
+  auto listener = std::make_shared<qv_test::recording_listener>();
+  qvengine::Browser browser;
+  provider->create_browser(fixed, {0, 0, 400, 300}, listener, browser);
+  ASSERT_TRUE(pump_until([&] { return listener->calls().size() >= 1; }));
+  ASSERT_EQ(listener->calls().front(), "ready window");
+  auto window = provider->embedding_window_of(browser.browser_id());
+  ASSERT_TRUE(window);
+  GtkWidget* socket = window->widget();
+  browser.SetPositionAndSize({0, 0, 400, 300}, true);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_get_allocated_height(socket) == 300; }));
+
+  // Each new size of the fixed places the browser from inside the layout.
+  struct placing {
+    qvengine::Browser* browser;
+    int placements = 0;
+  } during{&browser};
+  const gulong handler = g_signal_connect(
+      fixed, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* allocation, gpointer data) {
+        auto* p = static_cast<placing*>(data);
+        p->browser->SetPositionAndSize({0, 0, allocation->width, allocation->height}, true);
+        ++p->placements;
+      }),
+      &during);
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{500, 350}, Case{560, 380}, Case{600, 420}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const int before = during.placements;
+    gtk_window_resize(GTK_WINDOW(top), c.width, c.height);
+    ASSERT_TRUE(pump_until([&] {
+      return during.placements > before && gtk_widget_get_allocated_width(fixed) == c.width &&
+             gtk_widget_get_allocated_height(fixed) == c.height;
+    }));
+    // The layout is over: the view places the browser once more, as it was.
+    browser.SetPositionAndSize({0, 0, c.width, c.height}, true);
+    EXPECT_TRUE(pump_until([&] {
+      return gtk_widget_get_allocated_width(socket) == c.width &&
+             gtk_widget_get_allocated_height(socket) == c.height;
+    })) << "the socket is "
+        << gtk_widget_get_allocated_width(socket) << "x" << gtk_widget_get_allocated_height(socket);
+  }
+  g_signal_handler_disconnect(fixed, handler);
+
+  browser.DestroyBrowser();
+  ASSERT_TRUE(pump_until([&] { return !provider->has_browser(browser.browser_id()); }));
+  window.reset();
+  gtk_widget_destroy(top);
+  engine.manager.ReleasePlugins();
   pump_until([] { return false; }, std::chrono::milliseconds(50));
 }
 

@@ -1,7 +1,8 @@
 // What the docking panes and dividers decide without a display: when a
 // drag of a divider ends (DragWatch), where a floating pane docks, how deep
-// a docked pane lies beside the centre, a pane's smallest size from its
-// views and the main window's smallest client area (PaneDocking).
+// a docked pane lies beside the centre and at each side it docks at, a
+// pane's smallest size from its views and the main window's smallest
+// client area (PaneDocking).
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
 
@@ -113,6 +114,48 @@ TEST(PaneDockingTest, ADockKeepsItsDepthUnlessTheCentreWouldLoseItsMinimum) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(PaneDocking::FitDepth(c.wanted, c.minimum, c.room, c.centre), c.depth);
   }
+}
+
+// A pane that moves between the sides of a window 1200 x 621 takes at each
+// side the depth it last had there.
+TEST(PaneDockingTest, EachSideGivesBackTheDepthThePaneLastHadThere) {
+  const wxSize window(1200, 621);
+  PaneDocking::SideDepths kept;
+  kept.Keep(wxAUI_DOCK_BOTTOM, 436);
+  kept.Keep(wxAUI_DOCK_RIGHT, 350);
+  struct Case {
+    const char* name;
+    PaneDocking::SideDepths depths;
+    int side, from, current;
+    int depth;
+  };
+  const Case cases[] = {
+      {"back at the bottom from the right", kept, wxAUI_DOCK_BOTTOM, wxAUI_DOCK_RIGHT, 350, 436},
+      {"back at the right from the bottom", kept, wxAUI_DOCK_RIGHT, wxAUI_DOCK_BOTTOM, 436, 350},
+      {"a new side: the opposite side's", kept, wxAUI_DOCK_TOP, wxAUI_DOCK_RIGHT, 350, 436},
+      {"a new side: the opposite side's, across", kept, wxAUI_DOCK_LEFT, wxAUI_DOCK_BOTTOM, 436, 350},
+      {"nothing kept on the axis: the depth it has", {}, wxAUI_DOCK_TOP, wxAUI_DOCK_BOTTOM, 436, 436},
+      {"nothing kept across: a third of the width", {}, wxAUI_DOCK_LEFT, wxAUI_DOCK_BOTTOM, 436, 400},
+      {"nothing kept across: a third of the height", {}, wxAUI_DOCK_TOP, wxAUI_DOCK_LEFT, 300, 207},
+      {"nothing kept, from no side", {}, wxAUI_DOCK_BOTTOM, wxAUI_DOCK_NONE, 300, 207},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.depths.DockingDepth(c.side, c.from, c.current, window), c.depth);
+  }
+
+  // What is kept: sides only, depths above 0, the last one given.
+  PaneDocking::SideDepths depths;
+  depths.Keep(wxAUI_DOCK_CENTER, 100);
+  depths.Keep(wxAUI_DOCK_NONE, 100);
+  depths.Keep(wxAUI_DOCK_TOP, 0);
+  depths.Keep(wxAUI_DOCK_LEFT, -5);
+  EXPECT_TRUE(depths == PaneDocking::SideDepths()) << "nothing kept";
+  EXPECT_EQ(depths.At(wxAUI_DOCK_CENTER), -1);
+  depths.Keep(wxAUI_DOCK_LEFT, 200);
+  depths.Keep(wxAUI_DOCK_LEFT, 250);
+  EXPECT_EQ(depths.At(wxAUI_DOCK_LEFT), 250);
+  EXPECT_EQ(depths.At(wxAUI_DOCK_RIGHT), -1);
 }
 
 TEST(PaneDockingTest, APanesMinimumLeavesEveryViewItsOwn) {

@@ -26,7 +26,8 @@
 // the main window, comes back by F12 when closed while floating, and after
 // a restart the first F12 shows it in front of the main window. Opening it
 // and shrinking the window print no toolkit warning, and the page area
-// keeps a usable height.
+// keeps a usable height. Short pages fill their panes whatever room the
+// pane leaves them, at each of its changes.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -693,7 +695,8 @@ TEST_F(WebToolProgramTest, ThePanesDividerLetsGoAndItsDepthAndTabComeBack) {
 
 // Floated by a drag of its caption, the pane docks back where it was by a
 // double-click on its caption, and at the left by a drag of its caption
-// onto the main window's left side; closed while floating, F12 brings it
+// onto the main window's left side, then at the bottom again at the depth it
+// had there; closed while floating, F12 brings it
 // back. Left floating at the end of a run, the first F12 of the next one
 // shows it in front of the main window.
 TEST_F(WebToolProgramTest, AFloatingPaneDocksBackAndComesBackInFront) {
@@ -723,6 +726,14 @@ TEST_F(WebToolProgramTest, AFloatingPaneDocksBackAndComesBackInFront) {
   ASSERT_TRUE(Drag(x, y, 12, height / 2));
   ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_LEFT; }, 60000ms))
       << "a drag of the caption onto the main window's left side docks it there";
+  // Dragged back onto the bottom, it is as tall as it was there.
+  ASSERT_TRUE(FloatPane());
+  ASSERT_TRUE(FloatCaption(x, y));
+  ASSERT_TRUE(Drag(x, y, width / 2, height - 12));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_BOTTOM; }, 60000ms))
+      << "a drag of the caption onto the main window's bottom docks it there";
+  EXPECT_TRUE(qv_test::eventually([&] { return DockDepth() == depth; }, 60000ms))
+      << "the bottom's own depth, not " << DockDepth();
 
   // Closed while floating (its frame's own close box), F12 brings it back.
   ASSERT_TRUE(FloatPane());
@@ -814,6 +825,112 @@ TEST_F(WebToolProgramTest, OpeningThePaneAndShrinkingTheWindowPrintNoToolkitWarn
   ASSERT_TRUE(FloatPane());
   ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms));
   EXPECT_EQ(warnings(), "") << "folding and floating";
+}
+
+// With the automatic height a page shorter than its pane fills the pane
+// whatever room the web tool pane leaves it, at each change and without
+// the main window resized: the pane folded, opened, closed, shown again,
+// floated, docked back and its divider dragged. The test engine (told its
+// page is 100 pixels tall) is given its pane's height (its journal), and
+// WebKit's short page shows its colour down to its pane's bottom.
+TEST_F(WebToolProgramTest, ShortPagesFillTheirPanesWhateverRoomTheWebToolLeaves) {
+  constexpr std::uint32_t kShort = 0x1F4FB4;
+  qv_test::page_server pages{
+      {{"/short", "<html><body style='margin:0;background:#1F4FB4'><p>a short page</p></body></html>"}}};
+  qv_test::scoped_env shortPages{
+      "QV_TESTENGINE_PARAMETERS",
+      ("name=Test\nshort_name=TestA\npage_size=1024,100\njournal_file=" + dir.file("a.txt") + "\n").c_str()};
+  ASSERT_TRUE(StartInDesign());
+  // Room for the pane to grow above the engines' panes.
+  ASSERT_TRUE(xdo({"windowsize", std::to_string(window_), "1200", "960"}));
+  int width = 0, height = 0;
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qv_test::window_size(window_, width, height) && height >= 900; }, 60000ms));
+  // The window manager moves the larger window to keep it on the screen.
+  ASSERT_TRUE(qv_test::eventually(
+      [&] { return qv_test::window_origin(window_, x_, y_) && y_ + height <= 1024 && x_ + width <= 1280; },
+      60000ms));
+  ASSERT_TRUE(ShowTestEngine());
+  ASSERT_TRUE(activate() && click_ribbon("WebKit"));
+  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(PaneShown());
+  ASSERT_TRUE(type_address(pages.url("/short")));
+
+  // The engines' windows in the main window, left to right (the test
+  // engine's first), and the height the test engine was last given.
+  std::string why;
+  const auto fill = [&] {
+    return qv_test::eventually(
+        [&] {
+          std::vector<qv_test::child_window> panes;
+          for (const qv_test::child_window& child : qv_test::child_windows(window_))
+            if (child.viewable && child.width > 100 && child.height > 100) panes.push_back(child);
+          std::sort(panes.begin(), panes.end(),
+                    [](const qv_test::child_window& a, const qv_test::child_window& b) { return a.x < b.x; });
+          if (panes.size() != 2) {
+            why = std::to_string(panes.size()) + " engine windows";
+            return false;
+          }
+          // The test engine's last size.
+          int given = -1;
+          for (const std::string& line : qv_test::lines_of(qv_test::read_text_file(dir.file("a.txt")))) {
+            int handle = 0, left = 0, top = 0, wide = 0, tall = 0;
+            if (std::sscanf(line.c_str(), "SetPositionAndSize %d %d %d %d %d", &handle, &left, &top, &wide,
+                            &tall) == 5)
+              given = tall;
+          }
+          const qv_test::child_window& webkit = panes[1];
+          const qv_test::screen_image bottom = qv_test::capture_screen(
+              x_ + webkit.x + 10, y_ + webkit.y + webkit.height - 12, webkit.width - 20, 10);
+          const int page =
+              bottom.empty() ? 0 : bottom.count(bottom.x, bottom.y, bottom.width, bottom.height, kShort, 12);
+          why = "the test engine is " + std::to_string(given) + " pixels tall in a pane " +
+                std::to_string(panes[0].height) + " tall; WebKit's page covers " + std::to_string(page) +
+                " pixels of the " + std::to_string((webkit.width - 20) * 10) + " at its pane's bottom";
+          return given == panes[0].height && page >= (webkit.width - 20) * 9;
+        },
+        30000ms);
+  };
+  EXPECT_TRUE(fill()) << "the pane open: " << why;
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_button", wxAUI_BUTTON_PIN)));
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
+  EXPECT_TRUE(fill()) << "folded: " << why;
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_strip", 0)));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_BOTTOM; }, 60000ms));
+  EXPECT_TRUE(fill()) << "opened again: " << why;
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_centre(layout_element("webtool_button", wxAUI_BUTTON_CLOSE)));
+  ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_pane", 0); }, 60000ms));
+  EXPECT_TRUE(fill()) << "closed: " << why;
+
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_ribbon(ID_WEB_TOOL));
+  ASSERT_TRUE(PaneShown());
+  EXPECT_TRUE(fill()) << "shown again: " << why;
+
+  ASSERT_TRUE(FloatPane());
+  EXPECT_TRUE(fill()) << "floated: " << why;
+  int x = 0, y = 0;
+  ASSERT_TRUE(FloatCaption(x, y));
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + x), std::to_string(y_ + y), "click", "--repeat", "2",
+                   "--delay", "80", "1"}));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockSide() == wxAUI_DOCK_BOTTOM; }, 60000ms));
+  EXPECT_TRUE(fill()) << "docked back: " << why;
+
+  // The divider above the pane dragged up: the pane takes 100 pixels of
+  // the engines' panes.
+  const int depth = DockDepth();
+  const qv_test::ClientRect close = layout_element("webtool_button", wxAUI_BUTTON_CLOSE);
+  ASSERT_FALSE(close.empty());
+  ASSERT_TRUE(Drag(close.x - 300, close.y - 2, close.x - 300, close.y - 102));
+  ASSERT_TRUE(qv_test::eventually([&] { return DockDepth() > depth + 60; }, 60000ms)) << DockDepth();
+  EXPECT_TRUE(fill()) << "the divider dragged: " << why;
 }
 
 }  // namespace

@@ -558,6 +558,42 @@ TEST_F(WebToolTest, AFloatingPaneDocksBackByItsCaption) {
   EXPECT_LT(pane->GetSize().x, container->GetFrame()->GetClientSize().x / 2) << "a third of the window";
 }
 
+// Each side keeps its own depth: docked at the right and then at the
+// bottom again, the pane is as tall as it was at the bottom, and at the
+// right again as wide as it was there.
+TEST_F(WebToolTest, EachSideGivesThePaneBackTheDepthItHadThere) {
+  pane->TurnOn();
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return Manager().GetDockDepth(pane) > 0; }));
+  DragDivider(-120);
+  const int bottom = Manager().GetDockDepth(pane);
+  const auto dockAt = [&](int side) {
+    Info(pane).Float();
+    Manager().Update();
+    EXPECT_TRUE(qv_test::wx_pump_until([&] { return pane->GetParent() != container->GetFrame(); }));
+    EXPECT_TRUE(Manager().DockAt(pane, side));
+    qv_test::wx_pump_pending();
+    EXPECT_EQ(Info(pane).dock_direction, side);
+  };
+  dockAt(wxAUI_DOCK_RIGHT);
+  const int third = container->GetFrame()->GetClientSize().x / 3;
+  EXPECT_EQ(Manager().GetDockDepth(pane), third) << "a side never docked at: a third of the window";
+  Manager().SetPaneDepth(pane, third + 50);
+  Manager().UpdateFitted();
+  const int right = Manager().GetDockDepth(pane);
+  ASSERT_EQ(right, third + 50);
+
+  dockAt(wxAUI_DOCK_BOTTOM);
+  EXPECT_EQ(Manager().GetDockDepth(pane), bottom) << "the bottom's own depth";
+  EXPECT_EQ(pane->GetSize().y + Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE) +
+                2 * Manager().GetArtProvider()->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE),
+            bottom)
+      << "the pane itself as tall";
+  dockAt(wxAUI_DOCK_RIGHT);
+  EXPECT_EQ(Manager().GetDockDepth(pane), right) << "the right's own depth";
+  dockAt(wxAUI_DOCK_TOP);
+  EXPECT_EQ(Manager().GetDockDepth(pane), bottom) << "a new side on the axis: the depth on it";
+}
+
 // The pane's smallest size is what its views need to draw their scroll
 // bars whole: dragged as small as it goes, no view of any tool is smaller
 // than that, nor is the centre smaller than its own minimum.

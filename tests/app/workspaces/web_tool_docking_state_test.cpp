@@ -1,10 +1,12 @@
 // What a tab frame restores of its web tool pane from the texts of the
 // profile, without a window: the layout only when whole, the depth of the
 // pane's dock (the program's own entry, or the dock's size in a profile
-// written before that entry) and the tool tab.
+// written before that entry), the depths it keeps at each side and the
+// tool tab.
 #include "app/workspaces/web_tool_docking_state.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
 
 namespace {
 
@@ -51,10 +53,64 @@ TEST(WebToolDockingStateTest, TheDepthComesFromTheEntryOrFromAnOlderProfilesDock
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const WebToolDockingState state =
-        WebToolDockingState::Read(c.pane, c.perspective, c.depth, "", "WebTool");
+        WebToolDockingState::Read(c.pane, c.perspective, c.depth, "", "", "WebTool");
     EXPECT_EQ(state.layoutWellFormed, c.wellFormed);
     EXPECT_EQ(state.depth, c.want);
   }
+}
+
+// Each side's depth comes from the side entry; at the pane's own side
+// (the bottom here) the depth entry holds, as a program that reads only
+// that entry takes it.
+TEST(WebToolDockingStateTest, EachSideKeepsTheDepthOfTheSideEntry) {
+  const wxString docked = Pane();
+  const wxString perspective = Perspective(docked, "dock_size(5,0,0)=22|dock_size(3,0,0)=365|");
+  struct Case {
+    const char* name;
+    wxString layoutPane, depth, sides;
+    // top, right, bottom, left
+    int want[4];
+  };
+  const Case cases[] = {
+      {"as written", docked, "436", "top=120;right=300;bottom=436", {120, 300, 436, -1}},
+      {"the depth entry wins at the pane's side", docked, "436", "right=300;bottom=200", {-1, 300, 436, -1}},
+      {"an older profile: its own side only", docked, "436", "", {-1, -1, 436, -1}},
+      {"an older profile without the depth entry: its dock's size", docked, "", "", {-1, -1, 365, -1}},
+      {"fields that are no depth say nothing",
+       docked,
+       "436",
+       "right=wide;left=0;middle=50;top=-3;=9;left",
+       {-1, -1, 436, -1}},
+      {"a field out of range", docked, "436", "right=100001;left=250", {-1, -1, 436, 250}},
+      {"no layout, no depths", "", "436", "right=300", {-1, -1, -1, -1}},
+  };
+  const int sides[4] = {wxAUI_DOCK_TOP, wxAUI_DOCK_RIGHT, wxAUI_DOCK_BOTTOM, wxAUI_DOCK_LEFT};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WebToolDockingState state =
+        WebToolDockingState::Read(c.layoutPane, perspective, c.depth, c.sides, "", "WebTool");
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(sides[i]);
+      EXPECT_EQ(state.sideDepths.At(sides[i]), c.want[i]);
+    }
+  }
+}
+
+// The text written is the text read: every side that has a depth, none
+// that has not.
+TEST(WebToolDockingStateTest, TheSideEntryIsReadAsWritten) {
+  PaneDocking::SideDepths depths;
+  EXPECT_EQ(WebToolDockingState::SideDepthsText(depths), "");
+  depths.Keep(wxAUI_DOCK_BOTTOM, 436);
+  depths.Keep(wxAUI_DOCK_RIGHT, 207);
+  depths.Keep(wxAUI_DOCK_LEFT, 0);
+  const wxString text = WebToolDockingState::SideDepthsText(depths);
+  EXPECT_EQ(text, "right=207;bottom=436");
+  // Read with the layout of a pane at the bottom and its depth entry.
+  const wxString pane = Pane();
+  const WebToolDockingState state =
+      WebToolDockingState::Read(pane, Perspective(pane, "dock_size(3,0,0)=436|"), "436", text, "", "WebTool");
+  EXPECT_TRUE(state.sideDepths == depths);
 }
 
 TEST(WebToolDockingStateTest, TheToolTabIsOneOfTheFour) {
@@ -66,7 +122,7 @@ TEST(WebToolDockingStateTest, TheToolTabIsOneOfTheFour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     // The tab needs no layout.
-    EXPECT_EQ(WebToolDockingState::Read("", "", "", c.text, "WebTool").tab, c.tab);
+    EXPECT_EQ(WebToolDockingState::Read("", "", "", "", c.text, "WebTool").tab, c.tab);
   }
 }
 

@@ -44,7 +44,7 @@ class WorkspaceTabFrameTest : public qv_test::tab_container_test {
   void PrepareRecords() override { SetState("", ""); }
 
   static void SetState(const wxString& pane, const wxString& docking, const wxString& depth = "",
-                       const wxString& tab = "") {
+                       const wxString& tab = "", const wxString& sides = "") {
     CQVProfile& profile = GetAppProfile();
     ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
                                            CQVWorkspaceDummyFrame::kPaneEntry, pane));
@@ -54,6 +54,8 @@ class WorkspaceTabFrameTest : public qv_test::tab_container_test {
                                            CQVWorkspaceDummyFrame::kDepthEntry, depth));
     ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
                                            CQVWorkspaceDummyFrame::kTabEntry, tab));
+    ASSERT_TRUE(profile.WriteProfileString(CQVWorkspaceDummyFrame::kDockingSection,
+                                           CQVWorkspaceDummyFrame::kSideDepthsEntry, sides));
   }
   static wxString Entry(const char* name) {
     return GetAppProfile().GetProfileString(CQVWorkspaceDummyFrame::kDockingSection, name);
@@ -241,6 +243,65 @@ TEST_F(WorkspaceTabFrameTest, TheSavedDepthAndToolTabComeBackInTheNextTab) {
     nextPane->TurnOn();
     EXPECT_EQ(next->GetDockingManager().GetDockDepth(nextPane), c.wantDepth);
     EXPECT_EQ(nextPane->GetActiveTool(), c.wantTab);
+    next->Destroy();
+    qv_test::wx_pump_pending();
+  }
+}
+
+// The pane docked at the right keeps the depth it had at the bottom: the
+// next tab (and the next start) gives each side back its own. A profile
+// without the side entry (an older program's) gives the side the pane lies
+// at only, and the other side takes a third of the window as before.
+TEST_F(WorkspaceTabFrameTest, EachSidesDepthComesBackInTheNextTab) {
+  CQVWorkspaceDummyFrame* frame = container->GetFrame();
+  CQVWebTool* pane = qv_test::web_tool_of(frame);
+  ASSERT_NE(pane, nullptr);
+  pane->TurnOn();
+  CExDockingManager& manager = frame->GetDockingManager();
+  const auto dockAt = [](CExDockingManager& docking, wxWindow* window, int side) {
+    docking.GetPane(window).Float();
+    docking.Update();
+    qv_test::wx_pump_pending();
+    EXPECT_TRUE(docking.DockAt(window, side));
+    qv_test::wx_pump_pending();
+  };
+  manager.SetPaneDepth(pane, 300);
+  manager.UpdateFitted();
+  dockAt(manager, pane, wxAUI_DOCK_RIGHT);
+  manager.SetPaneDepth(pane, 280);
+  manager.UpdateFitted();
+  ASSERT_EQ(manager.GetDockDepth(pane), 280);
+  frame->SaveWebToolState();
+  EXPECT_EQ(Entry(CQVWorkspaceDummyFrame::kDepthEntry), "280") << "the depth at the pane's side, as before";
+  EXPECT_EQ(Entry(CQVWorkspaceDummyFrame::kSideDepthsEntry), "right=280;bottom=300");
+
+  struct Case {
+    const char* name;
+    wxString sides;
+    // -1: a third of the frame's height.
+    int wantBottom;
+  };
+  const Case cases[] = {
+      {"as saved", Entry(CQVWorkspaceDummyFrame::kSideDepthsEntry), 300},
+      {"without the side entry", "", -1},
+  };
+  const wxString paneText = Entry(CQVWorkspaceDummyFrame::kPaneEntry);
+  const wxString docking = Entry(CQVWorkspaceDummyFrame::kDockingEntry);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetState(paneText, docking, "280", "", c.sides);
+    CQVWorkspaceDummyFrame* next = NewTabFrame();
+    CQVWebTool* nextPane = qv_test::web_tool_of(next);
+    ASSERT_NE(nextPane, nullptr);
+    nextPane->TurnOn();
+    CExDockingManager& nextManager = next->GetDockingManager();
+    EXPECT_EQ(nextManager.GetPane(nextPane).dock_direction, wxAUI_DOCK_RIGHT);
+    EXPECT_EQ(nextManager.GetDockDepth(nextPane), 280);
+    dockAt(nextManager, nextPane, wxAUI_DOCK_BOTTOM);
+    EXPECT_EQ(nextManager.GetDockDepth(nextPane),
+              c.wantBottom > 0 ? c.wantBottom : next->GetClientSize().y / 3);
+    dockAt(nextManager, nextPane, wxAUI_DOCK_RIGHT);
+    EXPECT_EQ(nextManager.GetDockDepth(nextPane), 280) << "and the right its own";
     next->Destroy();
     qv_test::wx_pump_pending();
   }
