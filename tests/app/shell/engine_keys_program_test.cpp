@@ -122,12 +122,19 @@ class EngineKeysProgramTest : public qv_test::ProgramSession {
   // Whether the tab strip shows: its tabs' labels, dark text where the
   // hidden strip leaves no dark pixel. The View workspace's engine tabs
   // sit right above the program's tab strip, at its place while it is
-  // hidden: the strip shows when both bands hold labels.
+  // hidden: the strip shows when both bands hold labels. Text leaves light
+  // pixels in every row; a band with a row dark from end to end is the
+  // bottom of an engine's window that grew and is not drawn yet (the tab
+  // strip hidden gives the views its room), not labels.
   bool strip_shown() {
     const auto labels = [&](int top) {
       const qv_test::screen_image image =
           qv_test::capture_screen(x_ + kStripLeft, y_ + top, kStripWidth, kStripHeight);
-      return !image.empty() && image.count(image.x, image.y, image.width, image.height, 0x000000, 80) > 60;
+      if (image.empty()) return false;
+      for (int row = 0; row < image.height; ++row) {
+        if (image.count(image.x, image.y + row, image.width, 1, 0x000000, 80) == image.width) return false;
+      }
+      return image.count(image.x, image.y, image.width, image.height, 0x000000, 80) > 60;
     };
     return labels(kStripTop) && labels(kEngineTabsTop);
   }
