@@ -613,13 +613,18 @@ TEST_F(BrowserViewTest, ANewAddressGivesABrowserFarTallerThanItsViewTheViewsHeig
     const auto restarts = [&](const std::string& line) { return line.rfind(restart, 0) == 0; };
     if (c.restarted) {
       ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + alpha_ + " " + c.address, mark));
-      // Given with the load, before anything else the load brings.
+      // Given with the load, before the completion's zoom (the engine
+      // library's own scripts may come between).
       const Lines after = Journal("alpha.txt");
       const auto load = std::find(after.begin() + static_cast<std::ptrdiff_t>(mark), after.end(),
                                   "LoadUri " + alpha_ + " " + c.address);
       ASSERT_NE(load, after.end());
-      ASSERT_NE(load + 1, after.end());
-      EXPECT_TRUE(restarts(*(load + 1))) << *(load + 1);
+      const auto next = std::find_if(load, after.end(), [&](const std::string& line) {
+        return line.rfind("SetPositionAndSize " + alpha_ + " ", 0) == 0 ||
+               line.rfind("SetZoomLevel " + alpha_ + " ", 0) == 0;
+      });
+      ASSERT_NE(next, after.end());
+      EXPECT_TRUE(restarts(*next)) << *next;
       EXPECT_EQ(Alpha()->GetBrowserSize().y, view);
       EXPECT_EQ(Alpha()->GetDocumentSize().y, view) << "the scroll bars take the view's height";
     } else {
