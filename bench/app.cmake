@@ -176,3 +176,19 @@ if(TARGET plugrun AND TARGET testengine AND TARGET webkit)
     LINKS qv_webtools qv_workspaces qv_utl qv_test_support qv_test_wx
     DEPENDS plugrun testengine webkit qvinputhook)
 endif()
+
+# A tall page (10,000 elements, 69,000 pixels, a 1 MiB sheet) and a short
+# page after it in the real program's View and Design, against WebKit alone
+# in a window of the same size (our own bare WebKit window), until each
+# page's top is drawn on the screen (on a display).
+if(TARGET Quenvar AND TARGET webkit)
+  if(NOT TARGET PkgConfig::XTST)
+    pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
+  endif()
+  qv_add_executable(qv_bench_bare_webkit SOURCES bare_webkit_window.cpp LINKS PkgConfig::WEBKIT PkgConfig::GTK3
+    OUTPUT_DIR ${CMAKE_BINARY_DIR}/bench/support)
+  qv_add_benchmark(bench_tall_page_display DISPLAY SOURCES tall_page_display_bench.cpp xtest_key.cpp
+    LINKS PkgConfig::XTST PkgConfig::X11 qv_test_support qv_test_window_capture
+    DEFINES QV_BARE_WEBKIT="$<TARGET_FILE:qv_bench_bare_webkit>"
+    DEPENDS Quenvar plugrun webkit qvinputhook qv_bench_bare_webkit)
+endif()

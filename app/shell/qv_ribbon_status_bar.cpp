@@ -61,9 +61,10 @@ void CQVRibbonStatusBar::ShowValidationState(int running, int valid, int errorCo
   validationPane_->SetText(ValidationText(running, errorCount, warningCount));
   validationPane_->SetImageIndex(running != 0 ? 0 : (valid != 0 ? 1 : 2));
   LayoutElements();
+  // Painted at the main loop's next idle time: a navigation shows its
+  // state after the engines were asked for the page, not before.
   validationPane_->Refresh();
   Refresh(true);
-  Update();
 }
 
 void CQVRibbonStatusBar::OnSize(wxSizeEvent& event) {

@@ -45,6 +45,13 @@ constexpr int kFlagShift = 0x2;
 constexpr int kFlagAlt = 0x4;
 constexpr int kFlagSystemKey = 0x400;
 
+// A browser taller than its view by more rows than these gets the view's
+// height back when a new page is asked for. Painting that many rows of a
+// browser as wide as the default (1,280 pixels) takes WebKit about as long
+// as laying the page before it out again at the new height and waiting for
+// its next frame, which giving the height back costs.
+constexpr int kRowsWorthAHeightRestart = 2048;
+
 // The container got its new size from GTK's layout, which comes after the
 // wx size event: the engine's socket takes the container's allocation only
 // when the engine is placed, so the view places it again.
@@ -503,11 +510,33 @@ void CQVBrowserViewBase::LoadAddress(const wxString& url) {
   const tools::module_wstring address = utl::ToUtf16As<tools::module_wstring>(url);
   // A script address runs in the page shown: no navigation and no
   // completion follow it, so the page stays loaded, or loading, as it was.
-  if (!qvengine::Browser::RunsInShownPage(address)) {
+  const bool newPage = !qvengine::Browser::RunsInShownPage(address);
+  if (newPage) {
     pageLoaded_ = false;
     askedLoads_.push_back(url);
   }
   browser_.LoadUri(address);
+  // After the load is asked for: the engine lays the page before it out at
+  // the new height while it waits for the new page.
+  if (newPage) RestartAutomaticHeight();
+}
+
+void CQVBrowserViewBase::RestartAutomaticHeight() {
+  CQVContextData& settings = GetContextData(GetWorkspaceKey())->settings;
+  const int height = GetViewClientSizeKept().y;
+  if (settings->automaticSize == 0 || height <= 0 || browserSize_.y - height <= kRowsWorthAHeightRestart)
+    return;
+  // Measured again once every page of the workspace has loaded, also when
+  // the load is stopped before its page comes and the page before it stays.
+  settings->pageSizeApplied = 0;
+  settings->pageSizeRequested = 0;
+  browserSize_.y = height;
+  // The scroll bars take the shorter browser, and the view a position
+  // within it (a new address takes the workspace to its top anyway).
+  ApplyBrowserSize();
+  CExView::ScrollToY(GetScrollPosY());
+  UpdatePositionAndSize();
+  UpdateVerticalRuler(GetScrollPosY());
 }
 
 void CQVBrowserViewBase::OnNavigate(utl::PrivateMessageEvent& message) {

@@ -215,6 +215,16 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   // Asks the browser for a load of url: the page counts as loading, and the
   // load as asked for, until its navigation and completion come.
   void LoadAddress(const wxString& url);
+  // Called with each load of a new page. With the height following the
+  // page, a browser far taller than its view (the page before was tall)
+  // gets the view's height back, as a browser just made has it, and grows
+  // to the new page's height once every page of the workspace has loaded:
+  // the engine lays the new page out and paints it at the view's height.
+  // WebKit paints the whole of its view, up to 16,384 rows for a tall
+  // page, and a new page's first paint waited for that. A browser only a
+  // little taller keeps its height: laying the page before out again would
+  // cost more than the rows it saves.
+  void RestartAutomaticHeight();
   // What a navigation event is to the first-navigation flag: not the
   // browser's first navigation, the first one after this view asked the
   // browser for a load, or the first one without such a load.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "plugins/webkit/layout_child.h"
 #include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
 #include "plugins/webkit/typed_address.h"
@@ -301,7 +302,7 @@ void place(parts& p, plugin_api::browser_rect rect) {
   if (x.offset != p.askedX || y.offset != p.askedY || holdX != p.heldX || holdY != p.heldY ||
       (p.bandAskAgain && (holdX || holdY)))
     ask_band(p, x, y, holdX, holdY);
-  gtk_layout_move(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), rect.x + p.shownX, rect.y + p.shownY);
+  move_child(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), rect.x + p.shownX, rect.y + p.shownY);
   gtk_widget_set_size_request(GTK_WIDGET(p.view), std::max(x.length, 1), std::max(y.length, 1));
 }
 

@@ -8,6 +8,7 @@
 // its top to its end, and the page after it shows.
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "tests/app/shell/program_session.h"
@@ -165,10 +166,33 @@ TEST_F(BrowserViewProgramTest, APageTallerThanWebKitDrawsShowsToItsEndAndAPageAf
   qv_test::KeepShot(
       qv_test::capture_screen(x_ + page_area().x, y_ + page_area().y, page_area().width, page_area().height),
       "tall_page_end");
-  // A later page shows whole, measured at its own height.
+  // A later page shows whole, measured at its own height. It starts in a
+  // browser as tall as the view, given with the load, before the engine
+  // completes the page (the zoom its view gives it then): no engine lays
+  // the new page out 69,000 pixels tall first.
   const std::size_t later = journal().size();
   ASSERT_TRUE(type_address(server.url("/a")));
   EXPECT_TRUE(webkit_shows(kPageA));
+  ASSERT_TRUE(journal_has(call("SetZoomLevel", "1"), later));
+  {
+    const std::vector<std::string> lines = journal();
+    const auto load = std::find(lines.begin() + static_cast<std::ptrdiff_t>(later), lines.end(),
+                                call("LoadUri", server.url("/a")));
+    ASSERT_NE(load, lines.end());
+    const auto next = std::find_if(load, lines.end(), [&](const std::string& line) {
+      return line.rfind(call("SetPositionAndSize"), 0) == 0 || line.rfind(call("SetZoomLevel"), 0) == 0;
+    });
+    ASSERT_NE(next, lines.end());
+    ASSERT_EQ(next->rfind(call("SetPositionAndSize"), 0), 0u) << "the completion came first: " << *next;
+    int x = -1, y = -1, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(next->c_str() + call("SetPositionAndSize").size(), " %d %d %d %d", &x, &y, &width,
+                          &height),
+              4)
+        << *next;
+    EXPECT_EQ(width, 1280);
+    EXPECT_GT(height, 0);
+    EXPECT_LE(height, page_area().height) << *next;
+  }
   EXPECT_TRUE(qv_test::eventually(
       [&] { return !matching(call("SetPositionAndSize", "0 0 1280 3000"), later).empty(); }, 60000ms))
       << [&] {

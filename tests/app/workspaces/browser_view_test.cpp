@@ -576,6 +576,67 @@ TEST_F(BrowserViewTest, ARightClickInTheEngineOpensTheMenuAtThePointerAndAPressI
 // timer applied the sizes without it has the timer apply them again; an
 // answer while the timer still waits, or with automatic size off, leaves
 // the flags alone.
+// With the height following the page, a browser far taller than its view
+// gets the view's height back with a new address, before the page comes,
+// and is measured again once loaded; a little taller, or of a fixed
+// height, or asked for a script address, it keeps its height.
+TEST_F(BrowserViewTest, ANewAddressGivesABrowserFarTallerThanItsViewTheViewsHeightFirst) {
+  const struct {
+    const char* name;
+    int automaticSize;
+    int taller;  // than the view
+    const char* address;
+    bool restarted;
+  } cases[] = {
+      {"far taller", 1, 5000, "http://tall-then-a.test/", true},
+      {"a little taller", 1, 1000, "http://tall-then-b.test/", false},
+      {"a fixed height", 0, 5000, "http://tall-then-c.test/", false},
+      {"a script address", 1, 5000, "javascript:void 0", false},
+  };
+  CQVContextData& settings = GetContextData(kKey)->settings;
+  const int view = Alpha()->GetViewClientSizeKept().y;
+  ASSERT_GT(view, 0);
+  const int width = Alpha()->GetBrowserSize().x;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings->automaticSize = c.automaticSize;
+    const int tall = view + c.taller;
+    GetViewLists(kKey)->browserViews.SetBrowserSize(wxSize(width, tall));
+    Settle();
+    const std::size_t mark = Journal("alpha.txt").size();
+    utl::SendPrivateMessage(Alpha(), WM_QV_LOADURLSTRING, 0, utl::CopyOf(wxString(c.address)));
+    Settle();
+    const Lines sizes = Matching("alpha.txt", "SetPositionAndSize " + alpha_ + " ", mark);
+    // The rectangle, then the engine's own flag.
+    const std::string restart =
+        "SetPositionAndSize " + alpha_ + " 0 0 " + std::to_string(width) + " " + std::to_string(view) + " ";
+    const auto restarts = [&](const std::string& line) { return line.rfind(restart, 0) == 0; };
+    if (c.restarted) {
+      ASSERT_TRUE(JournalHas("alpha.txt", "LoadUri " + alpha_ + " " + c.address, mark));
+      // Given with the load, before the completion's zoom (the engine
+      // library's own scripts may come between).
+      const Lines after = Journal("alpha.txt");
+      const auto load = std::find(after.begin() + static_cast<std::ptrdiff_t>(mark), after.end(),
+                                  "LoadUri " + alpha_ + " " + c.address);
+      ASSERT_NE(load, after.end());
+      const auto next = std::find_if(load, after.end(), [&](const std::string& line) {
+        return line.rfind("SetPositionAndSize " + alpha_ + " ", 0) == 0 ||
+               line.rfind("SetZoomLevel " + alpha_ + " ", 0) == 0;
+      });
+      ASSERT_NE(next, after.end());
+      EXPECT_TRUE(restarts(*next)) << *next;
+      EXPECT_EQ(Alpha()->GetBrowserSize().y, view);
+      EXPECT_EQ(Alpha()->GetDocumentSize().y, view) << "the scroll bars take the view's height";
+    } else {
+      EXPECT_EQ(std::count_if(sizes.begin(), sizes.end(), restarts), 0);
+      EXPECT_EQ(Alpha()->GetBrowserSize().y, tall);
+    }
+    EXPECT_EQ(Beta()->GetBrowserSize().y, tall) << "only the view asked for the load";
+    ASSERT_TRUE(Until([&] { return Alpha()->IsPageLoaded(); }));
+  }
+  settings->automaticSize = 1;
+}
+
 TEST_F(BrowserViewTest, APageSizeAnswerAfterTheSizesWereAppliedHasThemAppliedAgain) {
   const struct {
     const char* name;

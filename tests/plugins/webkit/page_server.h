@@ -1,7 +1,9 @@
 #pragma once
 
 // A small HTTP server on 127.0.0.1 for the WebKit plugin's tests: serves
-// fixed pages by path, one thread per connection, "Connection: close".
+// fixed pages by path, one thread per connection, "Connection: close"; a
+// path ending in .css is served as a style sheet, one in .js as a script,
+// the others as HTML.
 //
 //   qv_test::page_server server({{"/a", "<p>a</p>"}});
 //   std::string url = server.url("/a");     // http://127.0.0.1:<port>/a
@@ -148,7 +150,8 @@ class page_server {
     const std::string body = found == pages_.end() ? "not found" : found->second;
     const std::string head =
         std::string(found == pages_.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
-        "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+        "\r\nContent-Type: " + content_type(path) +
+        "; charset=utf-8\r\nCache-Control: no-store\r\n"
         "Content-Length: " +
         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     const std::string answer = head + body;
@@ -159,6 +162,18 @@ class page_server {
       sent += static_cast<std::size_t>(put);
     }
     close(client);
+  }
+
+  // The media type by the path's ending: a style sheet or a script served
+  // as HTML is refused by a page in standards mode.
+  static std::string content_type(const std::string& path) {
+    const auto ends = [&](const std::string& ending) {
+      return path.size() >= ending.size() &&
+             path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    if (ends(".css")) return "text/css";
+    if (ends(".js")) return "text/javascript";
+    return "text/html";
   }
 
   // Holds a slow page back for slowDelay_, until the server stops or until

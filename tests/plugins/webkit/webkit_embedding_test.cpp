@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "plugin_api/plugin_interface.h"
+#include "plugins/webkit/layout_child.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/eventually.h"
 #include "tests/support/text.h"
@@ -288,6 +289,56 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndF
 
   entry<plugin_api::DeinitializePlugin_fn>(library, "DeinitializePlugin")();
   gtk_widget_destroy(plug);
+}
+
+// The browser's view is placed again at every new document, band and zoom,
+// mostly where it stands: only a move to another place lays it out again.
+TEST(WebKitLayoutChildTest, AMoveToWhereTheChildIsLaysNothingOutAgain) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+  GtkWidget* child = gtk_drawing_area_new();
+  gtk_widget_set_size_request(child, 40, 30);
+  gtk_layout_put(GTK_LAYOUT(layout), child, 0, 0);
+  gtk_container_add(GTK_CONTAINER(window), layout);
+  gtk_window_resize(GTK_WINDOW(window), 200, 100);
+  int layouts = 0;
+  g_signal_connect(
+      child, "size-allocate",
+      G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer count) { ++*static_cast<int*>(count); }), &layouts);
+  gtk_widget_show_all(window);
+  ASSERT_TRUE(run_until([&] { return layouts > 0; }));
+  struct step {
+    int x, y;
+    bool laidOut;
+  };
+  const step steps[] = {{10, 20, true}, {10, 20, false}, {10, 21, true}, {11, 21, true}, {11, 21, false}};
+  // Two frames of the window's clock: its layout runs in each.
+  const auto two_frames = [&] {
+    int frames = 0;
+    const guint id = gtk_widget_add_tick_callback(
+        layout,
+        [](GtkWidget*, GdkFrameClock*, gpointer count) -> gboolean {
+          ++*static_cast<int*>(count);
+          return G_SOURCE_CONTINUE;
+        },
+        &frames, nullptr);
+    const bool ran = run_until([&] { return frames >= 2; });
+    gtk_widget_remove_tick_callback(layout, id);
+    return ran;
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.x) + ", " + std::to_string(s.y));
+    const int before = layouts;
+    webkit_plugin::move_child(GTK_LAYOUT(layout), child, s.x, s.y);
+    ASSERT_TRUE(two_frames());
+    EXPECT_EQ(layouts > before, s.laidOut);
+    GtkAllocation at;
+    gtk_widget_get_allocation(child, &at);
+    EXPECT_EQ(at.x, s.x);
+    EXPECT_EQ(at.y, s.y);
+  }
+  gtk_widget_destroy(window);
 }
 
 }  // namespace

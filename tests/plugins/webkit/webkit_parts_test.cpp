@@ -22,6 +22,7 @@
 #include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
 #include "plugins/webkit/typed_address.h"
+#include "tests/plugins/webkit/page_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -399,6 +400,40 @@ TEST_F(WebKitLibraryTest, QueriesAnswerTheCatalogueKeysInTheirTypes) {
   setBool(1007, false, &ok);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(getBool(1007, &ok));  // unchanged
+}
+
+// The tests' page server names what it serves by the path's ending: a page
+// in standards mode takes a linked sheet or script only with its own type.
+TEST(WebKitPageServerTest, SheetsAndScriptsAreServedWithTheirOwnTypes) {
+  qv_test::page_server server({{"/site.css", "p {}"}, {"/app.js", "1;"}, {"/page", "<p>x</p>"}});
+  const auto head_of = [&](const std::string& path) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(server.url("").substr(17))));
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+      if (send(s, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t got; (got = read(s, buffer, sizeof buffer)) > 0;)
+          answer.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+    close(s);
+    return answer.substr(0, answer.find("\r\n\r\n"));
+  };
+  const std::pair<const char*, const char*> rows[] = {
+      {"/site.css", "Content-Type: text/css; charset=utf-8"},
+      {"/app.js", "Content-Type: text/javascript; charset=utf-8"},
+      {"/page", "Content-Type: text/html; charset=utf-8"},
+  };
+  for (const auto& [path, type] : rows) {
+    SCOPED_TRACE(path);
+    const std::string head = head_of(path);
+    EXPECT_NE(head.find(std::string("\r\n") + type + "\r\n"), std::string::npos) << head;
+  }
 }
 
 }  // namespace
