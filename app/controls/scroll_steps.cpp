@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "app/utl/virtual_keys.h"
 
-// The virtual keys that scroll.
-constexpr int kVkPageUp = 0x21;
-constexpr int kVkPageDown = 0x22;
-constexpr int kVkEnd = 0x23;
-constexpr int kVkHome = 0x24;
-constexpr int kVkLeft = 0x25;
-constexpr int kVkUp = 0x26;
-constexpr int kVkRight = 0x27;
-constexpr int kVkDown = 0x28;
+namespace {
 
 struct KeyRow {
   int virtualKey;

@@ -22,19 +22,7 @@
 #include <cstdint>
 #include <functional>
 
-// Virtual keys of the table.
-constexpr int kVkTab = 0x09;
-constexpr int kVkMenu = 0x12;
-constexpr int kVkHome = 0x24;
-constexpr int kVkLeft = 0x25;
-constexpr int kVkRight = 0x27;
-constexpr int kVkF1 = 0x70;
-constexpr int kVkF5 = 0x74;
-constexpr int kVkF6 = 0x75;
-constexpr int kVkF9 = 0x78;
-constexpr int kVkF10 = 0x79;
-constexpr int kVkF11 = 0x7A;
-constexpr int kVkF12 = 0x7B;
+#include "app/utl/virtual_keys.h"
 
 struct ShortcutKey {
   int virtualKey = 0;

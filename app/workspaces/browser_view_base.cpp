@@ -15,6 +15,7 @@
 #include "app/controls/scroll_steps.h"
 #include "app/utl/module_text.h"
 #include "app/utl/url_helpers.h"
+#include "app/utl/virtual_keys.h"
 #include "app/workspaces/automatic_height.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
@@ -38,8 +39,7 @@ wxMenu* CQVBrowserViewBase::openMenu_ = nullptr;
 
 namespace {
 
-// The Windows virtual key of F4, and the key flags of an engine key event.
-constexpr int kVkF4 = 0x73;
+// The key flags of an engine key event.
 constexpr int kFlagCtrl = 0x1;
 constexpr int kFlagShift = 0x2;
 constexpr int kFlagAlt = 0x4;

@@ -5,6 +5,7 @@
 #include "app/controls/menu_resources.h"
 #include "app/utl/shell_folders.h"
 #include "app/utl/url_helpers.h"
+#include "app/utl/virtual_keys.h"
 #include "app/workspaces/compare_frames.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/page_source.h"
@@ -15,8 +16,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(CQVWorkspaceCompareBrowserView, CQVBrowserViewBase);
 
 namespace {
 
-// The Windows virtual keys of the view's shortcuts.
-constexpr int kVkF5 = 0x74;
+// The letter keys of the view's shortcuts.
 constexpr int kVkO = 'O';
 constexpr int kVkR = 'R';
 constexpr int kVkU = 'U';

@@ -4,6 +4,7 @@
 
 #include "app/controls/menu_resources.h"
 #include "app/utl/key_state.h"
+#include "app/utl/virtual_keys.h"
 #include "app/workspaces/browser_engines.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/rulers.h"
@@ -12,11 +13,6 @@
 #include "app/workspaces/workspace_messages.h"
 
 namespace {
-
-// Windows virtual-key numbers of the tab keys.
-constexpr int kVkTab = 0x09;
-constexpr int kVkLeft = 0x25;
-constexpr int kVkRight = 0x27;
 
 bool IsKeyDownMessage(unsigned int message) {
   return message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_QV_ENGINE_KEYDOWN ||
