@@ -77,13 +77,35 @@ TEST_F(BrowserViewProgramTest, TheWheelInWebKitsPageScrollsBothViews) {
   ASSERT_TRUE(type_address(server.url("/a")));
   ASSERT_TRUE(webkit_shows(kPageA));
   ASSERT_TRUE(journal_has(call("LoadUri", server.url("/a"))));
+  // The views have taken the page's height (Auto): before that there is
+  // nothing to scroll, and a wheel step then moves nothing.
+  ASSERT_TRUE(qv_test::eventually(
+      [&] {
+        for (const std::string& line : matching(call("SetPositionAndSize") + " 0 0 ")) {
+          int width = 0, height = 0;
+          if (std::sscanf(line.c_str() + call("SetPositionAndSize").size(), " 0 0 %d %d", &width, &height) == 2 &&
+              height >= 3000)
+            return true;
+        }
+        return false;
+      },
+      60000ms));
   const std::size_t mark = journal().size();
   ASSERT_TRUE(activate());
-  ASSERT_TRUE(
-      xdo({"mousemove", std::to_string(x_ + webkit_x()), std::to_string(y_ + page_y()), "click", "5"}));
+  ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + webkit_x()), std::to_string(y_ + page_y())}));
+  // The toolkit may drop the first notch after the pointer comes into a
+  // window where the X server reports the wheel as smooth scrolling (it has
+  // no earlier position of the wheel to measure from): a notch that moved
+  // nothing is turned again, up to three times.
+  const auto moved = [&] { return !matching(call("SetPositionAndSize") + " 0 -", mark).empty(); };
+  for (int notch = 0; notch < 3 && !moved(); ++notch) {
+    ASSERT_TRUE(xdo({"click", "5"}));
+    qv_test::eventually(moved, 3000ms);
+  }
   // The test engine's page moves up by one wheel step.
-  ASSERT_TRUE(qv_test::eventually(
-      [&] { return !matching(call("SetPositionAndSize") + " 0 -30 ", mark).empty(); }, 60000ms));
+  ASSERT_TRUE(qv_test::eventually(moved, 60000ms));
+  const std::vector<std::string> moves = matching(call("SetPositionAndSize") + " 0 -", mark);
+  EXPECT_EQ(moves.front().rfind(call("SetPositionAndSize") + " 0 -30 ", 0), 0u) << moves.front();
 }
 
 TEST_F(BrowserViewProgramTest, ARightClickInThePageOpensTheMenuAtThePointerAndAPressClosesIt) {
