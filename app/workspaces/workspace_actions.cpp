@@ -5,6 +5,10 @@
 #include "app/workspaces/web_tool_pane.h"
 #include "app/workspaces/workspace_host.h"
 
+#include <wx/app.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
 namespace {
 
 // The current tab key with that tab's mode.
@@ -20,6 +24,32 @@ void ValidateAndLoadBackground(const CQVWorkspaceKey& key, const wxString& url) 
   if (IQVWebToolPane* pane = CQVContext::Instance().GetTab(key.tab)->webToolPane) pane->Navigate(url);
 }
 
+// ValidateAndLoadBackground once the engines have their loads (posted
+// before): clearing the web tools and starting the validation and the
+// background document ahead of them held every page back by as long. It
+// goes with the web tool pane: a pane closed with its tab, or its frame
+// on its way out, starts nothing.
+void ValidateAndLoadBackgroundAfterTheLoads(const CQVWorkspaceKey& key, const wxString& url) {
+  IQVWebToolPane* pane = CQVContext::Instance().GetTab(key.tab)->webToolPane;
+  wxWindow* window = pane != nullptr ? pane->GetPaneWindow() : nullptr;
+  if (window == nullptr || wxTheApp == nullptr) {
+    ValidateAndLoadBackground(key, url);
+    return;
+  }
+  // On the app's own queue, behind the loads.
+  wxTheApp->CallAfter([pane = wxWeakRef<wxWindow>(window), key, url] {
+    if (!pane) return;
+    // A floating pane's frame is not the main window's child.
+    CQVWorkspaceHost* host = GetWorkspaceHost();
+    for (wxWindow* top : {wxGetTopLevelParent(pane.get()), host != nullptr ? host->GetMainWindow() : nullptr})
+      if (top != nullptr && (top->IsBeingDeleted() || wxTheApp->IsScheduledForDestruction(top))) return;
+    CQVContext& context = CQVContext::Instance();
+    if (pane->IsBeingDeleted() || !context.HasTab(key.tab)) return;
+    IQVWebToolPane* now = context.GetTab(key.tab)->webToolPane;
+    if (now != nullptr && now->GetPaneWindow() == pane.get()) ValidateAndLoadBackground(key, url);
+  });
+}
+
 }  // namespace
 
 void NavigateWorkspace(const CQVWorkspaceKey& key, const wxString& url, bool addToHistory, bool clearCss,
@@ -28,12 +58,10 @@ void NavigateWorkspace(const CQVWorkspaceKey& key, const wxString& url, bool add
   CQVContext::Impl::Data* record = GetContextData(key);
   record->settings.SetUrl(url);
   if (clearCss) record->css.clear();
-  if (key.mode == kWorkspaceModeDesign) {
-    record->lists.browserViews.MarkHtmlElement(nullptr);
-    ValidateAndLoadBackground(key, url);
-  }
+  if (key.mode == kWorkspaceModeDesign) record->lists.browserViews.MarkHtmlElement(nullptr);
   record->lists.browserViews.PostLoadUrl(sourceView);
   record->lists.views.ResetScroll();
+  if (key.mode == kWorkspaceModeDesign) ValidateAndLoadBackgroundAfterTheLoads(key, url);
   if (addToHistory) record->history.Add(url);
 }
 

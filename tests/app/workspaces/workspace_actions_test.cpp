@@ -140,8 +140,22 @@ TEST_F(WorkspaceActionsTest, ADesignNavigationMovesTheWebToolsAlongAndAViewNavig
         css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { color: red }"));
   }
   log.clear();
+  // What the web tools stood at when each engine's view got its load.
+  std::vector<std::string> toolsAtLoad;
+  for (qv_test::fake_browser_view* v : {&designWindows.a, &designWindows.b})
+    v->target.during = [&](const qv_test::recording_target::message& m) {
+      if (m.number == WM_QV_LOADURL)
+        toolsAtLoad.push_back(utl::ToUtf8(controller->GetUrl()) + (started.empty() ? "" : " validating"));
+    };
 
   NavigateWorkspace(design, "http://a.test/page.html", true, true, nullptr);
+  // The engines get their loads first: the web tools are cleared and the
+  // validation and the background document started after them, so none of
+  // it holds a load back.
+  EXPECT_EQ(controller->GetUrl(), "");
+  EXPECT_TRUE(started.empty());
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(toolsAtLoad, (std::vector<std::string>{"", ""}));
   CQVContext::Impl::Data* record = GetContextData(design);
   EXPECT_EQ(record->settings.GetUrl(), "http://a.test/page.html");
   EXPECT_TRUE(record->css.empty());
@@ -185,6 +199,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   Show(kWorkspaceModeDesign);
   CQVContext::Impl::Data* record = GetContextData(design);
   NavigateWorkspace(design, "http://first.test/", true, true, nullptr);
+  qv_test::wx_pump_pending();
   received(windows.a);
   received(windows.b);
   started.clear();
@@ -197,6 +212,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   record->css.insert(css::css_package(css::CssStyleSheetAddress(u"http://a.test/s.css"), u"p { margin: 0 }"));
   NavigateWorkspace(design, "", true, true, nullptr);
   NavigateCurrentWorkspace("", true, true);
+  qv_test::wx_pump_pending();
   EXPECT_EQ(record->settings.GetUrl(), "http://first.test/");
   EXPECT_EQ(record->history.GetEntries().size(), 1u);
   EXPECT_FALSE(record->css.empty());
@@ -207,6 +223,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   // Back and Next: no history entry, CSS cleared; an engine that navigated
   // on its own is not told to load again; clear CSS off keeps the package.
   NavigateWorkspace(design, "http://back.test/", false, false, windows.a.GetMessageTarget());
+  qv_test::wx_pump_pending();
   EXPECT_EQ(record->history.GetEntries().size(), 1u);
   EXPECT_EQ(record->history.GetIndex(), 0);
   EXPECT_FALSE(record->css.empty());
@@ -216,6 +233,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   // about:blank loads everywhere and is not validated.
   started.clear();
   NavigateCurrentWorkspace("about:blank", true, true);
+  qv_test::wx_pump_pending();
   EXPECT_EQ(BackgroundAddress(controller), "about:blank");
   EXPECT_TRUE(started.empty());
   EXPECT_EQ(record->history.GetEntries().back(), "about:blank");
@@ -224,6 +242,7 @@ TEST_F(WorkspaceActionsTest, NavigationEdgeCases) {
   qv_test::fake_browser_view other("other", log, {5, kWorkspaceModeDesign});
   GetViewLists({5, kWorkspaceModeDesign})->browserViews.Add(&other);
   NavigateWorkspace({5, kWorkspaceModeDesign}, "http://other.test/", true, true, nullptr);
+  qv_test::wx_pump_pending();
   EXPECT_EQ(GetContextData({5, kWorkspaceModeDesign})->settings.GetUrl(), "http://other.test/");
   EXPECT_EQ(record->settings.GetUrl(), "about:blank");
   EXPECT_EQ(started, std::vector<wxString>{"5 0"});
