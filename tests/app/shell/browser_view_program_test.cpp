@@ -83,7 +83,8 @@ TEST_F(BrowserViewProgramTest, TheWheelInWebKitsPageScrollsBothViews) {
       [&] {
         for (const std::string& line : matching(call("SetPositionAndSize") + " 0 0 ")) {
           int width = 0, height = 0;
-          if (std::sscanf(line.c_str() + call("SetPositionAndSize").size(), " 0 0 %d %d", &width, &height) == 2 &&
+          if (std::sscanf(line.c_str() + call("SetPositionAndSize").size(), " 0 0 %d %d", &width, &height) ==
+                  2 &&
               height >= 3000)
             return true;
         }
