@@ -59,7 +59,7 @@ endif()
 # 10,000-element page and back, with WebKit and the web tool pane open (on
 # a display).
 if(TARGET Quenvar AND TARGET webkit)
-  qv_add_benchmark(bench_page_round_trip_memory DISPLAY SOURCES page_round_trip_memory_bench.cpp
+  qv_add_benchmark(bench_page_round_trip_memory DISPLAY SOURCES page_round_trip_memory_bench.cpp installed_program.cpp
     LINKS qv_test_support qv_test_window_capture
     DEPENDS Quenvar plugrun webkit qvinputhook)
 endif()
@@ -187,7 +187,7 @@ if(TARGET Quenvar AND TARGET webkit)
   endif()
   qv_add_executable(qv_bench_bare_webkit SOURCES bare_webkit_window.cpp LINKS PkgConfig::WEBKIT PkgConfig::GTK3
     OUTPUT_DIR ${CMAKE_BINARY_DIR}/bench/support)
-  qv_add_benchmark(bench_tall_page_display DISPLAY SOURCES tall_page_display_bench.cpp xtest_key.cpp
+  qv_add_benchmark(bench_tall_page_display DISPLAY SOURCES tall_page_display_bench.cpp installed_program.cpp xtest_key.cpp
     LINKS PkgConfig::XTST PkgConfig::X11 qv_test_support qv_test_window_capture
     DEFINES QV_BARE_WEBKIT="$<TARGET_FILE:qv_bench_bare_webkit>"
     DEPENDS Quenvar plugrun webkit qvinputhook qv_bench_bare_webkit)

@@ -24,16 +24,12 @@
 // then on the memory stays within a few MB: at most 8 MB over the eighteen
 // round trips after them).
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,18 +37,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/controls/control_ids.h"
 #include "app/shell/ribbon_ids.h"
+#include "bench/installed_program.h"
 #include "bench/rule_sheet.h"
 #include "tests/plugins/webkit/page_server.h"
-#include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/window_capture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = qv_bench::Clock;
 
 constexpr int kRoundTrips = 20;
 // The round trips whose memory the growth starts from: the first ones fill
@@ -74,22 +67,11 @@ std::string Page(const std::string& name, const std::string& body, const std::st
          "&' + Date.now(); };</script></body></html>";
 }
 
-std::string LargeBody() {
-  std::string body;
-  for (int section = 0; section < 100; ++section) {
-    body += "<div class=\"section\">";
-    for (int p = 0; p < 99; ++p)
-      body += "<p id=\"p" + std::to_string(section * 100 + p) + "\">paragraph " + std::to_string(p) + "</p>";
-    body += "</div>";
-  }
-  return body;
-}
-
 qv_test::page_server& Server() {
   static qv_test::page_server instance(
       {{"/home", Page("home", "<h1>Home</h1><p>A small page.</p>")},
        {"/big.css", Sheet()},
-       {"/big", Page("big", LargeBody(), "<link rel=\"stylesheet\" href=\"/big.css\">")}},
+       {"/big", Page("big", qv_bench::paragraph_sections(), "<link rel=\"stylesheet\" href=\"/big.css\">")}},
       10min);
   return instance;
 }
@@ -102,53 +84,12 @@ std::size_t Reports(const std::string& name) {
   return count;
 }
 
-bool Wait(const std::function<bool()>& done, Clock::duration bound) {
-  const Clock::time_point until = Clock::now() + bound;
-  while (!done()) {
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Resident memory of a process in KiB (0 when it cannot be read).
 long RssKiB(pid_t pid) {
-  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  std::istringstream status(qv_bench::read_file("/proc/" + std::to_string(pid) + "/status"));
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   return 0;
-}
-
-// Processor time (user and system) a process has taken, in clock ticks.
-long long CpuTicks(pid_t pid) {
-  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  // After the name: the state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
-  }
-  return utime + stime;
-}
-
-// The processes whose parent is pid.
-std::vector<pid_t> ChildrenOf(pid_t pid) {
-  std::vector<pid_t> children;
-  std::istringstream list(
-      ReadFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children"));
-  for (pid_t child = 0; list >> child;) children.push_back(child);
-  return children;
 }
 
 // Waits until the process has been at rest for a second: two half seconds
@@ -157,11 +98,11 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
 bool AtRest(pid_t pid) {
   const long ticksPerHalfSecond = ::sysconf(_SC_CLK_TCK) / 2;
   const Clock::time_point until = Clock::now() + 120s;
-  long long before = CpuTicks(pid);
+  long long before = qv_bench::cpu_ticks(pid);
   int quiet = 0;
   while (Clock::now() < until) {
     std::this_thread::sleep_for(500ms);
-    const long long now = CpuTicks(pid);
+    const long long now = qv_bench::cpu_ticks(pid);
     if (now < 0) return false;
     quiet = now - before <= ticksPerHalfSecond / 10 ? quiet + 1 : 0;
     if (quiet == 2) return true;
@@ -170,75 +111,24 @@ bool AtRest(pid_t pid) {
   return false;
 }
 
-// The program's geometry report (QV_LAYOUT_REPORT): the rectangle of the
-// first element of a kind with the id or the caption.
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-};
-
-Rect Find(const std::string& report, const std::string& kind, int id, const std::string& caption = "") {
-  std::istringstream lines(ReadFile(report));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::string k, c;
-    int i = 0;
-    Rect r;
-    if (!(in >> k >> i >> r.x >> r.y >> r.width >> r.height)) continue;
-    std::getline(in >> std::ws, c);
-    if (k == kind && (caption.empty() ? i == id : c == caption) && !r.empty()) return r;
-  }
-  return Rect();
-}
-
-bool Xdo(const std::vector<std::string>& args) {
-  qv_test::child_process child("/usr/bin/xdotool", args);
-  return child.wait_for_exit(30s) && child.exit_code() == 0;
-}
-
+// The installed program started in the Design workspace with the home page.
 class Program {
  public:
-  Program() {
-    for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
-      ::mkdir(dir_.file(folder).c_str(), 0700);
-    std::ofstream(dir_.file("config/Quenvar/config.ini"))
-        << "Version=1\nHomePage=" << Server().url("/home") << "\nStartup=0\nLastWorkspace=0\n";
-    // The page validation asks a service that is not there, never the
-    // public one.
-    std::ofstream(dir_.file("config/Quenvar/profile.ini"))
-        << "[Settings/WebTool]\nValidatorAddress=" << Server().url("/validator") << "\n";
-    ::setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-    ::setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("QV_LAYOUT_REPORT", report().c_str(), 1);
-    program_ = std::make_unique<qv_test::child_process>(std::string(QV_OUTPUT_DIR) + "/Quenvar",
-                                                        std::vector<std::string>{});
-    ::unsetenv("TMPDIR");
-  }
-  ~Program() {
-    if (window_ != 0) qv_test::request_close(window_);
-    if (!program_->wait_for_exit(60s)) program_->kill();
-  }
+  Program() : program_(Server().url("/home"), 0, Server().url("/validator")) {}
 
-  pid_t pid() const { return program_->pid(); }
-  std::string report() const { return dir_.file("layout.txt"); }
+  pid_t pid() const { return program_.pid(); }
 
   // The main window shown, WebKit's pane turned on with the home page and
   // the web tool pane opened; an error text, or empty.
   std::string Start() {
-    if (!Wait(
-            [&] {
-              for (unsigned long w : qv_test::client_windows_of(pid()))
-                if (qv_test::is_viewable(w) && qv_test::window_title(w) == "Untitled - Quenvar") window_ = w;
-              return window_ != 0;
-            },
-            120s))
-      return "no main window";
-    if (!ClickWhenShown("button", 0, "WebKit")) return "no WebKit button";
-    if (!Wait([] { return Reports("home") > 0; }, 120s)) return "WebKit did not load the home page";
-    if (!ClickWhenShown("button", ID_WEB_TOOL)) return "no WebTool button";
-    if (!Wait([&] { return !Find(report(), "webtool_tab", 0, "HTML").empty(); }, 60s))
+    if (!program_.wait_for_main_window(120s)) return "no main window";
+    if (!program_.click_when_shown("button", 0, "WebKit")) return "no WebKit button";
+    if (!qv_bench::wait_until([] { return Reports("home") > 0; }, 120s))
+      return "WebKit did not load the home page";
+    if (!program_.click_when_shown("button", ID_WEB_TOOL)) return "no WebTool button";
+    if (!qv_bench::wait_until(
+            [&] { return !qv_bench::find_in_layout(program_.report(), "webtool_tab", 0, "HTML").empty(); },
+            60s))
       return "the web tool pane did not open";
     if (!AtRest(pid())) return "the program did not come to rest";
     return std::string();
@@ -248,42 +138,22 @@ class Program {
   // not report its load.
   bool RoundTrip() {
     const std::size_t big = Reports("big"), home = Reports("home");
-    const Rect field = Find(report(), "control", ID_ADDRESS_BAR);
-    if (field.empty() || !Activate()) return false;
-    if (!Xdo({"mousemove", "--window", Id(), std::to_string(field.x + std::min(field.width / 4, 80)),
-              std::to_string(field.y + field.height / 2), "click", "1"}))
-      return false;
-    if (!Xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) ||
-        !Xdo({"type", "--delay", "2", Server().url("/big")}) || !Xdo({"key", "Return"}))
-      return false;
-    if (!Wait([&] { return Reports("big") > big; }, 120s) || !AtRest(pid())) return false;
-    if (!ClickWhenShown("button", ID_BACK)) return false;
-    return Wait([&] { return Reports("home") > home; }, 120s) && AtRest(pid());
+    if (!program_.type_address(Server().url("/big")) || !qv_bench::xdo({"key", "Return"})) return false;
+    if (!qv_bench::wait_until([&] { return Reports("big") > big; }, 120s) || !AtRest(pid())) return false;
+    if (!program_.click_when_shown("button", ID_BACK)) return false;
+    return qv_bench::wait_until([&] { return Reports("home") > home; }, 120s) && AtRest(pid());
   }
 
   // The WebKit host: the child of the program that has children of its own
   // (WebKit's processes).
   pid_t Host() const {
-    for (pid_t child : ChildrenOf(pid()))
-      if (!ChildrenOf(child).empty()) return child;
+    for (pid_t child : qv_bench::children_of(pid()))
+      if (!qv_bench::children_of(child).empty()) return child;
     return 0;
   }
 
  private:
-  std::string Id() const { return std::to_string(window_); }
-  bool Activate() { return Xdo({"windowactivate", "--sync", Id()}); }
-  // A click on the upper part of a reported element (a ribbon button's
-  // picture), once the report shows it.
-  bool ClickWhenShown(const std::string& kind, int id, const std::string& caption = "") {
-    Rect r;
-    if (!Wait([&] { return !(r = Find(report(), kind, id, caption)).empty(); }, 60s)) return false;
-    return Activate() && Xdo({"mousemove", "--window", Id(), std::to_string(r.x + r.width / 2),
-                              std::to_string(r.y + std::max(1, r.height / 3)), "click", "1"});
-  }
-
-  qv_test::temp_dir dir_;
-  std::unique_ptr<qv_test::child_process> program_;
-  unsigned long window_ = 0;
+  qv_bench::installed_program program_;
 };
 
 std::vector<double> g_program_mib, g_host_mib;

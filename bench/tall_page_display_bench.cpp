@@ -36,7 +36,6 @@
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,29 +43,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/controls/control_ids.h"
 #include "app/shell/ribbon_ids.h"
+#include "bench/installed_program.h"
 #include "bench/rule_sheet.h"
 #include "bench/xtest_key.h"
 #include "tests/plugins/webkit/page_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_pixels.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/window_capture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Clock = qv_bench::Clock;
+using qv_bench::wait_until;
 
 constexpr double kGoal = 1.3;
 // The browser width the program gives its engines (the ribbon's default).
@@ -112,13 +110,7 @@ std::string TallSheet() {
 }
 
 std::string TallPage() {
-  std::string body = Band(kTallColour);
-  for (int section = 0; section < 100; ++section) {
-    body += "<div class=\"section\">";
-    for (int p = 0; p < 99; ++p)
-      body += "<p id=\"p" + std::to_string(section * 100 + p) + "\">paragraph " + std::to_string(p) + "</p>";
-    body += "</div>";
-  }
+  const std::string body = Band(kTallColour) + qv_bench::paragraph_sections();
   return "<!DOCTYPE html><html><head><title>tall</title><link rel=\"stylesheet\" href=\"/tall.css\"></head>"
          "<body style=\"margin:0\">" +
          body + "</body></html>";
@@ -134,22 +126,6 @@ qv_test::page_server& Server() {
   return instance;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool Wait(const std::function<bool()>& done, Clock::duration bound, Clock::duration step = 20ms) {
-  const Clock::time_point until = Clock::now() + bound;
-  while (!done()) {
-    if (Clock::now() >= until) return false;
-    std::this_thread::sleep_for(step);
-  }
-  return true;
-}
-
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
@@ -161,38 +137,18 @@ double Median(std::vector<double> values) {
   return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2.0;
 }
 
-// Processor time (user and system) a process has taken, in clock ticks; -1
-// once it is gone.
-long long CpuTicks(pid_t pid) {
-  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  // After the name: the state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::atoll(field.c_str());
-    if (i == 15) stime = std::atoll(field.c_str());
-  }
-  return utime + stime;
-}
-
 // The process and all its descendants (an engine's host and WebKit's own
 // processes under it).
 std::vector<pid_t> ProcessTree(pid_t pid) {
   std::vector<pid_t> tree{pid};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    std::istringstream children(
-        ReadFile("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) + "/children"));
-    for (pid_t child = 0; children >> child;) tree.push_back(child);
-  }
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (pid_t child : qv_bench::children_of(tree[i])) tree.push_back(child);
   return tree;
 }
 
 long long TreeTicks(pid_t pid) {
   long long sum = 0;
-  for (pid_t member : ProcessTree(pid)) sum += std::max(0LL, CpuTicks(member));
+  for (pid_t member : ProcessTree(pid)) sum += std::max(0LL, qv_bench::cpu_ticks(member));
   return sum;
 }
 
@@ -224,10 +180,7 @@ void Trace(const std::string& what) {
   std::fprintf(stderr, "[%8.3f] %s\n", Seconds(Clock::now() - start), what.c_str());
 }
 
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-};
+using Rect = qv_bench::rect;
 
 // The strip at the top of a page area whose pixels tell the page shown:
 // inside the band every page starts with, clear of its edges.
@@ -252,27 +205,6 @@ double TimeUntilShown(const std::function<bool()>& ask, const Rect& strip, std::
     std::this_thread::sleep_for(1ms);
   }
   return Seconds(Clock::now() - start);
-}
-
-bool Xdo(const std::vector<std::string>& args) {
-  qv_test::child_process child("/usr/bin/xdotool", args);
-  return child.wait_for_exit(30s) && child.exit_code() == 0;
-}
-
-// The program's geometry report (QV_LAYOUT_REPORT): the first element of a
-// kind with the id or the caption.
-Rect Find(const std::string& report, const std::string& kind, int id, const std::string& caption = "") {
-  std::istringstream lines(ReadFile(report));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::string k, c;
-    int i = 0;
-    Rect r;
-    if (!(in >> k >> i >> r.x >> r.y >> r.width >> r.height)) continue;
-    std::getline(in >> std::ws, c);
-    if (k == kind && (caption.empty() ? i == id : c == caption) && !r.empty()) return r;
-  }
-  return Rect();
 }
 
 // WebKit alone (bench/bare_webkit_window.cpp), driven through its standard
@@ -307,9 +239,9 @@ class BareWebKit {
     }
     if (std::sscanf(line.c_str(), "window %lu", &window_) != 1) return;
     // The window manager places it: moved to where the benchmark reads it.
-    if (!Xdo({"windowmove", "--sync", std::to_string(window_), "0", std::to_string(top)})) return;
+    if (!qv_bench::xdo({"windowmove", "--sync", std::to_string(window_), "0", std::to_string(top)})) return;
     int x = 0, y = 0;
-    ok_ = Wait([&] { return qv_test::window_origin(window_, x, y) && y == top; }, 30s);
+    ok_ = wait_until([&] { return qv_test::window_origin(window_, x, y) && y == top; }, 30s);
     strip_ = TopStrip(x, y, width);
     // Its output is read no more: it goes on in the background.
     drain_ = std::thread([this] {
@@ -348,34 +280,10 @@ class BareWebKit {
 // The real program of the installed layout, WebKit its only engine.
 class Program {
  public:
-  explicit Program(bool design) : design_(design) {
-    for (const char* folder : {"run", "config", "config/Quenvar", "tmp"})
-      ::mkdir(dir_.file(folder).c_str(), 0700);
-    std::ofstream(dir_.file("config/Quenvar/config.ini"))
-        << "Version=1\nHomePage=" << Server().url("/home")
-        << "\nStartup=0\nLastWorkspace=" << (design ? 0 : 1) << "\n";
-    // The page validation asks a service that is not there, never the
-    // public one.
-    std::ofstream(dir_.file("config/Quenvar/profile.ini"))
-        << "[Settings/WebTool]\nValidatorAddress=" << Server().url("/validator") << "\n";
-    ::setenv("XDG_RUNTIME_DIR", dir_.file("run").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-    ::setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    ::setenv("QV_LAYOUT_REPORT", report().c_str(), 1);
-    program_ = std::make_unique<qv_test::child_process>(std::string(QV_OUTPUT_DIR) + "/Quenvar",
-                                                        std::vector<std::string>{});
-    ::unsetenv("TMPDIR");
-    ::unsetenv("QV_LAYOUT_REPORT");
-  }
-  ~Program() {
-    if (window_ != 0) qv_test::request_close(window_);
-    if (!program_->wait_for_exit(60s)) program_->kill();
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
+  explicit Program(bool design)
+      : design_(design), program_(Server().url("/home"), design ? 0 : 1, Server().url("/validator")) {}
 
-  pid_t pid() const { return program_->pid(); }
+  pid_t pid() const { return program_.pid(); }
   const Rect& page_area() const { return area_; }
   const Rect& strip() const { return strip_; }
   // The lowest screen row of the main window, its frame included.
@@ -385,30 +293,27 @@ class Program {
   // turned on and the web tool pane opened, its HTML tab shown); an error
   // text, or empty.
   std::string Start() {
-    if (!Wait(
-            [&] {
-              for (unsigned long w : qv_test::client_windows_of(pid()))
-                if (qv_test::is_viewable(w) && qv_test::window_title(w) == "Untitled - Quenvar") window_ = w;
-              return window_ != 0;
-            },
-            120s))
-      return "no main window";
+    if (!program_.wait_for_main_window(120s)) return "no main window";
     Trace("main window shown");
     if (design_) {
-      if (!ClickWhenShown("button", 0, "WebKit")) return "no WebKit button";
-      if (!ClickWhenShown("button", ID_WEB_TOOL)) return "no WebTool button";
-      if (!Wait([&] { return !Find(report(), "webtool_tab", 0, "HTML").empty(); }, 60s))
+      if (!program_.click_when_shown("button", 0, "WebKit")) return "no WebKit button";
+      if (!program_.click_when_shown("button", ID_WEB_TOOL)) return "no WebTool button";
+      if (!wait_until(
+              [&] { return !qv_bench::find_in_layout(program_.report(), "webtool_tab", 0, "HTML").empty(); },
+              60s))
         return "the web tool pane did not open";
     }
-    if (!qv_test::window_origin(window_, x_, y_)) return "no client origin";
+    const unsigned long window = program_.window();
+    int x = 0, y = 0;
+    if (!qv_test::window_origin(window, x, y)) return "no client origin";
     // The page area: the engine's window, the largest the X server has in
     // the main window; once the home page shows in it.
-    if (!Wait(
+    if (!wait_until(
             [&] {
               Rect best;
-              for (const qv_test::child_window& child : qv_test::child_windows(window_))
+              for (const qv_test::child_window& child : qv_test::child_windows(window))
                 if (child.viewable && child.width * child.height > best.width * best.height)
-                  best = {x_ + child.x, y_ + child.y, child.width, child.height};
+                  best = {x + child.x, y + child.y, child.width, child.height};
               area_ = best;
               return !best.empty() && Shows(TopStrip(best.x, best.y, best.width), kHomeColour);
             },
@@ -417,44 +322,23 @@ class Program {
     Trace("home page shown");
     strip_ = TopStrip(area_.x, area_.y, area_.width);
     int width = 0, height = 0, fx = 0, fy = 0;
-    if (!qv_test::window_size(window_, width, height) || !qv_test::window_origin(window_, fx, fy))
+    if (!qv_test::window_size(window, width, height) || !qv_test::window_origin(window, fx, fy))
       return "no window size";
     bottom_ = fy + height;
-    const Rect field = Find(report(), "control", ID_ADDRESS_BAR);
-    if (field.empty()) return "no address bar";
-    field_ = field;
+    if (qv_bench::find_in_layout(program_.report(), "control", ID_ADDRESS_BAR).empty())
+      return "no address bar";
     if (!AtRest(pid())) return "the program did not come to rest";
     return std::string();
   }
 
   // The address typed into the address bar (untimed); Enter then loads it.
-  bool Type(const std::string& url) {
-    return Xdo({"windowactivate", "--sync", Id()}) &&
-           Xdo({"mousemove", "--window", Id(), std::to_string(field_.x + std::min(field_.width / 4, 80)),
-                std::to_string(field_.y + field_.height / 2), "click", "1"}) &&
-           Xdo({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) && Xdo({"type", "--delay", "2", url});
-  }
+  bool Type(const std::string& url) { return program_.type_address(url); }
 
  private:
-  std::string Id() const { return std::to_string(window_); }
-  std::string report() const { return dir_.file("layout.txt"); }
-  // A click on the upper part of a reported element (a ribbon button's
-  // picture), once the report shows it.
-  bool ClickWhenShown(const std::string& kind, int id, const std::string& caption = "") {
-    Rect r;
-    if (!Wait([&] { return !(r = Find(report(), kind, id, caption)).empty(); }, 60s)) return false;
-    return Xdo({"windowactivate", "--sync", Id()}) &&
-           Xdo({"mousemove", "--window", Id(), std::to_string(r.x + r.width / 2),
-                std::to_string(r.y + std::max(1, r.height / 3)), "click", "1"});
-  }
-
   bool design_;
-  qv_test::temp_dir dir_;
-  std::unique_ptr<qv_test::child_process> program_;
-  unsigned long window_ = 0;
-  int x_ = 0, y_ = 0;
+  qv_bench::installed_program program_;
   int bottom_ = 0;
-  Rect area_, strip_, field_;
+  Rect area_, strip_;
 };
 
 // Each workspace's medians by case, in seconds, for the summary.

@@ -168,10 +168,9 @@ std::vector<std::vector<std::string>> ShownMenus() {
   return menus;
 }
 
-// The screen rectangle of the shown menu item labelled label, or an empty
-// one.
-GdkRectangle ShownMenuItem(const std::string& label) {
-  GdkRectangle found{0, 0, 0, 0};
+// Calls visit with each item (not a separator) of the menus GTK shows now
+// whose label (as GTK keeps it, with its mnemonic) is label.
+void ForEachShownItem(const std::string& label, const std::function<void(GtkWidget*)>& visit) {
   GList* windows = gtk_window_list_toplevels();
   for (GList* at = windows; at != nullptr; at = at->next) {
     GtkWidget* window = GTK_WIDGET(at->data);
@@ -181,19 +180,26 @@ GdkRectangle ShownMenuItem(const std::string& label) {
     for (GList* item = items; item != nullptr; item = item->next) {
       if (!GTK_IS_MENU_ITEM(item->data) || GTK_IS_SEPARATOR_MENU_ITEM(item->data)) continue;
       const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
-      if (text == nullptr || label != text) continue;
-      GtkWidget* widget = GTK_WIDGET(item->data);
-      gdk_window_get_origin(gtk_widget_get_window(widget), &found.x, &found.y);
-      GtkAllocation area;
-      gtk_widget_get_allocation(widget, &area);
-      found.x += area.x;
-      found.y += area.y;
-      found.width = area.width;
-      found.height = area.height;
+      if (text != nullptr && label == text) visit(GTK_WIDGET(item->data));
     }
     g_list_free(items);
   }
   g_list_free(windows);
+}
+
+// The screen rectangle of the shown menu item labelled label, or an empty
+// one.
+GdkRectangle ShownMenuItem(const std::string& label) {
+  GdkRectangle found{0, 0, 0, 0};
+  ForEachShownItem(label, [&found](GtkWidget* widget) {
+    gdk_window_get_origin(gtk_widget_get_window(widget), &found.x, &found.y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(widget, &area);
+    found.x += area.x;
+    found.y += area.y;
+    found.width = area.width;
+    found.height = area.height;
+  });
   return found;
 }
 
@@ -201,21 +207,7 @@ GdkRectangle ShownMenuItem(const std::string& label) {
 // mnemonic) is enabled; unset when no shown menu has it.
 std::optional<bool> ShownItemEnabled(const std::string& label) {
   std::optional<bool> enabled;
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* at = windows; at != nullptr; at = at->next) {
-    GtkWidget* window = GTK_WIDGET(at->data);
-    GtkWidget* menu = gtk_widget_get_mapped(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
-    if (menu == nullptr || !GTK_IS_MENU(menu)) continue;
-    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* item = items; item != nullptr; item = item->next) {
-      if (!GTK_IS_MENU_ITEM(item->data) || GTK_IS_SEPARATOR_MENU_ITEM(item->data)) continue;
-      const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
-      if (text != nullptr && label == text)
-        enabled = gtk_widget_is_sensitive(GTK_WIDGET(item->data)) != FALSE;
-    }
-    g_list_free(items);
-  }
-  g_list_free(windows);
+  ForEachShownItem(label, [&enabled](GtkWidget* item) { enabled = gtk_widget_is_sensitive(item) != FALSE; });
   return enabled;
 }
 

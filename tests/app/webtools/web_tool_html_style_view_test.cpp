@@ -93,6 +93,24 @@ int LongestInkedRun(const qv_test::screen_image& shot, const wxRect& rect, std::
   return longest;
 }
 
+// The text of the message box the action shows, answered with OK; empty
+// when none showed.
+std::string NoticeShownBy(const std::function<void()>& action) {
+  std::string notice;
+  qv_test::modal_script script(
+      {{"notice", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
+        [&notice](GtkWindow* box) {
+          gchar* shown = nullptr;
+          g_object_get(box, "text", &shown, nullptr);
+          notice = shown != nullptr ? shown : "";
+          g_free(shown);
+          return qv_test::click_response(box, GTK_RESPONSE_OK);
+        }}});
+  action();
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return script.finished(); }));
+  return notice;
+}
+
 // The style view with its protected clicks reachable.
 class ClickableView : public CQVWebToolHtmlStyleView {
  public:
@@ -805,21 +823,7 @@ TEST_F(WebToolHtmlStyleViewTest, UndoAfterARemovalHereRebuildsTheCssTreeWithANot
     text = SheetText();
     ASSERT_EQ(text.find("width"), std::string::npos) << text;
 
-    std::string notice;
-    {
-      qv_test::modal_script script(
-          {{"notice", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
-            [&notice](GtkWindow* box) {
-              gchar* shown = nullptr;
-              g_object_get(box, "text", &shown, nullptr);
-              notice = shown != nullptr ? shown : "";
-              g_free(shown);
-              return qv_test::click_response(box, GTK_RESPONSE_OK);
-            }}});
-      road.undo();
-      EXPECT_TRUE(qv_test::wx_pump_until([&] { return script.finished(); }));
-    }
-    EXPECT_EQ(notice, CQVWebToolCssTreeView::kStaleHistoryNotice);
+    EXPECT_EQ(NoticeShownBy([&] { road.undo(); }), CQVWebToolCssTreeView::kStaleHistoryNotice);
     EXPECT_FALSE(cssTree->CanUndo()) << "the history is gone";
     EXPECT_EQ(SheetText(), text) << "nothing replayed";
     EXPECT_EQ(cssTree->m_bLoaded, 1);
@@ -861,21 +865,7 @@ TEST_F(WebToolHtmlStyleViewTest, TheStyleTabShowsEachStepOfItsUndoAndRedo) {
   Clickable()->OnItemLabelClick(ChildWith(RootWith("p"), "color: black"));
   ASSERT_NE(tree_->GetEditControl(), nullptr);
   tree_->GetEditControl()->ChangeValue("color:olive");
-  std::string notice;
-  {
-    qv_test::modal_script script(
-        {{"notice", [](GtkWindow* window) { return GTK_IS_MESSAGE_DIALOG(window) != 0; },
-          [&notice](GtkWindow* box) {
-            gchar* shown = nullptr;
-            g_object_get(box, "text", &shown, nullptr);
-            notice = shown != nullptr ? shown : "";
-            g_free(shown);
-            return qv_test::click_response(box, GTK_RESPONSE_OK);
-          }}});
-    styleFrame->OnUndo();
-    EXPECT_TRUE(qv_test::wx_pump_until([&] { return script.finished(); }));
-  }
-  EXPECT_EQ(notice, CQVWebToolCssTreeView::kStaleHistoryNotice);
+  EXPECT_EQ(NoticeShownBy([&] { styleFrame->OnUndo(); }), CQVWebToolCssTreeView::kStaleHistoryNotice);
   EXPECT_EQ(tree_->GetEditControl(), nullptr);
   EXPECT_EQ(Shown()[2], "  P color: olive; 1");
   EXPECT_NE(SheetText().find("color: olive"), std::string::npos) << SheetText();
