@@ -24,8 +24,8 @@ void ValidateAndLoadBackground(const CQVWorkspaceKey& key, const wxString& url) 
   if (IQVWebToolPane* pane = CQVContext::Instance().GetTab(key.tab)->webToolPane) pane->Navigate(url);
 }
 
-// ValidateAndLoadBackground once the engines have their loads (posted
-// before): clearing the web tools and starting the validation and the
+// ValidateAndLoadBackground once the engines have their loads or reloads
+// (posted before): clearing the web tools and starting the validation and the
 // background document ahead of them held every page back by as long. It
 // goes with the web tool pane: a pane closed with its tab, or its frame
 // on its way out, starts nothing.
@@ -76,7 +76,7 @@ void RefreshCurrentWorkspace(int useCache) {
   record->lists.browserViews.MarkHtmlElement(nullptr);
   record->lists.views.PostReload(useCache);
   if (key.mode == kWorkspaceModeDesign && record->lists.browserViews.GetCount() > 0) {
-    ValidateAndLoadBackground(key, record->settings.GetUrl());
+    ValidateAndLoadBackgroundAfterTheLoads(key, record->settings.GetUrl());
   }
 }
 
