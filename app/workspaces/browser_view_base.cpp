@@ -517,7 +517,10 @@ void CQVBrowserViewBase::LoadAddress(const wxString& url) {
   }
   browser_.LoadUri(address);
   // After the load is asked for: the engine lays the page before it out at
-  // the new height while it waits for the new page.
+  // the new height while it waits for the new page. Not later: WebKit does
+  // not draw a view that shrinks as (or after) the new page commits for
+  // about 150 ms, and the page's height is measured only once its view is
+  // no taller than the page.
   if (newPage) RestartAutomaticHeight();
 }
 
