@@ -72,9 +72,10 @@ void CPlacementKeeper::Track() {
 }
 
 void CPlacementKeeper::OnRestoreTimer() {
-  const wxSize size = tracker_.RestoreCheck(Observe());
+  const WindowObservation seen = Observe();
+  const wxSize size = tracker_.RestoreCheck(seen);
   if (size == wxDefaultSize) return;
-  window_->SetSize(wxDefaultCoord, wxDefaultCoord, size.x, size.y, wxSIZE_USE_EXISTING);
+  ResizeFrameTo(seen, size);
 }
 
 WindowPlacement CPlacementKeeper::GetWindowPlacement() const {

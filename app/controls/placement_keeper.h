@@ -68,6 +68,8 @@ class CPlacementKeeper {
   void WatchConfigures();
   void StopWatchingConfigures();
   void ReadServerFrame(WindowObservation& seen) const;
+  // Resizes the window so that its frame, seen at seen.outer, gets size.
+  void ResizeFrameTo(const WindowObservation& seen, const wxSize& size);
 
   wxTopLevelWindow* window_;
   PlacementTracker tracker_;

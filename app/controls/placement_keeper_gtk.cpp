@@ -68,6 +68,16 @@ void CPlacementKeeper::ReadServerFrame(WindowObservation& seen) const {
   gdk_x11_display_error_trap_pop_ignored(gdk_window_get_display(window));
 }
 
+void CPlacementKeeper::ResizeFrameTo(const WindowObservation& seen, const wxSize& size) {
+  GtkWidget* widget = window_->GetHandle();
+  GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  if (window == nullptr || !GTK_IS_WINDOW(widget)) return;
+  // The window's own size on the server, less what its frame is off.
+  const wxSize ask = SizeToAskFor(wxSize(gdk_window_get_width(window), gdk_window_get_height(window)),
+                                  seen.outer.GetSize(), size);
+  if (ask.x > 0 && ask.y > 0) gtk_window_resize(GTK_WINDOW(widget), ask.x, ask.y);
+}
+
 namespace {
 
 gboolean TrackAfterEvent(GtkWidget*, GdkEvent*, gpointer keeper) {

@@ -151,6 +151,10 @@ void PlacementTracker::Placed(const wxRect& normal, bool maximized, Clock::time_
   placeAgainUntil_ = maximized ? Clock::time_point() : now + kPlaceAgain;
 }
 
+wxSize SizeToAskFor(const wxSize& now, const wxSize& shown, const wxSize& target) {
+  return now - (shown - target);
+}
+
 WindowPlacement PlacementToStore(WindowPlacement current) {
   if (current.showCmd == SW_SHOWMINIMIZED) current.showCmd = SW_SHOW;
   // Applied second, so a window minimised from maximised comes back maximised.

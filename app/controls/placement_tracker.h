@@ -148,6 +148,14 @@ class PlacementTracker {
   Clock::time_point restoringUntil_;
 };
 
+// The size to give a window whose own size is now, in a frame the server
+// shows at shown, to have the frame at target: now less the difference.
+// Taken from what the server shows, not from the toolkit's idea of the
+// frame around the window: a window first shown maximised may never have
+// learnt it, and then a frame size given to the toolkit becomes the
+// window's own size, in a frame larger than target.
+wxSize SizeToAskFor(const wxSize& now, const wxSize& shown, const wxSize& target);
+
 // The placement a window's close keeps: a minimised window is kept shown
 // (SW_SHOW); one minimised from maximised (WPF_RESTORETOMAXIMIZED) is kept
 // maximised, which wins.

@@ -198,6 +198,26 @@ TEST(PlacementTrackerTest, APlacementJustAppliedHoldsUntilTheWindowIsThereOrAWhi
   EXPECT_EQ(tracker.Normal(), wmPlace);
 }
 
+// The size asked for puts the frame at the normal size: the window's own
+// size less what the frame the server shows is off, whatever the toolkit
+// believes of the frame (a window first shown maximised may never have
+// learnt it).
+TEST(PlacementTrackerTest, TheSizeAskedForPutsTheFrameAtTheTarget) {
+  struct size_case {
+    const char* name;
+    wxSize now, shown, target, asked;
+  };
+  const size_case cases[] = {
+      {"larger by a title bar and borders", {902, 665}, {904, 690}, {902, 665}, {900, 640}},
+      {"at the target already", {900, 640}, {902, 665}, {902, 665}, {900, 640}},
+      {"smaller than the target", {700, 500}, {702, 525}, {902, 665}, {900, 640}},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SizeToAskFor(c.now, c.shown, c.target), c.asked);
+  }
+}
+
 TEST(PlacementTrackerTest, AWindowBackFromMaximisedAFewPixelsLargerIsPutBackToItsNormalSize) {
   PlacementTracker tracker;
   Clock::time_point now;
