@@ -32,4 +32,17 @@ class temp_dir {
   boost::filesystem::path path_;
 };
 
+// The per-user folder (XDG_CONFIG_HOME) of the whole test program: a
+// temporary folder made and set at the first call, so that a profile the
+// program writes stays out of the user's own. It stays until the process
+// ends (never removed: the program may write to it to the last).
+inline temp_dir& process_config_home() {
+  static temp_dir* home = [] {
+    auto* dir = new temp_dir;
+    ::setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
+    return dir;
+  }();
+  return *home;
+}
+
 }  // namespace qv_test

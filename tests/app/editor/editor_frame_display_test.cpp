@@ -187,19 +187,24 @@ void ForEachShownItem(const std::string& label, const std::function<void(GtkWidg
   g_list_free(windows);
 }
 
+// The screen rectangle of a widget shown in its window.
+GdkRectangle ScreenRectOf(GtkWidget* widget) {
+  GdkRectangle found{0, 0, 0, 0};
+  gdk_window_get_origin(gtk_widget_get_window(widget), &found.x, &found.y);
+  GtkAllocation area;
+  gtk_widget_get_allocation(widget, &area);
+  found.x += area.x;
+  found.y += area.y;
+  found.width = area.width;
+  found.height = area.height;
+  return found;
+}
+
 // The screen rectangle of the shown menu item labelled label, or an empty
 // one.
 GdkRectangle ShownMenuItem(const std::string& label) {
   GdkRectangle found{0, 0, 0, 0};
-  ForEachShownItem(label, [&found](GtkWidget* widget) {
-    gdk_window_get_origin(gtk_widget_get_window(widget), &found.x, &found.y);
-    GtkAllocation area;
-    gtk_widget_get_allocation(widget, &area);
-    found.x += area.x;
-    found.y += area.y;
-    found.width = area.width;
-    found.height = area.height;
-  });
+  ForEachShownItem(label, [&found](GtkWidget* widget) { found = ScreenRectOf(widget); });
   return found;
 }
 
@@ -230,15 +235,8 @@ GdkRectangle MenuTitle(wxMenuBar* bar, int index) {
   GtkWidget* shell = MenuShellOf(bar->GetHandle());
   if (shell == nullptr) return found;
   GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
-  if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(index)))) {
-    gdk_window_get_origin(gtk_widget_get_window(item), &found.x, &found.y);
-    GtkAllocation area;
-    gtk_widget_get_allocation(item, &area);
-    found.x += area.x;
-    found.y += area.y;
-    found.width = area.width;
-    found.height = area.height;
-  }
+  if (auto* item = static_cast<GtkWidget*>(g_list_nth_data(items, static_cast<guint>(index))))
+    found = ScreenRectOf(item);
   g_list_free(items);
   return found;
 }

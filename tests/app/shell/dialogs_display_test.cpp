@@ -40,15 +40,6 @@ using qv_test::active_window;
 
 using qv_test::DisplayTest;
 
-qv_test::temp_dir& ConfigHome() {
-  static qv_test::temp_dir* home = [] {
-    auto* dir = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
-    return dir;
-  }();
-  return *home;
-}
-
 // What a message box showed.
 struct BoxSeen {
   std::string title, text;
@@ -88,7 +79,7 @@ bool ClickWx(wxWindow* window) {
 class DialogsTest : public DisplayTest {
  protected:
   void SetUp() override {
-    ConfigHome();
+    qv_test::process_config_home();
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
     main_ = NewFrame(wxSize(420, 300));

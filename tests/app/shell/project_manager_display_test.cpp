@@ -40,16 +40,6 @@ using qv_test::DisplayTest;
 // The Project Manager command of the main window.
 constexpr int ID_PROJECT_MANAGER = 32805;
 
-// The per-user folder of the whole program run: the profile is made once.
-qv_test::temp_dir& ConfigHome() {
-  static qv_test::temp_dir* home = [] {
-    auto* dir = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
-    return dir;
-  }();
-  return *home;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -93,7 +83,7 @@ bool LaidOutAtItsSize(wxWindow* frame) {
 class ProjectManagerTest : public DisplayTest {
  protected:
   void SetUp() override {
-    ConfigHome();
+    qv_test::process_config_home();
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
     SetResourceFolder(QV_OUTPUT_DIR "/data");

@@ -39,15 +39,6 @@ namespace {
 
 using qv_test::DisplayTest;
 
-qv_test::temp_dir& ConfigHome() {
-  static qv_test::temp_dir* home = [] {
-    auto* dir = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
-    return dir;
-  }();
-  return *home;
-}
-
 // Five rules, two of them in an @media, comments before some, a switched-off
 // declaration, a rule without declarations.
 const char* const kSheet =
@@ -118,7 +109,7 @@ class SpyTree : public CQVWebToolCssTreeView {
 class CssTreeViewTest : public DisplayTest {
  protected:
   void SetUp() override {
-    ConfigHome();
+    qv_test::process_config_home();
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
     SetResourceFolder(QV_OUTPUT_DIR "/data");

@@ -98,16 +98,6 @@ constexpr const char* kConditionalPage =
     "<!--[if !IE]><!--><p id=\"modern\">only for the others</p><!--<![endif]-->\n"
     "</body></html>";
 
-// The program's profile, in a folder of the test's own.
-qv_test::temp_dir& ConfigHome() {
-  static qv_test::temp_dir* home = [] {
-    auto* folder = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", folder->path().c_str(), 1);
-    return folder;
-  }();
-  return *home;
-}
-
 // What the inspector's tabs show of an element: the Style tab's first rule
 // of an id ("" for none) and the Computed tab's margin-left ("" for no
 // row).
@@ -122,7 +112,7 @@ std::ostream& operator<<(std::ostream& out, const TabsShown& shown) {
 class HtmlInspectorTest : public qv_test::tab_container_test {
  protected:
   static void SetUpTestSuite() {
-    ConfigHome();
+    qv_test::process_config_home();
     qv_test::tab_container_test::SetUpTestSuite();
   }
 

@@ -62,21 +62,10 @@ std::string Narrow(const tools::module_wstring& text) {
   return utl::ToWxString(text).ToStdString(wxConvUTF8);
 }
 
-// The program's profile (the Find dialog's "Match case"), in a folder of
-// the test's own.
-qv_test::temp_dir& ConfigHome() {
-  static qv_test::temp_dir* home = [] {
-    auto* folder = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", folder->path().c_str(), 1);
-    return folder;
-  }();
-  return *home;
-}
-
 class WebToolCssFrameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ConfigHome();
+    qv_test::process_config_home();
     ASSERT_TRUE(qv_test::start_document_engine(true));
   }
   static void TearDownTestSuite() { qv_test::stop_document_engine(); }

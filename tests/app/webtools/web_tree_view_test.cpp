@@ -28,15 +28,6 @@ namespace {
 using qv_test::DisplayTest;
 using Script = qv_test::modal_script;
 
-qv_test::temp_dir& ConfigHome() {
-  static qv_test::temp_dir* home = [] {
-    auto* dir = new qv_test::temp_dir;
-    ::setenv("XDG_CONFIG_HOME", dir->path().c_str(), 1);
-    return dir;
-  }();
-  return *home;
-}
-
 using Segments = std::vector<std::pair<wxString, std::uint32_t>>;
 
 // A web tree filled with a small fixed page; items are known by name. The
@@ -113,7 +104,7 @@ bool ClickWx(wxWindow* window) {
 class WebTreeViewTest : public DisplayTest {
  protected:
   void SetUp() override {
-    ConfigHome();
+    qv_test::process_config_home();
     DisplayTest::SetUp();
     if (HasFatalFailure()) return;
     InstallWebTreeFindDialog();
