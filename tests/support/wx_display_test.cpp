@@ -114,14 +114,24 @@ TestFrame* DisplayTest::NewFrame(const wxSize& size) {
   return frame;
 }
 
+// The X window id of a top-level window; 0 before it has one.
+static unsigned long XidOf(wxWindow* frame) {
+  GtkWidget* widget = frame != nullptr ? frame->GetHandle() : nullptr;
+  GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+  return window != nullptr ? gdk_x11_window_get_xid(window) : 0;
+}
+
+bool is_placed(wxWindow* frame) {
+  const unsigned long xid = XidOf(frame);
+  return xid != 0 && is_viewable(xid);
+}
+
 void DisplayTest::ShowActive(wxWindow* frame) {
   const wxSize size = frame->GetSize();
   frame->Show();
   // Mapped, and at its size: GTK reports a tiny size for a moment first.
-  ASSERT_TRUE(Pump([&] {
-    return frame->IsShownOnScreen() && is_viewable(Xid(frame)) && frame->GetSize() == size;
-  })) << frame->GetSize().x
-      << " x " << frame->GetSize().y;
+  ASSERT_TRUE(Pump([&] { return frame->IsShownOnScreen() && is_placed(frame) && frame->GetSize() == size; }))
+      << frame->GetSize().x << " x " << frame->GetSize().y;
   ASSERT_TRUE(xdo("windowactivate --sync " + std::to_string(Xid(frame))));
   auto* top = wxDynamicCast(frame, wxTopLevelWindow);
   ASSERT_TRUE(Pump([&] { return top == nullptr || top->IsActive(); }));
@@ -204,9 +214,7 @@ std::uint32_t DisplayTest::Rgb(const wxColour& colour) {
 }
 
 unsigned long DisplayTest::Xid(wxWindow* frame) {
-  GtkWidget* widget = frame->GetHandle();
-  GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
-  return window != nullptr ? gdk_x11_window_get_xid(window) : 0;
+  return XidOf(frame);
 }
 
 }  // namespace qv_test

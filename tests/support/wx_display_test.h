@@ -35,6 +35,13 @@ class TestFrame : public wxFrame, public CFrameWnd {
 // Nothing for an empty shot.
 void KeepShot(const screen_image& shot, const std::string& name);
 
+// Whether the window manager has taken the top-level window in and shown
+// it. Only from then on does the window keep its place on the screen: a
+// manager slow to take it in (a busy machine) moves it under its title
+// bar later, and a point on the screen worked out before then lands a
+// title bar's height off.
+bool is_placed(wxWindow* frame);
+
 class DisplayTest : public ::testing::Test {
  protected:
   DisplayTest();

@@ -185,10 +185,21 @@ class WebToolHtmlStyleViewTest : public ::testing::Test {
     pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kHtmlTab);
     inspector_->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
     frame_->Raise();
-    const wxSize size = frame_->GetSize();
+    // Taken in by the window manager first: a manager slow to take the
+    // frame in moves it under its title bar, and may give it another size.
+    if (!qv_test::wx_pump_until([&] { return frame_->IsShownOnScreen() && qv_test::is_placed(frame_); },
+                                std::chrono::seconds(10)))
+      return false;
+    // Then laid out at a size that holds (the toolkit reports a tiny one
+    // for a moment when the manager's frame arrives).
+    wxSize last;
+    int same = 0;
     if (!qv_test::wx_pump_until(
             [&] {
-              return frame_->IsShownOnScreen() && tree_->IsShownOnScreen() && frame_->GetSize() == size;
+              const wxSize now = frame_->GetClientSize();
+              same = now == last && now.x > kFrameSize.x / 2 ? same + 1 : 0;
+              last = now;
+              return tree_->IsShownOnScreen() && same >= 3;
             },
             std::chrono::seconds(10)))
       return false;
@@ -323,7 +334,9 @@ TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistory
   const std::uint32_t green = ScreenColour(CQVCssTreeView::kPropertyColor);
   const std::uint32_t grey = ScreenColour(CQVCssTreeView::kGreyColor);
   // The rows are placed anew on every look: the pane may still be taking
-  // its final size when the first shot is taken.
+  // its final size when the first shot is taken. The switched-off row is
+  // drawn anew once it is mostly grey: the edges of green letters count
+  // as grey too.
   wxRect heading, struck, applies, off;
   qv_test::screen_image shot;
   const bool drawn = qv_test::wx_pump_until(
@@ -337,7 +350,8 @@ TEST_F(WebToolHtmlStyleViewTest, ASwitchHereIsShownInPlaceAndLeavesTheCssHistory
         return all.Contains(heading) && all.Contains(struck) && all.Contains(applies) && all.Contains(off) &&
                shot.count(heading.x, heading.y, heading.width, heading.height, highlight, 6) >
                    heading.width * heading.height / 2 &&
-               shot.count(off.x, off.y, off.width, off.height, grey, 40) > 0;
+               shot.count(off.x, off.y, off.width, off.height, grey, 40) >
+                   shot.count(off.x, off.y, off.width, off.height, green, 60);
       },
       std::chrono::seconds(10));
   // Kept for the reader: the whole tab, its media bar over the tree.
