@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "plugins/webkit/first_load_gate.h"
 #include "plugins/webkit/layout_child.h"
 #include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
@@ -30,6 +31,10 @@ struct webkit_browser::parts {
   // its end). WebKit ends one load before it begins the next.
   unsigned loads = 0;
   unsigned nextRequest = 1;
+  // Addresses asked for before the view's first load has begun wait
+  // (first_load_gate.h), for held_load_wait_ms at most.
+  first_load_gate gate;
+  guint heldSource = 0;
   std::map<unsigned, plugin_api::ScriptResultCallback> scripts;
   std::map<unsigned, plugin_api::PageSizeCallback> sizes;
 
@@ -49,6 +54,11 @@ struct webkit_browser::parts {
   // Ask again although the offsets stay (a new document, a new zoom).
   bool bandAskAgain = false;
 
+  // The address held goes to WebKit from the main loop (not from within
+  // one of WebKit's reports).
+  void send_held_load_soon();
+  void forget_held_load();
+
   // What is owed is answered empty (document replaced or browser ending).
   void answer_owed_empty() {
     std::map<unsigned, plugin_api::ScriptResultCallback> owedScripts;
@@ -63,6 +73,10 @@ struct webkit_browser::parts {
 namespace {
 
 using parts = webkit_browser::parts;
+
+// How long an address asked for before the view's first load has begun is
+// held at most.
+constexpr guint held_load_wait_ms = 1000;
 
 // One asynchronous WebKit call that owes an answer. Holds its own copy of
 // the callback, so it can answer even after the browser is gone (the host's
@@ -165,6 +179,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (p->ending) return;
   // A load whose beginning was not seen (none should be) gets a number too.
   if (event == WEBKIT_LOAD_STARTED || p->loads == 0) ++p->loads;
+  p->gate.load_reported();
+  if (p->gate.holding()) p->send_held_load_soon();
   if (event == WEBKIT_LOAD_COMMITTED) {
     // Whatever the old document still owed can no longer be answered by it.
     p->answer_owed_empty();
@@ -418,6 +434,7 @@ webkit_browser::~webkit_browser() {
   p.ending = true;
   if (p.readySource) g_source_remove(p.readySource);
   if (p.paneSource) g_source_remove(p.paneSource);
+  p.forget_held_load();
   g_cancellable_cancel(p.cancellable);
   p.answer_owed_empty();
   g_signal_handlers_disconnect_by_data(p.view, &p);
@@ -437,6 +454,28 @@ webkit_browser::~webkit_browser() {
   g_object_unref(p.cancellable);
 }
 
+namespace {
+
+gboolean send_held_load(gpointer data) {
+  auto* p = static_cast<parts*>(data);
+  p->heldSource = 0;
+  const std::string address = p->gate.take_held();
+  if (!address.empty()) webkit_web_view_load_uri(p->view, address.c_str());
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void parts::send_held_load_soon() {
+  if (heldSource != 0) g_source_remove(heldSource);
+  heldSource = g_idle_add(send_held_load, this);
+}
+
+void parts::forget_held_load() {
+  if (heldSource != 0) g_source_remove(heldSource);
+  heldSource = 0;
+}
+
 void webkit_browser::report_ready_soon() {
   parts& p = *parts_;
   if (p.readySource) return;
@@ -453,7 +492,13 @@ void webkit_browser::report_ready_soon() {
 void webkit_browser::load_uri(const std::u16string& url) {
   // The address as typed: WebKit is given the whole URL it stands for.
   const std::string address = load_address(to_utf8(url));
-  webkit_web_view_load_uri(parts_->view, address.c_str());
+  parts& p = *parts_;
+  if (p.gate.ask(address)) {
+    p.forget_held_load();
+    webkit_web_view_load_uri(p.view, address.c_str());
+  } else if (p.heldSource == 0) {
+    p.heldSource = g_timeout_add(held_load_wait_ms, send_held_load, &p);
+  }
 }
 
 void webkit_browser::reload(bool useCache) {
@@ -465,6 +510,8 @@ void webkit_browser::reload(bool useCache) {
 }
 
 void webkit_browser::stop() {
+  parts_->gate.stop();
+  parts_->forget_held_load();
   webkit_web_view_stop_loading(parts_->view);
 }
 

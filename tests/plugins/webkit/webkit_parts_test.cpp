@@ -19,6 +19,7 @@
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
+#include "plugins/webkit/first_load_gate.h"
 #include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
 #include "plugins/webkit/typed_address.h"
@@ -222,6 +223,58 @@ TEST(WebKitScriptProtocolTest, ThePageIsToldItsZoomInThousandthsWhateverTheLocal
     EXPECT_NE(script.find(c.value), std::string::npos) << c.zoom << ": " << script;
     EXPECT_EQ(script.rfind("Object.defineProperty(window, \"__qvPageZoom\", ", 0), 0u) << script;
     EXPECT_NE(script.find("configurable: true"), std::string::npos) << "replaced at the next change";
+  }
+}
+
+// Addresses asked of a new view before WebKit has begun its first load wait
+// for that beginning, the latest only; once it has begun, or after a stop,
+// each goes to WebKit at once. Steps: a letter asks for that address, R is
+// WebKit's report of a load's progress, T the holder taking the held
+// address (after that report, or when it gives up waiting), S a stop.
+TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt) {
+  struct row {
+    const char* name;
+    const char* steps;
+    const char* sent;  // the addresses WebKit is given, in order
+  };
+  const row rows[] = {
+      {"the first goes at once", "a", "a"},
+      {"a second waits for the first load's beginning", "abRT", "ab"},
+      {"only the latest of several waits", "abcRT", "ac"},
+      {"once the first load has begun each goes at once", "aRbc", "abc"},
+      {"a progress report before any address asked for", "Rab", "ab"},
+      {"given up waiting: the held one goes, and the next waits again", "abTcRT", "abc"},
+      {"the held address goes once", "abRTT", "ab"},
+      {"nothing held: nothing to take", "aRbT", "ab"},
+      {"a stop forgets the held one; the next is a first load again", "abScdRT", "acd"},
+      {"a stop after the beginning changes nothing for the next", "aRSbc", "abc"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    first_load_gate gate;
+    std::string sent;
+    for (const char* step = r.steps; *step != '\0'; ++step) {
+      switch (*step) {
+        case 'R':
+          gate.load_reported();
+          break;
+        case 'T':
+          sent += gate.take_held();
+          break;
+        case 'S':
+          gate.stop();
+          break;
+        default: {
+          const std::string address(1, *step);
+          if (gate.ask(address)) {
+            sent += address;
+          } else {
+            EXPECT_TRUE(gate.holding());
+          }
+        }
+      }
+    }
+    EXPECT_EQ(sent, r.sent);
   }
 }
 
