@@ -1,10 +1,14 @@
 #include "plugins/webkit/first_load_gate.h"
 
+#include <strings.h>
+
 #include <utility>
 
 namespace webkit_plugin {
 
 bool first_load_gate::ask(const std::string& address) {
+  // A script address runs in the page shown: WebKit begins no load for it.
+  if (strncasecmp(address.c_str(), "javascript:", 11) == 0) return true;
   if (!asked_ || begun_) {
     asked_ = true;
     held_.clear();

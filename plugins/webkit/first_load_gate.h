@@ -23,7 +23,8 @@ namespace webkit_plugin {
 class first_load_gate {
  public:
   // An address asked for: true when it goes to WebKit now (any held one is
-  // then forgotten), false when it is held.
+  // then forgotten), false when it is held. A script address always goes
+  // at once and holds nothing back: WebKit begins no load for it.
   bool ask(const std::string& address);
   // WebKit reported the progress of a load: the first one has begun.
   void load_reported();

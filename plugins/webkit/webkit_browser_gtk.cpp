@@ -75,8 +75,8 @@ namespace {
 using parts = webkit_browser::parts;
 
 // How long an address asked for before the view's first load has begun is
-// held at most.
-constexpr guint held_load_wait_ms = 1000;
+// held at most (a web process starts in well under a second).
+constexpr guint held_load_wait_ms = 2000;
 
 // One asynchronous WebKit call that owes an answer. Holds its own copy of
 // the callback, so it can answer even after the browser is gone (the host's
@@ -494,7 +494,7 @@ void webkit_browser::load_uri(const std::u16string& url) {
   const std::string address = load_address(to_utf8(url));
   parts& p = *parts_;
   if (p.gate.ask(address)) {
-    p.forget_held_load();
+    if (!p.gate.holding()) p.forget_held_load();
     webkit_web_view_load_uri(p.view, address.c_str());
   } else if (p.heldSource == 0) {
     p.heldSource = g_timeout_add(held_load_wait_ms, send_held_load, &p);

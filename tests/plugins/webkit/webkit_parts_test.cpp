@@ -228,7 +228,8 @@ TEST(WebKitScriptProtocolTest, ThePageIsToldItsZoomInThousandthsWhateverTheLocal
 
 // Addresses asked of a new view before WebKit has begun its first load wait
 // for that beginning, the latest only; once it has begun, or after a stop,
-// each goes to WebKit at once. Steps: a letter asks for that address, R is
+// each goes to WebKit at once. Steps: a letter asks for that address (j a
+// script address, which begins no load), R is
 // WebKit's report of a load's progress, T the holder taking the held
 // address (after that report, or when it gives up waiting), S a stop.
 TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt) {
@@ -248,6 +249,8 @@ TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt)
       {"nothing held: nothing to take", "aRbT", "ab"},
       {"a stop forgets the held one; the next is a first load again", "abScdRT", "acd"},
       {"a stop after the beginning changes nothing for the next", "aRSbc", "abc"},
+      {"a script address goes at once and holds nothing back", "jabRT", "jab"},
+      {"a script address while one is held leaves it held", "abjRT", "ajb"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -265,9 +268,10 @@ TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt)
           gate.stop();
           break;
         default: {
-          const std::string address(1, *step);
+          // j stands for a script address.
+          const std::string address = *step == 'j' ? "JavaScript:void(0)" : std::string(1, *step);
           if (gate.ask(address)) {
-            sent += address;
+            sent += *step;
           } else {
             EXPECT_TRUE(gate.holding());
           }
