@@ -6,6 +6,7 @@
 
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
+#include "app/controls/focus_return.h"
 #include "app/utl/private_message.h"
 
 namespace {
@@ -25,6 +26,12 @@ bool CExMFCTabCtrl::Create(wxWindow* parent, wxWindowID id) {
   Bind(wxEVT_CREATE, &CExMFCTabCtrl::OnWindowCreate, this);
   HookStrips();
   return true;
+}
+
+int CExMFCTabCtrl::DoModifySelection(size_t n, bool events) {
+  if (IsShownOnScreen()) return wxAuiNotebook::DoModifySelection(n, events);
+  FocusHold hold(this);
+  return wxAuiNotebook::DoModifySelection(n, events);
 }
 
 void CExMFCTabCtrl::EnableActiveTabCloseButton(bool enable) {

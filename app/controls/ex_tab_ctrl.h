@@ -47,6 +47,13 @@ class CExMFCTabCtrl : public wxAuiNotebook {
 
   bool RemovePage(size_t page) override;
 
+ protected:
+  // The base gives the keyboard to the strip of the tab it selects; a
+  // control not on the screen (a pane not shown yet, a hidden workspace's
+  // tabs) keeps it where it is: keys given to a widget never shown reach
+  // nothing.
+  int DoModifySelection(size_t n, bool events) override;
+
  private:
   void HookStrips();
   void OnPageClose(wxAuiNotebookEvent& event);

@@ -39,6 +39,25 @@ class FocusReturn {
   std::unique_ptr<Impl> impl_;
 };
 
+// Holds the keyboard of the top-level window that holds a window where it
+// lies when the hold is made: on the hold's end a widget that took it
+// meanwhile gives it back (to no widget, when none had it). For a call
+// that may move the keyboard as a side effect where it must not:
+//
+//   { FocusHold hold(notebook); notebook->SetSelection(1); }
+class FocusHold {
+ public:
+  explicit FocusHold(wxWindow* window);
+  ~FocusHold();
+
+  FocusHold(const FocusHold&) = delete;
+  FocusHold& operator=(const FocusHold&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // Whether the keyboard of the top-level window that holds window lies in a
 // widget that is shown, a widget wx does not know (an engine's embedding
 // socket) included. False while it lies nowhere: the toolkit lets go of the

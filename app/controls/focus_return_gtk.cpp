@@ -84,6 +84,43 @@ bool FocusReturn::GiveBack() {
   return given;
 }
 
+struct FocusHold::Impl {
+  GWeakRef window;  // the GtkWindow
+  GWeakRef held;    // its focus widget when the hold was made; none: empty
+
+  Impl() {
+    g_weak_ref_init(&window, nullptr);
+    g_weak_ref_init(&held, nullptr);
+  }
+  ~Impl() {
+    g_weak_ref_clear(&window);
+    g_weak_ref_clear(&held);
+  }
+};
+
+FocusHold::FocusHold(wxWindow* window) : impl_(std::make_unique<Impl>()) {
+  wxWindow* top = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
+  GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+  g_weak_ref_set(&impl_->window, widget);
+  g_weak_ref_set(&impl_->held, gtk_window_get_focus(GTK_WINDOW(widget)));
+}
+
+FocusHold::~FocusHold() {
+  auto* top = static_cast<GtkWidget*>(g_weak_ref_get(&impl_->window));
+  if (top == nullptr) return;
+  auto* held = static_cast<GtkWidget*>(g_weak_ref_get(&impl_->held));
+  GtkWidget* now = gtk_window_get_focus(GTK_WINDOW(top));
+  if (now != held) {
+    // The widget that had it, while it is still in the window; else none.
+    const bool back =
+        held != nullptr && !gtk_widget_in_destruction(held) && gtk_widget_get_toplevel(held) == top;
+    gtk_window_set_focus(GTK_WINDOW(top), back ? held : nullptr);
+  }
+  if (held != nullptr) g_object_unref(held);
+  g_object_unref(top);
+}
+
 bool KeyboardInShownWidget(wxWindow* window) {
   wxWindow* top = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
   GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;

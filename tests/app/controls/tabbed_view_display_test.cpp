@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <wx/aui/tabart.h>
 #include <wx/dcmemory.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
 
 #include <stdexcept>
@@ -14,6 +15,8 @@
 
 #include "app/controls/command_menu.h"
 #include "app/controls/control_ids.h"
+#include "app/controls/ex_tab_ctrl.h"
+#include "app/controls/focus_return.h"
 #include "app/controls/tabbed_view.h"
 #include "app/utl/private_message.h"
 #include "tests/support/wx_app.h"
@@ -343,6 +346,52 @@ TEST_F(TabbedViewTest, TheKeyboardArrivingInAHiddenTabDoesNotSwitchTabs) {
   qv_test::wx_pump_pending();
   EXPECT_EQ(0, Tabs()->GetSelection());
   EXPECT_EQ(View(0), frame_->GetActiveView());
+}
+
+// A tab chosen by the program in a tab control not on the screen (a pane
+// not shown yet, as the web tool's is when its last tab is restored at the
+// start) leaves the keyboard where it was: the control's strip was never
+// shown, and keys given to it reached nothing (the toolkit's failed check
+// on every key). A shown control's strip still takes it.
+TEST_F(TabbedViewTest, ATabChosenInAHiddenTabControlLeavesTheKeyboardWhereItIs) {
+  auto* hidden = new wxPanel(frame_, wxID_ANY, wxPoint(0, 0), wxSize(200, 120));
+  hidden->Hide();
+  auto* other = new CExMFCTabCtrl;
+  ASSERT_TRUE(other->Create(hidden, wxID_ANY));
+  other->SetSize(200, 120);
+  for (const char* label : {"A", "B"}) other->AddPage(new wxPanel(other), label);
+  Settle();
+
+  GtkWindow* top = GTK_WINDOW(frame_->GetHandle());
+  View(0)->SetFocus();
+  ASSERT_TRUE(Pump([&] { return wxWindow::FindFocus() == View(0); }));
+  GtkWidget* before = gtk_window_get_focus(top);
+  ASSERT_NE(before, nullptr);
+  // The tab shown already (as a restored state names it): the base gives
+  // the keyboard to its strip then; another one: it does not.
+  for (size_t tab : {0, 1}) {
+    other->SetSelection(tab);
+    Settle();
+    EXPECT_EQ(static_cast<int>(tab), other->GetSelection());
+    EXPECT_EQ(gtk_window_get_focus(top), before) << "the keyboard stays in the shown view";
+  }
+  EXPECT_TRUE(KeyboardInShownWidget(frame_));
+  EXPECT_EQ(wxWindow::FindFocus(), View(0));
+
+  // Nothing had the keyboard: nothing has it after.
+  gtk_window_set_focus(top, nullptr);
+  other->ChangeSelection(1);
+  Settle();
+  EXPECT_EQ(1, other->GetSelection());
+  EXPECT_EQ(gtk_window_get_focus(top), nullptr);
+
+  // On the screen, the shown tab chosen again gives its strip the keyboard
+  // as before.
+  Tabs()->SetSelection(static_cast<size_t>(Tabs()->GetSelection()));
+  EXPECT_TRUE(Pump([&] {
+    GtkWidget* focus = gtk_window_get_focus(top);
+    return focus != nullptr && focus != before && gtk_widget_get_realized(focus);
+  }));
 }
 
 TEST_F(TabbedViewTest, ADragBeyondTheThresholdMovesTheTabAndTellsTheParent) {

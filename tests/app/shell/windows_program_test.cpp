@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,13 +41,20 @@ class WindowsProgramTest : public qv_test::ProgramSession {
     if (errors_ >= 0) ::close(errors_);
   }
 
-  // Starts the program as start() does, its standard error going to a file.
-  bool StartKeepingErrors() {
+  // Starts the program, its standard error going to a file (written anew at
+  // each start), and waits for its main window.
+  bool LaunchKeepingErrors() {
+    if (errors_ >= 0) ::close(errors_);
+    window_ = 0;
     errors_ = ::open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (errors_ < 0) return false;
     program_ = std::make_unique<qv_test::child_process>(kProgram, std::vector<std::string>{},
                                                         std::vector<std::pair<int, int>>{{errors_, 2}});
-    if (!wait_for_main_window()) return false;
+    return wait_for_window_and_origin();
+  }
+  // Starts the program as start() does, its standard error going to a file.
+  bool StartKeepingErrors() {
+    if (!LaunchKeepingErrors() || !wait_for_main_window()) return false;
     for (int attempt = 0; attempt < 20; ++attempt) {
       if (!show_webkit()) return false;
       if (eventually([&] { return webkit_count(kHomeColour) > 20000; }, 3000ms)) return true;
@@ -292,6 +300,30 @@ TEST_F(WindowsProgramTest, TheMainWindowOpensWhereAsLargeAndAsMaximisedAsItWasCl
   })) << "restored at "
       << Client().x << "," << Client().y << " " << Client().width << "x" << Client().height;
   ASSERT_TRUE(closeProgram());
+}
+
+// Keys pressed right after a start with the state a run before saved, before
+// any click, reach a widget that is shown: the web tool's tab restored at
+// the start took the keyboard into the strip of its pane, never shown, and
+// each key then went nowhere (the toolkit's failed check on standard error
+// for each, and no shortcut acted).
+TEST_F(WindowsProgramTest, KeysPressedRightAfterASecondStartReachAShownWidget) {
+  {
+    std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
+    out << "Version=1\nHomePage=" << server.url("/home") << "\nStartup=0\nLastWorkspace=0\n";
+  }
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(LaunchKeepingErrors());
+    ASSERT_TRUE(eventually([&] { return !find_address_field().empty(); }, 60000ms));
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(xdo({"key", "shift", "ctrl", "shift"}));
+    int exitCode = -1;
+    ASSERT_TRUE(close_program(exitCode));
+    EXPECT_EQ(exitCode, 0);
+    const std::string errors = Errors();
+    EXPECT_EQ(errors.find("Gtk-CRITICAL"), std::string::npos) << errors;
+  }
 }
 
 }  // namespace
