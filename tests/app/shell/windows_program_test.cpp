@@ -306,7 +306,7 @@ TEST_F(WindowsProgramTest, TheMainWindowOpensWhereAsLargeAndAsMaximisedAsItWasCl
 // any click, reach a widget that is shown: the web tool's tab restored at
 // the start took the keyboard into the strip of its pane, never shown, and
 // each key then went nowhere (the toolkit's failed check on standard error
-// for each, and no shortcut acted).
+// for each, and Ctrl+E showed no editor).
 TEST_F(WindowsProgramTest, KeysPressedRightAfterASecondStartReachAShownWidget) {
   {
     std::ofstream out(dir.file("config/Quenvar/config.ini"), std::ios::binary);
@@ -318,6 +318,16 @@ TEST_F(WindowsProgramTest, KeysPressedRightAfterASecondStartReachAShownWidget) {
     ASSERT_TRUE(eventually([&] { return !find_address_field().empty(); }, 60000ms));
     ASSERT_TRUE(activate());
     ASSERT_TRUE(xdo({"key", "shift", "ctrl", "shift"}));
+    // Ctrl+E shows the editor.
+    const auto editorShown = [&] {
+      for (unsigned long window : qv_test::client_windows_of(program_->pid()))
+        if (qv_test::is_viewable(window) && qv_test::window_title(window).find("Editor") != std::string::npos)
+          return true;
+      return false;
+    };
+    ASSERT_FALSE(editorShown());
+    ASSERT_TRUE(xdo({"key", "ctrl+e"}));
+    EXPECT_TRUE(eventually(editorShown, 10000ms)) << "Ctrl+E did nothing";
     int exitCode = -1;
     ASSERT_TRUE(close_program(exitCode));
     EXPECT_EQ(exitCode, 0);
