@@ -295,30 +295,36 @@ class Program {
   std::string Start() {
     if (!program_.wait_for_main_window(120s)) return "no main window";
     Trace("main window shown");
+    const unsigned long window = program_.window();
+    int x = 0, y = 0;
+    if (!qv_test::window_origin(window, x, y)) return "no client origin";
+    // The page area: the engine's window, the largest the X server has in
+    // the main window; once the home page shows in it.
+    const auto homeShown = [&] {
+      return wait_until(
+          [&] {
+            Rect best;
+            for (const qv_test::child_window& child : qv_test::child_windows(window))
+              if (child.viewable && child.width * child.height > best.width * best.height)
+                best = {x + child.x, y + child.y, child.width, child.height};
+            area_ = best;
+            return !best.empty() && Shows(TopStrip(best.x, best.y, best.width), kHomeColour);
+          },
+          120s);
+    };
     if (design_) {
+      // The web tool inspects an engine's page: its button acts once WebKit's
+      // pane shows one.
       if (!program_.click_when_shown("button", 0, "WebKit")) return "no WebKit button";
+      if (!homeShown()) return "the home page did not show in WebKit's pane";
       if (!program_.click_when_shown("button", ID_WEB_TOOL)) return "no WebTool button";
       if (!wait_until(
               [&] { return !qv_bench::find_in_layout(program_.report(), "webtool_tab", 0, "HTML").empty(); },
               60s))
         return "the web tool pane did not open";
     }
-    const unsigned long window = program_.window();
-    int x = 0, y = 0;
-    if (!qv_test::window_origin(window, x, y)) return "no client origin";
-    // The page area: the engine's window, the largest the X server has in
-    // the main window; once the home page shows in it.
-    if (!wait_until(
-            [&] {
-              Rect best;
-              for (const qv_test::child_window& child : qv_test::child_windows(window))
-                if (child.viewable && child.width * child.height > best.width * best.height)
-                  best = {x + child.x, y + child.y, child.width, child.height};
-              area_ = best;
-              return !best.empty() && Shows(TopStrip(best.x, best.y, best.width), kHomeColour);
-            },
-            120s))
-      return "the home page did not show";
+    // (The web tool pane takes room from the page area.)
+    if (!homeShown()) return "the home page did not show";
     Trace("home page shown");
     strip_ = TopStrip(area_.x, area_.y, area_.width);
     int width = 0, height = 0, fx = 0, fy = 0;
