@@ -319,15 +319,9 @@ TEST_F(WindowsProgramTest, KeysPressedRightAfterASecondStartReachAShownWidget) {
     ASSERT_TRUE(activate());
     ASSERT_TRUE(xdo({"key", "shift", "ctrl", "shift"}));
     // Ctrl+E shows the editor.
-    const auto editorShown = [&] {
-      for (unsigned long window : qv_test::client_windows_of(program_->pid()))
-        if (qv_test::is_viewable(window) && qv_test::window_title(window).find("Editor") != std::string::npos)
-          return true;
-      return false;
-    };
-    ASSERT_FALSE(editorShown());
+    ASSERT_EQ(WindowTitled("Editor"), 0u);
     ASSERT_TRUE(xdo({"key", "ctrl+e"}));
-    EXPECT_TRUE(eventually(editorShown, 10000ms)) << "Ctrl+E did nothing";
+    EXPECT_TRUE(eventually([&] { return WindowTitled("Editor") != 0; }, 10000ms)) << "Ctrl+E did nothing";
     int exitCode = -1;
     ASSERT_TRUE(close_program(exitCode));
     EXPECT_EQ(exitCode, 0);
