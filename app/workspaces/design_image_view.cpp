@@ -7,12 +7,14 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/controls/frame_wnd.h"
 #include "app/controls/gui_helpers.h"
 #include "app/controls/menu_resources.h"
 #include "app/controls/message_boxes.h"
 #include "app/controls/resource_images.h"
+#include "app/controls/scroll_steps.h"
 #include "app/utl/private_message.h"
 #include "app/utl/shell_folders.h"
 #include "app/utl/string_table.h"
@@ -68,6 +70,7 @@ bool CQVWorkspaceDesignImageView::Create(wxWindow* parent, wxWindowID id, const 
   Bind(wxEVT_LEFT_DOWN, &CQVWorkspaceDesignImageView::OnLeftDown, this);
   Bind(wxEVT_SET_CURSOR, &CQVWorkspaceDesignImageView::OnSetCursor, this);
   Bind(wxEVT_CONTEXT_MENU, &CQVWorkspaceDesignImageView::OnContextMenu, this);
+  Bind(wxEVT_MOUSEWHEEL, &CQVWorkspaceDesignImageView::OnPictureWheel, this);
   Bind(utl::EVT_PRIVATE_MESSAGE, &CQVWorkspaceDesignImageView::OnReload, this, WM_QV_RELOAD);
   prompt_ = LoadResourceBitmap(IDB_OPEN_IMAGE, wxSize(kPromptSize, kPromptSize));
   SetCursor(wxCursor(cursorId_));
@@ -320,6 +323,17 @@ void CQVWorkspaceDesignImageView::OnContextMenu(wxContextMenuEvent& event) {
   wxPoint at = event.GetPosition();
   if (at == wxDefaultPosition) at = ClientToScreen(wxPoint(0, 0));
   TrackMenuResource(IDR_EMPTY_IMAGE, frame->GetFrameWindow(), at.x, at.y);
+}
+
+void CQVWorkspaceDesignImageView::OnPictureWheel(wxMouseEvent& event) {
+  // A sideways wheel does nothing, as over a page.
+  if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+  const int notches = wheel_.Add(event.GetWheelRotation());
+  CQVContext::Impl::Data* data = GetContextData(GetWorkspaceKey());
+  if (data == nullptr || notches == 0) return;
+  const short delta = notches > 0 ? kWheelNotch : -kWheelNotch;
+  for (int i = 0; i < std::abs(notches); ++i)
+    data->lists.views.ScrollByWheel(this, delta, data->settings->synchronizedScrolling);
 }
 
 void CQVWorkspaceDesignImageView::OnReload(utl::PrivateMessageEvent& message) {

@@ -23,6 +23,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 
+#include "app/controls/scroll_steps.h"
 #include "app/workspaces/qv_view.h"
 
 class CQVDesignLayout;
@@ -104,6 +105,10 @@ class CQVWorkspaceDesignImageView : public CQVView {
   void OnLeftDown(wxMouseEvent& event);
   void OnSetCursor(wxSetCursorEvent& event);
   void OnContextMenu(wxContextMenuEvent& event);
+  // The picture has no engine to report the wheel over it, as a page's
+  // engine does: the view scrolls itself, 30 pixels a notch, and every view
+  // of the workspace with it when the workspace scrolls synchronized.
+  void OnPictureWheel(wxMouseEvent& event);
   void OnReload(utl::PrivateMessageEvent& message);
   // Draws the picture, or the prompt without one, and the guides.
   void Draw(wxDC& dc);
@@ -129,4 +134,5 @@ class CQVWorkspaceDesignImageView : public CQVView {
   wxSize scaledSize_;
   wxBitmap scaled_;
   wxBitmap prompt_;
+  WheelNotches wheel_;
 };

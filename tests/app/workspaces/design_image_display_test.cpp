@@ -3,9 +3,10 @@
 // offset (screenshots), the prompt with its hand cursor, the open dialog
 // reached by Ctrl+O and by the prompt (driven with real keys in the
 // desktop's file chooser), the message box for files that are no picture,
-// the title bar naming the file, refresh following the file, a pane made
-// anew continuing where the old one was, the guides across the picture and
-// the close controls asking the main window to turn the pane off.
+// the title bar naming the file, the wheel over the picture scrolling it,
+// refresh following the file, a pane made anew continuing where the old one
+// was, the guides across the picture and the close controls asking the main
+// window to turn the pane off.
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -304,6 +305,43 @@ TEST_F(DesignImageTest, APictureTooLargeToKeepScaledIsDrawnPartByPart) {
   const ViewShot shot = ShotOfView();
   EXPECT_TRUE(qv_test::near_colour(kBlock, shot.at(2 + 45, 2 + 17805 - 17700), 40));
   EXPECT_TRUE(qv_test::near_colour(kField, shot.at(2 + 45, 2 + 17780 - 17700), 40));
+}
+
+TEST_F(DesignImageTest, TheWheelOverThePictureScrollsItThirtyPixelsANotchWithinItsRange) {
+  // A picture taller than the pane: the wheel over it is a person's, from
+  // the pointer on the picture (the view has no engine to report it).
+  wxImage tall(100, 2000);
+  tall.SetRGB(wxRect(0, 0, 100, 2000), 0x30, 0x50, 0xC0);
+  const std::string path = folder_.file("tall.png");
+  ASSERT_TRUE(tall.SaveFile(path, wxBITMAP_TYPE_PNG));
+  ASSERT_TRUE(view_->Load(path));
+  ASSERT_GT(view_->GetScrollLimitY(), 200);
+  ASSERT_TRUE(PointAt(wxPoint(50, 50)));
+  const auto wheel = [&](int button, int turns, int expected) {
+    for (int i = 0; i < turns; ++i) ASSERT_TRUE(qv_test::xdo("click " + std::to_string(button)));
+    EXPECT_TRUE(Pump([&] { return view_->GetScrollPosY() == expected; }, std::chrono::milliseconds(3000)))
+        << "at " << view_->GetScrollPosY() << ", expected " << expected;
+  };
+  struct Case {
+    const char* name;
+    int button;  // 4 up, 5 down
+    int turns;
+    int expected;
+  } cases[] = {
+      {"two notches down", 5, 2, 60},
+      {"one up", 4, 1, 30},
+      {"three up stop at the top", 4, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wheel(c.button, c.turns, c.expected);
+  }
+  // At the bottom a notch down moves nothing.
+  view_->SetScrollY(view_->GetScrollLimitY());
+  Settle();
+  SCOPED_TRACE("at the limit");
+  wheel(5, 1, view_->GetScrollLimitY());
+  EXPECT_EQ(-view_->GetScrollLimitY(), view_->GetScrollOrigin().y) << "the picture is drawn where the bar is";
 }
 
 TEST_F(DesignImageTest, GuidesCrossThePictureAtThePagePositionsAtEachZoom) {
