@@ -298,6 +298,15 @@ void ask_band(parts& p, const band_axis& x, const band_axis& y, bool holdX, bool
                                       nullptr, nullptr);
 }
 
+// The pane around a browser shorter or narrower than it shows white, as the
+// program's own views do around a page, not the theme's window colour that
+// the layout leaves (drawn before the view, which covers its part).
+gboolean paint_pane_white(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  return FALSE;
+}
+
 // Places the view for the browser's rectangle: the whole browser when WebKit
 // can draw it, else the band of it the page shows (page_band.h).
 void place(parts& p, plugin_api::browser_rect rect) {
@@ -415,6 +424,7 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
 
   p.layout = gtk_layout_new(nullptr, nullptr);
   g_object_ref_sink(p.layout);
+  g_signal_connect(p.layout, "draw", G_CALLBACK(paint_pane_white), nullptr);
   gtk_layout_put(GTK_LAYOUT(p.layout), GTK_WIDGET(p.view), 0, 0);
   if (embedder && GTK_IS_CONTAINER(embedder)) {
     gtk_container_add(GTK_CONTAINER(embedder), p.layout);

@@ -279,6 +279,12 @@ TEST(WebKitEmbeddingTest, ThePageShowsInsideTheOwnersWindowWhichKeepsItsSizeAndF
   setRect(r.handle, {0, 0, 320, 240}, 0);
   EXPECT_TRUE(run_until([&] { return qv_test::colour_share(ownerWindow, 200, 0, 0) >= 0.95; }));
   EXPECT_EQ(scrollReport(afterTwoFrames), "0");
+  // A browser shorter than the owner's window: below it the owner shows
+  // white, as the program's views do around a page.
+  setRect(r.handle, {0, 0, 320, 120}, 0);
+  EXPECT_TRUE(run_until([&] { return qv_test::colour_share(ownerWindow, 255, 255, 255) >= 0.4; }))
+      << qv_test::colour_share(ownerWindow, 255, 255, 255) << " of the window white";
+  EXPECT_GE(qv_test::colour_share(ownerWindow, 200, 0, 0), 0.4) << "the page's top above it";
 
   entry<plugin_api::DestroyBrowser_fn>(library, "DestroyBrowser")(r.handle);
   EXPECT_EQ(r.reports.back(), "destroyed");
