@@ -3,6 +3,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
@@ -29,8 +30,8 @@ bool CExMFCTabCtrl::Create(wxWindow* parent, wxWindowID id) {
 }
 
 int CExMFCTabCtrl::DoModifySelection(size_t n, bool events) {
-  if (IsShownOnScreen()) return wxAuiNotebook::DoModifySelection(n, events);
-  FocusHold hold(this);
+  std::optional<FocusHold> hold;
+  if (!IsShownOnScreen()) hold.emplace(this);
   return wxAuiNotebook::DoModifySelection(n, events);
 }
 

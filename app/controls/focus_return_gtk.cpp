@@ -5,6 +5,23 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+namespace {
+
+// The GtkWindow of the top-level window that holds window; null without one.
+GtkWidget* TopGtkWindow(wxWindow* window) {
+  wxWindow* top = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
+  GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+  return widget != nullptr && GTK_IS_WINDOW(widget) ? widget : nullptr;
+}
+
+// Whether widget is still in the GtkWindow top. A widget destroyed while
+// someone still holds a reference has left its window.
+bool StillIn(GtkWidget* widget, GtkWidget* top) {
+  return widget != nullptr && !gtk_widget_in_destruction(widget) && gtk_widget_get_toplevel(widget) == top;
+}
+
+}  // namespace
+
 struct FocusReturn::Impl {
   wxWindow* field = nullptr;
   GWeakRef window;      // the GtkWindow watched
@@ -42,9 +59,7 @@ struct FocusReturn::Impl {
 
 FocusReturn::FocusReturn(wxWindow* field) : impl_(std::make_unique<Impl>()) {
   impl_->field = field;
-  wxWindow* top = wxGetTopLevelParent(field);
-  GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
-  if (widget != nullptr && GTK_IS_WINDOW(widget)) {
+  if (GtkWidget* widget = TopGtkWindow(field)) {
     g_weak_ref_set(&impl_->window, widget);
     impl_->handler = g_signal_connect(widget, "set-focus", G_CALLBACK(&Impl::OnSetFocus), impl_.get());
   }
@@ -63,10 +78,8 @@ bool FocusReturn::GiveBack() {
   auto* top = static_cast<GtkWidget*>(g_weak_ref_get(&impl_->window));
   auto* widget = static_cast<GtkWidget*>(g_weak_ref_get(&impl_->remembered));
   bool given = false;
-  // A widget destroyed while someone still holds a reference has left its
-  // window: it is skipped like one that is gone.
-  if (top != nullptr && widget != nullptr && !gtk_widget_in_destruction(widget) &&
-      gtk_widget_get_toplevel(widget) == top && gtk_widget_get_realized(widget)) {
+  // A widget that has left the window is skipped like one that is gone.
+  if (top != nullptr && StillIn(widget, top) && gtk_widget_get_realized(widget)) {
     if (GTK_IS_SOCKET(widget)) {
       // A socket is no stop of the window's Tab chain; it may take the
       // keyboard for this moment, then passes it to its plug over XEMBED.
@@ -99,9 +112,8 @@ struct FocusHold::Impl {
 };
 
 FocusHold::FocusHold(wxWindow* window) : impl_(std::make_unique<Impl>()) {
-  wxWindow* top = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
-  GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
-  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+  GtkWidget* widget = TopGtkWindow(window);
+  if (widget == nullptr) return;
   g_weak_ref_set(&impl_->window, widget);
   g_weak_ref_set(&impl_->held, gtk_window_get_focus(GTK_WINDOW(widget)));
 }
@@ -113,18 +125,15 @@ FocusHold::~FocusHold() {
   GtkWidget* now = gtk_window_get_focus(GTK_WINDOW(top));
   if (now != held) {
     // The widget that had it, while it is still in the window; else none.
-    const bool back =
-        held != nullptr && !gtk_widget_in_destruction(held) && gtk_widget_get_toplevel(held) == top;
-    gtk_window_set_focus(GTK_WINDOW(top), back ? held : nullptr);
+    gtk_window_set_focus(GTK_WINDOW(top), StillIn(held, top) ? held : nullptr);
   }
   if (held != nullptr) g_object_unref(held);
   g_object_unref(top);
 }
 
 bool KeyboardInShownWidget(wxWindow* window) {
-  wxWindow* top = window != nullptr ? wxGetTopLevelParent(window) : nullptr;
-  GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
-  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return false;
+  GtkWidget* widget = TopGtkWindow(window);
+  if (widget == nullptr) return false;
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
   // Shown: the widget and every widget above it.
   return focus != nullptr && gtk_widget_is_visible(focus);
