@@ -9,6 +9,9 @@
 // share of elements whose computed value under "screen" equals WebKit's,
 // then each disagreement (page, element route, property, both texts), and
 // the selectors whose matches differ from document.querySelectorAll's.
+// Custom properties are claimed: each element's (those getComputedStyle
+// enumerates, with their values) count as one value, named
+// "custom properties" in the table.
 // A claimed property counts only the values it claims (absolute lengths for
 // sizes, margins, paddings and insets). The goal is 100% for every claimed
 // property; the agreement test fails on any claimed disagreement.
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> disagreements;
   std::vector<std::string> selector_differences;
   std::size_t elements = 0, selectors = 0;
+  Tally custom;
   for (const std::string& page : pages) {
     // The server answers any other name with its "not found" page, which
     // both engines would render and agree on.
@@ -79,6 +83,20 @@ int main(int argc, char** argv) {
     }
     for (const auto& row : result.elements) {
       ++elements;
+      const bool custom_same = row.our_custom == row.their_custom;
+      ++custom.compared;
+      ++custom.claimed;
+      custom.agreed += custom_same ? 1 : 0;
+      custom.claimed_agreed += custom_same ? 1 : 0;
+      if (!custom_same) {
+        auto lines = [](std::string text) {
+          for (char& c : text)
+            if (c == '\x01') c = '\n';
+          return text;
+        };
+        disagreements.push_back(page + "  " + row.route + "  custom properties (claimed)\n    engine:\n" +
+                                lines(row.our_custom) + "\n    WebKit:\n" + lines(row.their_custom));
+      }
       for (std::size_t p = 0; p < result.properties.size(); ++p) {
         Tally& t = tallies[result.properties[p]];
         const bool same = row.ours[p] == row.theirs[p];
@@ -124,6 +142,12 @@ int main(int argc, char** argv) {
                 percent(t.agreed, t.compared), claimed_text);
   }
   auto percent = [](std::size_t part, std::size_t whole) { return whole ? 100.0 * part / whole : 100.0; };
+  std::printf("%-32s %8s %9.1f%% %11.1f%%\n", "custom properties", "yes",
+              percent(custom.agreed, custom.compared), percent(custom.claimed_agreed, custom.claimed));
+  claimed_values += custom.claimed;
+  claimed_values_agreed += custom.claimed_agreed;
+  all += custom.compared;
+  all_agreed += custom.agreed;
   std::printf("\nclaimed properties: %zu of %zu longhands\n", claimed_properties, properties.size());
   std::printf("claimed values agreeing: %zu of %zu (%.2f%%)\n", claimed_values_agreed, claimed_values,
               percent(claimed_values_agreed, claimed_values));

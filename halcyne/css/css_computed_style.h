@@ -38,6 +38,16 @@ namespace detail {
 // A CSS-wide keyword that a whole value is.
 enum class Wide : std::uint8_t { none, inherit, initial, unset, revert, revert_layer };
 
+class CustomProperties;
+
+// A declaration whose value holds var(): read for its property only once an
+// element's custom properties are known (css_custom_properties.h). Every
+// longhand of a shorthand so declared shares one.
+struct PendingSubstitution {
+  const PropertyInfo* declared = nullptr;  // the property as written
+  std::u16string text;                     // the value as written, without !important
+};
+
 struct SpecifiedValue {
   int property = -1;    // longhand index
   std::u16string wide;  // inherit, initial, unset, revert, revert-layer; empty for a value
@@ -53,6 +63,8 @@ struct SpecifiedValue {
   // The computed text, once known to need nothing of the element.
   mutable int context_free = -1;  // -1 unknown, 0 no, 1 yes
   mutable std::u16string computed;
+  // Set: the value waits for var() substitution (value and wide are empty).
+  std::shared_ptr<const PendingSubstitution> pending;
 };
 
 // Makes the specified value of one longhand (the value's items are typed
@@ -111,7 +123,10 @@ struct ComputedStyle {
   bool rtl = false;
   const std::u16string* text_align = nullptr;
   const ComputedStyle* root = nullptr;  // the root element's style (itself for the root)
-  std::uint32_t serial = 0;             // set by the style's maker, to know it by
+  // Its custom properties (null: none), shared with the parent when it
+  // declares none.
+  const CustomProperties* custom = nullptr;
+  std::uint32_t serial = 0;  // set by the style's maker, to know it by
 };
 
 // Texts of computed values made for elements, shared by the elements of one

@@ -9,7 +9,12 @@
 
 namespace css {
 
-namespace {}  // namespace
+namespace {
+
+// The Computed tab's group of the element's custom properties.
+const std::u16string kCustomPropertiesTitle = u"Custom properties";
+
+}  // namespace
 
 // Makes the summary of one element from the document's cascade.
 class CssStyleSummaryBuilder {
@@ -56,6 +61,12 @@ class CssStyleSummaryBuilder {
           to_module(info.group),
           CssComputedProperty(to_module(info.name), value ? to_module(*value) : tools::module_wstring()));
     }
+    // Custom properties after the longhands, as the object model enumerates
+    // a computed style, in name order.
+    if (computed.custom)
+      for (const auto& custom : computed.custom->items())
+        summary->computed_.emplace_back(to_module(kCustomPropertiesTitle),
+                                        CssComputedProperty(to_module(custom.name), to_module(custom.value)));
     return summary;
   }
 
@@ -74,9 +85,28 @@ class CssStyleSummaryBuilder {
     return false;
   }
 
+  // The same for a custom property (which every element inherits).
+  bool nearer_sets_custom(const std::vector<const html::HtmlNode*>& chain, std::size_t level,
+                          const std::u16string& name) {
+    for (std::size_t k = 0; k < level; ++k) {
+      const detail::ElementCascade& c = engine_.cascade(chain[k], medium_);
+      const detail::ElementCascade::CustomWinner* w = c.custom_winner(name);
+      if (!w) continue;
+      detail::Wide wide = w->value->wide;
+      if (wide == detail::Wide::inherit || wide == detail::Wide::unset) continue;
+      return true;
+    }
+    return false;
+  }
+
   int state_of(const detail::CompiledDeclaration& d, const std::vector<const html::HtmlNode*>& chain,
                std::size_t level, const detail::ElementCascade& cascade, bool added) {
     if (!d.entity->is_effective()) return property_switched_off;
+    if (d.custom) {
+      if (!cascade.won(&d)) return property_overridden;
+      return level == 0 || !nearer_sets_custom(chain, level, d.custom->name) ? property_applies
+                                                                             : property_overridden;
+    }
     // In an ancestor's group: not inherited, or unknown (so not known to be).
     if (level > 0 && !added && (!d.info || !d.inherited)) return property_not_inherited;
     if (!d.info || !d.valid) return property_undecided;
@@ -108,7 +138,7 @@ class CssStyleSummaryBuilder {
       p.state = state_of(d, chain, level, cascade, added);
       p.property = std::static_pointer_cast<CssProperty>(d.entity->shared_from_this());
       p.id = summary_id{group.element->identity(), d.entity->serial()};
-      if (level > 0 && (added || (d.info && d.inherited))) listed = true;
+      if (level > 0 && (added || d.custom || (d.info && d.inherited))) listed = true;
       matched.properties.push_back(std::move(p));
     }
     if (!listed) return;

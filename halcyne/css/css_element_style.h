@@ -31,8 +31,10 @@
 //     one of them, no nearer element setting that longhand itself);
 //   1 overridden: it loses for every longhand it sets;
 //   2 not decided here: an unknown or vendor-prefixed property, or a value
-//     the property table cannot read (or one using var()): another engine may
-//     apply it;
+//     the property table cannot read: another engine may apply it (a value
+//     using var() is read after substitution, and when it is invalid there
+//     it still wins the cascade: it applies, with the inherited or initial
+//     value);
 //   3 switched off (the declaration, its rule or a block around it);
 //   4 a declaration of a property that is not inherited, in an ancestor's
 //     group. A property of the added list is never 4: where it would be, it
@@ -133,7 +135,8 @@ class HALCYNE_API CssStyleSummary {
   const Group& group(std::size_t index) const { return groups_[index]; }
   // Whether the summary lists that property entity in any group.
   bool contains(const CssProperty* property) const;
-  // The element's computed value of every longhand of the property table.
+  // The element's computed value of every longhand of the property table,
+  // and of every custom property it has (under "Custom properties").
   CssComputedProperties computed_properties() const;
 
  private:

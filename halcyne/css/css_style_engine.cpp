@@ -302,9 +302,19 @@ const std::vector<std::shared_ptr<const SpecifiedValue>>& theme_radii() {
 }  // namespace
 
 bool ElementCascade::won(const CompiledDeclaration* declaration) const {
+  if (declaration->custom) {
+    const CustomWinner* w = custom_winner(declaration->custom->name);
+    return w && w->declaration == declaration;
+  }
   for (std::uint32_t i = 0; i < winner_count; ++i)
     if (winners[i].declaration == declaration) return true;
   return false;
+}
+
+const ElementCascade::CustomWinner* ElementCascade::custom_winner(const std::u16string& name) const {
+  for (std::uint32_t i = 0; i < custom_winner_count; ++i)
+    if (custom_winners[i].value->name == name) return &custom_winners[i];
+  return nullptr;
 }
 
 const ElementCascade::Winner* ElementCascade::winner(int property) const {
@@ -448,6 +458,12 @@ struct StyleEngine::Medium {
   // style's number).
   U64Map attribute_chain_cascades;
   NodeTable<ComputedStyle*> computed;
+  // Elements' custom properties, and the longhands of declarations read
+  // after var() substitution by (property, base, substituted text): empty
+  // when that text is not valid for the property.
+  std::deque<CustomProperties> customs;
+  std::unordered_map<std::u16string, std::vector<std::shared_ptr<const SpecifiedValue>>> substituted;
+  SpanArena<ElementCascade::CustomWinner> custom_store;
   SpanArena<MatchedRule> matched_store;
   SpanArena<const CompiledRule*> compiled_store;
   SpanArena<ElementCascade::Winner> winner_store;
@@ -476,6 +492,9 @@ struct StyleEngine::Medium {
     chain_cascades.clear();
     attribute_chain_cascades.clear();
     computed.clear();
+    customs.clear();
+    substituted.clear();
+    custom_store.clear();
     compiled_store.clear();
     winner_store.clear();
     won_rows.clear();
@@ -986,8 +1005,34 @@ std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
     std::u16string name = ascii_lower(trim_css(property->raw_name()));
     std::u16string value = property->raw_value();
     d.important = strip_important(value);
+    if (name.size() > 2 && name.compare(0, 2, u"--") == 0) {
+      if (!property->is_cut_off()) {
+        d.custom = std::make_shared<const CustomDeclared>(
+            read_custom_declaration(trim_css(property->raw_name()), value));
+        d.valid = true;
+        d.inherited = true;
+      }
+      out->declarations.push_back(std::move(d));
+      continue;
+    }
     if (name.compare(0, 2, u"--") != 0) d.info = find_property(name);
-    if (d.info && !property->is_cut_off()) {
+    if (d.info && !property->is_cut_off() && holds_var(value) && var_syntax_valid(value)) {
+      // Read for each element once its custom properties are known.
+      auto pending = std::make_shared<PendingSubstitution>();
+      pending->declared = d.info;
+      pending->text = trim_css(value);
+      std::vector<int> longhands =
+          d.info->is_shorthand() ? d.info->longhands : std::vector<int>{d.info->index};
+      for (int l : longhands) {
+        auto sv = std::make_shared<SpecifiedValue>();
+        sv->property = l;
+        sv->base = base;
+        sv->pending = pending;
+        d.inherited = d.inherited || property_table()[l].inherited;
+        d.longhands.push_back(std::move(sv));
+      }
+      d.valid = true;
+    } else if (d.info && !property->is_cut_off()) {
       ExpandedDeclaration expanded = expand_declaration(*d.info, value);
       if (!expanded.valid && quirks_) {
         // Quirks mode reads unitless lengths and colours without "#".
@@ -1139,6 +1184,16 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (scratch_winners_.size() != n) scratch_winners_.assign(n, ElementCascade::Winner());
   std::vector<int>& touched = touched_;
   touched.clear();
+  scratch_customs_.clear();
+  scratch_custom_index_.clear();
+  auto put_custom = [&](const CompiledDeclaration& d) {
+    auto slot = scratch_custom_index_.emplace(std::u16string_view(d.custom->name),
+                                              static_cast<std::uint32_t>(scratch_customs_.size()));
+    if (slot.second)
+      scratch_customs_.push_back(ElementCascade::CustomWinner{d.custom.get(), &d});
+    else
+      scratch_customs_[slot.first->second] = ElementCascade::CustomWinner{d.custom.get(), &d};
+  };
   auto put = [&](int property, const SpecifiedValue* value, const CompiledDeclaration* declaration) {
     ElementCascade::Winner& w = scratch_winners_[property];
     if (!w.value) touched.push_back(property);
@@ -1148,6 +1203,10 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
     for (const CompiledDeclaration& d : rule.declarations) {
       if (!d.valid || d.important != important) continue;
       if (!user_agent && !d.entity->is_effective()) continue;
+      if (d.custom) {
+        put_custom(d);
+        continue;
+      }
       for (const auto& l : d.longhands) put(l->property, l.get(), user_agent ? nullptr : &d);
     }
   };
@@ -1197,6 +1256,11 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
     for (std::size_t k = 0; k < declarations.size(); ++k) {
       const CompiledDeclaration& d = declarations[k];
       row[k] = 0;
+      if (d.custom) {
+        auto at = scratch_custom_index_.find(std::u16string_view(d.custom->name));
+        row[k] = at != scratch_custom_index_.end() && scratch_customs_[at->second].declaration == &d;
+        continue;
+      }
       for (const auto& l : d.longhands)
         if (scratch_winners_[l->property].declaration == &d) {
           row[k] = 1;
@@ -1213,6 +1277,10 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   }
   out.winners = winners;
   out.winner_count = static_cast<std::uint32_t>(touched.size());
+  ElementCascade::CustomWinner* customs = m.custom_store.allocate(scratch_customs_.size());
+  std::copy(scratch_customs_.begin(), scratch_customs_.end(), customs);
+  out.custom_winners = customs;
+  out.custom_winner_count = static_cast<std::uint32_t>(scratch_customs_.size());
   const ElementCascade* stored = nullptr;
   if (same_hash) {
     const std::uint32_t number = static_cast<std::uint32_t>(m.shared_cascades.size() + 1);
@@ -1262,9 +1330,20 @@ const ComputedStyle& StyleEngine::computed(const html::HtmlNode* element, const 
     for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = c.winners[i].value;
     for (std::uint32_t i = 0; i < c.ua_winner_count; ++i)
       reverted_[c.ua_winners[i].property] = c.ua_winners[i].value;
+    const CustomProperties* customs = parent_style ? parent_style->custom : nullptr;
+    if (c.custom_winner_count) {
+      custom_scratch_.clear();
+      for (std::uint32_t i = 0; i < c.custom_winner_count; ++i)
+        custom_scratch_.push_back(c.custom_winners[i].value);
+      customs = resolve_custom_properties(customs, custom_scratch_.data(), custom_scratch_.size(), m.customs);
+    }
+    for (std::uint32_t i = 0; i < c.winner_count; ++i)
+      if (c.winners[i].value->pending)
+        declared_[c.winners[i].property] = substituted(m, *c.winners[i].value, customs);
     ComputedStyle& style = *m.styles.allocate(1);
     style = ComputedStyle();
     compute_style(style, e, parent_style, root_style, c, declared_, reverted_, m.strings, viewport_);
+    style.custom = customs;
     style.serial = ++m.style_count;
     for (std::uint32_t i = 0; i < c.winner_count; ++i) declared_[c.winners[i].property] = nullptr;
     for (std::uint32_t i = 0; i < c.ua_winner_count; ++i) reverted_[c.ua_winners[i].property] = nullptr;
@@ -1272,6 +1351,38 @@ const ComputedStyle& StyleEngine::computed(const html::HtmlNode* element, const 
     if (c.shared) m.shared_styles.emplace(key, &style);
   }
   return **m.computed.find(element);
+}
+
+const SpecifiedValue* StyleEngine::substituted(Medium& m, const SpecifiedValue& pending,
+                                               const CustomProperties* customs) {
+  std::u16string text;
+  if (substitute_var(pending.pending->text, customs, text)) {
+    std::u16string key(reinterpret_cast<const char16_t*>(&pending.pending->declared),
+                       sizeof(const PropertyInfo*) / sizeof(char16_t));
+    const std::u16string* base = pending.base.get();
+    key.append(reinterpret_cast<const char16_t*>(&base), sizeof base / sizeof(char16_t));
+    key += text;
+    auto found = m.substituted.find(key);
+    if (found == m.substituted.end()) {
+      std::vector<std::shared_ptr<const SpecifiedValue>> longhands;
+      ExpandedDeclaration expanded = expand_declaration(*pending.pending->declared, text);
+      if (expanded.valid)
+        for (LonghandValue& l : expanded.longhands)
+          longhands.push_back(make_specified(l.property, expanded.wide, std::move(l.value), pending.base));
+      found = m.substituted.emplace(std::move(key), std::move(longhands)).first;
+    }
+    for (const auto& l : found->second)
+      if (l->property == pending.property) return l.get();
+  }
+  // Invalid at computed-value time: the property inherits if it is an
+  // inherited one and takes its initial value otherwise, as with unset.
+  static const std::vector<std::shared_ptr<const SpecifiedValue>> unset = [] {
+    std::vector<std::shared_ptr<const SpecifiedValue>> v;
+    for (const PropertyInfo& info : property_table())
+      v.push_back(make_specified(info.index, u"unset", ValueList()));
+    return v;
+  }();
+  return unset[pending.property].get();
 }
 
 std::u16string element_text(const html::HtmlNode* element) {

@@ -22,7 +22,11 @@
 // important declarations, rules outside any layer are the last layer.
 // Declarations of entities that are not effective (switched off, or in a
 // switched-off rule or block) take no part; rules match whether or not they
-// are switched on. "revert" and "revert-layer" go back to the user-agent
+// are switched on. Custom properties cascade by name beside the longhands;
+// a declaration whose value holds var() takes part in the cascade as
+// written, and its longhands are read for each element once the element's
+// custom properties are known (css_custom_properties.h): a value invalid
+// there still wins, and its longhands act as unset. "revert" and "revert-layer" go back to the user-agent
 // origin's value. Form controls are drawn by the engines' themes, which
 // round unstyled text fields and lists and keep check boxes' borders and
 // paddings their own; the cascade does the same.
@@ -61,6 +65,7 @@
 
 #include "halcyne/css/css_attribute_styles.h"
 #include "halcyne/css/css_computed_style.h"
+#include "halcyne/css/css_custom_properties.h"
 #include "halcyne/css/css_manipulator.h"
 #include "halcyne/css/css_media_query.h"
 #include "halcyne/css/css_node_table.h"
@@ -81,6 +86,8 @@ struct CompiledDeclaration {
   bool valid = false;
   bool inherited = false;  // sets at least one inherited longhand
   std::vector<std::shared_ptr<const SpecifiedValue>> longhands;
+  // A custom property's declaration (then info is null and valid set).
+  std::shared_ptr<const CustomDeclared> custom;
 };
 
 struct CompiledRule {
@@ -134,6 +141,14 @@ struct ElementCascade {
   std::uint32_t winner_count = 0;
   const Winner* ua_winners = nullptr;  // the user-agent origin's, for revert
   std::uint32_t ua_winner_count = 0;
+  // The winning declaration of every custom property declared for the
+  // element, by name.
+  struct CustomWinner {
+    const CustomDeclared* value = nullptr;
+    const CompiledDeclaration* declaration = nullptr;
+  };
+  const CustomWinner* custom_winners = nullptr;
+  std::uint32_t custom_winner_count = 0;
   // By author rule (aligned with author), by declaration: 1 when the
   // declaration wins for at least one of its longhands.
   const std::uint8_t* const* author_won = nullptr;
@@ -144,6 +159,7 @@ struct ElementCascade {
   bool won(const CompiledDeclaration* declaration) const;
   bool won(std::uint32_t rule, std::size_t declaration) const { return author_won[rule][declaration] != 0; }
   const Winner* winner(int property) const;
+  const CustomWinner* custom_winner(const std::u16string& name) const;
 };
 
 // Storage handed out in contiguous runs whose addresses never move.
@@ -275,6 +291,10 @@ class StyleEngine {
   std::uint64_t rank_of(std::uint32_t entry, Specificity specificity) const;
   bool may_have_inline_style(const html::HtmlNode* element);
   std::shared_ptr<CompiledRule> compile(CssRule* rule, const std::shared_ptr<const std::u16string>& base);
+  // The specified value a declaration waiting for var() substitution gives
+  // its longhand on an element with these custom properties.
+  const SpecifiedValue* substituted(Medium& m, const SpecifiedValue& pending,
+                                    const CustomProperties* customs);
 
   CssDocumentStyles& styles_;
   std::uint64_t structure_key_ = ~0ull;
@@ -330,6 +350,9 @@ class StyleEngine {
   std::vector<std::uint32_t> hits_;
   std::vector<MatchedRule> found_;
   std::vector<const SpecifiedValue*> declared_, reverted_;
+  std::vector<ElementCascade::CustomWinner> scratch_customs_;
+  std::unordered_map<std::u16string_view, std::uint32_t> scratch_custom_index_;
+  std::vector<const CustomDeclared*> custom_scratch_;
   std::uint64_t rule_reads_ = 0;
   std::uint64_t element_matches_ = 0;
 };

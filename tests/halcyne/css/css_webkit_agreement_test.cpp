@@ -10,7 +10,8 @@
 //     elements document.querySelectorAll returns, and is valid exactly when
 //     WebKit reads it;
 //   - for every element and every claimed property, the computed value under
-//     "screen" is getComputedStyle's text.
+//     "screen" is getComputedStyle's text, and the element's custom
+//     properties are those getComputedStyle enumerates, with their values.
 //
 // The agreement rate of every property, claimed or not, is the report of
 // `make bench` (bench/halcyne_css_agreement_report.cpp).
@@ -74,6 +75,16 @@ TEST_P(CssWebKitAgreementTest, SelectorsAndClaimedComputedValuesAgree) {
       if (++value_failures > 40) continue;
       ADD_FAILURE() << row.route << " " << result.properties[p] << ": engine \"" << row.ours[p]
                     << "\", WebKit \"" << row.theirs[p] << "\"";
+    }
+    if (row.our_custom != row.their_custom && ++value_failures <= 40) {
+      auto lines = [](std::string text) {
+        for (char& c : text)
+          if (c == '\x01') c = '\n';
+        return text;
+      };
+      ADD_FAILURE() << row.route << " custom properties:\nengine:\n"
+                    << lines(row.our_custom) << "\nWebKit:\n"
+                    << lines(row.their_custom);
     }
   }
   EXPECT_EQ(selector_failures, 0);

@@ -9,7 +9,9 @@
 //     selector matching finds;
 //   - for every element (paired in document order) and every longhand of the
 //     property table: getComputedStyle's text against the engine's computed
-//     value under "screen".
+//     value under "screen";
+//   - for every element, the custom properties getComputedStyle enumerates
+//     (after the longhands) with their values, against the engine's.
 // Shared by the agreement test (which fails on a claimed property's
 // disagreement) and the agreement report of `make bench`.
 //
@@ -71,7 +73,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/declarations.html",
                                                  "pages/supports.html",
                                                  "pages/recovery.html",
-                                                 "pages/quirks_values.html"};
+                                                 "pages/quirks_values.html",
+                                                 "pages/custom_properties.html"};
   return pages;
 }
 
@@ -90,6 +93,10 @@ struct ElementRow {
   std::vector<std::string> ours;    // by property, as `properties`
   std::vector<std::string> theirs;  // by property
   std::vector<bool> compared;       // the property is claimed for this element's value
+  // The custom properties getComputedStyle enumerates, in name order, as
+  // "--name: value" joined by U+0001: always claimed.
+  std::string our_custom;
+  std::string their_custom;
 };
 
 struct PageResult {
@@ -289,6 +296,12 @@ for (var e of all) {
   var cs = getComputedStyle(e);
   var v = [e.localName];
   for (var p of props) v.push(cs.getPropertyValue(p).replace(/[\t\n]/g, ' '));
+  var custom = [];
+  for (var k = 0; k < cs.length; k++)
+    if (cs[k].startsWith('--')) custom.push(cs[k]);
+  custom.sort();
+  v.push(custom.map(function (n) { return n + ': ' + cs.getPropertyValue(n).replace(/[\t\n]/g, ' '); })
+             .join('\u0001'));
   lines.push(v.join('\t'));
 }
 window.__qvAgreement = lines.join('\n');
@@ -358,6 +371,11 @@ return String(window.__qvAgreement.length);
         row.compared.push_back(compared);
         ++p;
       }
+      row.their_custom = p + 1 < theirs.size() ? theirs[p + 1] : "";
+      if (computed.custom)
+        for (const auto& custom : computed.custom->items())
+          row.our_custom += (row.our_custom.empty() ? "" : "\x01") + qv_test::narrow(custom.name) + ": " +
+                            qv_test::narrow(custom.value);
       result.elements.push_back(std::move(row));
     }
     return result;
