@@ -129,12 +129,32 @@ bool substitute(const std::u16string& text, const Lookup& lookup, std::u16string
   return true;
 }
 
+// The value without its comments, as the object model gives a custom
+// property's value: a comment between two tokens that would run together
+// stays as an empty one.
+std::u16string without_comments(const std::u16string& text) {
+  if (text.find(u"/*") == std::u16string::npos) return text;
+  std::u16string out;
+  CssTokenizer tokenizer(text.data(), text.data() + text.size());
+  bool dropped = false;
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    if (t.type == CssTokenType::comment) {
+      dropped = true;
+      continue;
+    }
+    if (dropped && !out.empty() && runs_together(out.back(), text[t.start])) out += u"/**/";
+    dropped = false;
+    out.append(text, t.start, t.end - t.start);
+  }
+  return out;
+}
+
 }  // namespace custom_properties
 
 CustomDeclared read_custom_declaration(const std::u16string& name, const std::u16string& value) {
   CustomDeclared d;
   d.name = custom_properties::trimmed(name);
-  d.value = custom_properties::trimmed(value);
+  d.value = custom_properties::trimmed(custom_properties::without_comments(value));
   const std::u16string word = ascii_lower(d.value);
   d.wide = word == u"initial"        ? Wide::initial
            : word == u"inherit"      ? Wide::inherit

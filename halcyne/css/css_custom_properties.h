@@ -9,8 +9,8 @@
 //   if (substitute_var(u"calc(var(--gap) * 2)", own, text)) ... parse text for the property ...
 //
 // A custom property's name is case-sensitive and its value any token
-// sequence, empty included, with the white space around it dropped; it is
-// inherited. "initial" on one makes it the guaranteed-invalid value (no
+// sequence, empty included, with its comments and the white space around
+// it dropped; it is inherited. "initial" on one makes it the guaranteed-invalid value (no
 // value: var() of it takes its fallback), "inherit", "unset", "revert" and
 // "revert-layer" give the parent's value. var() in a custom property's value
 // is substituted on the element that declares it; the custom properties of a

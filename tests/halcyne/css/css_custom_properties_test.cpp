@@ -176,9 +176,10 @@ TEST(CustomPropertyTest, StatesOfDeclarationsWithCustomProperties) {
 // custom property the element has, the guaranteed-invalid value (of a
 // cycle, of initial) as an empty text.
 TEST(CustomPropertyTest, ComputedListsCustomPropertiesAfterTheLonghands) {
-  StyleDocument doc("<!DOCTYPE html><div id=p><span id=t>x</span></div>",
-                    {u":root { --b: 2px; --a: var(--b) 3px; --cycle: var(--cycle); --gone: 1px }\n"
-                     u"#t { --a: own; --e:; --gone: initial; --none: inherit }"});
+  StyleDocument doc(
+      "<!DOCTYPE html><div id=p><span id=t>x</span></div>",
+      {u":root { --b: 2px; --a: var(--b) /* comment */ 3px; --cycle: var(--cycle); --gone: 1px }\n"
+       u"#t { --a: own; --e:; --gone: initial; --none: inherit }"});
   auto custom_of = [&](const html::HtmlNode* element) {
     css::CssComputedProperties computed = doc.summary(element)->computed_properties();
     std::vector<std::pair<std::u16string, std::u16string>> out;
@@ -187,7 +188,7 @@ TEST(CustomPropertyTest, ComputedListsCustomPropertiesAfterTheLonghands) {
     return out;
   };
   const std::vector<std::pair<std::u16string, std::u16string>> at_root = {
-      {u"--a", u"2px 3px"}, {u"--b", u"2px"}, {u"--cycle", u""}, {u"--gone", u"1px"}};
+      {u"--a", u"2px  3px"}, {u"--b", u"2px"}, {u"--cycle", u""}, {u"--gone", u"1px"}};
   EXPECT_EQ(custom_of(doc.first(u"html")), at_root);
   const std::vector<std::pair<std::u16string, std::u16string>> at_t = {
       {u"--a", u"own"}, {u"--b", u"2px"}, {u"--cycle", u""}, {u"--e", u""}, {u"--gone", u""}};
