@@ -15,6 +15,14 @@
 // other styles cannot share a cascade, and this page has a hundred such
 // kinds of elements for every few hundred elements).
 //
+// A page written with design tokens (2,000 custom properties on :root, 5,000
+// list items each setting one of its own in its style attribute, rules
+// reading both through var()) is measured as well: every element's computed
+// style against that of the same page with the values written out and no
+// custom property, alternately in one benchmark, as "ratio_to_plain" (goal:
+// within 3x; an element that sets one custom property must not pay for the
+// page's two thousand).
+//
 // Every measured step starts from cold caches: a structure change of the
 // model drops everything the engine had read or matched (as an edit of a
 // selector would), except for the summary after an edit, which starts from
@@ -116,7 +124,33 @@ struct AttributePage {
     benchmark::DoNotOptimize(applied);
     return std::chrono::duration<double>(Clock::now() - start).count();
   }
+  // Every element's computed style from cold caches, in seconds.
+  double computed() {
+    styles->get_style_sheets().front()->note_change(css::CssChange::structure);
+    css::detail::StyleEngine& engine = styles->style_engine();
+    engine.refresh();
+    auto start = Clock::now();
+    for (const html::HtmlNode* e : elements) benchmark::DoNotOptimize(engine.computed(e, u"screen"));
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
 };
+
+// The design-token page, or with `plain` the same values written out.
+std::string token_page(bool plain) {
+  std::string text = "<!DOCTYPE html><html><head><style>:root {";
+  if (!plain)
+    for (int i = 0; i < 2000; ++i) text += " --token-" + std::to_string(i) + ": " + std::to_string(i) + "px;";
+  text += plain ? " }\nli { padding: 5px; color: rgb(10, 20, 30) }"
+                : " --ink: 10, 20, 30 }\nli { margin-left: calc(var(--i) * 1px); padding: var(--token-5); "
+                  "color: rgb(var(--ink)) }";
+  text += "</style></head><body><ul>";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string n = std::to_string(i);
+    text += plain ? "<li style=\"margin-left: " + n + "px\">" : "<li style=\"--i: " + n + "\">";
+    text += "item " + n + "</li>";
+  }
+  return text + "</ul></body></html>";
+}
 
 // The attributes page's markup, repeated; with `renamed`, every
 // presentational attribute's name gets a "data-" in front.
@@ -147,6 +181,7 @@ struct Setup {
   const html::HtmlNode* deep = nullptr;  // an element deep in the page
   tools::module_wstring bootstrap_text, theme_text;
   AttributePage with_attributes, without_attributes;
+  AttributePage with_tokens, plain_values;
 
   Setup() {
     folder = boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("qv-cascade-%%%%%%");
@@ -206,6 +241,10 @@ struct Setup {
     std::ofstream(folder.string() + "/renamed.html", std::ios::binary) << attribute_page(true);
     with_attributes.load(folder.string() + "/attributes.html");
     without_attributes.load(folder.string() + "/renamed.html");
+    std::ofstream(folder.string() + "/tokens.html", std::ios::binary) << token_page(false);
+    std::ofstream(folder.string() + "/plain.html", std::ios::binary) << token_page(true);
+    with_tokens.load(folder.string() + "/tokens.html");
+    plain_values.load(folder.string() + "/plain.html");
   }
 
   // The baseline, parsing both sheets: the time of one parse (the shortest
@@ -229,6 +268,8 @@ struct Setup {
     styles.reset();
     with_attributes = AttributePage();
     without_attributes = AttributePage();
+    with_tokens = AttributePage();
+    plain_values = AttributePage();
     document = halcyne::HalcyneBrowser();
     halcyne::core::deinitialize_engine();
     boost::system::error_code ignored;
@@ -357,9 +398,25 @@ void BM_CascadeWithAttributeStyles(benchmark::State& state) {
   state.counters["without_ms"] = without * 1000;
 }
 
+// The design-token page's computed styles against the plain page's, each
+// run of one followed by a run of the other.
+void BM_ComputedStyleWithDesignTokens(benchmark::State& state) {
+  Setup& s = setup();
+  double tokens = 1e9, plain = 1e9;
+  for (auto _ : state) {
+    tokens = std::min(tokens, s.with_tokens.computed());
+    plain = std::min(plain, s.plain_values.computed());
+  }
+  state.counters["ratio_to_plain"] = tokens / plain;
+  state.counters["elements"] = static_cast<double>(s.with_tokens.elements.size());
+  state.counters["tokens_ms"] = tokens * 1000;
+  state.counters["plain_ms"] = plain * 1000;
+}
+
 BENCHMARK(BM_CascadeOfEveryElement)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CascadeWithAttributeStyles)->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputedStyleOfEveryElement)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputedStyleWithDesignTokens)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSummaryAfterLoad)->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SummaryAfterPropertyEdit)->Iterations(100)->Unit(benchmark::kMicrosecond);
 

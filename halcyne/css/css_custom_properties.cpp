@@ -181,15 +181,38 @@ bool var_syntax_valid(const std::u16string& text) {
 }
 
 const CustomValue* CustomProperties::entry(const std::u16string& name) const {
-  auto it =
-      std::lower_bound(items_.begin(), items_.end(), name,
-                       [](const CustomValue& item, const std::u16string& key) { return item.name < key; });
-  return it != items_.end() && it->name == name ? &*it : nullptr;
+  for (const CustomProperties* level = this; level; level = level->parent_) {
+    auto it =
+        std::lower_bound(level->own_.begin(), level->own_.end(), name,
+                         [](const CustomValue& item, const std::u16string& key) { return item.name < key; });
+    if (it != level->own_.end() && it->name == name) return &*it;
+  }
+  return nullptr;
 }
 
 const std::u16string* CustomProperties::find(const std::u16string& name) const {
   const CustomValue* found = entry(name);
   return found && !found->invalid ? &found->value : nullptr;
+}
+
+std::vector<CustomValue> CustomProperties::items() const {
+  std::vector<CustomValue> out;
+  for (const CustomProperties* level = this; level; level = level->parent_) {
+    // The nearer level's value of a name wins over its ancestors'.
+    std::vector<CustomValue> merged;
+    merged.reserve(out.size() + level->own_.size());
+    auto a = out.begin();
+    for (const CustomValue& value : level->own_) {
+      while (a != out.end() && a->name < value.name) merged.push_back(std::move(*a++));
+      if (a != out.end() && a->name == value.name)
+        merged.push_back(std::move(*a++));
+      else
+        merged.push_back(value);
+    }
+    while (a != out.end()) merged.push_back(std::move(*a++));
+    out.swap(merged);
+  }
+  return out;
 }
 
 const CustomProperties* resolve_custom_properties(const CustomProperties* parent,
@@ -264,26 +287,19 @@ const CustomProperties* resolve_custom_properties(const CustomProperties* parent
   };
   for (std::size_t i = 0; i < entries.size(); ++i) resolve(i);
 
-  std::vector<CustomValue> own;
-  own.reserve(entries.size());
+  CustomProperties result;
+  result.parent_ = parent;
+  bool changes = false;
   for (Entry& e : entries) {
     if (!e.present) continue;
-    own.push_back(CustomValue{e.declared->name, e.valid ? std::move(e.value) : std::u16string(), !e.valid});
+    CustomValue value{e.declared->name, e.valid ? std::move(e.value) : std::u16string(), !e.valid};
+    const CustomValue* before = parent ? parent->entry(value.name) : nullptr;
+    changes = changes || !before || !(*before == value);
+    result.own_.push_back(std::move(value));
   }
-  std::sort(own.begin(), own.end(),
+  if (!changes) return parent;
+  std::sort(result.own_.begin(), result.own_.end(),
             [](const CustomValue& a, const CustomValue& b) { return a.name < b.name; });
-  static const std::vector<CustomValue> kNone;
-  const std::vector<CustomValue>& inherited = parent ? parent->items() : kNone;
-  CustomProperties result;
-  result.items_.reserve(inherited.size() + own.size());
-  auto a = inherited.begin();
-  for (CustomValue& value : own) {
-    while (a != inherited.end() && a->name < value.name) result.items_.push_back(*a++);
-    if (a != inherited.end() && a->name == value.name) ++a;
-    result.items_.push_back(std::move(value));
-  }
-  while (a != inherited.end()) result.items_.push_back(*a++);
-  if (parent && result.items_ == parent->items()) return parent;
   store.push_back(std::move(result));
   return &store.back();
 }

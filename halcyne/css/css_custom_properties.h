@@ -66,14 +66,17 @@ struct CustomValue {
   }
 };
 
-// An element's computed custom properties, by name in code unit order;
-// immutable once made, shared by the descendants that declare none.
+// An element's computed custom properties: those it declares over its
+// parent's, so that an element declaring one of a page's thousand tokens
+// copies none of the others. Immutable once made, shared by the descendants
+// that declare none; the parent's must live as long.
 class CustomProperties {
  public:
   // The property's value, or null when it has none (it is not declared for
   // the element or an ancestor, or it is the guaranteed-invalid value).
   const std::u16string* find(const std::u16string& name) const;
-  const std::vector<CustomValue>& items() const { return items_; }
+  // Every custom property the element has, by name in code unit order.
+  std::vector<CustomValue> items() const;
 
  private:
   friend const CustomProperties* resolve_custom_properties(const CustomProperties*,
@@ -81,7 +84,8 @@ class CustomProperties {
                                                            std::deque<CustomProperties>&);
   const CustomValue* entry(const std::u16string& name) const;
 
-  std::vector<CustomValue> items_;
+  const CustomProperties* parent_ = nullptr;
+  std::vector<CustomValue> own_;  // by name
 };
 
 // The custom properties of an element from its parent's (null: none) and
