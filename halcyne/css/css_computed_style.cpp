@@ -318,8 +318,9 @@ bool length_px(const ComponentValue& v, Context& ctx, double& out, double em_bas
 }
 
 // A math function's value: px and % parts, or a plain number.
+// percent_term, when given, tells whether the sum has a percentage.
 bool math_parts(const ComponentValue& v, Context& ctx, double& px_part, double& percent, double& number,
-                double em_base = -1) {
+                double em_base = -1, bool* percent_term = nullptr) {
   // Lengths relative to the font and the viewport are known here: min(),
   // max() and clamp() mixing them with px resolve.
   const LengthResolver resolve = [&](const std::u16string& unit, double& px_per_unit) {
@@ -337,6 +338,7 @@ bool math_parts(const ComponentValue& v, Context& ctx, double& px_part, double& 
       number += term.second;
     } else if (term.first == u"%") {
       percent += term.second;
+      if (percent_term) *percent_term = true;
     } else if (term.first == u"deg" || term.first == u"s") {
       number += term.second;
     } else {
@@ -498,10 +500,13 @@ std::u16string number_text(const ComponentValue& v, Context& ctx) {
     }
     case ComponentValue::function: {
       double px_part = 0, percent = 0, number = 0;
-      if (math_parts(v, ctx, px_part, percent, number)) {
+      bool percent_term = false;
+      if (math_parts(v, ctx, px_part, percent, number, -1, &percent_term)) {
         if (v.type == ValueType::number || v.type == ValueType::integer) return format_number(number);
         if (v.type == ValueType::time) return format_number(number) + u"s";
         if (v.type == ValueType::angle) return format_number(number) + u"deg";
+        // Without a percentage it is a length in px, zero too (calc(0 * 1px)).
+        if (!percent_term) return px(px_part);
         return calc_text(percent, px_part);
       }
       return serialize_value(v);

@@ -16,6 +16,9 @@ namespace custom_properties {
 // A hostile page can double a value at every step of a chain of
 // references; a text beyond this makes the declaration invalid.
 constexpr std::size_t kMaxSubstitutedLength = 1 << 20;
+// A style whose parent has this many levels above it holds every custom
+// property itself.
+constexpr int kMaxLevels = 16;
 // References nested deeper than this (a chain of custom properties each
 // naming the next) count as a cycle rather than exhaust the stack.
 constexpr std::size_t kMaxDepth = 512;
@@ -300,6 +303,12 @@ const CustomProperties* resolve_custom_properties(const CustomProperties* parent
   if (!changes) return parent;
   std::sort(result.own_.begin(), result.own_.end(),
             [](const CustomValue& a, const CustomValue& b) { return a.name < b.name; });
+  if (parent && parent->depth_ + 1 >= custom_properties::kMaxLevels) {
+    result.own_ = result.items();
+    result.parent_ = nullptr;
+  } else {
+    result.depth_ = parent ? parent->depth_ + 1 : 0;
+  }
   store.push_back(std::move(result));
   return &store.back();
 }

@@ -68,7 +68,8 @@ struct CustomValue {
 
 // An element's computed custom properties: those it declares over its
 // parent's, so that an element declaring one of a page's thousand tokens
-// copies none of the others. Immutable once made, shared by the descendants
+// copies none of the others (every few levels a style holds them all, so
+// that a lookup on a deep page stays short). Immutable once made, shared by the descendants
 // that declare none; the parent's must live as long.
 class CustomProperties {
  public:
@@ -86,6 +87,7 @@ class CustomProperties {
 
   const CustomProperties* parent_ = nullptr;
   std::vector<CustomValue> own_;  // by name
+  int depth_ = 0;                 // the number of levels above it
 };
 
 // The custom properties of an element from its parent's (null: none) and

@@ -312,9 +312,11 @@ bool ElementCascade::won(const CompiledDeclaration* declaration) const {
 }
 
 const ElementCascade::CustomWinner* ElementCascade::custom_winner(const std::u16string& name) const {
-  for (std::uint32_t i = 0; i < custom_winner_count; ++i)
-    if (custom_winners[i].value->name == name) return &custom_winners[i];
-  return nullptr;
+  const CustomWinner* end = custom_winners + custom_winner_count;
+  const CustomWinner* at =
+      std::lower_bound(custom_winners, end, name,
+                       [](const CustomWinner& w, const std::u16string& key) { return w.value->name < key; });
+  return at != end && at->value->name == name ? at : nullptr;
 }
 
 const ElementCascade::Winner* ElementCascade::winner(int property) const {
@@ -1279,6 +1281,10 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   out.winner_count = static_cast<std::uint32_t>(touched.size());
   ElementCascade::CustomWinner* customs = m.custom_store.allocate(scratch_customs_.size());
   std::copy(scratch_customs_.begin(), scratch_customs_.end(), customs);
+  std::sort(customs, customs + scratch_customs_.size(),
+            [](const ElementCascade::CustomWinner& a, const ElementCascade::CustomWinner& b) {
+              return a.value->name < b.value->name;
+            });
   out.custom_winners = customs;
   out.custom_winner_count = static_cast<std::uint32_t>(scratch_customs_.size());
   const ElementCascade* stored = nullptr;

@@ -142,7 +142,7 @@ struct ElementCascade {
   const Winner* ua_winners = nullptr;  // the user-agent origin's, for revert
   std::uint32_t ua_winner_count = 0;
   // The winning declaration of every custom property declared for the
-  // element, by name.
+  // element, in name order.
   struct CustomWinner {
     const CustomDeclared* value = nullptr;
     const CompiledDeclaration* declaration = nullptr;

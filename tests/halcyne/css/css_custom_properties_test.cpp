@@ -56,6 +56,8 @@ TEST(CustomPropertyTest, VarIsSubstitutedAtComputedValueTime) {
        u"24px"},
       {"a number made a length", u":root { --n: 4 } #t { margin-top: calc(var(--n) * 1px) }", "",
        u"margin-top", u"4px"},
+      {"a zero made a length", u"#t { --i: 0; padding-left: calc(var(--i) * 1px) }", "", u"padding-left",
+       u"0px"},
       {"tokens do not run together", u":root { --n: 4 } #t { margin-top: 2px; margin-top: var(--n)px }", "",
        u"margin-top", u"0px"},
       {"inside a colour function", u":root { --r: 255 } #t { color: rgb(var(--r), 0, 0) }", "", u"color",
@@ -135,6 +137,43 @@ TEST(CustomPropertyTest, HostileChainsEndAsInvalidNotAsAnExhaustedMachine) {
   sheet += u"} #t { margin-top: var(--v40, 3px) }";
   StyleDocument doc("<!DOCTYPE html><p id=t>x</p>", {sheet});
   EXPECT_EQ(doc.computed(doc.by_id(u"t"), u"margin-top"), u"3px");
+}
+
+// Each of 200 nested elements sets a custom property of its own: values
+// declared far above (on the root, on the fifth element) still reach the
+// deepest, and each level sees its own.
+TEST(CustomPropertyTest, DeepPagesSeeEveryAncestorsCustomProperties) {
+  std::string markup = "<!DOCTYPE html>";
+  for (int i = 0; i < 200; ++i)
+    markup += "<div id=d" + std::to_string(i) + " style='--d: " + std::to_string(i) + "'>";
+  StyleDocument doc(markup, {u":root { --token: 7px } #d5 { --five: 5px } #d150 { --token: initial }\n"
+                             u"div { margin-left: var(--token, 1px); margin-right: var(--five, 0px); "
+                             u"padding-left: calc(var(--d) * 1px) }"});
+  const struct {
+    const char16_t* id;
+    const char16_t* margin_left;
+    const char16_t* margin_right;
+    const char16_t* padding_left;
+  } cases[] = {
+      {u"d0", u"7px", u"0px", u"0px"},     {u"d5", u"7px", u"5px", u"5px"},
+      {u"d40", u"7px", u"5px", u"40px"},   {u"d149", u"7px", u"5px", u"149px"},
+      {u"d150", u"1px", u"5px", u"150px"}, {u"d199", u"1px", u"5px", u"199px"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id, c.id + std::char_traits<char16_t>::length(c.id)));
+    const html::HtmlNode* e = doc.by_id(c.id);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(doc.computed(e, u"margin-left"), c.margin_left);
+    EXPECT_EQ(doc.computed(e, u"margin-right"), c.margin_right);
+    EXPECT_EQ(doc.computed(e, u"padding-left"), c.padding_left);
+  }
+  // Computed lists every one of them once.
+  css::CssComputedProperties computed = doc.summary(doc.by_id(u"d199"))->computed_properties();
+  std::vector<std::u16string> names;
+  for (auto [at, end] = computed.equal_range(u"Custom properties"); at != end; ++at)
+    names.push_back(su(at->second.name()) + u"=" + su(at->second.value()));
+  const std::vector<std::u16string> expected = {u"--d=199", u"--five=5px", u"--token="};
+  EXPECT_EQ(names, expected);
 }
 
 TEST(CustomPropertyTest, AnEditOfACustomPropertyReachesItsUsers) {
