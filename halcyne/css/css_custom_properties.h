@@ -10,9 +10,9 @@
 //
 // A custom property's name is case-sensitive and its value any token
 // sequence, empty included, with its comments and the white space around
-// it dropped; it is inherited. "initial" on one makes it the guaranteed-invalid value (no
-// value: var() of it takes its fallback), "inherit", "unset", "revert" and
-// "revert-layer" give the parent's value. var() in a custom property's value
+// it dropped; it is inherited. "initial" on one makes it the
+// guaranteed-invalid value (no value: var() of it takes its fallback),
+// "inherit", "unset", "revert" and "revert-layer" give the parent's value. var() in a custom property's value
 // is substituted on the element that declares it; the custom properties of a
 // reference cycle, and those whose var() finds neither a value nor a
 // fallback, are invalid at computed-value time: the guaranteed-invalid value
@@ -42,7 +42,7 @@ namespace detail {
 // A custom property's declaration as read from its text.
 struct CustomDeclared {
   std::u16string name;   // as written: --Accent and --accent are two properties
-  std::u16string value;  // the token sequence without the white space around it
+  std::u16string value;  // the token sequence without its comments and the white space around it
   Wide wide = Wide::none;
   bool references = false;  // the value holds var()
 };
@@ -56,6 +56,7 @@ bool holds_var(const std::u16string& text);
 // arguments as the syntax asks (a value that fails is invalid when read).
 bool var_syntax_valid(const std::u16string& text);
 
+// A custom property of an element.
 struct CustomValue {
   std::u16string name;
   std::u16string value;  // empty for the guaranteed-invalid value
@@ -69,8 +70,8 @@ struct CustomValue {
 // An element's computed custom properties: those it declares over its
 // parent's, so that an element declaring one of a page's thousand tokens
 // copies none of the others (every few levels a style holds them all, so
-// that a lookup on a deep page stays short). Immutable once made, shared by the descendants
-// that declare none; the parent's must live as long.
+// that a lookup on a deep page stays short). Immutable once made, shared by
+// the descendants that declare none; the parent's must live as long.
 class CustomProperties {
  public:
   // The property's value, or null when it has none (it is not declared for
