@@ -226,7 +226,6 @@ const CustomProperties* resolve_custom_properties(const CustomProperties* parent
     const CustomDeclared* declared;
     int state = 0;  // 0 to do, 1 being resolved, 2 done
     bool cyclic = false;
-    bool present = true;  // false: inherits from a parent that has none
     bool valid = false;
     std::u16string value;
   };
@@ -234,7 +233,7 @@ const CustomProperties* resolve_custom_properties(const CustomProperties* parent
   std::unordered_map<std::u16string, std::size_t> by_name;
   for (std::size_t i = 0; i < count; ++i) {
     by_name.emplace(declared[i]->name, entries.size());
-    entries.push_back(Entry{declared[i], 0, false, true, false, std::u16string()});
+    entries.push_back(Entry{declared[i], 0, false, false, std::u16string()});
   }
   std::vector<std::size_t> stack;
   std::function<bool(std::size_t)> resolve = [&](std::size_t i) -> bool {
@@ -252,8 +251,9 @@ const CustomProperties* resolve_custom_properties(const CustomProperties* parent
     if (d.wide != Wide::none) {
       e.state = 2;
       if (d.wide == Wide::initial) return false;
+      // Inheriting from a parent that has none gives the guaranteed-invalid
+      // value too.
       const CustomValue* inherited = parent ? parent->entry(d.name) : nullptr;
-      e.present = inherited != nullptr;
       e.valid = inherited && !inherited->invalid;
       if (e.valid) e.value = inherited->value;
       return e.valid;
@@ -294,7 +294,6 @@ const CustomProperties* resolve_custom_properties(const CustomProperties* parent
   result.parent_ = parent;
   bool changes = false;
   for (Entry& e : entries) {
-    if (!e.present) continue;
     CustomValue value{e.declared->name, e.valid ? std::move(e.value) : std::u16string(), !e.valid};
     const CustomValue* before = parent ? parent->entry(value.name) : nullptr;
     changes = changes || !before || !(*before == value);

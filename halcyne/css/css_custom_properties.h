@@ -12,7 +12,8 @@
 // sequence, empty included, with its comments and the white space around
 // it dropped; it is inherited. "initial" on one makes it the
 // guaranteed-invalid value (no value: var() of it takes its fallback),
-// "inherit", "unset", "revert" and "revert-layer" give the parent's value. var() in a custom property's value
+// "inherit", "unset", "revert" and "revert-layer" give the parent's value
+// (that one too when the parent has none). var() in a custom property's value
 // is substituted on the element that declares it; the custom properties of a
 // reference cycle, and those whose var() finds neither a value nor a
 // fallback, are invalid at computed-value time: the guaranteed-invalid value

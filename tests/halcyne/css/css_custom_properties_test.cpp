@@ -229,8 +229,9 @@ TEST(CustomPropertyTest, ComputedListsCustomPropertiesAfterTheLonghands) {
   const std::vector<std::pair<std::u16string, std::u16string>> at_root = {
       {u"--a", u"2px  3px"}, {u"--b", u"2px"}, {u"--cycle", u""}, {u"--gone", u"1px"}};
   EXPECT_EQ(custom_of(doc.first(u"html")), at_root);
-  const std::vector<std::pair<std::u16string, std::u16string>> at_t = {
-      {u"--a", u"own"}, {u"--b", u"2px"}, {u"--cycle", u""}, {u"--e", u""}, {u"--gone", u""}};
+  const std::vector<std::pair<std::u16string, std::u16string>> at_t = {{u"--a", u"own"},  {u"--b", u"2px"},
+                                                                       {u"--cycle", u""}, {u"--e", u""},
+                                                                       {u"--gone", u""},  {u"--none", u""}};
   EXPECT_EQ(custom_of(doc.by_id(u"t")), at_t);
 }
 
