@@ -9,6 +9,7 @@
 #include "halcyne/css/css_math.h"
 #include "halcyne/css/css_style_engine.h"
 #include "halcyne/css/css_text_units.h"
+#include "halcyne/css/css_zoom.h"
 #include "halcyne/css/uri_absolute.h"
 
 namespace css {
@@ -686,19 +687,18 @@ std::u16string display_text(const ValueList& items) {
   return d;
 }
 
+// Widths below one device pixel show as one; wider ones by whole device
+// pixels. The keywords name device pixels.
 double line_width_px(const ComponentValue& v, Context& ctx) {
+  const double zoom = ctx.view().zoom;
   std::u16string w = v.kind == ComponentValue::ident ? v.lower() : u"";
-  if (w == u"thin") return 1;
-  if (w == u"medium") return 3;
-  if (w == u"thick") return 5;
+  if (w == u"thin") return zoomed_line_width_keyword(1, zoom);
+  if (w == u"medium") return zoomed_line_width_keyword(3, zoom);
+  if (w == u"thick") return zoomed_line_width_keyword(5, zoom);
   double p = 0;
-  if (length_px(v, ctx, p)) {
-    // Widths below one pixel show as one; wider ones by whole device pixels.
-    if (p > 0 && p < 1) return 1;
-    return std::floor(p);
-  }
+  if (length_px(v, ctx, p)) return zoomed_line_width(p, zoom);
   double px_part = 0, percent = 0, number = 0;
-  if (math_parts(v, ctx, px_part, percent, number)) return std::floor(px_part);
+  if (math_parts(v, ctx, px_part, percent, number)) return zoomed_line_width(px_part, zoom);
   return 0;
 }
 
@@ -1418,7 +1418,9 @@ struct Computation {
   // relative size is worked out from the parent's in double precision first.
   void compute_font_size() {
     const PropertyInfo& info = property_table()[indexes().font_size];
-    const double parent_size = parent ? parent->font_size : kMediumSize;
+    // Sizes relative to the parent's follow the size it asked for, not the
+    // one its zoom bounded.
+    const double parent_size = parent ? parent->font_specified : kMediumSize;
     const int parent_keyword = parent ? parent->font_keyword : 4;
     const bool parent_fixed = parent ? parent->font_fixed : false;
     const bool parent_absolute = parent ? parent->font_absolute : false;
@@ -1427,6 +1429,7 @@ struct Computation {
     const SpecifiedValue* sv = decider(info, inherit);
     if (!sv && inherit && out.font_fixed == parent_fixed) {
       out.font_size = parent->font_size;
+      out.font_specified = parent->font_specified;
       out.font_keyword = parent->font_keyword;
       out.font_absolute = parent->font_absolute;
       set(info.index, parent->value(info.index), parent->is_absolute(info.index));
@@ -1444,7 +1447,10 @@ struct Computation {
       font_absolute = false;
     } else if (sv) {
       const ComponentValue& v = sv->value[0];
-      Context ctx{element, parent, root, &out, nullptr, &viewport, false};
+      // A font size in viewport units is a share of the viewport in device
+      // pixels: the zoom leaves it as it is.
+      const CssViewport device{viewport.width * viewport.zoom, viewport.height * viewport.zoom, 1};
+      Context ctx{element, parent, root, &out, nullptr, &device, false};
       keyword = 0;
       if (v.kind == ComponentValue::ident) {
         std::u16string w = v.lower();
@@ -1483,7 +1489,8 @@ struct Computation {
         size = static_cast<float>(size) * (out.font_fixed ? 13.0f / 16.0f : 16.0f / 13.0f);
     }
     if (size < 0) size = 0;
-    out.font_size = static_cast<float>(size);
+    out.font_specified = static_cast<float>(size);
+    out.font_size = zoomed_font_size(out.font_specified, font_absolute, viewport.zoom);
     out.font_keyword = keyword;
     out.font_absolute = font_absolute;
     set(info.index, cache.px(out.font_size), absolute);
@@ -1677,22 +1684,24 @@ struct Computation {
     const std::u16string& transform = value_of(ix.transform);
     bool known = transform == kNone || transform.compare(0, 6, u"matrix") == 0;
     if (known != out.is_absolute(ix.transform)) set(ix.transform, out.value(ix.transform), known);
+    const std::u16string* medium =
+        viewport.zoom == 1 ? &kMediumPx : cache.px(zoomed_line_width_keyword(3, viewport.zoom));
     for (int side = 0; side < 4; ++side) {
       const std::u16string& style = value_of(ix.border_style[side]);
       if (style == kNone || style == kHidden)
         set(ix.border_width[side], &kZeroPx, true);
       else if (!declared[ix.border_width[side]])
-        set(ix.border_width[side], &kMediumPx, false);
+        set(ix.border_width[side], medium, false);
     }
     if (value_of(ix.outline_style) == kNone)
       set(ix.outline_width, &kZeroPx, true);
     else if (!declared[ix.outline_width])
-      set(ix.outline_width, &kMediumPx, false);
+      set(ix.outline_width, medium, false);
     const std::u16string& rule = value_of(ix.column_rule_style);
     if (rule == kNone || rule == kHidden)
       set(ix.column_rule_width, &kZeroPx, true);
     else if (!declared[ix.column_rule_width])
-      set(ix.column_rule_width, &kMediumPx, false);
+      set(ix.column_rule_width, medium, false);
     // min-width and min-height: auto is 0 but for flex and grid items.
     for (int index : {ix.min_width, ix.min_height}) {
       const SpecifiedValue* sv = declared[index];
