@@ -406,7 +406,9 @@ std::u16string list_text(const ValueList& items, Context& ctx) {
 std::u16string color_text(const ComponentValue& v, Context& ctx) {
   if (is_current_color(v)) return serialize_color(ctx.color());
   Rgba c;
-  if (parse_color(v, c)) return serialize_color(c);
+  // A mix may name currentcolor: it then mixes the element's colour.
+  if (v.is_function(u"color-mix") ? parse_color(v, c, ctx.color()) : parse_color(v, c))
+    return serialize_color(c);
   return serialize_value(v);
 }
 
@@ -1559,7 +1561,9 @@ struct Computation {
     if (!sv) {
       color = Rgba{0, 0, 0, 255};
     } else if (!is_current_color(sv->value[0])) {
-      parse_color(sv->value[0], color);
+      // currentcolor in a mix is the parent's colour here.
+      const Rgba inherited = color;
+      parse_color(sv->value[0], color, inherited);
     }
     out.color = color;
     set(info.index, cache.color(color), false);
@@ -1929,7 +1933,7 @@ const std::u16string* ComputeCache::px_free_number(int value) {
 }
 
 const std::u16string* ComputeCache::color(const Rgba& c) {
-  if (c.srgb_function) return text(serialize_color(c));
+  if (c.keeps_space()) return text(serialize_color(c));
   std::uint32_t key =
       (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
   auto it = colors_.find(key);

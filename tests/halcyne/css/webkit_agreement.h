@@ -71,7 +71,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/declarations.html",
                                                  "pages/supports.html",
                                                  "pages/recovery.html",
-                                                 "pages/quirks_values.html"};
+                                                 "pages/quirks_values.html",
+                                                 "pages/modern_colors.html"};
   return pages;
 }
 
