@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "halcyne/css/css_logical_properties.h"
 #include "halcyne/css/css_math.h"
 #include "halcyne/css/css_style_engine.h"
 #include "halcyne/css/css_text_units.h"
@@ -110,6 +111,14 @@ const SpecialRow kSpecials[] = {
     {u"border-right-width", Special::border_width},
     {u"border-bottom-width", Special::border_width},
     {u"border-left-width", Special::border_width},
+    {u"border-block-start-width", Special::border_width},
+    {u"border-block-end-width", Special::border_width},
+    {u"border-inline-start-width", Special::border_width},
+    {u"border-inline-end-width", Special::border_width},
+    {u"border-block-start-color", Special::current_color},
+    {u"border-block-end-color", Special::current_color},
+    {u"border-inline-start-color", Special::current_color},
+    {u"border-inline-end-color", Special::current_color},
     {u"outline-width", Special::outline_width},
     {u"column-rule-width", Special::column_rule_width},
     {u"border-top-color", Special::current_color},
@@ -172,7 +181,7 @@ struct PropertyIndexes {
   std::vector<Special> special;
   int font_family, font_size, font_weight, line_height, color, display, float_, position, border_style[4],
       border_width[4], outline_style, outline_width, column_rule_style, column_rule_width, overflow_x,
-      overflow_y, direction, text_align, transform, min_width, min_height;
+      overflow_y, direction, writing_mode, text_align, transform, min_width, min_height;
   std::vector<bool> inherited;       // by index
   std::vector<bool> priority;        // computed before the others: the fonts and the colour
   std::vector<bool> listed;          // a list that belongs to others (backgrounds, transitions, animations)
@@ -203,6 +212,7 @@ const PropertyIndexes& indexes() {
     p.overflow_x = at(u"overflow-x");
     p.overflow_y = at(u"overflow-y");
     p.direction = at(u"direction");
+    p.writing_mode = at(u"writing-mode");
     p.text_align = at(u"text-align");
     p.font_weight = at(u"font-weight");
     for (int side = 0; side < 4; ++side)
@@ -1383,8 +1393,10 @@ struct Computation {
   const SpecifiedValue* decider(const PropertyInfo& info, bool& inherit) {
     inherit = false;
     const SpecifiedValue* sv = declared[info.index];
-    if (sv && (sv->wide_kind == Wide::revert || sv->wide_kind == Wide::revert_layer))
+    if (sv && (sv->wide_kind == Wide::revert || sv->wide_kind == Wide::revert_layer)) {
       sv = reverted[info.index];
+      if (!sv) sv = reverted_flow_side(info.index);
+    }
     if (!sv || sv->wide_kind == Wide::unset || sv->wide_kind == Wide::revert ||
         sv->wide_kind == Wide::revert_layer) {
       inherit = info.inherited && parent;
@@ -1396,6 +1408,18 @@ struct Computation {
     }
     if (sv->wide_kind == Wide::initial) return nullptr;
     return sv;
+  }
+
+  // The user agent's value for a physical side that its sheet gives as a
+  // flow-relative one (margin-block-start for margin-top), or null.
+  const SpecifiedValue* reverted_flow_side(int physical) const {
+    const PropertyIndexes& ix = indexes();
+    const std::u16string& mode = value_of(ix.writing_mode);
+    const bool rtl = value_of(ix.direction) == kRtl;
+    for (const FlowRelativeLonghand& flow : flow_relative_longhands())
+      if (reverted[flow.property] && flow.physical[physical_side(flow.side, mode, rtl)] == physical)
+        return reverted[flow.property];
+    return nullptr;
   }
 
   // Sets a value, making its group the style's own first.
@@ -1650,18 +1674,67 @@ struct Computation {
       if (ix.priority[index]) continue;
       compute_declared(table[index]);
     }
+    const std::bitset<kMaxProperties> given_by_flow = give_flow_relative_to_physical();
     // Values that are currentcolor show the element's colour.
     const std::u16string* color = out.value(ix.color);
     for (int index : ix.color_followers)
       if (out.follows_color[index] && out.value(index) != color) set(index, color, false);
-    finish();
+    finish(given_by_flow);
+    show_physical_as_flow_relative();
+  }
+
+  // A flow-relative declaration sets the physical side it stands for here,
+  // unless a declaration of that side was applied after it. Returns the
+  // physical sides it set.
+  std::bitset<kMaxProperties> give_flow_relative_to_physical() {
+    std::bitset<kMaxProperties> given_by_flow;
+    const PropertyIndexes& ix = indexes();
+    for (std::uint32_t i = 0; i < cascade->winner_count; ++i) {
+      const ElementCascade::Winner& w = cascade->winners[i];
+      const FlowRelativeLonghand* flow = flow_relative(w.property);
+      if (!flow) continue;
+      const int physical = flow->physical[physical_side(flow->side, value_of(ix.writing_mode),
+                                                        value_of(ix.direction) == kRtl)];
+      // A declaration that sets both (all) leaves the physical side its own.
+      bool later_physical = false;
+      for (std::uint32_t k = 0; k < cascade->winner_count; ++k) {
+        const ElementCascade::Winner& p = cascade->winners[k];
+        if (p.property == physical &&
+            (p.applied > w.applied || (p.declaration && p.declaration == w.declaration)))
+          later_physical = true;
+      }
+      if (later_physical) continue;
+      set(physical, out.value(w.property), out.is_absolute(w.property));
+      out.follows_color[physical] = out.follows_color[w.property];
+      given_by_flow.set(physical);
+    }
+    return given_by_flow;
+  }
+
+  // Every flow-relative property shows the value of the physical side it
+  // stands for, as the engines give it.
+  void show_physical_as_flow_relative() {
+    const PropertyIndexes& ix = indexes();
+    const std::u16string& mode = value_of(ix.writing_mode);
+    const bool rtl = value_of(ix.direction) == kRtl;
+    for (const FlowRelativeLonghand& flow : flow_relative_longhands()) {
+      const int physical = flow.physical[physical_side(flow.side, mode, rtl)];
+      const std::u16string* shown = out.value(physical);
+      const std::u16string* own = out.value(flow.property);
+      const bool absolute = out.is_absolute(physical);
+      if (own == shown || (own && shown && *own == *shown && out.is_absolute(flow.property) == absolute))
+        continue;
+      set(flow.property, shown, absolute);
+    }
   }
 
   // Adjustments between properties: display from float, position and the
   // parent; float from position; widths of borders without a style;
   // overflow pairs; lists that belong together.
-  void finish() {
+  // given_by_flow: the physical sides that flow-relative declarations set.
+  void finish(const std::bitset<kMaxProperties>& given_by_flow) {
     const PropertyIndexes& ix = indexes();
+    const auto cascaded = [&](int index) { return declared[index] || given_by_flow[index]; };
     const std::u16string& position = value_of(ix.position);
     if (position == kWebkitSticky) set(ix.position, &kSticky, false);
     bool out_of_flow = value_of(ix.position) == kAbsolute || value_of(ix.position) == kFixed;
@@ -1694,17 +1767,17 @@ struct Computation {
       const std::u16string& style = value_of(ix.border_style[side]);
       if (style == kNone || style == kHidden)
         set(ix.border_width[side], &kZeroPx, true);
-      else if (!declared[ix.border_width[side]])
+      else if (!cascaded(ix.border_width[side]))
         set(ix.border_width[side], medium, false);
     }
     if (value_of(ix.outline_style) == kNone)
       set(ix.outline_width, &kZeroPx, true);
-    else if (!declared[ix.outline_width])
+    else if (!cascaded(ix.outline_width))
       set(ix.outline_width, medium, false);
     const std::u16string& rule = value_of(ix.column_rule_style);
     if (rule == kNone || rule == kHidden)
       set(ix.column_rule_width, &kZeroPx, true);
-    else if (!declared[ix.column_rule_width])
+    else if (!cascaded(ix.column_rule_width))
       set(ix.column_rule_width, medium, false);
     // min-width and min-height: auto is 0 but for flex and grid items.
     for (int index : {ix.min_width, ix.min_height}) {

@@ -72,7 +72,8 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/supports.html",
                                                  "pages/recovery.html",
                                                  "pages/quirks_values.html",
-                                                 "pages/modern_colors.html"};
+                                                 "pages/modern_colors.html",
+                                                 "pages/logical_properties.html"};
   return pages;
 }
 
