@@ -139,4 +139,29 @@ TEST(FlowRelativeCascadeTest, TheLaterOfAFlowAndAPhysicalDeclarationHolds) {
   }
 }
 
+// The Style tab's states: of a flow-relative and a physical declaration of
+// the same side, the later applies and the earlier is overridden.
+TEST(FlowRelativeCascadeTest, TheStyleTabMarksTheEarlierOfTheTwoOverridden) {
+  const struct {
+    const char16_t* sheet;
+    const char* states;
+  } cases[] = {
+      {u"#t { margin-left: 5px; margin-inline-start: 7px }", "overridden applies"},
+      {u"#t { margin-inline-start: 7px; margin-left: 5px }", "overridden applies"},
+      {u"#t { direction: rtl; margin-left: 5px; margin-inline-start: 7px }", "applies applies applies"},
+      {u"#t { margin: 1px; margin-inline: 9px }", "applies applies"},
+      {u"#t { margin-inline: 9px; margin-left: 1px; margin-right: 2px }", "overridden applies applies"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.sheet));
+    StyleDocument doc("<!DOCTYPE html><div id=t></div>", {c.sheet});
+    auto summary = doc.summary(doc.by_id(u"t"));
+    std::string states;
+    for (const auto& p : summary->group(0).rules.front().properties)
+      states += std::string(states.empty() ? "" : " ") +
+                (p.state == css::property_applies ? "applies" : "overridden");
+    EXPECT_EQ(states, c.states);
+  }
+}
+
 }  // namespace
