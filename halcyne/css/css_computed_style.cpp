@@ -266,6 +266,9 @@ struct Context {
   const std::u16string* base = nullptr;
   const CssViewport* viewport = nullptr;
   bool used_context = false;  // set when a value needed any of these
+  // rem in a font size follows the size the root asked for, not the one
+  // its zoom bounded.
+  bool font_size_rem = false;
 
   double font_size() {
     used_context = true;
@@ -273,7 +276,8 @@ struct Context {
   }
   double root_font_size() {
     used_context = true;
-    return root ? root->font_size : self->font_size;
+    if (!root) return self->font_size;
+    return font_size_rem ? root->font_specified : root->font_size;
   }
   Rgba color() {
     used_context = true;
@@ -1476,7 +1480,7 @@ struct Computation {
       // A font size in viewport units is a share of the viewport in device
       // pixels: the zoom leaves it as it is.
       const CssViewport device{viewport.width * viewport.zoom, viewport.height * viewport.zoom, 1};
-      Context ctx{element, parent, root, &out, nullptr, &device, false};
+      Context ctx{element, parent, root, &out, nullptr, &device, false, true};
       keyword = 0;
       if (v.kind == ComponentValue::ident) {
         std::u16string w = v.lower();

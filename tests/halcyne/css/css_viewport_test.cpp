@@ -199,6 +199,9 @@ TEST(ZoomedViewportTest, ValuesAreTheEnginesAtHalfWholeAndDoubleZoom) {
       // A size relative to the parent's follows the size the parent asked for.
       {u"#p { font-size: 0.5em } #t { font-size: 2em }", u"font-size", u"18px", u"16px", u"16px"},
       {u"#t { font-size: 50%; margin-left: 1em }", u"margin-left", u"18px", u"9px", u"8px"},
+      // rem in a font size follows the root's size as asked for, elsewhere as shown.
+      {u"#t { font-size: 0.5rem }", u"font-size", u"8px", u"8px", u"8px"},
+      {u"#t { margin-left: 1rem }", u"margin-left", u"18px", u"16px", u"16px"},
       {u"#t { width: 10vw }", u"width", u"160px", u"80px", u"40px"},
       {u"#t { border-left: 5px solid }", u"border-left-width", u"4px", u"5px", u"5px"},
       {u"#t { border-left: 0.7px solid }", u"border-left-width", u"2px", u"1px", u"0.5px"},
