@@ -1721,8 +1721,12 @@ struct Computation {
     const PropertyIndexes& ix = indexes();
     const std::u16string& mode = value_of(ix.writing_mode);
     const bool rtl = value_of(ix.direction) == kRtl;
+    int sides[4];
+    for (FlowSide side :
+         {FlowSide::block_start, FlowSide::block_end, FlowSide::inline_start, FlowSide::inline_end})
+      sides[static_cast<int>(side)] = physical_side(side, mode, rtl);
     for (const FlowRelativeLonghand& flow : flow_relative_longhands()) {
-      const int physical = flow.physical[physical_side(flow.side, mode, rtl)];
+      const int physical = flow.physical[sides[static_cast<int>(flow.side)]];
       const std::u16string* shown = out.value(physical);
       const std::u16string* own = out.value(flow.property);
       const bool absolute = out.is_absolute(physical);
