@@ -143,6 +143,14 @@ TEST(ColorSpacesTest, OtherPropertiesAndCurrentColorCarryTheSpace) {
   EXPECT_EQ(doc.computed(t, u"border-top-color"), u"lab(50 40 30)");
   EXPECT_EQ(doc.computed(t, u"background-color"), u"color(srgb 0.867135 0.672054 0.638173)");
   EXPECT_EQ(doc.computed(t, u"outline-color"), u"oklch(0.7 0.1 200)");
+  // The Style tab keeps the declarations as written.
+  std::vector<std::string> written;
+  const auto summary = doc.summary(t);
+  for (const auto& p : summary->group(0).rules.front().properties)
+    written.push_back(narrow(su(p.property->value())));
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"lab(50 40 30)", "solid", "color-mix(in srgb, currentcolor 50%, white)",
+                                      "oklch(70% 0.1 200)"}));
 }
 
 }  // namespace
