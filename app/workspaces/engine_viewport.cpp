@@ -8,7 +8,7 @@
 
 css::CssViewport EngineViewport(const wxSize& browserSize, float zoom) {
   const double scale = std::isfinite(zoom) && zoom > 0.0f ? static_cast<double>(zoom) : 1.0;
-  return {std::max(browserSize.x, 1) / scale, std::max(browserSize.y, 1) / scale};
+  return {std::max(browserSize.x, 1) / scale, std::max(browserSize.y, 1) / scale, scale};
 }
 
 void ReportEngineViewport(const CQVWorkspaceKey& key, const wxSize& browserSize, float zoom) {

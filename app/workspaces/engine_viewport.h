@@ -21,8 +21,8 @@
 
 // The viewport of an engine browser of browserSize device pixels at zoom:
 // an engine browser is at least 1 x 1 pixels, and it lays the page out in
-// CSS pixels of zoom device pixels each (a zoom that is not a positive
-// number counts as 1).
+// CSS pixels of zoom device pixels each, and at that zoom (a zoom that is
+// not a positive number counts as 1).
 css::CssViewport EngineViewport(const wxSize& browserSize, float zoom);
 
 // An engine of the workspace of key was given browserSize at zoom: in a

@@ -6,9 +6,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "halcyne/css/css_logical_properties.h"
 #include "halcyne/css/css_math.h"
 #include "halcyne/css/css_style_engine.h"
 #include "halcyne/css/css_text_units.h"
+#include "halcyne/css/css_zoom.h"
 #include "halcyne/css/uri_absolute.h"
 
 namespace css {
@@ -109,6 +111,14 @@ const SpecialRow kSpecials[] = {
     {u"border-right-width", Special::border_width},
     {u"border-bottom-width", Special::border_width},
     {u"border-left-width", Special::border_width},
+    {u"border-block-start-width", Special::border_width},
+    {u"border-block-end-width", Special::border_width},
+    {u"border-inline-start-width", Special::border_width},
+    {u"border-inline-end-width", Special::border_width},
+    {u"border-block-start-color", Special::current_color},
+    {u"border-block-end-color", Special::current_color},
+    {u"border-inline-start-color", Special::current_color},
+    {u"border-inline-end-color", Special::current_color},
     {u"outline-width", Special::outline_width},
     {u"column-rule-width", Special::column_rule_width},
     {u"border-top-color", Special::current_color},
@@ -171,7 +181,7 @@ struct PropertyIndexes {
   std::vector<Special> special;
   int font_family, font_size, font_weight, line_height, color, display, float_, position, border_style[4],
       border_width[4], outline_style, outline_width, column_rule_style, column_rule_width, overflow_x,
-      overflow_y, direction, text_align, transform, min_width, min_height;
+      overflow_y, direction, writing_mode, text_align, transform, min_width, min_height;
   std::vector<bool> inherited;       // by index
   std::vector<bool> priority;        // computed before the others: the fonts and the colour
   std::vector<bool> listed;          // a list that belongs to others (backgrounds, transitions, animations)
@@ -202,6 +212,7 @@ const PropertyIndexes& indexes() {
     p.overflow_x = at(u"overflow-x");
     p.overflow_y = at(u"overflow-y");
     p.direction = at(u"direction");
+    p.writing_mode = at(u"writing-mode");
     p.text_align = at(u"text-align");
     p.font_weight = at(u"font-weight");
     for (int side = 0; side < 4; ++side)
@@ -255,6 +266,9 @@ struct Context {
   const std::u16string* base = nullptr;
   const CssViewport* viewport = nullptr;
   bool used_context = false;  // set when a value needed any of these
+  // rem in a font size follows the size the root asked for, not the one
+  // its zoom bounded.
+  bool font_size_rem = false;
 
   double font_size() {
     used_context = true;
@@ -262,7 +276,8 @@ struct Context {
   }
   double root_font_size() {
     used_context = true;
-    return root ? root->font_size : self->font_size;
+    if (!root) return self->font_size;
+    return font_size_rem ? root->font_specified : root->font_size;
   }
   Rgba color() {
     used_context = true;
@@ -407,7 +422,9 @@ std::u16string list_text(const ValueList& items, Context& ctx) {
 std::u16string color_text(const ComponentValue& v, Context& ctx) {
   if (is_current_color(v)) return serialize_color(ctx.color());
   Rgba c;
-  if (parse_color(v, c)) return serialize_color(c);
+  // A mix may name currentcolor: it then mixes the element's colour.
+  if (v.is_function(u"color-mix") ? parse_color(v, c, ctx.color()) : parse_color(v, c))
+    return serialize_color(c);
   return serialize_value(v);
 }
 
@@ -691,19 +708,18 @@ std::u16string display_text(const ValueList& items) {
   return d;
 }
 
+// Widths below one device pixel show as one; wider ones by whole device
+// pixels. The keywords name device pixels.
 double line_width_px(const ComponentValue& v, Context& ctx) {
+  const double zoom = ctx.view().zoom;
   std::u16string w = v.kind == ComponentValue::ident ? v.lower() : u"";
-  if (w == u"thin") return 1;
-  if (w == u"medium") return 3;
-  if (w == u"thick") return 5;
+  if (w == u"thin") return zoomed_line_width_keyword(1, zoom);
+  if (w == u"medium") return zoomed_line_width_keyword(3, zoom);
+  if (w == u"thick") return zoomed_line_width_keyword(5, zoom);
   double p = 0;
-  if (length_px(v, ctx, p)) {
-    // Widths below one pixel show as one; wider ones by whole device pixels.
-    if (p > 0 && p < 1) return 1;
-    return std::floor(p);
-  }
+  if (length_px(v, ctx, p)) return zoomed_line_width(p, zoom);
   double px_part = 0, percent = 0, number = 0;
-  if (math_parts(v, ctx, px_part, percent, number)) return std::floor(px_part);
+  if (math_parts(v, ctx, px_part, percent, number)) return zoomed_line_width(px_part, zoom);
   return 0;
 }
 
@@ -1386,8 +1402,10 @@ struct Computation {
   const SpecifiedValue* decider(const PropertyInfo& info, bool& inherit) {
     inherit = false;
     const SpecifiedValue* sv = declared[info.index];
-    if (sv && (sv->wide_kind == Wide::revert || sv->wide_kind == Wide::revert_layer))
+    if (sv && (sv->wide_kind == Wide::revert || sv->wide_kind == Wide::revert_layer)) {
       sv = reverted[info.index];
+      if (!sv) sv = reverted_flow_side(info.index);
+    }
     if (!sv || sv->wide_kind == Wide::unset || sv->wide_kind == Wide::revert ||
         sv->wide_kind == Wide::revert_layer) {
       inherit = info.inherited && parent;
@@ -1399,6 +1417,18 @@ struct Computation {
     }
     if (sv->wide_kind == Wide::initial) return nullptr;
     return sv;
+  }
+
+  // The user agent's value for a physical side that its sheet gives as a
+  // flow-relative one (margin-block-start for margin-top), or null.
+  const SpecifiedValue* reverted_flow_side(int physical) const {
+    const PropertyIndexes& ix = indexes();
+    const std::u16string& mode = value_of(ix.writing_mode);
+    const bool rtl = value_of(ix.direction) == kRtl;
+    for (const FlowRelativeLonghand& flow : flow_relative_longhands())
+      if (reverted[flow.property] && flow.physical[physical_side(flow.side, mode, rtl)] == physical)
+        return reverted[flow.property];
+    return nullptr;
   }
 
   // Sets a value, making its group the style's own first.
@@ -1423,7 +1453,9 @@ struct Computation {
   // relative size is worked out from the parent's in double precision first.
   void compute_font_size() {
     const PropertyInfo& info = property_table()[indexes().font_size];
-    const double parent_size = parent ? parent->font_size : kMediumSize;
+    // Sizes relative to the parent's follow the size it asked for, not the
+    // one its zoom bounded.
+    const double parent_size = parent ? parent->font_specified : kMediumSize;
     const int parent_keyword = parent ? parent->font_keyword : 4;
     const bool parent_fixed = parent ? parent->font_fixed : false;
     const bool parent_absolute = parent ? parent->font_absolute : false;
@@ -1432,6 +1464,7 @@ struct Computation {
     const SpecifiedValue* sv = decider(info, inherit);
     if (!sv && inherit && out.font_fixed == parent_fixed) {
       out.font_size = parent->font_size;
+      out.font_specified = parent->font_specified;
       out.font_keyword = parent->font_keyword;
       out.font_absolute = parent->font_absolute;
       set(info.index, parent->value(info.index), parent->is_absolute(info.index));
@@ -1449,7 +1482,10 @@ struct Computation {
       font_absolute = false;
     } else if (sv) {
       const ComponentValue& v = sv->value[0];
-      Context ctx{element, parent, root, &out, nullptr, &viewport, false};
+      // A font size in viewport units is a share of the viewport in device
+      // pixels: the zoom leaves it as it is.
+      const CssViewport device{viewport.width * viewport.zoom, viewport.height * viewport.zoom, 1};
+      Context ctx{element, parent, root, &out, nullptr, &device, false, true};
       keyword = 0;
       if (v.kind == ComponentValue::ident) {
         std::u16string w = v.lower();
@@ -1488,7 +1524,8 @@ struct Computation {
         size = static_cast<float>(size) * (out.font_fixed ? 13.0f / 16.0f : 16.0f / 13.0f);
     }
     if (size < 0) size = 0;
-    out.font_size = static_cast<float>(size);
+    out.font_specified = static_cast<float>(size);
+    out.font_size = zoomed_font_size(out.font_specified, font_absolute, viewport.zoom);
     out.font_keyword = keyword;
     out.font_absolute = font_absolute;
     set(info.index, cache.px(out.font_size), absolute);
@@ -1557,7 +1594,9 @@ struct Computation {
     if (!sv) {
       color = Rgba{0, 0, 0, 255};
     } else if (!is_current_color(sv->value[0])) {
-      parse_color(sv->value[0], color);
+      // currentcolor in a mix is the parent's colour here.
+      const Rgba inherited = color;
+      parse_color(sv->value[0], color, inherited);
     }
     out.color = color;
     set(info.index, cache.color(color), false);
@@ -1644,18 +1683,71 @@ struct Computation {
       if (ix.priority[index]) continue;
       compute_declared(table[index]);
     }
+    const std::bitset<kMaxProperties> given_by_flow = give_flow_relative_to_physical();
     // Values that are currentcolor show the element's colour.
     const std::u16string* color = out.value(ix.color);
     for (int index : ix.color_followers)
       if (out.follows_color[index] && out.value(index) != color) set(index, color, false);
-    finish();
+    finish(given_by_flow);
+    show_physical_as_flow_relative();
+  }
+
+  // A flow-relative declaration sets the physical side it stands for here,
+  // unless a declaration of that side was applied after it. Returns the
+  // physical sides it set.
+  std::bitset<kMaxProperties> give_flow_relative_to_physical() {
+    std::bitset<kMaxProperties> given_by_flow;
+    const PropertyIndexes& ix = indexes();
+    for (std::uint32_t i = 0; i < cascade->winner_count; ++i) {
+      const ElementCascade::Winner& w = cascade->winners[i];
+      const FlowRelativeLonghand* flow = flow_relative(w.property);
+      if (!flow) continue;
+      const int physical = flow->physical[physical_side(flow->side, value_of(ix.writing_mode),
+                                                        value_of(ix.direction) == kRtl)];
+      // A declaration that sets both (all) leaves the physical side its own.
+      bool later_physical = false;
+      for (std::uint32_t k = 0; k < cascade->winner_count; ++k) {
+        const ElementCascade::Winner& p = cascade->winners[k];
+        if (p.property == physical &&
+            (p.applied > w.applied || (p.declaration && p.declaration == w.declaration)))
+          later_physical = true;
+      }
+      if (later_physical) continue;
+      set(physical, out.value(w.property), out.is_absolute(w.property));
+      out.follows_color[physical] = out.follows_color[w.property];
+      given_by_flow.set(physical);
+    }
+    return given_by_flow;
+  }
+
+  // Every flow-relative property shows the value of the physical side it
+  // stands for, as the engines give it.
+  void show_physical_as_flow_relative() {
+    const PropertyIndexes& ix = indexes();
+    const std::u16string& mode = value_of(ix.writing_mode);
+    const bool rtl = value_of(ix.direction) == kRtl;
+    int sides[4];
+    for (FlowSide side :
+         {FlowSide::block_start, FlowSide::block_end, FlowSide::inline_start, FlowSide::inline_end})
+      sides[static_cast<int>(side)] = physical_side(side, mode, rtl);
+    for (const FlowRelativeLonghand& flow : flow_relative_longhands()) {
+      const int physical = flow.physical[sides[static_cast<int>(flow.side)]];
+      const std::u16string* shown = out.value(physical);
+      const std::u16string* own = out.value(flow.property);
+      const bool absolute = out.is_absolute(physical);
+      if (own == shown || (own && shown && *own == *shown && out.is_absolute(flow.property) == absolute))
+        continue;
+      set(flow.property, shown, absolute);
+    }
   }
 
   // Adjustments between properties: display from float, position and the
   // parent; float from position; widths of borders without a style;
   // overflow pairs; lists that belong together.
-  void finish() {
+  // given_by_flow: the physical sides that flow-relative declarations set.
+  void finish(const std::bitset<kMaxProperties>& given_by_flow) {
     const PropertyIndexes& ix = indexes();
+    const auto cascaded = [&](int index) { return declared[index] || given_by_flow[index]; };
     const std::u16string& position = value_of(ix.position);
     if (position == kWebkitSticky) set(ix.position, &kSticky, false);
     bool out_of_flow = value_of(ix.position) == kAbsolute || value_of(ix.position) == kFixed;
@@ -1682,22 +1774,24 @@ struct Computation {
     const std::u16string& transform = value_of(ix.transform);
     bool known = transform == kNone || transform.compare(0, 6, u"matrix") == 0;
     if (known != out.is_absolute(ix.transform)) set(ix.transform, out.value(ix.transform), known);
+    const std::u16string* medium =
+        viewport.zoom == 1 ? &kMediumPx : cache.px(zoomed_line_width_keyword(3, viewport.zoom));
     for (int side = 0; side < 4; ++side) {
       const std::u16string& style = value_of(ix.border_style[side]);
       if (style == kNone || style == kHidden)
         set(ix.border_width[side], &kZeroPx, true);
-      else if (!declared[ix.border_width[side]])
-        set(ix.border_width[side], &kMediumPx, false);
+      else if (!cascaded(ix.border_width[side]))
+        set(ix.border_width[side], medium, false);
     }
     if (value_of(ix.outline_style) == kNone)
       set(ix.outline_width, &kZeroPx, true);
-    else if (!declared[ix.outline_width])
-      set(ix.outline_width, &kMediumPx, false);
+    else if (!cascaded(ix.outline_width))
+      set(ix.outline_width, medium, false);
     const std::u16string& rule = value_of(ix.column_rule_style);
     if (rule == kNone || rule == kHidden)
       set(ix.column_rule_width, &kZeroPx, true);
-    else if (!declared[ix.column_rule_width])
-      set(ix.column_rule_width, &kMediumPx, false);
+    else if (!cascaded(ix.column_rule_width))
+      set(ix.column_rule_width, medium, false);
     // min-width and min-height: auto is 0 but for flex and grid items.
     for (int index : {ix.min_width, ix.min_height}) {
       const SpecifiedValue* sv = declared[index];
@@ -1925,7 +2019,7 @@ const std::u16string* ComputeCache::px_free_number(int value) {
 }
 
 const std::u16string* ComputeCache::color(const Rgba& c) {
-  if (c.srgb_function) return text(serialize_color(c));
+  if (c.keeps_space()) return text(serialize_color(c));
   std::uint32_t key =
       (std::uint32_t(c.r) << 24) | (std::uint32_t(c.g) << 16) | (std::uint32_t(c.b) << 8) | c.a;
   auto it = colors_.find(key);

@@ -111,7 +111,8 @@ struct ComputedStyle {
   }
 
   // What the element's children and the computation of its own values need.
-  double font_size = 16;       // px, in single precision
+  double font_size = 16;       // px, in single precision, as shown (css_zoom.h)
+  double font_specified = 16;  // px, as asked for, before the zoom bounds it
   int font_keyword = 4;        // 1 xx-small .. 8 xxx-large; 0: not from a keyword
   bool font_fixed = false;     // the family is the monospace generic alone
   bool font_absolute = false;  // the size does not follow a keyword or the parent's

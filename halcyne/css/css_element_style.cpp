@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "halcyne/css/css_document_styles.h"
+#include "halcyne/css/css_logical_properties.h"
 #include "halcyne/css/css_style_engine.h"
 #include "halcyne/css/css_text_units.h"
 
@@ -99,6 +100,37 @@ class CssStyleSummaryBuilder {
     return false;
   }
 
+  // Whether a declaration gives the inspected element at least one of its
+  // longhands: it won that longhand's cascade, and no declaration of the
+  // same side, flow-relative or physical, was applied after it.
+  bool holds(const detail::CompiledDeclaration& d, const detail::ElementCascade& cascade) {
+    if (!cascade.won(&d)) return false;
+    const detail::ComputedStyle& style = engine_.computed(element_, medium_);
+    const detail::PropertyInfo* writing_mode = detail::find_property(u"writing-mode");
+    const std::u16string* mode = style.value(writing_mode->index);
+    const std::u16string horizontal = u"horizontal-tb";
+    const std::u16string& m = mode ? *mode : horizontal;
+    const auto later_rival = [&](const detail::ElementCascade::Winner& w, int rival) {
+      const detail::ElementCascade::Winner* r = cascade.winner(rival);
+      return r && r->applied > w.applied && r->declaration != &d;
+    };
+    for (std::uint32_t i = 0; i < cascade.winner_count; ++i) {
+      const detail::ElementCascade::Winner& w = cascade.winners[i];
+      if (w.declaration != &d) continue;
+      bool lost = false;
+      if (const detail::FlowRelativeLonghand* flow = detail::flow_relative(w.property)) {
+        lost = later_rival(w, flow->physical[detail::physical_side(flow->side, m, style.rtl)]);
+      } else {
+        for (const detail::FlowRelativeLonghand& f : detail::flow_relative_longhands())
+          if (f.physical[detail::physical_side(f.side, m, style.rtl)] == w.property &&
+              later_rival(w, f.property))
+            lost = true;
+      }
+      if (!lost) return true;
+    }
+    return false;
+  }
+
   int state_of(const detail::CompiledDeclaration& d, const std::vector<const html::HtmlNode*>& chain,
                std::size_t level, const detail::ElementCascade& cascade, bool added) {
     if (!d.entity->is_effective()) return property_switched_off;
@@ -110,7 +142,7 @@ class CssStyleSummaryBuilder {
     // In an ancestor's group: not inherited, or unknown (so not known to be).
     if (level > 0 && !added && (!d.info || !d.inherited)) return property_not_inherited;
     if (!d.info || !d.valid) return property_undecided;
-    if (level == 0) return cascade.won(&d) ? property_applies : property_overridden;
+    if (level == 0) return holds(d, cascade) ? property_applies : property_overridden;
     if (!d.inherited) return property_overridden;  // an added property that cannot reach the element
     for (const auto& l : d.longhands) {
       if (!detail::property_table()[l->property].inherited) continue;

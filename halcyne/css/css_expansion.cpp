@@ -282,6 +282,22 @@ struct Expander {
     return true;
   }
 
+  // border-block and border-inline: the same width, style and colour on
+  // both sides of the axis.
+  bool border_axis() {
+    const struct {
+      const char16_t* tag;
+      const char16_t* fallback;
+    } parts[] = {{u"width", u"medium"}, {u"style", u"none"}, {u"color", u"currentcolor"}};
+    for (const auto& part : parts) {
+      const GrammarRecord* r = find_record(match, part.tag);
+      ValueList value = r ? slice(items, r->begin, r->end) : parse_value(part.fallback);
+      for (const char16_t* side : {u"-start-", u"-end-"})
+        set(*find_property(property.name + side + part.tag), value);
+    }
+    return true;
+  }
+
   bool border_radius() {
     ValueList h, v;
     bool slash = false;
@@ -439,6 +455,7 @@ struct Expander {
     if (n == u"background") return background();
     if (n == u"background-position") return background_position();
     if (n == u"border") return border();
+    if (n == u"border-block" || n == u"border-inline") return border_axis();
     if (n == u"border-radius") return border_radius();
     if (n == u"flex") return flex();
     if (n == u"grid-row" || n == u"grid-column" || n == u"grid-area") return grid_lines();

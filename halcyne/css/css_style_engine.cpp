@@ -1196,10 +1196,11 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
     else
       scratch_customs_[slot.first->second] = ElementCascade::CustomWinner{d.custom.get(), &d};
   };
+  std::uint32_t applied = 0;
   auto put = [&](int property, const SpecifiedValue* value, const CompiledDeclaration* declaration) {
     ElementCascade::Winner& w = scratch_winners_[property];
     if (!w.value) touched.push_back(property);
-    w = ElementCascade::Winner{property, value, declaration};
+    w = ElementCascade::Winner{property, value, declaration, ++applied};
   };
   auto apply = [&](const CompiledRule& rule, bool important, bool user_agent) {
     for (const CompiledDeclaration& d : rule.declarations) {

@@ -131,6 +131,9 @@ struct ElementCascade {
     int property = -1;
     const SpecifiedValue* value = nullptr;
     const CompiledDeclaration* declaration = nullptr;  // null for the user agent's and the theme's
+    // When the cascade applied it, counting up: of a flow-relative and a
+    // physical longhand for the same side, the later holds.
+    std::uint32_t applied = 0;
   };
   const MatchedRule* author = nullptr;                   // highest precedence first
   const CompiledRule* const* author_compiled = nullptr;  // aligned with author

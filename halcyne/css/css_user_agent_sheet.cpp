@@ -16,8 +16,8 @@ noframes, param, rp, script, style, template, title, noscript { display: none }
 embed[hidden] { display: inline; height: 0; width: 0 }
 input[type=hidden i] { display: none !important }
 body { margin: 8px }
-blockquote, figure, listing, p, plaintext, pre, xmp { margin-top: 1em; margin-bottom: 1em }
-blockquote, figure { margin-left: 40px; margin-right: 40px }
+blockquote, figure, listing, p, plaintext, pre, xmp { margin-block: 1em }
+blockquote, figure { margin-inline: 40px }
 address { font-style: italic }
 listing, plaintext, pre, xmp { font-family: monospace; white-space: pre }
 dialog:not([open]) { display: none }
@@ -25,19 +25,19 @@ dialog { position: absolute; left: 0; right: 0; width: fit-content; height: fit-
   border: solid; padding: 1em; background-color: white; color: black }
 slot { display: contents }
 pre[wrap] { white-space: pre-wrap }
-h1 { margin-top: 0.67em; margin-bottom: 0.67em; font-size: 2em }
-h2 { margin-top: 0.83em; margin-bottom: 0.83em; font-size: 1.5em }
-h3 { margin-top: 1em; margin-bottom: 1em; font-size: 1.17em }
-h4 { margin-top: 1.33em; margin-bottom: 1.33em; font-size: 1em }
-h5 { margin-top: 1.67em; margin-bottom: 1.67em; font-size: 0.83em }
-h6 { margin-top: 2.33em; margin-bottom: 2.33em; font-size: 0.67em }
+h1 { margin-block: 0.67em; font-size: 2em }
+h2 { margin-block: 0.83em; font-size: 1.5em }
+h3 { margin-block: 1em; font-size: 1.17em }
+h4 { margin-block: 1.33em; font-size: 1em }
+h5 { margin-block: 1.67em; font-size: 0.83em }
+h6 { margin-block: 2.33em; font-size: 0.67em }
 h1, h2, h3, h4, h5, h6 { font-weight: bold }
 dir, dd, dl, dt, menu, ol, ul { display: block }
 li { display: list-item; text-align: match-parent }
-dir, dl, menu, ol, ul { margin-top: 1em; margin-bottom: 1em }
-:is(dir, dl, menu, ol, ul) :is(dir, dl, menu, ol, ul) { margin-top: 0; margin-bottom: 0 }
-dd { margin-left: 40px }
-dir, menu, ol, ul { padding-left: 40px }
+dir, dl, menu, ol, ul { margin-block: 1em }
+:is(dir, dl, menu, ol, ul) :is(dir, dl, menu, ol, ul) { margin-block: 0 }
+dd { margin-inline-start: 40px }
+dir, menu, ol, ul { padding-inline-start: 40px }
 ol { list-style-type: decimal }
 dir, menu, ul { list-style-type: disc }
 :is(dir, menu, ol, ul) :is(dir, menu, ul) { list-style-type: circle }
@@ -72,9 +72,9 @@ nobr { white-space: nowrap }
 a:any-link { color: #0000ee; text-decoration: underline }
 hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto; overflow: hidden;
   unicode-bidi: isolate }
-fieldset { margin-left: 2px; margin-right: 2px; border: groove 2px threedface; padding: 0.35em 0.75em 0.625em;
+fieldset { margin-inline: 2px; border: groove 2px threedface; padding: 0.35em 0.75em 0.625em;
   min-width: min-content }
-legend { padding-left: 2px; padding-right: 2px }
+legend { padding-inline: 2px }
 iframe { border: 2px inset }
 video { object-fit: contain }
 input, textarea, select, button, meter, progress { display: inline-block }

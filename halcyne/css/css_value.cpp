@@ -1,4 +1,5 @@
 #include "halcyne/css/css_value.h"
+#include "halcyne/css/css_color_spaces.h"
 #include "halcyne/css/css_text_units.h"
 
 #include <algorithm>
@@ -421,36 +422,11 @@ void hsl_to_rgb(double h, double s, double l, double rgb[3]) {
 }
 
 // color(srgb r g b [/ alpha]) with numbers or percentages.
-bool srgb_color(const ComponentValue& v, Rgba& out) {
-  const ValueList& a = v.children;
-  if (a.size() < 4 || !a[0].is_ident(u"srgb")) return false;
-  float c[4] = {0, 0, 0, 1};
-  std::size_t i = 1;
-  for (int k = 0; k < 3; ++k, ++i) {
-    if (a[i].kind == ComponentValue::number)
-      c[k] = static_cast<float>(a[i].value);
-    else if (a[i].kind == ComponentValue::percentage)
-      c[k] = static_cast<float>(a[i].value / 100);
-    else if (a[i].is_ident(u"none"))
-      c[k] = 0;
-    else
-      return false;
-  }
-  if (i < a.size()) {
-    if (!a[i].is_delim(u'/') || i + 2 != a.size()) return false;
-    double alpha = 0;
-    if (!alpha_of(a[i + 1], alpha)) return false;
-    c[3] = static_cast<float>(alpha);
-  }
-  out = Rgba{clamp_byte(c[0] * 255), clamp_byte(c[1] * 255), clamp_byte(c[2] * 255), clamp_byte(c[3] * 255)};
-  out.srgb_function = true;
-  for (int k = 0; k < 4; ++k) out.components[k] = c[k];
-  return true;
-}
-
-bool function_color(const ComponentValue& v, Rgba& out) {
+bool function_color(const ComponentValue& v, Rgba& out, const Rgba& current) {
   std::u16string name = v.lower();
-  if (name == u"color") return srgb_color(v, out);
+  if (name == u"color" || name == u"color-mix" || name == u"lab" || name == u"lch" || name == u"oklab" ||
+      name == u"oklch")
+    return parse_space_color(v, out, current);
   std::vector<const ComponentValue*> args;
   bool legacy = false;
   if (!color_arguments(v.children, args, legacy)) return false;
@@ -621,7 +597,7 @@ std::u16string format_number(double value) {
   return ascii(text.c_str());
 }
 
-bool parse_color(const ComponentValue& value, Rgba& out) {
+bool parse_color(const ComponentValue& value, Rgba& out, const Rgba& current) {
   switch (value.kind) {
     case ComponentValue::ident: {
       std::u16string name = value.lower();
@@ -657,7 +633,7 @@ bool parse_color(const ComponentValue& value, Rgba& out) {
       return false;
     }
     case ComponentValue::function:
-      return function_color(value, out);
+      return function_color(value, out, current);
     default:
       return false;
   }
@@ -669,12 +645,7 @@ bool is_current_color(const ComponentValue& value) {
 
 std::u16string serialize_color(const Rgba& c) {
   std::u16string out;
-  if (c.srgb_function) {
-    out = u"color(srgb";
-    for (int k = 0; k < 3; ++k) out += u" " + format_number(c.components[k]);
-    if (c.components[3] < 1) out += u" / " + format_number(c.components[3]);
-    return out + u")";
-  }
+  if (c.keeps_space()) return serialize_space_color(c);
   append_ascii(out, c.a == 255 ? "rgb(" : "rgba(");
   append_int(out, c.r);
   append_ascii(out, ", ");

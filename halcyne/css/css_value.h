@@ -100,26 +100,54 @@ inline std::u16string format_float(float value) {
   return format_number(static_cast<double>(value));
 }
 
-// A colour, red, green and blue 0-255, alpha 0-255. A colour given with
-// color(srgb ...) also keeps its components as written (0 to 1), since the
-// object model writes it back in that form.
+// The space a colour is kept in. The legacy forms (names, hashes, rgb(),
+// hsl(), hwb()) compute to rgb() bytes; the others keep their space and
+// their components, as the engines write them back (css_color_spaces.h).
+enum class ColorSpace : std::uint8_t {
+  legacy,
+  srgb,
+  srgb_linear,
+  display_p3,
+  a98_rgb,
+  prophoto_rgb,
+  rec2020,
+  xyz_d50,
+  xyz_d65,
+  lab,
+  lch,
+  oklab,
+  oklch,
+};
+
+// A colour, red, green and blue 0-255, alpha 0-255. A colour of a space of
+// its own also keeps its components (for the rgb-like spaces 0 to 1 in
+// gamut; lab, lch, oklab and oklch as their functions take them, hues in
+// degrees) and which of them were none; its bytes are its nearest sRGB.
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool srgb_function = false;
-  float components[4] = {0, 0, 0, 1};  // red, green, blue, alpha of color(srgb ...)
+  ColorSpace space = ColorSpace::legacy;
+  float components[4] = {0, 0, 0, 1};  // three channels and the alpha
+  std::uint8_t missing = 0;            // bit k: component k was none
+  bool keeps_space() const { return space != ColorSpace::legacy; }
   bool operator==(const Rgba& o) const {
-    return r == o.r && g == o.g && b == o.b && a == o.a && srgb_function == o.srgb_function;
+    if (space != o.space || r != o.r || g != o.g || b != o.b || a != o.a) return false;
+    if (!keeps_space()) return true;
+    for (int k = 0; k < 4; ++k)
+      if (components[k] != o.components[k]) return false;
+    return missing == o.missing;
   }
 };
 
 // Parses a colour value item: a name (transparent, the named colours, the
-// system colours), a hash, rgb()/rgba(), hsl()/hsla(), hwb(), color(srgb ...). currentcolor
-// is not a colour here (is_current_color tells it). Returns false for
-// anything else.
-bool parse_color(const ComponentValue& value, Rgba& out);
+// system colours), a hash, rgb()/rgba(), hsl()/hsla(), hwb(), lab(), lch(),
+// oklab(), oklch(), color() and color-mix(). currentcolor is not a colour
+// here (is_current_color tells it; inside color-mix() it stands for
+// current, black unless given). Returns false for anything else.
+bool parse_color(const ComponentValue& value, Rgba& out, const Rgba& current = Rgba());
 bool is_current_color(const ComponentValue& value);
 // "rgb(r, g, b)" or "rgba(r, g, b, a)" with the alpha rounded to two or,
-// where two would not give the same byte back, three decimals.
+// where two would not give the same byte back, three decimals; a colour of
+// a space of its own in that space's form.
 std::u16string serialize_color(const Rgba& color);
 
 // A string as the object model quotes it: in double quotes, with quotes and

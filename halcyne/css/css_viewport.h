@@ -3,7 +3,9 @@
 // The viewport of a document: the size, in CSS pixels, that its media
 // queries (width, height, aspect-ratio, orientation) and viewport units
 // (vw, vh, vmin, vmax and their small, large and dynamic forms) are
-// resolved against. A document laid out by nothing takes the workspaces'
+// resolved against, and the zoom the page is shown at (device pixels per
+// CSS pixel: font sizes and line widths are bounded and rounded in device
+// pixels, css_zoom.h). A document laid out by nothing takes the workspaces'
 // default browser size; the program gives each document the size its
 // engines lay the page out at (halcyne::HalcyneBrowser::set_viewport).
 //
@@ -22,11 +24,18 @@ struct CssViewport {
 
   double width = kDefaultWidth;
   double height = kDefaultHeight;
+  double zoom = 1;
 
-  // Both sides finite and not negative: a size a document can take.
-  bool usable() const { return std::isfinite(width) && std::isfinite(height) && width >= 0 && height >= 0; }
+  // Both sides finite and not negative and the zoom positive: a size a
+  // document can take.
+  bool usable() const {
+    return std::isfinite(width) && std::isfinite(height) && width >= 0 && height >= 0 &&
+           std::isfinite(zoom) && zoom > 0;
+  }
 
-  bool operator==(const CssViewport& other) const { return width == other.width && height == other.height; }
+  bool operator==(const CssViewport& other) const {
+    return width == other.width && height == other.height && zoom == other.zoom;
+  }
   bool operator!=(const CssViewport& other) const { return !(*this == other); }
 };
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(EngineViewportTest, TheBrowserSizeOverTheZoomAtLeastOnePixel) {
+TEST(EngineViewportTest, TheBrowserSizeOverTheZoomAtLeastOnePixelAndTheZoom) {
   const struct {
     const char* name;
     wxSize size;
@@ -23,9 +23,9 @@ TEST(EngineViewportTest, TheBrowserSizeOverTheZoomAtLeastOnePixel) {
   } cases[] = {
       {"the default size", {1280, 1024}, 1.0f, {1280, 1024}},
       {"a narrow browser", {500, 1024}, 1.0f, {500, 1024}},
-      {"twice the zoom: half the CSS pixels", {1280, 1024}, 2.0f, {640, 512}},
-      {"half the zoom", {500, 300}, 0.5f, {1000, 600}},
-      {"a third more", {1000, 800}, 1.25f, {800, 640}},
+      {"twice the zoom: half the CSS pixels", {1280, 1024}, 2.0f, {640, 512, 2}},
+      {"half the zoom", {500, 300}, 0.5f, {1000, 600, 0.5}},
+      {"a quarter more", {1000, 800}, 1.25f, {800, 640, 1.25}},
       {"no width: one pixel, as the engines take", {0, 1024}, 1.0f, {1, 1024}},
       {"a negative height", {800, -5}, 1.0f, {800, 1}},
       {"no zoom counts as 1", {800, 600}, 0.0f, {800, 600}},
@@ -40,6 +40,7 @@ TEST(EngineViewportTest, TheBrowserSizeOverTheZoomAtLeastOnePixel) {
     const css::CssViewport viewport = EngineViewport(c.size, c.zoom);
     EXPECT_DOUBLE_EQ(viewport.width, c.viewport.width);
     EXPECT_DOUBLE_EQ(viewport.height, c.viewport.height);
+    EXPECT_DOUBLE_EQ(viewport.zoom, c.viewport.zoom);
   }
 }
 
@@ -74,7 +75,7 @@ TEST(EngineViewportTest, OnlyADesignWorkspaceTellsItsTabsPane) {
   EXPECT_TRUE(pane.given.empty());
   ReportEngineViewport({4, kWorkspaceModeDesign}, {500, 700}, 2.0f);
   ASSERT_EQ(pane.given.size(), 1u);
-  EXPECT_EQ(pane.given[0], (css::CssViewport{250, 350}));
+  EXPECT_EQ(pane.given[0], (css::CssViewport{250, 350, 2}));
   // Another tab's Design workspace: its own pane, here none; no record is
   // made for a tab that has none.
   ReportEngineViewport({5, kWorkspaceModeDesign}, {500, 700}, 1.0f);

@@ -87,6 +87,14 @@ TEST(CustomPropertyTest, VarIsSubstitutedAtComputedValueTime) {
        u"margin-left", u"9px"},
       {"a later longhand leaves the others",
        u":root { --m: 1px 2px } #t { margin: var(--m); margin-left: 9px }", "", u"margin-top", u"1px"},
+      // Flow-relative properties take the side their writing mode maps them to.
+      {"a flow-relative shorthand", u":root { --gap: 12px } #t { margin-inline: var(--gap) }", "",
+       u"margin-right", u"12px"},
+      {"a flow-relative longhand in right-to-left text",
+       u":root { --gap: 12px } #t { direction: rtl; padding-inline-start: var(--gap) }", "", u"padding-right",
+       u"12px"},
+      {"a modern colour", u":root { --l: 50% } #t { color: oklch(var(--l) 0.1 30) }", "", u"color",
+       u"oklch(0.5 0.1 30)"},
       // The wide keywords on custom properties.
       {"initial is no value", u"#p { --gap: 6px } #t { --gap: initial; margin-top: var(--gap, 2px) }", "",
        u"margin-top", u"2px"},

@@ -169,4 +169,79 @@ TEST_F(ViewportChangeTest, AnUnusableSizeIsIgnored) {
   EXPECT_EQ(width(), u"0px");
 }
 
+// A zoomed page, as WebKit lays one out in a browser of 800 x 600 device
+// pixels (its getComputedStyle at each zoom): media queries and lengths in
+// viewport units follow the viewport in CSS pixels, font sizes in viewport
+// units the device pixels; fonts are kept to nine device pixels unless the
+// page asked for a smaller absolute size, and line widths are whole device
+// pixels.
+TEST(ZoomedViewportTest, ValuesAreTheEnginesAtHalfWholeAndDoubleZoom) {
+  const CssViewport half{1600, 1200, 0.5}, whole{800, 600, 1}, twice{400, 300, 2};
+  const struct {
+    const char16_t* sheet;
+    const char16_t* property;
+    const char16_t* at_half;
+    const char16_t* at_whole;
+    const char16_t* at_twice;
+  } cases[] = {
+      {u"#t { font-size: 2vw }", u"font-size", u"18px", u"16px", u"16px"},
+      {u"#t { font-size: 1vw }", u"font-size", u"8px", u"8px", u"8px"},
+      {u"#t { font-size: 2vh }", u"font-size", u"18px", u"12px", u"12px"},
+      {u"#t { font-size: 1vmin }", u"font-size", u"6px", u"6px", u"6px"},
+      {u"#t { font-size: 50% }", u"font-size", u"18px", u"9px", u"8px"},
+      {u"#t { font-size: 12px }", u"font-size", u"18px", u"12px", u"12px"},
+      {u"#t { font-size: 8px }", u"font-size", u"8px", u"8px", u"8px"},
+      {u"#t { font-size: 0px }", u"font-size", u"0px", u"0px", u"0px"},
+      {u"#t { font-size: xx-small }", u"font-size", u"18px", u"9px", u"9px"},
+      {u"#t { font-size: smaller }", u"font-size", u"18px", u"13.333333px", u"13.333333px"},
+      {u"#p { font-size: 8px } #t { font-size: 2em }", u"font-size", u"18px", u"16px", u"16px"},
+      {u"#p { font-size: 12px } #t { font-size: 0.5em }", u"font-size", u"6px", u"6px", u"6px"},
+      // A size relative to the parent's follows the size the parent asked for.
+      {u"#p { font-size: 0.5em } #t { font-size: 2em }", u"font-size", u"18px", u"16px", u"16px"},
+      {u"#t { font-size: 50%; margin-left: 1em }", u"margin-left", u"18px", u"9px", u"8px"},
+      // rem in a font size follows the root's size as asked for, elsewhere as shown.
+      {u"#t { font-size: 0.5rem }", u"font-size", u"8px", u"8px", u"8px"},
+      {u"#t { margin-left: 1rem }", u"margin-left", u"18px", u"16px", u"16px"},
+      {u"#t { width: 10vw }", u"width", u"160px", u"80px", u"40px"},
+      {u"#t { border-left: 5px solid }", u"border-left-width", u"4px", u"5px", u"5px"},
+      {u"#t { border-left: 0.7px solid }", u"border-left-width", u"2px", u"1px", u"0.5px"},
+      {u"#t { border-left: 2.7px solid }", u"border-left-width", u"2px", u"2px", u"2.5px"},
+      {u"#t { border-left: thin solid }", u"border-left-width", u"2px", u"1px", u"0.5px"},
+      {u"#t { border-left: thick solid }", u"border-left-width", u"10px", u"5px", u"2.5px"},
+      {u"#t { border-left-style: solid }", u"border-left-width", u"6px", u"3px", u"1.5px"},
+      {u"#t { outline: 3.6px solid }", u"outline-width", u"2px", u"3px", u"3.5px"},
+      {u"#t { column-rule: 1.5px solid }", u"column-rule-width", u"2px", u"1px", u"1.5px"},
+      {u"#t { margin-left: 3.3px }", u"margin-left", u"3.3px", u"3.3px", u"3.3px"},
+      {u"@media (max-width: 800px) { #t { color: red } }", u"color", u"rgb(0, 0, 0)", u"rgb(255, 0, 0)",
+       u"rgb(255, 0, 0)"},
+      {u"@media (max-width: 400px) { #t { color: red } }", u"color", u"rgb(0, 0, 0)", u"rgb(0, 0, 0)",
+       u"rgb(255, 0, 0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.sheet));
+    StyleDocument doc("<!DOCTYPE html><div id=p><div id=t></div></div>", {c.sheet});
+    const html::HtmlNode* t = doc.by_id(u"t");
+    doc.styles->set_viewport(half);
+    EXPECT_EQ(doc.computed(t, c.property), c.at_half) << "at 50%";
+    doc.styles->set_viewport(whole);
+    EXPECT_EQ(doc.computed(t, c.property), c.at_whole) << "at 100%";
+    doc.styles->set_viewport(twice);
+    EXPECT_EQ(doc.computed(t, c.property), c.at_twice) << "at 200%";
+  }
+}
+
+TEST(ZoomedViewportTest, AZoomAloneIsANewViewportAndNoZoomIsNone) {
+  StyleDocument doc("<!DOCTYPE html><div id=t></div>", {u"#t { border-left: 5px solid }"});
+  const html::HtmlNode* t = doc.by_id(u"t");
+  doc.styles->set_viewport({800, 600, 1});
+  EXPECT_EQ(doc.computed(t, u"border-left-width"), u"5px");
+  doc.styles->set_viewport({800, 600, 0.5});
+  EXPECT_EQ(doc.styles->viewport(), (CssViewport{800, 600, 0.5}));
+  EXPECT_EQ(doc.computed(t, u"border-left-width"), u"4px");
+  for (double zoom : {0.0, -1.0, std::nan("")}) {
+    doc.styles->set_viewport({800, 600, zoom});
+    EXPECT_EQ(doc.styles->viewport(), (CssViewport{800, 600, 0.5}));
+  }
+}
+
 }  // namespace

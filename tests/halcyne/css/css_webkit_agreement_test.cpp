@@ -93,6 +93,28 @@ TEST_P(CssWebKitAgreementTest, SelectorsAndClaimedComputedValuesAgree) {
   EXPECT_GT(compared, result.elements.size() * 100);
 }
 
+// A page of viewport units, small fonts, line widths and media queries at
+// 50%, 100% and 200%: the engine answers for the zoomed page as WebKit lays
+// it out.
+TEST_F(CssWebKitAgreementTest, ClaimedComputedValuesAgreeAtHalfWholeAndDoubleZoom) {
+  ASSERT_NE(run_, nullptr) << *start_error_;
+  for (double zoom : {0.5, 1.0, 2.0}) {
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    const qv_css_agreement::PageResult result = run_->run("pages/zoom.html", zoom);
+    ASSERT_TRUE(result.error.empty()) << result.error;
+    int value_failures = 0;
+    for (const auto& row : result.elements)
+      for (std::size_t p = 0; p < result.properties.size(); ++p) {
+        if (!row.compared[p] || row.ours[p] == row.theirs[p]) continue;
+        if (++value_failures > 40) continue;
+        ADD_FAILURE() << row.route << " " << result.properties[p] << ": engine \"" << row.ours[p]
+                      << "\", WebKit \"" << row.theirs[p] << "\"";
+      }
+    EXPECT_EQ(value_failures, 0);
+  }
+  run_->run("pages/zoom.html", 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, CssWebKitAgreementTest,
                          ::testing::ValuesIn(qv_css_agreement::fixture_pages()),
                          [](const ::testing::TestParamInfo<std::string>& info) {

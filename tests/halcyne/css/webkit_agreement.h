@@ -74,7 +74,9 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/supports.html",
                                                  "pages/recovery.html",
                                                  "pages/quirks_values.html",
-                                                 "pages/custom_properties.html"};
+                                                 "pages/custom_properties.html",
+                                                 "pages/modern_colors.html",
+                                                 "pages/logical_properties.html"};
   return pages;
 }
 
@@ -231,11 +233,14 @@ class WebKitAgreement {
 
   std::string url(const std::string& page) const { return server_.url("/" + page); }
 
-  PageResult run(const std::string& page) {
+  // zoom: the page zoom both sides lay the page out at (the browser's
+  // 1280 x 1024 device pixels are 1280 / zoom x 1024 / zoom CSS pixels).
+  PageResult run(const std::string& page, double zoom = 1) {
     PageResult result;
     result.page = page;
     const std::string address = url(page);
     // WebKit's side.
+    browser_->SetZoomLevel(static_cast<float>(zoom));
     const std::size_t completions = listener_->count("complete");
     browser_->LoadUri(tools::windows::utf8_to_utf16(address));
     if (!qv_test::pump_until([&] { return listener_->count("complete") > completions; }, 30s)) {
@@ -246,6 +251,8 @@ class WebKitAgreement {
     halcyne::HalcyneBrowser document;
     auto finished = boost::make_shared<FinishListener>();
     document.register_event_listener(finished);
+    document.set_viewport(
+        {css::CssViewport::kDefaultWidth / zoom, css::CssViewport::kDefaultHeight / zoom, zoom});
     document.load_uri(tools::windows::utf8_to_utf16(address));
     if (!qv_test::pump_until([&] { return finished->done() != 0; }, 30s) || finished->done() != 1) {
       result.error = "the document engine did not load the page";
