@@ -96,6 +96,10 @@ class CssStyleSummaryBuilder {
                 std::size_t level, const detail::ElementCascade& cascade,
                 const detail::CompiledRule& compiled, CssRule* rule,
                 const std::shared_ptr<CssStyleSheet>& sheet, bool depends_on_layout = false) {
+    // A rule with declarations after its nested rules matches as two
+    // parts or more: it is listed once, where its first part stands.
+    for (const CssStyleSummary::MatchedRule& listed : group.rules)
+      if (listed.rule.get() == rule) return;
     CssStyleSummary::MatchedRule matched;
     matched.depends_on_layout = depends_on_layout;
     matched.rule = std::static_pointer_cast<CssRule>(rule->shared_from_this());

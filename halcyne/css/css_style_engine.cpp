@@ -194,7 +194,34 @@ class RuleReader {
   void read_container(detail::CssEntityContainer& container, CssStyleSheet* sheet, const MediaLists* media,
                       LayerNode* layer, const std::shared_ptr<const std::u16string>* base,
                       const Around& around = Around()) {
-    for (const CssEntityPtr& child : container.children()) {
+    for (const CssEntityPtr& child : container.children())
+      read_child(child, sheet, media, layer, base, around);
+  }
+
+  // A run of a rule's declarations that follows a rule nested in it: it
+  // comes after that rule in the order of appearance, with the rule's
+  // selectors (entry own holds the rule's first declarations).
+  void add_run(std::size_t own, std::uint32_t begin, std::uint32_t end, LayerNode* layer) {
+    RuleEntry run;
+    const RuleEntry& first = out_[own];
+    run.rule = first.rule;
+    run.sheet = first.sheet;
+    run.media = first.media;
+    run.base = first.base;
+    run.scope = first.scope;
+    run.container = first.container;
+    run.resolved = first.resolved;
+    run.order = order_++;
+    run.declaration_begin = begin;
+    run.declaration_end = end;
+    run.part_of = static_cast<std::int32_t>(own);
+    out_.push_back(std::move(run));
+    layers_.push_back(layer);
+  }
+
+  void read_child(const CssEntityPtr& child, CssStyleSheet* sheet, const MediaLists* media, LayerNode* layer,
+                  const std::shared_ptr<const std::u16string>* base, const Around& around) {
+    {
       switch (child->type()) {
         case CssEntityType::rule: {
           CssRule* rule = static_cast<CssRule*>(child.get());
@@ -223,7 +250,27 @@ class RuleReader {
                 entry.resolved ? entry.resolved : std::make_shared<const std::u16string>(selector);
             held_.push_back(resolved);
             Around inner{resolved.get(), around.scope, around.container};
-            read_container(*rule, sheet, media, layer, base, inner);
+            // The rule's own entry holds the declarations before its first
+            // nested rule; each later run of declarations is placed after
+            // the rules nested before it.
+            const std::size_t own = out_.size() - 1;
+            std::uint32_t index = 0, run_begin = 0;
+            bool leading = true;
+            for (const CssEntityPtr& inside : rule->children()) {
+              if (inside->type() == CssEntityType::property) {
+                ++index;
+                continue;
+              }
+              if (leading) {
+                out_[own].declaration_end = index;
+                leading = false;
+              } else if (index > run_begin) {
+                add_run(own, run_begin, index, layer);
+              }
+              run_begin = index;
+              read_child(inside, sheet, media, layer, base, inner);
+            }
+            if (!leading && index > run_begin) add_run(own, run_begin, index, layer);
           }
           break;
         }
@@ -1301,6 +1348,8 @@ std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
 }
 
 const CompiledRule* StyleEngine::compiled(RuleEntry& entry) {
+  // A later run of a rule's declarations shares the rule's compiled form.
+  if (entry.part_of >= 0) return compiled(rules_[static_cast<std::size_t>(entry.part_of)]);
   if (entry.compiled && entry.compiled->value_version == entry.rule->value_version())
     return entry.compiled.get();
   if (entry.compiled) retired_.push_back(std::move(entry.compiled));
@@ -1440,8 +1489,14 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
     if (!w.value) touched.push_back(property);
     w = ElementCascade::Winner{property, value, declaration};
   };
-  auto apply = [&](const CompiledRule& rule, bool important, bool user_agent) {
-    for (const CompiledDeclaration& d : rule.declarations) {
+  // entry: the author rule's entry, whose run of declarations applies.
+  auto apply = [&](const CompiledRule& rule, bool important, bool user_agent,
+                   const RuleEntry* entry = nullptr) {
+    const std::size_t begin = entry ? entry->declaration_begin : 0;
+    const std::size_t end = entry ? std::min<std::size_t>(entry->declaration_end, rule.declarations.size())
+                                  : rule.declarations.size();
+    for (std::size_t k = begin; k < end; ++k) {
+      const CompiledDeclaration& d = rule.declarations[k];
       if (!d.valid || d.important != important) continue;
       if (!user_agent && !d.entity->is_effective()) continue;
       for (const auto& l : d.longhands) put(l->property, l.get(), user_agent ? nullptr : &d);
@@ -1455,7 +1510,7 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   // Attribute styles: before every author rule, after the user agent's.
   if (attributes) apply(*attributes, false, true);
   for (std::uint32_t i = author_count; i > 0; --i)
-    if (!all[i - 1].depends_on_layout) apply(*compiled_run[i - 1], false, false);
+    if (!all[i - 1].depends_on_layout) apply(*compiled_run[i - 1], false, false, &rules_[all[i - 1].entry]);
   if (out.inline_compiled) apply(*out.inline_compiled, false, false);
   // Important declarations: earlier layers win, within a layer the usual order.
   bool any_important = false;
@@ -1473,7 +1528,7 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
       return ea.order < eb.order;
     });
     for (std::uint32_t i : order)
-      if (!all[i].depends_on_layout) apply(*compiled_run[i], true, false);
+      if (!all[i].depends_on_layout) apply(*compiled_run[i], true, false, &rules_[all[i].entry]);
   }
   if (out.inline_compiled) apply(*out.inline_compiled, true, false);
   for (std::uint32_t i = all_count; i > author_count; --i) apply(*compiled_run[i - 1], true, true);

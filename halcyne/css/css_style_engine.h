@@ -135,6 +135,14 @@ struct RuleEntry {
   std::shared_ptr<const ScopeCondition> scope;
   // The @container block around the rule, or null.
   std::shared_ptr<const ContainerCondition> container;
+  // The run of the rule's declarations this entry stands for (by index
+  // among them): a rule with nested rules has an entry for its first
+  // declarations and one for each run after a nested rule, which follows
+  // that rule in the order of appearance and shares the rule's compiled
+  // declarations through part_of (the first entry's index), else -1.
+  std::uint32_t declaration_begin = 0;
+  std::uint32_t declaration_end = 0xFFFFFFFFu;
+  std::int32_t part_of = -1;
   const std::u16string& selector_text() const;
   // The media lists around the rule (all must match; null when there are
   // none), shared by its neighbours.

@@ -81,7 +81,13 @@ TEST(NestingTest, SpecificityIsThatOfIsOfTheParent) {
       {"equal specificity: the nested rule is later", "<div class=card><p id=t class=title>",
        u".card .title { z-index: 2 } .card { .title { z-index: 1 } }", u"1"},
       {"the parent's declarations before its nested rules", "<div class=card id=t>",
-       u".card { & { z-index: 2 } z-index: 1 }", u"2"},
+       u".card { z-index: 1; & { z-index: 2 } }", u"2"},
+      {"declarations after a nested rule come after it", "<div class=card id=t>",
+       u".card { & { z-index: 2 } z-index: 1 }", u"1"},
+      {"declarations after a nested rule, important before", "<div class=card id=t>",
+       u".card { z-index: 3 !important; & { z-index: 2 } z-index: 1 }", u"3"},
+      {"declarations after a nested rule, before a later rule", "<div class=card id=t>",
+       u".card { & { z-index: 2 } z-index: 1 } .card { z-index: 4 }", u"4"},
       {"a nested rule adds to the parent's specificity", "<div class=card><p id=t>",
        u".card { p { z-index: 1 } } p { z-index: 2 }", u"1"},
   };
@@ -121,6 +127,23 @@ TEST(ScopeTest, ScopedRulesApplyWithinTheirScope) {
        u"@scope (.card) { p { z-index: 1 } } p { z-index: 13 }", u"13"},
   };
   for (const MatchCase& c : cases) check(c);
+}
+
+// A rule whose declarations stand before and after a nested rule is listed
+// once, each declaration in its state.
+TEST(NestingSummaryTest, ARuleSplitByANestedRuleIsListedOnce) {
+  StyleDocument doc("<div class=card id=t>",
+                    {u".card { z-index: 1; & { z-index: 2 } color: red; z-index: 3 }"});
+  auto summary = doc.summary(doc.by_id(u"t"));
+  ASSERT_TRUE(summary);
+  std::vector<std::string> own;
+  for (const auto& rule : summary->group(0).rules) {
+    std::string line = narrow(su(rule.rule->selector_text())) + ":";
+    for (const auto& p : rule.properties) line += " " + std::to_string(p.state);
+    own.push_back(line);
+  }
+  EXPECT_EQ(own, (std::vector<std::string>{".card: 1 0 0", "&: 1"}));
+  EXPECT_EQ(narrow(doc.computed(doc.by_id(u"t"), u"z-index")), "3");
 }
 
 // The Style tab lists a nested rule with its own selector text, and its
