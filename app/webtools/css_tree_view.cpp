@@ -14,6 +14,7 @@
 #include "app/controls/message_boxes.h"
 #include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
+#include "app/utl/string_table.h"
 #include "app/workspaces/workspace_css.h"
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_property.h"
@@ -24,6 +25,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CQVCssTreeView, CQVWebTreeView);
 
 namespace {
+
+constexpr unsigned int kDependsOnLayoutString = 658;
 
 tools::module_wstring ToModule(const wxString& text) {
   return utl::ToUtf16As<tools::module_wstring>(text);
@@ -309,16 +312,17 @@ void CQVCssTreeView::SetSuffix(HTREEITEM item, const wxString& suffix, int x) {
   record.SetSuffix(suffix, CExTreeCtrl::kSuffixColor, x);
 }
 
-wxString CQVCssTreeView::RuleSuffix(const css::CssEntity* rule) {
+wxString CQVCssTreeView::RuleSuffix(const css::CssEntity* rule, bool dependsOnLayout) {
   wxString suffix(" {");
   if (rule == nullptr) return suffix;
   const std::u16string blocks = css::enclosing_block_preludes(*rule);
   if (!blocks.empty()) suffix += "   " + utl::ToWxString(blocks);
+  if (dependsOnLayout) suffix += "   (" + utl::LoadString(kDependsOnLayoutString) + ")";
   return suffix;
 }
 
-void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule) {
-  SetSuffix(ruleItem, RuleSuffix(rule), -1);
+void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule, bool dependsOnLayout) {
+  SetSuffix(ruleItem, RuleSuffix(rule, dependsOnLayout), -1);
 }
 
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {

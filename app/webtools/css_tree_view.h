@@ -140,8 +140,10 @@ class CQVCssTreeView : public CQVWebTreeView {
   // A rule item's suffix: " {", then the blocks the rule stands in
   // ("@media (max-width:600px)"), so that a rule that applies only under a
   // condition never looks like one that always applies.
-  static wxString RuleSuffix(const css::CssEntity* rule);
-  void SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule);
+  // A rule whose condition only a layout can decide (an @container query
+  // of a container whose size is not known) says so after its blocks.
+  static wxString RuleSuffix(const css::CssEntity* rule, bool dependsOnLayout = false);
+  void SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule, bool dependsOnLayout = false);
 
   // Model operations; each returns the new entity (its container owns it).
   css::CssRule* CreateRuleAtEnd(css::CssEntity* container);
