@@ -294,12 +294,23 @@ class RuleReader {
               // The bounds are forgiving lists; inside a nested rule they
               // are relative to it as its own selectors would be.
               auto bound = [&](const std::u16string& text) -> std::shared_ptr<const SelectorList> {
+                // Without one, a scope nested in a style rule starts at
+                // the rule's elements.
+                if (text.empty() && around.parent)
+                  return std::make_shared<const SelectorList>(
+                      SelectorList::parse(u":is(" + *around.parent + u")"));
                 if (text.empty()) return nullptr;
                 std::u16string list = u":is(" + text + u")";
                 if (around.parent) list = u":is(" + *around.parent + u") " + list;
                 return std::make_shared<const SelectorList>(SelectorList::parse(list));
               };
               scope->start = bound(start);
+              if (!scope->start && !around.parent) {
+                // The sheet's own element, or its importer's.
+                const CssStyleSheet* top = sheet;
+                while (top && top->importer()) top = top->importer().get();
+                scope->owner_offset = top ? top->owner_offset() : -1;
+              }
               scope->end =
                   end.empty()
                       ? nullptr
@@ -1116,6 +1127,11 @@ bool StyleEngine::each_scope_root(const ScopeCondition& scope, const html::HtmlN
                  })) {
         continue;
       }
+    } else if (scope.owner_offset >= 0) {
+      bool owns = false;
+      for (const html::HtmlNode* child : root->children())
+        owns = owns || (is_element(child) && child->source_offset() == scope.owner_offset);
+      if (!owns) continue;
     } else if (!(root->parent() && root->parent()->kind() == html::node_kind::document)) {
       continue;
     }

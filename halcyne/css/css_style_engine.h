@@ -100,8 +100,11 @@ struct CompiledRule {
 // scope, when there is one), with no element that matches end between them
 // (the root excluded, the element included).
 struct ScopeCondition {
-  std::shared_ptr<const SelectorList> start;  // null: the root element
-  std::shared_ptr<const SelectorList> end;    // null: no limit
+  // null: the parent of the element that brought the sheet (owner_offset,
+  // its source offset), or the root element where that is not known
+  std::shared_ptr<const SelectorList> start;
+  std::int64_t owner_offset = -1;
+  std::shared_ptr<const SelectorList> end;  // null: no limit
   std::shared_ptr<const ScopeCondition> outer;
 };
 

@@ -146,6 +146,36 @@ TEST(NestingSummaryTest, ARuleSplitByANestedRuleIsListedOnce) {
   EXPECT_EQ(narrow(doc.computed(doc.by_id(u"t"), u"z-index")), "3");
 }
 
+// An @scope without a prelude scopes to the parent of the <style> element
+// that holds it.
+TEST(ScopeTest, WithoutAPreludeTheStyleElementsParentIsTheRoot) {
+  const struct {
+    const char* name;
+    const char* markup;
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"a style in a division",
+       "<div><style>@scope { p { z-index: 1 } }</style><p id=in></p></div><p id=out></p>", "1", "auto"},
+      {"a style in the head",
+       "<head><style>@scope { p { z-index: 1 } }</style></head><body><p id=in><p id=out>", "auto", "auto"},
+      {"a style in the body, the body's own elements",
+       "<body><p id=in></p><style>@scope { :scope > p { z-index: 1 } }</style><div><p id=out></div>", "1",
+       "auto"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StyleDocument doc(c.markup);
+    doc.add_page_style_blocks();
+    EXPECT_EQ(narrow(doc.computed(doc.by_id(u"in"), u"z-index")), c.in);
+    EXPECT_EQ(narrow(doc.computed(doc.by_id(u"out"), u"z-index")), c.out);
+  }
+  // Nested in a style rule, the rule's elements are the roots.
+  StyleDocument nested("<div class=card><p id=t></div><p id=u>", {u".card { @scope { p { z-index: 2 } } }"});
+  EXPECT_EQ(narrow(nested.computed(nested.by_id(u"t"), u"z-index")), "2");
+  EXPECT_EQ(narrow(nested.computed(nested.by_id(u"u"), u"z-index")), "auto");
+}
+
 // The Style tab lists a nested rule with its own selector text, and its
 // properties in their states; a scoped rule likewise.
 TEST(NestingSummaryTest, NestedAndScopedRulesAreListedAsWritten) {
