@@ -488,6 +488,7 @@ struct StyleEngine::Trial {
   std::uint32_t entry;
   std::uint32_t selector;
   Specificity specificity;
+  bool conditional = false;  // the rule stands in @scope or @container: see try_rule
 };
 
 // Rule candidates grouped by a key (a view into the selectors' texts): one
@@ -1040,16 +1041,19 @@ void StyleEngine::gather(Medium& m, const html::HtmlNode* element, std::uint32_t
   auto add = [&](const Medium::Candidate* begin, const Medium::Candidate* end) {
     for (const Medium::Candidate* it = begin; it != end; ++it) {
       const Medium::Candidate& c = *it;
-      const SelectorList& selectors = rules_[c.entry].selector_list();
+      const RuleEntry& entry = rules_[c.entry];
+      const SelectorList& selectors = entry.selector_list();
       if (!selectors.valid() || c.selector >= selectors.size() || selectors.never_matches(c.selector))
         continue;
-      Trial t{selectors.ancestor_names(c.selector, data.quirks), &selectors, c.entry, c.selector,
-              selectors.specificity(c.selector)};
+      Trial t{selectors.ancestor_names(c.selector, data.quirks),
+              &selectors,
+              c.entry,
+              c.selector,
+              selectors.specificity(c.selector),
+              entry.scope || entry.container};
       // A scoped rule depends on where its scoping roots are, a container
       // query on the element's containers: tried on each element.
-      const RuleEntry& entry = rules_[c.entry];
-      (selectors.ancestry_only(c.selector) && !entry.scope && !entry.container ? out.shared : out.own)
-          .push_back(t);
+      (selectors.ancestry_only(c.selector) && !t.conditional ? out.shared : out.own).push_back(t);
     }
   };
   if (data.has_id && !m.by_id.empty()) {
@@ -1100,12 +1104,16 @@ void StyleEngine::try_rule(const Trial& t, const html::HtmlNode* element, const 
   bool seen = best_mark_[t.entry] == mark_;
   if (seen && !(best_[t.entry] < t.specificity)) return;
   if (!data.ancestors.may_contain(t.ancestors)) return;
+  // Only a trial of a rule in @scope or @container reads its entry here:
+  // the others stay off the entries' memory.
   Decision decision = Decision::yes;
-  if (const ContainerCondition* container = rules_[t.entry].container.get()) {
+  const ContainerCondition* container = t.conditional ? rules_[t.entry].container.get() : nullptr;
+  const ScopeCondition* scope = t.conditional ? rules_[t.entry].scope.get() : nullptr;
+  if (container) {
     decision = decide(*container, element);
     if (decision == Decision::no) return;
   }
-  if (const ScopeCondition* scope = rules_[t.entry].scope.get()) {
+  if (scope) {
     if (!matches_in_scope(*scope, *t.list, t.selector, element)) return;
   } else if (!t.list->matches_past_filter(t.selector, element, element_cache_)) {
     return;
