@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <unordered_set>
@@ -100,6 +102,21 @@ std::shared_ptr<ContainerCondition> container_condition(const std::u16string& pr
     }
     first = false;
     if (t.type == CssTokenType::function) readable = false;  // style(), scroll-state(), ...
+    if (t.type == CssTokenType::dimension) {
+      std::u16string unit = text.substr(t.unit_offset);
+      for (char16_t& c : unit)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      // Lengths relative to the container's font, the root's or the
+      // viewport are worked out when the container is known; others need
+      // a layout.
+      if (unit == u"em" || unit == u"rem" || unit == u"vw" || unit == u"vh" || unit == u"vmin" ||
+          unit == u"vmax")
+        out->relative_units = true;
+      else if (unit != u"px" && unit != u"cm" && unit != u"mm" && unit != u"q" && unit != u"in" &&
+               unit != u"pt" && unit != u"pc" && unit != u"dpi" && unit != u"dpcm" && unit != u"dppx" &&
+               unit != u"x")
+        readable = false;
+    }
     if (t.type == CssTokenType::ident) {
       std::u16string lower = text;
       for (char16_t& c : lower)
@@ -115,8 +132,48 @@ std::shared_ptr<ContainerCondition> container_condition(const std::u16string& pr
     }
     query += text;
   }
-  if (readable && !trim_css(query).empty())
-    out->query = std::make_shared<const MediaQueryList>(MediaQueryList::parse(trim_css(query)));
+  if (readable && !trim_css(query).empty()) {
+    out->text = trim_css(query);
+    out->query = std::make_shared<const MediaQueryList>(MediaQueryList::parse(out->text));
+  }
+  return out;
+}
+
+// The query text with its em, rem and viewport lengths in pixels.
+std::u16string in_pixels(const std::u16string& text, double em, double rem, const CssViewport& viewport) {
+  std::u16string out;
+  CssTokenizer tokenizer(text.data(), text.data() + text.size());
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    std::u16string token = text.substr(t.start, t.end - t.start);
+    if (t.type == CssTokenType::dimension) {
+      std::u16string unit = token.substr(t.unit_offset);
+      for (char16_t& c : unit)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      const double n = token_number(text.data(), t);
+      bool relative = true;
+      double px = 0;
+      if (unit == u"em")
+        px = n * em;
+      else if (unit == u"rem")
+        px = n * rem;
+      else if (unit == u"vw")
+        px = n * viewport.width / 100;
+      else if (unit == u"vh")
+        px = n * viewport.height / 100;
+      else if (unit == u"vmin")
+        px = n * std::min(viewport.width, viewport.height) / 100;
+      else if (unit == u"vmax")
+        px = n * std::max(viewport.width, viewport.height) / 100;
+      else
+        relative = false;
+      if (relative) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.6fpx", px);
+        token.assign(number, number + std::strlen(number));
+      }
+    }
+    out += token;
+  }
   return out;
 }
 
@@ -1266,8 +1323,22 @@ StyleEngine::Decision StyleEngine::decide(const ContainerCondition& condition,
                 pixels(value(u"border-top-width")) + pixels(value(u"border-bottom-width"));
     if (std::isnan(height)) return Decision::layout;
   }
-  if (!condition.query->matches(*matching_medium_, CssViewport{width, std::max(0.0, height)}))
-    return Decision::no;
+  const CssViewport size{width, std::max(0.0, height)};
+  bool holds = false;
+  if (condition.relative_units) {
+    // The container's font size for em, the root's for rem.
+    const int font_size = find_property(u"font-size")->index;
+    const html::HtmlNode* root = container;
+    while (parent_element_of(root)) root = parent_element_of(root);
+    const double em = pixels(computed(container, *matching_medium_).value(font_size));
+    const double rem = pixels(computed(root, *matching_medium_).value(font_size));
+    if (std::isnan(em) || std::isnan(rem)) return Decision::layout;
+    holds =
+        MediaQueryList::parse(in_pixels(condition.text, em, rem, viewport_)).matches(*matching_medium_, size);
+  } else {
+    holds = condition.query->matches(*matching_medium_, size);
+  }
+  if (!holds) return Decision::no;
   return outer;
 }
 

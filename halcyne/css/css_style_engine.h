@@ -120,6 +120,11 @@ struct ContainerCondition {
   std::u16string name;                          // empty: any size container
   std::shared_ptr<const MediaQueryList> query;  // as a media query of the container's size; null: unreadable
   bool asks_height = false;                     // the query reads the block axis
+  // The query as the media query reader takes it; with relative_units it
+  // holds em, rem or viewport lengths, which are made pixels for each
+  // container (the container's font size, the root's, the viewport's).
+  std::u16string text;
+  bool relative_units = false;
   std::shared_ptr<const ContainerCondition> outer;
 };
 

@@ -264,6 +264,21 @@ TEST(ContainerTest, QueriesAreDecidedWhereTheContainersSizeIsKnown) {
        u".a { container: a / inline-size; width: 900px } .b { container-type: inline-size; width: 300px }"
        u"@container a (min-width: 800px) { @container (max-width: 400px) { p { z-index: 10 } } }",
        u"10"},
+      {"em of the container's font", "<div class=c><p id=t>",
+       u".c { container-type: inline-size; width: 500px; font-size: 20px }"
+       u"@container (min-width: 25em) { p { z-index: 13 } }",
+       u"13"},
+      {"em of the container's font, too wide", "<div class=c><p id=t>",
+       u".c { container-type: inline-size; width: 499px; font-size: 20px }"
+       u"@container (min-width: 25em) { p { z-index: 13 } }",
+       u"auto"},
+      {"rem of the root's font", "<div class=c><p id=t>",
+       u"html { font-size: 10px } .c { container-type: inline-size; width: 500px; font-size: 40px }"
+       u"@container (min-width: 50rem) { p { z-index: 14 } }",
+       u"14"},
+      {"viewport width", "<div class=c><p id=t>",
+       u".c { container-type: inline-size; width: 640px } @container (max-width: 60vw) { p { z-index: 15 } }",
+       u"15"},
       // Sizes only a layout gives: listed, but not applied.
       {"a container in a flex box", "<div class=f><div class=c><p id=t>",
        u".f { display: flex } .c { container-type: inline-size } @container (min-width: 1px) { p { z-index: "
