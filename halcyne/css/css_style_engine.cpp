@@ -858,6 +858,7 @@ void StyleEngine::read_rules() {
   best_.assign(rules_.size(), Specificity());
   best_mark_.assign(rules_.size(), 0);
   layout_.assign(rules_.size(), 0);
+  proximity_.assign(rules_.size(), kNoProximity);
   mark_ = 0;
   has_container_rules_ =
       std::any_of(rules_.begin(), rules_.end(), [](const RuleEntry& e) { return e.container; });
@@ -1083,6 +1084,19 @@ const StyleEngine::Share& StyleEngine::share(const html::HtmlNode* element) {
   return own;
 }
 
+namespace {
+
+// Highest precedence first: by rank (origin, layer, specificity), then the
+// nearer scoping root, then the order of appearance.
+bool precedes(const MatchedRule& a, const MatchedRule& b) {
+  const std::uint64_t above_order_a = a.rank >> 22, above_order_b = b.rank >> 22;
+  if (above_order_a != above_order_b) return above_order_a > above_order_b;
+  if (a.proximity != b.proximity) return a.proximity < b.proximity;
+  return a.rank > b.rank;
+}
+
+}  // namespace
+
 std::uint64_t StyleEngine::rank_of(std::uint32_t entry, Specificity specificity) const {
   const RuleEntry& e = rules_[entry];
   // user agent (1 bit, inverted), layer (11), specificity (30), order (22).
@@ -1147,8 +1161,7 @@ void StyleEngine::match_chain(Medium& m, const html::HtmlNode* element, std::uin
   found_.clear();
   for (std::uint32_t entry : hits_)
     found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry])});
-  std::sort(found_.begin(), found_.end(),
-            [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
+  std::sort(found_.begin(), found_.end(), precedes);
   Medium::ChainRules& out = m.chain_rules[chain];
   MatchedRule* stored = m.matched_store.allocate(found_.size());
   std::copy(found_.begin(), found_.end(), stored);
@@ -1170,13 +1183,15 @@ void StyleEngine::try_rule(const Trial& t, const html::HtmlNode* element, const 
     decision = decide(*container, element);
     if (decision == Decision::no) return;
   }
+  std::uint32_t proximity = kNoProximity;
   if (scope) {
-    if (!matches_in_scope(*scope, *t.list, t.selector, element)) return;
+    if (!matches_in_scope(*scope, *t.list, t.selector, element, proximity)) return;
   } else if (!t.list->matches_past_filter(t.selector, element, element_cache_)) {
     return;
   }
   if (!seen) hits_.push_back(t.entry);
   layout_[t.entry] = decision == Decision::layout ? 1 : 0;
+  proximity_[t.entry] = proximity;
   best_mark_[t.entry] = mark_;
   best_[t.entry] = t.specificity;
 }
@@ -1343,10 +1358,21 @@ StyleEngine::Decision StyleEngine::decide(const ContainerCondition& condition,
 }
 
 bool StyleEngine::matches_in_scope(const ScopeCondition& scope, const SelectorList& list,
-                                   std::size_t selector, const html::HtmlNode* element) {
-  return each_scope_root(scope, element, [&](const html::HtmlNode* root) {
-    return list.matches_in_scope(selector, element, root, element_cache_);
+                                   std::size_t selector, const html::HtmlNode* element,
+                                   std::uint32_t& proximity) {
+  const html::HtmlNode* found = nullptr;
+  const bool matched = each_scope_root(scope, element, [&](const html::HtmlNode* root) {
+    if (!list.matches_in_scope(selector, element, root, element_cache_)) return false;
+    found = root;
+    return true;
   });
+  if (matched) {
+    // The roots are tried nearest first: the steps up to the one that
+    // matched.
+    proximity = 0;
+    for (const html::HtmlNode* e = element; e && e != found; e = parent_element_of(e)) ++proximity;
+  }
+  return matched;
 }
 
 const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std::u16string& name,
@@ -1394,10 +1420,9 @@ const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std
           }
         }
         for (std::uint32_t entry : hits_)
-          found_.push_back(
-              MatchedRule{entry, best_[entry], rank_of(entry, best_[entry]), layout_[entry] != 0});
-        std::sort(found_.begin(), found_.end(),
-                  [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
+          found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry]), layout_[entry] != 0,
+                                       proximity_[entry]});
+        std::sort(found_.begin(), found_.end(), precedes);
         MatchedRule* stored = m.matched_store.allocate(found_.size());
         std::copy(found_.begin(), found_.end(), stored);
         result.rules = stored;
@@ -1620,6 +1645,7 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
       const RuleEntry& eb = rules_[all[b].entry];
       if (ea.layer != eb.layer) return ea.layer > eb.layer;
       if (!(all[a].specificity == all[b].specificity)) return all[a].specificity < all[b].specificity;
+      if (all[a].proximity != all[b].proximity) return all[a].proximity > all[b].proximity;
       return ea.order < eb.order;
     });
     for (std::uint32_t i : order)

@@ -164,6 +164,8 @@ struct RuleEntry {
   std::shared_ptr<CompiledRule> compiled;  // read on first use
 };
 
+constexpr std::uint32_t kNoProximity = 0xFFFFFFFFu;
+
 struct MatchedRule {
   std::uint32_t entry = 0;
   Specificity specificity;
@@ -173,6 +175,10 @@ struct MatchedRule {
   // The rule's container query could not be decided for the element: it is
   // listed, but takes no part in the cascade (see ContainerCondition).
   bool depends_on_layout = false;
+  // For a scoped rule, the steps from the element up to its scoping root:
+  // between rules of equal rank before the order of appearance, the nearer
+  // root wins. kNoProximity for other rules.
+  std::uint32_t proximity = kNoProximity;
 };
 
 // A cascade's parts stand in arenas of the engine: valid until the next
@@ -333,7 +339,7 @@ class StyleEngine {
   // Whether a scoped rule's selector matches with some scoping root of the
   // element as :scope.
   bool matches_in_scope(const ScopeCondition& scope, const SelectorList& list, std::size_t selector,
-                        const html::HtmlNode* element);
+                        const html::HtmlNode* element, std::uint32_t& proximity);
   // Calls at with each scoping root of the element, nearest first, until at
   // gives true; returns whether it did.
   bool each_scope_root(const ScopeCondition& scope, const html::HtmlNode* element,
@@ -396,7 +402,9 @@ class StyleEngine {
   // Scratch of the matching and the cascade, by rule and by property.
   std::vector<Specificity> best_;
   std::vector<std::uint32_t> best_mark_;
-  std::vector<std::uint8_t> layout_;  // by rule, while matching: its container query is undecided
+  std::vector<std::uint8_t> layout_;
+  std::vector<std::uint32_t> proximity_;  // by rule, while matching: its scoping root's distance  // by rule,
+                                          // while matching: its container query is undecided
   bool has_container_rules_ = false;
   const std::u16string* matching_medium_ = nullptr;  // the medium matched() works for
   std::uint32_t mark_ = 0;

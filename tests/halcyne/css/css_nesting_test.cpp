@@ -121,10 +121,23 @@ TEST(ScopeTest, ScopedRulesApplyWithinTheirScope) {
       {"@scope nested in a style rule", "<div class=card><p class=x><b id=t>",
        u".card { @scope (.x) { b { z-index: 11 } } }", u"11"},
       {"no prelude: the whole document", "<p id=t>", u"@scope { p { z-index: 12 } }", u"12"},
-      // The scope adds nothing to a selector's specificity: the later
-      // unscoped rule of the same weight wins.
-      {"no specificity from the scope", "<div class=card><p id=t>",
-       u"@scope (.card) { p { z-index: 1 } } p { z-index: 13 }", u"13"},
+      // Between scoped rules of the same weight the nearer root wins,
+      // whatever their order.
+      {"the nearer root wins over a later rule", "<div class=dark><div class=light><p id=t>",
+       u"@scope (.light) { p { z-index: 16 } } @scope (.dark) { p { z-index: 17 } }", u"16"},
+      {"the nearer root, the other way", "<div class=light><div class=dark><p id=t>",
+       u"@scope (.light) { p { z-index: 16 } } @scope (.dark) { p { z-index: 17 } }", u"17"},
+      {"specificity before proximity", "<div class=dark><div class=light><p id=t class=x>",
+       u"@scope (.light) { p { z-index: 16 } } @scope (.dark) { p.x { z-index: 18 } }", u"18"},
+      {"important: the nearer root too", "<div class=dark><div class=light><p id=t>",
+       u"@scope (.light) { p { z-index: 16 !important } } @scope (.dark) { p { z-index: 17 !important } }",
+       u"16"},
+      // The scope adds nothing to a selector's specificity, but a rule
+      // without a scope is the farthest of all.
+      {"no specificity from the scope", "<div class=card><p id=t class=x>",
+       u"@scope (.card) { p { z-index: 1 } } p.x { z-index: 13 }", u"13"},
+      {"a scoped rule before a later unscoped one", "<div class=card><p id=t>",
+       u"@scope (.card) { p { z-index: 1 } } p { z-index: 13 }", u"1"},
   };
   for (const MatchCase& c : cases) check(c);
 }
