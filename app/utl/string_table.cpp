@@ -113,6 +113,7 @@ const Entry kEntries[] = {
     {650, L"OK"},
     {651, L"Cancel"},
     {652, L"Project Manager"},
+    {658, L"depends on layout"},
     {659, L"Show Below the Ribbon"},
     {660, L"Show Above the Ribbon"},
     {661, L"Minimize the Ribbon"},

@@ -14,6 +14,7 @@
 #include "app/controls/message_boxes.h"
 #include "app/controls/resource_images.h"
 #include "app/utl/module_text.h"
+#include "app/utl/string_table.h"
 #include "app/workspaces/workspace_css.h"
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_property.h"
@@ -24,6 +25,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(CQVCssTreeView, CQVWebTreeView);
 
 namespace {
+
+constexpr unsigned int kDependsOnLayoutString = 658;
 
 tools::module_wstring ToModule(const wxString& text) {
   return utl::ToUtf16As<tools::module_wstring>(text);
@@ -309,16 +312,17 @@ void CQVCssTreeView::SetSuffix(HTREEITEM item, const wxString& suffix, int x) {
   record.SetSuffix(suffix, CExTreeCtrl::kSuffixColor, x);
 }
 
-wxString CQVCssTreeView::RuleSuffix(const css::CssEntity* rule) {
+wxString CQVCssTreeView::RuleSuffix(const css::CssEntity* rule, bool dependsOnLayout) {
   wxString suffix(" {");
   if (rule == nullptr) return suffix;
   const std::u16string blocks = css::enclosing_block_preludes(*rule);
   if (!blocks.empty()) suffix += "   " + utl::ToWxString(blocks);
+  if (dependsOnLayout) suffix += "   (" + utl::LoadString(kDependsOnLayoutString) + ")";
   return suffix;
 }
 
-void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule) {
-  SetSuffix(ruleItem, RuleSuffix(rule), -1);
+void CQVCssTreeView::SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule, bool dependsOnLayout) {
+  SetSuffix(ruleItem, RuleSuffix(rule, dependsOnLayout), -1);
 }
 
 void CQVCssTreeView::BindItem(HTREEITEM item, int kind, css::CssEntity* entity) {
@@ -387,6 +391,31 @@ HTREEITEM CQVCssTreeView::InsertSeparatorItem(HTREEITEM after) {
   HTREEITEM item = m_pTree->InsertItem(wxString(), kImageNone, kImageNone, TVI_ROOT, after);
   ItemRecord(item).selectable = false;
   return item;
+}
+
+HTREEITEM CQVCssTreeView::InsertRuleItems(HTREEITEM after, css::CssRule* rule) {
+  HTREEITEM item = m_pTree->InsertItem(Trimmed(utl::ToWxString(rule->selector_text())), kImageNone,
+                                       kImageNone, TVI_ROOT, after);
+  bool hasProperties = false;
+  for (const css::CssEntityPtr& child : rule->children()) {
+    css::CssProperty* property = child->as_property();
+    if (property == nullptr) continue;
+    hasProperties = true;
+    HTREEITEM propertyItem = m_pTree->InsertItem(
+        FormatPropertyLabel(utl::ToWxString(property->name()), utl::ToWxString(property->value()), false),
+        item, TVI_LAST);
+    ShowPropertyLook(propertyItem, property->is_enabled());
+    BindItem(propertyItem, kKindProperty, property);
+  }
+  if (hasProperties)
+    ShowRuleLook(item, rule->is_enabled());
+  else
+    ItemRecord(item).textColor = kRuleColor;
+  SetRuleSuffix(item, rule);
+  BindItem(item, kKindRule, rule);
+  InsertAddItem(item);
+  m_pTree->Expand(item, TVE_EXPAND);
+  return InsertSeparatorItem(InsertClosingItem(item));
 }
 
 void CQVCssTreeView::InitRuleItem(HTREEITEM item, css::CssRule* rule) {
@@ -648,6 +677,28 @@ void CQVCssTreeView::RemoveRule(HTREEITEM ruleItem, bool isNew) {
   css::CssRule* rule = entity != nullptr ? entity->as_rule() : nullptr;
   if (rule == nullptr) return;
   m_pTree->Freeze();
+  // The rules nested in it go with it: their items first.
+  for (css::CssRule* nested : css::listed_rules(*rule)) {
+    const auto found = m_pTree->m_keyMap.find(reinterpret_cast<std::intptr_t>(nested));
+    if (found != m_pTree->m_keyMap.end() && found->second != nullptr &&
+        m_pTree->IsItemInTree(found->second) && IsRuleItem(found->second))
+      RemoveRuleItems(found->second, nested);
+  }
+  RemoveRuleItems(ruleItem, rule);
+  m_pTree->Thaw();
+  if (rule->is_inline_style()) {
+    PropagateInlineStyleRemoval(rule);
+    css::remove_inline_style_from_html(rule);
+  } else {
+    css::CssEntity* sheet = rule->parent(css::CssEntityType::style_sheet);
+    // Keeps the rule alive until the propagation is done.
+    css::CssEntityPtr kept = css::erase_from_parent(rule);
+    if (!isNew && sheet != nullptr) PropagateStyleSheet(sheet);
+  }
+  OnCssChanged();
+}
+
+void CQVCssTreeView::RemoveRuleItems(HTREEITEM ruleItem, css::CssRule* rule) {
   HTREEITEM closing = m_pTree->GetNextSiblingItem(ruleItem);
   HTREEITEM separator = closing != nullptr ? m_pTree->GetNextSiblingItem(closing) : nullptr;
   for (HTREEITEM item : {separator, closing}) {
@@ -665,17 +716,6 @@ void CQVCssTreeView::RemoveRule(HTREEITEM ruleItem, bool isNew) {
   m_pTree->m_keyMap.erase(reinterpret_cast<std::intptr_t>(rule));
   if (m_hNewItem == ruleItem) m_hNewItem = nullptr;
   m_pTree->DeleteItem(ruleItem);
-  m_pTree->Thaw();
-  if (rule->is_inline_style()) {
-    PropagateInlineStyleRemoval(rule);
-    css::remove_inline_style_from_html(rule);
-  } else {
-    css::CssEntity* sheet = rule->parent(css::CssEntityType::style_sheet);
-    // Keeps the rule alive until the propagation is done.
-    css::CssEntityPtr kept = css::erase_from_parent(rule);
-    if (!isNew && sheet != nullptr) PropagateStyleSheet(sheet);
-  }
-  OnCssChanged();
 }
 
 void CQVCssTreeView::RemoveProperty(HTREEITEM propertyItem) {

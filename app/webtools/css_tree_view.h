@@ -120,6 +120,13 @@ class CQVCssTreeView : public CQVWebTreeView {
   HTREEITEM InsertAddItem(HTREEITEM ruleItem);
   HTREEITEM InsertClosingItem(HTREEITEM after);
   HTREEITEM InsertSeparatorItem(HTREEITEM after);
+  // The items of a rule of the model as a fill shows them (rule, its
+  // properties, add, closing and separator item), at root level after
+  // `after`; returns the separator item.
+  HTREEITEM InsertRuleItems(HTREEITEM after, css::CssRule* rule);
+  // Takes a rule's items (rule, children, closing and separator item) out
+  // of the tree; the model is left alone.
+  void RemoveRuleItems(HTREEITEM ruleItem, css::CssRule* rule);
   // Icon and colour of a rule or property item by its state; an item that
   // already looks so is left alone (each change repaints the tree whole).
   void ShowRuleLook(HTREEITEM ruleItem, bool on);
@@ -140,8 +147,10 @@ class CQVCssTreeView : public CQVWebTreeView {
   // A rule item's suffix: " {", then the blocks the rule stands in
   // ("@media (max-width:600px)"), so that a rule that applies only under a
   // condition never looks like one that always applies.
-  static wxString RuleSuffix(const css::CssEntity* rule);
-  void SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule);
+  // A rule whose condition only a layout can decide (an @container query
+  // of a container whose size is not known) says so after its blocks.
+  static wxString RuleSuffix(const css::CssEntity* rule, bool dependsOnLayout = false);
+  void SetRuleSuffix(HTREEITEM ruleItem, const css::CssEntity* rule, bool dependsOnLayout = false);
 
   // Model operations; each returns the new entity (its container owns it).
   css::CssRule* CreateRuleAtEnd(css::CssEntity* container);
@@ -161,6 +170,7 @@ class CQVCssTreeView : public CQVWebTreeView {
   void SyncRuleState(HTREEITEM ruleItem);
   void ApplySelector(HTREEITEM ruleItem, const wxString& text);
   void ApplyProperty(HTREEITEM propertyItem, const wxString& name, const wxString& value);
+  // Removes the rule with the rules nested in it, their items with it.
   void RemoveRule(HTREEITEM ruleItem, bool isNew);
   void RemoveProperty(HTREEITEM propertyItem);
 

@@ -1,5 +1,7 @@
 #include "app/webtools/css_undo_redo_manager.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "app/utl/module_text.h"
@@ -268,7 +270,8 @@ void CQVCssUndoRedoManager::CRuleCmd::Restore() {
   HTREEITEM item =
       tree->InsertItem(utl::ToWxString(rule->selector_text()).Trim(true).Trim(false), TVI_ROOT, after);
   m_pView->SetRuleSuffix(item, rule.get());
-  const bool hasProperties = !rule->children().empty();
+  const bool hasProperties = std::any_of(rule->children().begin(), rule->children().end(),
+                                         [](const css::CssEntityPtr& child) { return child->as_property(); });
   if (m_bEnabled) {
     m_pView->ShowRuleLook(item, true);
     if (!hasProperties) tree->SetItemImage(item, CQVCssTreeView::kImageNone, CQVCssTreeView::kImageNone);
@@ -279,10 +282,13 @@ void CQVCssUndoRedoManager::CRuleCmd::Restore() {
   std::size_t i = 0;
   for (const css::CssEntityPtr& child : rule->children()) {
     css::CssProperty* property = child->as_property();
-    const wxString label =
-        property != nullptr ? CQVCssTreeView::FormatPropertyLabel(utl::ToWxString(property->name()),
-                                                                  utl::ToWxString(property->value()), false)
-                            : wxString();
+    if (property == nullptr) {
+      // A nested rule: its items follow the rule's, below.
+      ++i;
+      continue;
+    }
+    const wxString label = CQVCssTreeView::FormatPropertyLabel(utl::ToWxString(property->name()),
+                                                               utl::ToWxString(property->value()), false);
     HTREEITEM childItem = tree->InsertItem(label, item, TVI_LAST);
     bool on = true;
     if (i < m_properties.size()) {
@@ -298,7 +304,8 @@ void CQVCssUndoRedoManager::CRuleCmd::Restore() {
   }
   m_pView->InsertAddItem(item);
   HTREEITEM closing = m_pView->InsertClosingItem(item);
-  m_pView->InsertSeparatorItem(closing);
+  HTREEITEM last = m_pView->InsertSeparatorItem(closing);
+  for (css::CssRule* nested : css::listed_rules(*rule)) last = m_pView->InsertRuleItems(last, nested);
   tree->Expand(item, TVE_EXPAND);
   tree->EnsureVisible(item);
   m_pView->BindItem(item, CQVCssTreeView::kKindRule, rule.get());

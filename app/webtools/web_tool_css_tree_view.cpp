@@ -1,5 +1,7 @@
 #include "app/webtools/web_tool_css_tree_view.h"
 
+#include <algorithm>
+
 #include <wx/event.h>
 #include <wx/menu.h>
 
@@ -94,21 +96,11 @@ void CQVWebToolCssTreeView::ShowStyleSheet(css::CssEntity* sheet) {
 }
 
 void CQVWebToolCssTreeView::AddEntities(css::CssEntity* container) {
-  css::detail::CssEntityContainer* list = container->as_container();
-  if (list == nullptr) return;
-  for (css::CssEntityIterator at = list->get_iterator(css::CssEntityType::tree_mask); !at.at_end(); ++at) {
-    css::CssEntity* child = at->get();
-    if (child->type() == css::CssEntityType::rule) {
-      css::CssRule* rule = child->as_rule();
-      HTREEITEM ruleItem = AddRuleItems(rule);
-      for (const css::CssEntityPtr& property : rule->children()) AddPropertyItem(property.get(), ruleItem);
-      InsertAddItem(ruleItem);
-      m_pTree->Expand(ruleItem, TVE_EXPAND);
-    } else if (child->type() == css::CssEntityType::leaf_at_rule) {
-      continue;
-    } else if (child->as_container() != nullptr) {
-      AddEntities(child);
-    }
+  for (css::CssRule* rule : css::listed_rules(*container)) {
+    HTREEITEM ruleItem = AddRuleItems(rule);
+    for (const css::CssEntityPtr& property : rule->children()) AddPropertyItem(property.get(), ruleItem);
+    InsertAddItem(ruleItem);
+    m_pTree->Expand(ruleItem, TVE_EXPAND);
   }
 }
 
@@ -116,7 +108,9 @@ HTREEITEM CQVWebToolCssTreeView::AddRuleItems(css::CssRule* rule) {
   wxString label = utl::ToWxString(rule->selector_text());
   HTREEITEM item =
       m_pTree->InsertItem(label.Trim(true).Trim(false), kImageNone, kImageNone, TVI_ROOT, TVI_LAST);
-  if (!rule->children().empty()) {
+  const bool hasProperties = std::any_of(rule->children().begin(), rule->children().end(),
+                                         [](const css::CssEntityPtr& child) { return child->as_property(); });
+  if (hasProperties) {
     ShowRuleLook(item, rule->is_enabled());
   } else {
     ItemRecord(item).textColor = kRuleColor;

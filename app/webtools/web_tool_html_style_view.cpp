@@ -130,7 +130,7 @@ HTREEITEM CQVWebToolHtmlStyleView::InsertRuleItem(const css::CssStyleSummary::Ma
   } else {
     ShowRuleLook(item, rule.enabled);
   }
-  SetRuleSuffix(item, rule.rule.get());
+  SetRuleSuffix(item, rule.rule.get(), rule.depends_on_layout);
   BindItem(item, kKindRule, rule.rule.get());
   m_itemMap[rule.id] = item;
   HTREEITEM closing = InsertClosingItem(TVI_LAST);

@@ -1,8 +1,31 @@
 #include "halcyne/css/css_at_rule.h"
 
+#include "halcyne/css/css_rule.h"
 #include "halcyne/css/css_tokenizer.h"
 
 namespace css {
+
+namespace {
+
+// Text with comments left out and each run of white space one blank, none
+// at either end.
+std::u16string collapsed(const std::u16string& text) {
+  std::u16string out;
+  CssTokenizer tokenizer(text.data(), text.data() + text.size());
+  bool blank = false;
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    if (t.type == CssTokenType::whitespace || t.type == CssTokenType::comment) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += u' ';
+    blank = false;
+    out.append(text.data() + t.start, text.data() + t.end);
+  }
+  return out;
+}
+
+}  // namespace
 
 std::u16string CssAtRule::import_href() const {
   if (name_ != u"import") return std::u16string();
@@ -86,28 +109,27 @@ CssAtRule::ImportConditions CssAtRule::import_conditions() const {
 }
 
 std::u16string CssGroupingRule::display_prelude() const {
-  std::u16string out;
-  const char16_t* text = prelude_.data();
-  CssTokenizer tokenizer(text, text + prelude_.size());
-  bool blank = false;
-  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
-    if (t.type == CssTokenType::whitespace || t.type == CssTokenType::comment) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += u' ';
-    blank = false;
-    out.append(text + t.start, text + t.end);
-  }
-  return out;
+  return collapsed(prelude_);
 }
 
 std::u16string enclosing_block_preludes(const CssEntity& entity) {
   std::u16string out;
-  for (const CssEntity* at = entity.parent(); at != nullptr && at->type() != CssEntityType::style_sheet;
+  // A declaration stands where its rule stands.
+  const CssEntity* from = entity.type() == CssEntityType::property ? entity.parent() : &entity;
+  if (!from) return out;
+  for (const CssEntity* at = from->parent(); at != nullptr && at->type() != CssEntityType::style_sheet;
        at = at->parent()) {
-    if (at->type() != CssEntityType::grouping_rule && at->type() != CssEntityType::keyframes_rule) continue;
-    std::u16string prelude = static_cast<const CssGroupingRule*>(at)->display_prelude();
+    std::u16string prelude;
+    if (at->type() == CssEntityType::rule) {
+      // The rule a nested rule's "&" stands for.
+      const CssRule* rule = static_cast<const CssRule*>(at);
+      if (rule->is_bare()) continue;
+      prelude = collapsed(rule->selector().raw());
+    } else if (at->type() == CssEntityType::grouping_rule || at->type() == CssEntityType::keyframes_rule) {
+      prelude = static_cast<const CssGroupingRule*>(at)->display_prelude();
+    } else {
+      continue;
+    }
     if (prelude.empty()) continue;
     if (!out.empty()) prelude += u' ';
     out.insert(0, prelude);

@@ -69,8 +69,11 @@ class HALCYNE_API CssGroupingRule : public CssEntity, public detail::CssEntityCo
 // The blocks that hold entity (@media, @supports, @layer, @keyframes, ...),
 // outermost first, as their display preludes joined by one blank
 // ("@media print @supports (display: grid)"): what must hold for a rule to
-// apply besides its selector. Empty for an entity of a sheet itself and for
-// one without a parent. The climb stops at the entity's sheet.
+// apply besides its selector. A rule nested in a style rule names that
+// rule's selector in its place (".card @media print" for "& .title" in
+// ".card { @media print { & .title {} } }"); a declaration stands where its
+// rule stands. Empty for an entity of a sheet itself and for one without a
+// parent. The climb stops at the entity's sheet.
 HALCYNE_API std::u16string enclosing_block_preludes(const CssEntity& entity);
 
 }  // namespace css

@@ -86,6 +86,7 @@ std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_linked_sheet(const tools::
   auto sheet = make_sheet(CssStyleSheetAddress(href), href, fetched, 0);
   sheet->set_media_text(options.media);
   sheet->set_takes_part(options.takes_part);
+  sheet->set_owner_offset(options.owner_offset);
   if (fetched.readable) {
     std::set<tools::module_wstring> chain{href};
     add_imports(sheet, href, 1, chain);
@@ -103,6 +104,7 @@ std::shared_ptr<CssStyleSheet> CssDocumentStyles::add_style_block(const tools::m
                           block_title(document_uri_, index), fetched, first_line);
   sheet->set_media_text(options.media);
   sheet->set_takes_part(options.takes_part);
+  sheet->set_owner_offset(options.owner_offset);
   std::set<tools::module_wstring> chain;
   add_imports(sheet, document_uri_, 1, chain);
   return sheet;

@@ -39,6 +39,10 @@ struct FetchedStyleSheet {
 struct StyleSheetOptions {
   tools::module_wstring media;  // its media attribute; empty: every medium
   bool takes_part = true;       // false: an alternate or not preferred sheet
+  // Where the page's <style> or <link> element that brought the sheet
+  // starts (its source offset), or -1: a prelude-less @scope scopes to that
+  // element's parent.
+  std::int64_t owner_offset = -1;
 };
 
 namespace detail {

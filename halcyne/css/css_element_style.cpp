@@ -48,7 +48,8 @@ class CssStyleSummaryBuilder {
         const detail::RuleEntry& entry = rules[cascade.author[i].entry];
         add_rule(group, chain, level, cascade, *cascade.author_compiled[i], entry.rule,
                  entry.sheet ? std::static_pointer_cast<CssStyleSheet>(entry.sheet->shared_from_this())
-                             : std::shared_ptr<CssStyleSheet>());
+                             : std::shared_ptr<CssStyleSheet>(),
+                 cascade.author[i].depends_on_layout);
       }
       if (level == 0 || !group.rules.empty()) summary->groups_.push_back(std::move(group));
     }
@@ -156,8 +157,13 @@ class CssStyleSummaryBuilder {
   void add_rule(CssStyleSummary::Group& group, const std::vector<const html::HtmlNode*>& chain,
                 std::size_t level, const detail::ElementCascade& cascade,
                 const detail::CompiledRule& compiled, CssRule* rule,
-                const std::shared_ptr<CssStyleSheet>& sheet) {
+                const std::shared_ptr<CssStyleSheet>& sheet, bool depends_on_layout = false) {
+    // A rule with declarations after its nested rules matches as two
+    // parts or more: it is listed once, where its first part stands.
+    for (const CssStyleSummary::MatchedRule& listed : group.rules)
+      if (listed.rule.get() == rule) return;
     CssStyleSummary::MatchedRule matched;
+    matched.depends_on_layout = depends_on_layout;
     matched.rule = std::static_pointer_cast<CssRule>(rule->shared_from_this());
     matched.sheet = sheet;
     matched.is_inline_style = rule->is_inline_style();
@@ -168,6 +174,8 @@ class CssStyleSummaryBuilder {
       bool added = added_.count(d.entity) != 0;
       CssStyleSummary::MatchedProperty p;
       p.state = state_of(d, chain, level, cascade, added);
+      if (depends_on_layout && (p.state == property_applies || p.state == property_overridden))
+        p.state = property_undecided;
       p.property = std::static_pointer_cast<CssProperty>(d.entity->shared_from_this());
       p.id = summary_id{group.element->identity(), d.entity->serial()};
       if (level > 0 && (added || d.custom || (d.info && d.inherited))) listed = true;

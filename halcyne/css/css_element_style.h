@@ -30,10 +30,11 @@
 //     (in an ancestor's group: it decides the element's inherited value of
 //     one of them, no nearer element setting that longhand itself);
 //   1 overridden: it loses for every longhand it sets;
-//   2 not decided here: an unknown or vendor-prefixed property, or a value
-//     the property table cannot read: another engine may apply it (a value
-//     using var() is read after substitution, and when it is invalid there
-//     it still wins the cascade: it applies, with the inherited or initial
+//   2 not decided here: an unknown or vendor-prefixed property, a value the
+//     property table cannot read, or a declaration of a rule whose container
+//     query depends on layout: another engine may apply it (a value using
+//     var() is read after substitution, and when it is invalid there it
+//     still wins the cascade: it applies, with the inherited or initial
 //     value);
 //   3 switched off (the declaration, its rule or a block around it);
 //   4 a declaration of a property that is not inherited, in an ancestor's
@@ -118,7 +119,10 @@ class HALCYNE_API CssStyleSummary {
     // rule's link text.
     std::shared_ptr<CssStyleSheet> sheet;
     bool is_inline_style = false;
-    bool enabled = true;                               // the rule's own on/off state
+    bool enabled = true;  // the rule's own on/off state
+    // Its @container query needs a size only a layout gives: its
+    // properties are undecided (2) and take no part in computed values.
+    bool depends_on_layout = false;
     tools::module_vector<MatchedProperty> properties;  // every declaration of the rule, in order
     summary_id id;
   };

@@ -57,6 +57,11 @@ CssParser::CssParser(const std::u16string& text, int first_line) : text_(text) {
   }
 }
 
+bool CssParser::is_custom_name(std::size_t i) const {
+  return tokens_[i].type == CssTokenType::ident && tokens_[i].end - tokens_[i].start >= 2 &&
+         text_[tokens_[i].start] == u'-' && text_[tokens_[i].start + 1] == u'-';
+}
+
 std::u16string CssParser::lower_name(std::size_t i) const {
   std::u16string name = token_value(text_.data(), tokens_[i]);
   for (char16_t& c : name)
@@ -174,7 +179,7 @@ CssEntityPtr CssParser::at_rule(std::size_t& i, bool nested) {
     rule->selector_.set_raw(slice(offset(begin), offset(last)));
     rule->selector_tail_ = slice(offset(last), offset(stop));
     i = stop;
-    rule_block(i, *rule);
+    rule_block(i, *rule, Nesting::none);
     return rule;
   }
   std::size_t end = skip_block(stop);
@@ -196,13 +201,13 @@ CssEntityPtr CssParser::qualified_rule(std::size_t& i, bool nested) {
   rule->selector_.set_raw(slice(offset(begin), offset(last)));
   rule->selector_tail_ = slice(offset(last), offset(stop));
   i = stop;
-  rule_block(i, *rule);
+  rule_block(i, *rule, Nesting::rule);
   return rule;
 }
 
-void CssParser::rule_block(std::size_t& i, CssRule& rule) {
+void CssParser::rule_block(std::size_t& i, CssRule& rule, Nesting nesting) {
   ++i;  // "{"
-  declarations(i, rule, false, true);
+  declarations(i, rule, false, true, nesting);
   if (tokens_[i].type == CssTokenType::right_brace) {
     ++i;
   } else {
@@ -211,10 +216,46 @@ void CssParser::rule_block(std::size_t& i, CssRule& rule) {
   // A rule whose declarations are all switched off reads back switched off.
   bool any = false, any_on = false;
   for (const CssEntityPtr& child : rule.children()) {
+    if (child->type() != CssEntityType::property) continue;
     any = true;
     any_on = any_on || child->is_enabled();
   }
   if (any && !any_on) rule.set_enabled(false);
+}
+
+CssEntityPtr CssParser::nested_rule(std::size_t& i) {
+  std::size_t begin = i;
+  std::size_t stop = skip_to(i, true, true, true);
+  if (tokens_[stop].type != CssTokenType::left_brace) {
+    i = tokens_[stop].type == CssTokenType::semicolon ? stop + 1 : stop;
+    if (i == begin) ++i;
+    return nullptr;
+  }
+  auto rule = std::make_shared<CssRule>();
+  std::size_t last = stop;
+  while (last > begin && is_trivia(last - 1)) --last;
+  rule->selector_.set_raw(slice(offset(begin), offset(last)));
+  rule->selector_tail_ = slice(offset(last), offset(stop));
+  i = stop;
+  rule_block(i, *rule, Nesting::rule);
+  return rule;
+}
+
+CssEntityPtr CssParser::nested_group(std::size_t& i) {
+  std::u16string name = lower_name(i);
+  if (!is_grouping_at_rule(name)) return nullptr;
+  std::size_t stop = skip_to(i + 1, true, true, true);
+  if (tokens_[stop].type != CssTokenType::left_brace) return nullptr;
+  auto group =
+      std::make_shared<CssGroupingRule>(CssEntityType::grouping_rule, name, slice(offset(i), offset(stop)));
+  i = stop + 1;
+  declarations(i, *group, false, true, Nesting::group);
+  if (tokens_[i].type == CssTokenType::right_brace) {
+    ++i;
+  } else {
+    group->closed_ = false;
+  }
+  return group;
 }
 
 void CssParser::add_switched_off(const CssToken& comment, const std::u16string& leading,
@@ -245,8 +286,31 @@ void CssParser::add_switched_off(const CssToken& comment, const std::u16string& 
   }
 }
 
-void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool inline_style, bool nested) {
+void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool inline_style, bool nested,
+                             Nesting nesting) {
   std::uint32_t trivia = offset(i);
+  // Inside a nested grouping rule: the bare rule that takes the declarations
+  // read since the last rule.
+  std::shared_ptr<CssRule> run;
+  auto declaration_target = [&](int line) -> CssEntityContainer& {
+    if (nesting != Nesting::group) return container;
+    if (!run) {
+      run = std::make_shared<CssRule>();
+      run->bare_ = true;
+      run->selector_.set_raw(u"&");
+      run->set_line(line);
+      adopt(container, run);
+    }
+    return *run;
+  };
+  // A nested rule or grouping rule read at i, with the text before it.
+  auto adopt_rule = [&](const CssEntityPtr& entity, std::uint32_t start, int line) {
+    entity->leading_ = slice(trivia, start);
+    entity->set_line(line);
+    adopt(container, entity);
+    run.reset();
+    trivia = offset(i);
+  };
   while (!at_eof(i)) {
     const CssToken& t = tokens_[i];
     switch (t.type) {
@@ -265,15 +329,24 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
         if (t.end - t.start >= kOffOpenLength + kOffCloseLength &&
             text_.compare(t.start, kOffOpenLength, kOffOpen) == 0 &&
             text_.compare(t.end - kOffCloseLength, kOffCloseLength, kOffClose) == 0) {
-          std::size_t before = container.size();
-          add_switched_off(t, slice(trivia, t.start), container, inline_style);
+          CssEntityContainer& target = declaration_target(static_cast<int>(t.line));
+          std::size_t before = target.size();
+          add_switched_off(t, slice(trivia, t.start), target, inline_style);
           ++i;
-          if (container.size() != before) trivia = t.end;
+          if (target.size() != before) trivia = t.end;
           continue;
         }
         ++i;
         continue;
       case CssTokenType::at_keyword: {
+        if (nesting != Nesting::none) {
+          std::uint32_t start = t.start;
+          int line = static_cast<int>(t.line);
+          if (CssEntityPtr group = nested_group(i)) {
+            adopt_rule(group, start, line);
+            continue;
+          }
+        }
         std::size_t stop = skip_to(i + 1, true, true, true);
         if (tokens_[stop].type == CssTokenType::left_brace)
           i = skip_block(stop);
@@ -297,7 +370,21 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
     if (name_end != name_begin) {
       while (is_trivia(k)) ++k;
     }
-    if (name_end == name_begin || tokens_[k].type != CssTokenType::colon) {
+    bool declaration = name_end != name_begin && tokens_[k].type == CssTokenType::colon;
+    if (declaration && nesting != Nesting::none &&
+        !(name_end == name_begin + 1 && is_custom_name(name_begin))) {
+      // "a:hover { ... }" reads as a declaration until its value holds a
+      // block: then it is a nested rule.
+      std::size_t stop = skip_to(k + 1, true, true, true);
+      declaration = tokens_[stop].type != CssTokenType::left_brace;
+    }
+    if (!declaration && nesting != Nesting::none) {
+      std::uint32_t start = t.start;
+      int line = static_cast<int>(t.line);
+      if (CssEntityPtr rule = nested_rule(i)) adopt_rule(rule, start, line);
+      continue;
+    }
+    if (!declaration) {
       // Unreadable: up to ";" or the block's end, or the end of a nested block.
       std::size_t j = i;
       int depth = 0;
@@ -346,7 +433,7 @@ void CssParser::declarations(std::size_t& i, CssEntityContainer& container, bool
       i = stop;
       trivia = offset(value_end);
     }
-    adopt(container, property);
+    adopt(declaration_target(property->line()), property);
   }
   container.set_trailing_text(slice(trivia, offset(i)));
 }

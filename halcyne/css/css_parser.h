@@ -40,6 +40,8 @@ class CssParser {
     return tokens_[i].type == CssTokenType::whitespace || tokens_[i].type == CssTokenType::comment;
   }
   std::u16string lower_name(std::size_t i) const;
+  // True when token i is an ident that names a custom property ("--x").
+  bool is_custom_name(std::size_t i) const;
   // From i, skips to the first token at depth 0 that is one of the stops.
   std::size_t skip_to(std::size_t i, bool stop_semicolon, bool stop_open_brace, bool stop_close_brace) const;
   // i stands on "{": returns the index after its matching "}" (or eof).
@@ -48,8 +50,23 @@ class CssParser {
   void rules(std::size_t& i, CssEntityContainer& container, bool nested, bool top_level);
   CssEntityPtr at_rule(std::size_t& i, bool nested);
   CssEntityPtr qualified_rule(std::size_t& i, bool nested);
-  void declarations(std::size_t& i, CssEntityContainer& container, bool inline_style, bool nested);
-  void rule_block(std::size_t& i, CssRule& rule);
+  // What a block may hold besides declarations.
+  enum class Nesting {
+    none,   // declarations alone (an inline style, @font-face, @page, ...)
+    rule,   // a style rule's block: nested rules and grouping rules too
+    group,  // a grouping rule nested in a style rule: its declarations go
+            // into bare rules (CssRule::is_bare) among its rules
+  };
+  void declarations(std::size_t& i, CssEntityContainer& container, bool inline_style, bool nested,
+                    Nesting nesting = Nesting::none);
+  void rule_block(std::size_t& i, CssRule& rule, Nesting nesting);
+  // i stands on the first token of a rule nested in a block; null (and i
+  // after the text it could not read) when no block follows before ";" or
+  // the enclosing "}".
+  CssEntityPtr nested_rule(std::size_t& i);
+  // i stands on the at-keyword of a grouping rule nested in a style rule;
+  // null when it is no such rule (i unchanged).
+  CssEntityPtr nested_group(std::size_t& i);
   void add_switched_off(const CssToken& comment, const std::u16string& leading, CssEntityContainer& container,
                         bool inline_style);
 

@@ -144,6 +144,8 @@ const LonghandRow kLonghands[] = {
     {u"max-width", false, u"none", kMaxSize, kBox, C::absolute_lengths, nullptr},
     {u"max-height", false, u"none", kMaxSize, kBox, C::absolute_lengths, nullptr},
     {u"box-sizing", false, u"content-box", u"content-box | border-box", kBox, C::always, u"content-box border-box"},
+    {u"container-type", false, u"normal", u"normal | size | inline-size", kBox, C::always, u"normal size inline-size"},
+    {u"container-name", false, u"none", u"none | <custom-ident>+", kBox, C::always, nullptr},
     {u"overflow-x", false, u"visible", u"visible | hidden | clip | scroll | auto | overlay", kBox, C::always, kOverflowSteps},
     {u"overflow-y", false, u"visible", u"visible | hidden | clip | scroll | auto | overlay", kBox, C::always, kOverflowSteps},
     // Layout
@@ -341,6 +343,7 @@ const ShorthandRow kShorthands[] = {
     {u"background-position", u"<bg-position>#", Expansion::custom, u"background-position-x background-position-y", nullptr},
     {u"border", u"<line-width@width> || <line-style@style> || <color@color>", Expansion::custom,
      u"border-top-width border-right-width border-bottom-width border-left-width border-top-style border-right-style border-bottom-style border-left-style border-top-color border-right-color border-bottom-color border-left-color border-image-source border-image-slice border-image-width border-image-outset border-image-repeat", nullptr},
+    {u"container", u"<'container-name'> [ / <'container-type'> ]?", Expansion::any_order, u"container-name container-type", nullptr},
     {u"border-top", u"<'border-top-width'> || <'border-top-style'> || <'border-top-color'>", Expansion::any_order, u"border-top-width border-top-style border-top-color", nullptr},
     {u"border-right", u"<'border-right-width'> || <'border-right-style'> || <'border-right-color'>", Expansion::any_order, u"border-right-width border-right-style border-right-color", nullptr},
     {u"border-bottom", u"<'border-bottom-width'> || <'border-bottom-style'> || <'border-bottom-color'>", Expansion::any_order, u"border-bottom-width border-bottom-style border-bottom-color", nullptr},

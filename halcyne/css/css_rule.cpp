@@ -17,9 +17,10 @@ bool usable(const std::u16string& text) {
   return true;
 }
 
-void forget_lines(CssRule& rule) {
-  rule.clear_line_info();
-  for (const CssEntityPtr& child : rule.children()) child->clear_line_info();
+void forget_lines(CssEntity& entity) {
+  entity.clear_line_info();
+  if (detail::CssEntityContainer* children = entity.as_container())
+    for (const CssEntityPtr& child : children->children()) forget_lines(*child);
 }
 
 }  // namespace
@@ -49,6 +50,11 @@ std::shared_ptr<CssRule> CssRule::create_and_build(const tools::module_wstring& 
 }
 
 void CssRule::write(std::u16string& out, bool keep_disabled) const {
+  if (bare_) {
+    write_children(out, keep_disabled);
+    out += trailing_text();
+    return;
+  }
   out += selector_.raw();
   out += selector_tail_;
   out += u'{';
@@ -81,6 +87,25 @@ std::shared_ptr<CssInlineStyle> CssInlineStyle::create(const tools::module_wstri
     style->set_line(line);
   }
   return style;
+}
+
+namespace {
+
+void add_listed(CssEntity& entity, std::vector<CssRule*>& out) {
+  detail::CssEntityContainer* children = entity.as_container();
+  if (!children) return;
+  for (const CssEntityPtr& child : children->children()) {
+    if (child->type() == CssEntityType::rule) out.push_back(child->as_rule());
+    if (child->type() != CssEntityType::property) add_listed(*child, out);
+  }
+}
+
+}  // namespace
+
+std::vector<CssRule*> listed_rules(CssEntity& entity) {
+  std::vector<CssRule*> out;
+  add_listed(entity, out);
+  return out;
 }
 
 bool remove_inline_style_from_html(CssRule* rule) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "halcyne/css/css_entity.h"
 
 namespace html {
@@ -34,7 +36,15 @@ class HALCYNE_API CssSelector {
 
 // A rule with a block of declarations: a style rule, a keyframe rule, or an
 // at-rule such as @font-face or @page whose prelude stands in the selector.
-// Its children are its properties (and, after reading, only properties).
+// Its children are its properties and, for a style rule, the rules nested in
+// its block: style rules whose selectors are relative to this one ("&" stands
+// for it) and grouping rules (@media, @supports, @scope, ...) around more of
+// them, in the order the text has them.
+//
+// Declarations written straight inside a grouping rule nested in a style
+// rule (".card { @media print { color: black } }") are read into a rule
+// without a selector or braces of its own: its selector is "&" and it writes
+// its declarations alone (is_bare()).
 class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer {
  public:
   // A new rule with the given selector and an empty block.
@@ -50,6 +60,9 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
 
   // True for the style of an element's style attribute (a css::CssInlineStyle).
   virtual bool is_inline_style() const { return false; }
+  // True for the declarations that stand straight inside a nested grouping
+  // rule (see above).
+  bool is_bare() const { return bare_; }
 
   detail::CssEntityContainer* as_container() override { return this; }
   void write(std::u16string& out, bool keep_disabled) const override;
@@ -66,6 +79,7 @@ class HALCYNE_API CssRule : public CssEntity, public detail::CssEntityContainer 
   CssSelector selector_;
   std::u16string selector_tail_ = u" ";  // between the selector and "{"
   bool closed_ = true;
+  bool bare_ = false;
 };
 
 class CssInlineStyle;
@@ -101,6 +115,12 @@ class HALCYNE_API CssInlineStyle : public CssRule {
   const html::HtmlNode* element_ = nullptr;
   CssInlineStyleOwner* owner_ = nullptr;
 };
+
+// The rules a list of a sheet's rules shows, in the order of the text: the
+// rules of the entity (a sheet, a block or a rule), of the blocks in it
+// (@media, @supports, @keyframes, ...) and the rules nested in each rule,
+// each right after its parent. Leaves and unknown at-rules are no rules.
+HALCYNE_API std::vector<CssRule*> listed_rules(CssEntity& entity);
 
 // Takes an element's inline style out of its document: the element then has
 // no style attribute for the document's CSS side (an inline style asked for

@@ -1050,6 +1050,7 @@ class SelectorParser {
 struct SelectorMatcher {
   ElementCache& cache;
   const html::HtmlNode* anchor = nullptr;  // the :has() subject while a relative selector is matched
+  const html::HtmlNode* scope = nullptr;   // the scoping root :scope matches; null: the root element
   int depth = 0;
 
   bool quirks(const html::HtmlNode* e) const { return e->document_mode() == html::DocumentMode::quirks; }
@@ -1183,8 +1184,10 @@ struct SelectorMatcher {
 
   bool pseudo_matches(const Simple& s, const html::HtmlNode* e) {
     switch (s.which) {
-      case Pseudo::root:
       case Pseudo::scope:
+        if (scope) return e == scope;
+        return e->parent() && e->parent()->kind() == html::node_kind::document;
+      case Pseudo::root:
         return e->parent() && e->parent()->kind() == html::node_kind::document;
       case Pseudo::empty:
         return is_empty(e);
@@ -1532,6 +1535,24 @@ bool SelectorList::matches_past_filter(std::size_t i, const html::HtmlNode* elem
   if (c.never) return false;
   SelectorMatcher m{cache};
   return m.complex_matches(c, 0, element);
+}
+
+bool SelectorList::matches_in_scope(std::size_t i, const html::HtmlNode* element, const html::HtmlNode* scope,
+                                    ElementCache& cache) const {
+  if (!is_element(element)) return false;
+  SelectorMatcher m{cache};
+  m.scope = scope;
+  return m.matches(data_->list->selectors[i], element);
+}
+
+bool SelectorList::any_matches_in_scope(const html::HtmlNode* element, const html::HtmlNode* scope,
+                                        ElementCache& cache) const {
+  if (!valid() || !is_element(element)) return false;
+  SelectorMatcher m{cache};
+  m.scope = scope;
+  for (const ComplexSelector& c : data_->list->selectors)
+    if (m.matches(c, element)) return true;
+  return false;
 }
 
 bool SelectorList::matches(const html::HtmlNode* element, ElementCache& cache, Specificity* best) const {

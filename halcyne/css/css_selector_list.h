@@ -133,6 +133,12 @@ class SelectorList {
   // The same for an element whose ancestors are known to pass
   // ancestor_names(i).
   bool matches_past_filter(std::size_t i, const html::HtmlNode* element, ElementCache& cache) const;
+  // The same where :scope is the given scoping root (an @scope block's) in
+  // place of the root element.
+  bool matches_in_scope(std::size_t i, const html::HtmlNode* element, const html::HtmlNode* scope,
+                        ElementCache& cache) const;
+  bool any_matches_in_scope(const html::HtmlNode* element, const html::HtmlNode* scope,
+                            ElementCache& cache) const;
   // Whether any selector of the list matches; on true, the highest
   // specificity among those that match.
   bool matches(const html::HtmlNode* element, ElementCache& cache, Specificity* best = nullptr) const;

@@ -1,14 +1,20 @@
 #include "halcyne/css/css_style_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <unordered_set>
 
 #include "halcyne/css/css_at_rule.h"
 #include "halcyne/css/css_document_styles.h"
+#include "halcyne/css/css_nesting.h"
 #include "halcyne/css/css_property.h"
 #include "halcyne/css/css_text_units.h"
+#include "halcyne/css/css_tokenizer.h"
 #include "halcyne/css/css_user_agent_sheet.h"
 #include "halcyne/css/uri_absolute.h"
 
@@ -60,6 +66,116 @@ struct LayerNode {
     rank = next++;
   }
 };
+
+// What the blocks and rules around a container's children give them.
+struct Around {
+  const std::u16string* parent = nullptr;  // the parent rule's resolved selector list
+  std::shared_ptr<const ScopeCondition> scope;
+  std::shared_ptr<const ContainerCondition> container;
+};
+
+bool ascii_is(std::u16string text, const char16_t* word) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return text == word;
+}
+
+// Reads an @container prelude: an optional name, then the size query, its
+// logical features made physical (horizontal writing) so that the media
+// query reader takes it.
+std::shared_ptr<ContainerCondition> container_condition(const std::u16string& prelude) {
+  auto out = std::make_shared<ContainerCondition>();
+  CssTokenizer tokenizer(prelude.data(), prelude.data() + prelude.size());
+  std::u16string query;
+  bool first = true, readable = true;
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    std::u16string text = prelude.substr(t.start, t.end - t.start);
+    if (t.type == CssTokenType::whitespace || t.type == CssTokenType::comment) {
+      query += u' ';
+      continue;
+    }
+    if (first && t.type == CssTokenType::ident && !ascii_is(text, u"not") && !ascii_is(text, u"and") &&
+        !ascii_is(text, u"or")) {
+      out->name = token_value(prelude.data(), t);
+      first = false;
+      continue;
+    }
+    first = false;
+    if (t.type == CssTokenType::function) readable = false;  // style(), scroll-state(), ...
+    if (t.type == CssTokenType::dimension) {
+      std::u16string unit = text.substr(t.unit_offset);
+      for (char16_t& c : unit)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      // Lengths relative to the container's font, the root's or the
+      // viewport are worked out when the container is known; others need
+      // a layout.
+      if (unit == u"em" || unit == u"rem" || unit == u"vw" || unit == u"vh" || unit == u"vmin" ||
+          unit == u"vmax")
+        out->relative_units = true;
+      else if (unit != u"px" && unit != u"cm" && unit != u"mm" && unit != u"q" && unit != u"in" &&
+               unit != u"pt" && unit != u"pc" && unit != u"dpi" && unit != u"dpcm" && unit != u"dppx" &&
+               unit != u"x")
+        readable = false;
+    }
+    if (t.type == CssTokenType::ident) {
+      std::u16string lower = text;
+      for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      static const std::pair<const char16_t*, const char16_t*> kPhysical[] = {
+          {u"inline-size", u"width"}, {u"min-inline-size", u"min-width"}, {u"max-inline-size", u"max-width"},
+          {u"block-size", u"height"}, {u"min-block-size", u"min-height"}, {u"max-block-size", u"max-height"}};
+      for (const auto& p : kPhysical)
+        if (lower == p.first) text = lower = p.second;
+      for (const char16_t* axis : {u"height", u"min-height", u"max-height", u"aspect-ratio",
+                                   u"min-aspect-ratio", u"max-aspect-ratio", u"orientation"})
+        if (lower == axis) out->asks_height = true;
+    }
+    query += text;
+  }
+  if (readable && !trim_css(query).empty()) {
+    out->text = trim_css(query);
+    out->query = std::make_shared<const MediaQueryList>(MediaQueryList::parse(out->text));
+  }
+  return out;
+}
+
+// The query text with its em, rem and viewport lengths in pixels.
+std::u16string in_pixels(const std::u16string& text, double em, double rem, const CssViewport& viewport) {
+  std::u16string out;
+  CssTokenizer tokenizer(text.data(), text.data() + text.size());
+  for (CssToken t = tokenizer.next(); t.type != CssTokenType::eof; t = tokenizer.next()) {
+    std::u16string token = text.substr(t.start, t.end - t.start);
+    if (t.type == CssTokenType::dimension) {
+      std::u16string unit = token.substr(t.unit_offset);
+      for (char16_t& c : unit)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+      const double n = token_number(text.data(), t);
+      bool relative = true;
+      double px = 0;
+      if (unit == u"em")
+        px = n * em;
+      else if (unit == u"rem")
+        px = n * rem;
+      else if (unit == u"vw")
+        px = n * viewport.width / 100;
+      else if (unit == u"vh")
+        px = n * viewport.height / 100;
+      else if (unit == u"vmin")
+        px = n * std::min(viewport.width, viewport.height) / 100;
+      else if (unit == u"vmax")
+        px = n * std::max(viewport.width, viewport.height) / 100;
+      else
+        relative = false;
+      if (relative) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.6fpx", px);
+        token.assign(number, number + std::strlen(number));
+      }
+    }
+    out += token;
+  }
+  return out;
+}
 
 // Reads the rules of the sheets in cascade order.
 class RuleReader {
@@ -133,8 +249,36 @@ class RuleReader {
   }
 
   void read_container(detail::CssEntityContainer& container, CssStyleSheet* sheet, const MediaLists* media,
-                      LayerNode* layer, const std::shared_ptr<const std::u16string>* base) {
-    for (const CssEntityPtr& child : container.children()) {
+                      LayerNode* layer, const std::shared_ptr<const std::u16string>* base,
+                      const Around& around = Around()) {
+    for (const CssEntityPtr& child : container.children())
+      read_child(child, sheet, media, layer, base, around);
+  }
+
+  // A run of a rule's declarations that follows a rule nested in it: it
+  // comes after that rule in the order of appearance, with the rule's
+  // selectors (entry own holds the rule's first declarations).
+  void add_run(std::size_t own, std::uint32_t begin, std::uint32_t end, LayerNode* layer) {
+    RuleEntry run;
+    const RuleEntry& first = out_[own];
+    run.rule = first.rule;
+    run.sheet = first.sheet;
+    run.media = first.media;
+    run.base = first.base;
+    run.scope = first.scope;
+    run.container = first.container;
+    run.resolved = first.resolved;
+    run.order = order_++;
+    run.declaration_begin = begin;
+    run.declaration_end = end;
+    run.part_of = static_cast<std::int32_t>(own);
+    out_.push_back(std::move(run));
+    layers_.push_back(layer);
+  }
+
+  void read_child(const CssEntityPtr& child, CssStyleSheet* sheet, const MediaLists* media, LayerNode* layer,
+                  const std::shared_ptr<const std::u16string>* base, const Around& around) {
+    {
       switch (child->type()) {
         case CssEntityType::rule: {
           CssRule* rule = static_cast<CssRule*>(child.get());
@@ -147,7 +291,44 @@ class RuleReader {
           entry.media = media->empty() ? nullptr : media;
           entry.order = order_++;
           entry.base = base;
+          entry.scope = around.scope;
+          entry.container = around.container;
+          if (around.parent || around.scope || selector.find(u'&') != std::u16string::npos) {
+            NestContext context;
+            context.has_parent = around.parent != nullptr;
+            if (around.parent) context.parent = *around.parent;
+            context.scoped = around.scope != nullptr;
+            entry.resolved = std::make_shared<const std::u16string>(nested_selector(selector, context));
+            held_.push_back(entry.resolved);
+          }
           layers_.push_back(layer);
+          if (has_nested(*rule)) {
+            std::shared_ptr<const std::u16string> resolved =
+                entry.resolved ? entry.resolved : std::make_shared<const std::u16string>(selector);
+            held_.push_back(resolved);
+            Around inner{resolved.get(), around.scope, around.container};
+            // The rule's own entry holds the declarations before its first
+            // nested rule; each later run of declarations is placed after
+            // the rules nested before it.
+            const std::size_t own = out_.size() - 1;
+            std::uint32_t index = 0, run_begin = 0;
+            bool leading = true;
+            for (const CssEntityPtr& inside : rule->children()) {
+              if (inside->type() == CssEntityType::property) {
+                ++index;
+                continue;
+              }
+              if (leading) {
+                out_[own].declaration_end = index;
+                leading = false;
+              } else if (index > run_begin) {
+                add_run(own, run_begin, index, layer);
+              }
+              run_begin = index;
+              read_child(inside, sheet, media, layer, base, inner);
+            }
+            if (!leading && index > run_begin) add_run(own, run_begin, index, layer);
+          }
           break;
         }
         case CssEntityType::grouping_rule: {
@@ -158,19 +339,63 @@ class RuleReader {
             auto nested = std::make_shared<MediaLists>(*media);
             nested->push_back(std::make_shared<MediaQueryList>(MediaQueryList::parse(condition)));
             held_.push_back(nested);
-            read_container(group, sheet, nested.get(), layer, base);
+            read_container(group, sheet, nested.get(), layer, base, around);
           } else if (name == u"supports") {
-            if (supports_condition(condition)) read_container(group, sheet, media, layer, base);
+            if (supports_condition(condition)) read_container(group, sheet, media, layer, base, around);
           } else if (name == u"layer") {
-            read_container(group, sheet, media, layer->path(condition), base);
+            read_container(group, sheet, media, layer->path(condition), base, around);
+          } else if (name == u"scope") {
+            std::u16string start, end;
+            if (parse_scope_prelude(condition, start, end)) {
+              auto scope = std::make_shared<ScopeCondition>();
+              // The bounds are forgiving lists; inside a nested rule they
+              // are relative to it as its own selectors would be.
+              auto bound = [&](const std::u16string& text) -> std::shared_ptr<const SelectorList> {
+                // Without one, a scope nested in a style rule starts at
+                // the rule's elements.
+                if (text.empty() && around.parent)
+                  return std::make_shared<const SelectorList>(
+                      SelectorList::parse(u":is(" + *around.parent + u")"));
+                if (text.empty()) return nullptr;
+                std::u16string list = u":is(" + text + u")";
+                if (around.parent) list = u":is(" + *around.parent + u") " + list;
+                return std::make_shared<const SelectorList>(SelectorList::parse(list));
+              };
+              scope->start = bound(start);
+              if (!scope->start && !around.parent) {
+                // The sheet's own element, or its importer's.
+                const CssStyleSheet* top = sheet;
+                while (top && top->importer()) top = top->importer().get();
+                scope->owner_offset = top ? top->owner_offset() : -1;
+              }
+              scope->end =
+                  end.empty()
+                      ? nullptr
+                      : std::make_shared<const SelectorList>(SelectorList::parse(u":is(" + end + u")"));
+              scope->outer = around.scope;
+              Around inner{nullptr, scope, around.container};
+              read_container(group, sheet, media, layer, base, inner);
+            }
+          } else if (name == u"container") {
+            std::shared_ptr<ContainerCondition> container = container_condition(condition);
+            container->outer = around.container;
+            Around inner = around;
+            inner.container = container;
+            read_container(group, sheet, media, layer, base, inner);
           }
-          // @container, @scope, @starting-style, @document: never apply here.
+          // @starting-style, @document: never apply here.
           break;
         }
         default:
           break;
       }
     }
+  }
+
+  static bool has_nested(const CssRule& rule) {
+    for (const CssEntityPtr& child : rule.children())
+      if (child->type() != CssEntityType::property) return true;
+    return false;
   }
 
   // Gives every rule read so far its layer's rank.
@@ -332,6 +557,7 @@ struct StyleEngine::Trial {
   std::uint32_t entry;
   std::uint32_t selector;
   Specificity specificity;
+  bool conditional = false;  // the rule stands in @scope or @container: see try_rule
 };
 
 // Rule candidates grouped by a key (a view into the selectors' texts): one
@@ -564,7 +790,15 @@ void StyleEngine::refresh() {
   }
   if (value != value_key_) {
     value_key_ = value;
-    for (auto& m : media_) m.second->drop_cascades();
+    // Container queries read computed values: with such rules, a value
+    // edit can change what elements match.
+    for (auto& m : media_) {
+      if (has_container_rules_)
+        m.second->drop_rules();
+      else
+        m.second->drop_cascades();
+    }
+    if (has_container_rules_) last_medium_ = nullptr;
   }
   const CssViewport viewport = styles_.viewport();
   if (viewport != viewport_) {
@@ -577,11 +811,14 @@ void StyleEngine::refresh() {
   }
 }
 
+const std::u16string& RuleEntry::selector_text() const {
+  static const std::u16string kNone;
+  if (resolved) return *resolved;
+  return rule ? rule->selector().raw() : kNone;
+}
+
 const SelectorList& RuleEntry::selector_list() const {
-  if (!selectors) {
-    static const std::u16string kNone;
-    selectors = std::make_shared<SelectorList>(SelectorList::parse(rule ? rule->selector().raw() : kNone));
-  }
+  if (!selectors) selectors = std::make_shared<SelectorList>(SelectorList::parse(selector_text()));
   return *selectors;
 }
 
@@ -641,7 +878,11 @@ void StyleEngine::read_rules() {
   reader.finish(root);
   best_.assign(rules_.size(), Specificity());
   best_mark_.assign(rules_.size(), 0);
+  layout_.assign(rules_.size(), 0);
+  proximity_.assign(rules_.size(), kNoProximity);
   mark_ = 0;
+  has_container_rules_ =
+      std::any_of(rules_.begin(), rules_.end(), [](const RuleEntry& e) { return e.container; });
   // The keys of every rule's selectors: a first look at the text where it
   // can tell them, else the parsed list. What sharing compares: the
   // attributes the type of a control and :link, :required, :optional read,
@@ -653,7 +894,7 @@ void StyleEngine::read_rules() {
   std::vector<QuickName> names;
   for (const RuleEntry& e : rules_) {
     key_begin_.push_back(static_cast<std::uint32_t>(keys_.size()));
-    if (!e.selectors && quick_scan(e.rule->selector().raw(), quick, names)) {
+    if (!e.selectors && quick_scan(e.selector_text(), quick, names)) {
       keys_.insert(keys_.end(), quick.begin(), quick.end());
       note_names(e, names);
       continue;
@@ -864,6 +1105,19 @@ const StyleEngine::Share& StyleEngine::share(const html::HtmlNode* element) {
   return own;
 }
 
+namespace {
+
+// Highest precedence first: by rank (origin, layer, specificity), then the
+// nearer scoping root, then the order of appearance.
+bool precedes(const MatchedRule& a, const MatchedRule& b) {
+  const std::uint64_t above_order_a = a.rank >> 22, above_order_b = b.rank >> 22;
+  if (above_order_a != above_order_b) return above_order_a > above_order_b;
+  if (a.proximity != b.proximity) return a.proximity < b.proximity;
+  return a.rank > b.rank;
+}
+
+}  // namespace
+
 std::uint64_t StyleEngine::rank_of(std::uint32_t entry, Specificity specificity) const {
   const RuleEntry& e = rules_[entry];
   // user agent (1 bit, inverted), layer (11), specificity (30), order (22).
@@ -879,12 +1133,19 @@ void StyleEngine::gather(Medium& m, const html::HtmlNode* element, std::uint32_t
   auto add = [&](const Medium::Candidate* begin, const Medium::Candidate* end) {
     for (const Medium::Candidate* it = begin; it != end; ++it) {
       const Medium::Candidate& c = *it;
-      const SelectorList& selectors = rules_[c.entry].selector_list();
+      const RuleEntry& entry = rules_[c.entry];
+      const SelectorList& selectors = entry.selector_list();
       if (!selectors.valid() || c.selector >= selectors.size() || selectors.never_matches(c.selector))
         continue;
-      Trial t{selectors.ancestor_names(c.selector, data.quirks), &selectors, c.entry, c.selector,
-              selectors.specificity(c.selector)};
-      (selectors.ancestry_only(c.selector) ? out.shared : out.own).push_back(t);
+      Trial t{selectors.ancestor_names(c.selector, data.quirks),
+              &selectors,
+              c.entry,
+              c.selector,
+              selectors.specificity(c.selector),
+              entry.scope || entry.container};
+      // A scoped rule depends on where its scoping roots are, a container
+      // query on the element's containers: tried on each element.
+      (selectors.ancestry_only(c.selector) && !t.conditional ? out.shared : out.own).push_back(t);
     }
   };
   if (data.has_id && !m.by_id.empty()) {
@@ -921,8 +1182,7 @@ void StyleEngine::match_chain(Medium& m, const html::HtmlNode* element, std::uin
   found_.clear();
   for (std::uint32_t entry : hits_)
     found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry])});
-  std::sort(found_.begin(), found_.end(),
-            [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
+  std::sort(found_.begin(), found_.end(), precedes);
   Medium::ChainRules& out = m.chain_rules[chain];
   MatchedRule* stored = m.matched_store.allocate(found_.size());
   std::copy(found_.begin(), found_.end(), stored);
@@ -935,10 +1195,205 @@ void StyleEngine::try_rule(const Trial& t, const html::HtmlNode* element, const 
   bool seen = best_mark_[t.entry] == mark_;
   if (seen && !(best_[t.entry] < t.specificity)) return;
   if (!data.ancestors.may_contain(t.ancestors)) return;
-  if (!t.list->matches_past_filter(t.selector, element, element_cache_)) return;
+  // Only a trial of a rule in @scope or @container reads its entry here:
+  // the others stay off the entries' memory.
+  Decision decision = Decision::yes;
+  const ContainerCondition* container = t.conditional ? rules_[t.entry].container.get() : nullptr;
+  const ScopeCondition* scope = t.conditional ? rules_[t.entry].scope.get() : nullptr;
+  if (container) {
+    decision = decide(*container, element);
+    if (decision == Decision::no) return;
+  }
+  std::uint32_t proximity = kNoProximity;
+  if (scope) {
+    if (!matches_in_scope(*scope, *t.list, t.selector, element, proximity)) return;
+  } else if (!t.list->matches_past_filter(t.selector, element, element_cache_)) {
+    return;
+  }
   if (!seen) hits_.push_back(t.entry);
+  layout_[t.entry] = decision == Decision::layout ? 1 : 0;
+  proximity_[t.entry] = proximity;
   best_mark_[t.entry] = mark_;
   best_[t.entry] = t.specificity;
+}
+
+bool StyleEngine::each_scope_root(const ScopeCondition& scope, const html::HtmlNode* element,
+                                  const std::function<bool(const html::HtmlNode*)>& at) {
+  for (const html::HtmlNode* root = element; root; root = parent_element_of(root)) {
+    if (scope.start) {
+      if (!scope.outer) {
+        if (!scope.start->any_matches_in_scope(root, nullptr, element_cache_)) continue;
+      } else if (!each_scope_root(*scope.outer, root, [&](const html::HtmlNode* outer) {
+                   return scope.start->any_matches_in_scope(root, outer, element_cache_);
+                 })) {
+        continue;
+      }
+    } else if (scope.owner_offset >= 0) {
+      bool owns = false;
+      for (const html::HtmlNode* child : root->children())
+        owns = owns || (is_element(child) && child->source_offset() == scope.owner_offset);
+      if (!owns) continue;
+    } else if (!(root->parent() && root->parent()->kind() == html::node_kind::document)) {
+      continue;
+    }
+    bool limited = false;
+    if (scope.end)
+      for (const html::HtmlNode* e = element; e && e != root && !limited; e = parent_element_of(e))
+        limited = scope.end->any_matches_in_scope(e, root, element_cache_);
+    if (!limited && at(root)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A computed length in pixels ("0" too); NaN for anything else.
+double pixels(const std::u16string* value) {
+  if (!value) return std::nan("");
+  if (*value == u"0") return 0;
+  if (value->size() < 3 || value->compare(value->size() - 2, 2, u"px") != 0) return std::nan("");
+  std::string digits;
+  for (std::size_t i = 0; i + 2 < value->size(); ++i) {
+    char16_t c = (*value)[i];
+    if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+      return std::nan("");
+    digits += static_cast<char>(c);
+  }
+  char* end = nullptr;
+  double out = std::strtod(digits.c_str(), &end);
+  return end && *end == 0 ? out : std::nan("");
+}
+
+bool block_flow(const std::u16string* display) {
+  return display && (*display == u"block" || *display == u"list-item" || *display == u"flow-root" ||
+                     *display == u"block flow" || *display == u"block flow-root");
+}
+
+}  // namespace
+
+double StyleEngine::content_width(const html::HtmlNode* element, int depth) {
+  const double unknown = std::nan("");
+  if (depth > 256) return unknown;
+  const ComputedStyle& style = computed(element, *matching_medium_);
+  auto value = [&](const char16_t* name) { return style.value(find_property(name)->index); };
+  const double extra = pixels(value(u"padding-left")) + pixels(value(u"padding-right")) +
+                       pixels(value(u"border-left-width")) + pixels(value(u"border-right-width"));
+  const bool border_box = value(u"box-sizing") && *value(u"box-sizing") == u"border-box";
+  const std::u16string* width = value(u"width");
+  const std::u16string* position = value(u"position");
+  const bool out_of_flow = position && (*position == u"absolute" || *position == u"fixed");
+  if (!width || std::isnan(extra)) return unknown;
+  if (!width->empty() && width->back() == u'x') {
+    const double given = pixels(width);
+    return border_box ? std::max(0.0, given - extra) : given;
+  }
+  // The width of the containing block: the viewport's for the root, the
+  // parent's content box for a box in block flow.
+  const html::HtmlNode* parent = parent_element_of(element);
+  double block = viewport_.width;
+  if (parent) {
+    if (out_of_flow) return unknown;
+    const ComputedStyle& parent_style = computed(parent, *matching_medium_);
+    if (!block_flow(parent_style.value(find_property(u"display")->index))) return unknown;
+    block = content_width(parent, depth + 1);
+  }
+  if (!width->empty() && width->back() == u'%') {
+    const double percent = pixels(&(width->substr(0, width->size() - 1) += u"px"));
+    const double given = block * percent / 100;
+    return border_box ? std::max(0.0, given - extra) : given;
+  }
+  if (*width != u"auto" || out_of_flow || !block_flow(value(u"display"))) return unknown;
+  const std::u16string* flt = value(u"float");
+  if (flt && *flt != u"none") return unknown;
+  auto margin = [&](const char16_t* name) {
+    const std::u16string* m = value(name);
+    return m && *m == u"auto" ? 0.0 : pixels(m);
+  };
+  return std::max(0.0, block - margin(u"margin-left") - margin(u"margin-right") - extra);
+}
+
+StyleEngine::Decision StyleEngine::decide(const ContainerCondition& condition,
+                                          const html::HtmlNode* element) {
+  Decision outer = Decision::yes;
+  if (condition.outer) {
+    outer = decide(*condition.outer, element);
+    if (outer == Decision::no) return Decision::no;
+  }
+  const int type_index = find_property(u"container-type")->index;
+  const int name_index = find_property(u"container-name")->index;
+  const html::HtmlNode* container = nullptr;
+  std::u16string type;
+  for (const html::HtmlNode* p = parent_element_of(element); p && !container; p = parent_element_of(p)) {
+    const ComputedStyle& style = computed(p, *matching_medium_);
+    const std::u16string* t = style.value(type_index);
+    if (!t || *t == u"normal") continue;
+    if (!condition.name.empty()) {
+      const std::u16string* names = style.value(name_index);
+      if (!names) continue;
+      bool named = false;
+      std::size_t start = 0;
+      while (start <= names->size() && !named) {
+        std::size_t blank = names->find(u' ', start);
+        if (blank == std::u16string::npos) blank = names->size();
+        named = names->compare(start, blank - start, condition.name) == 0;
+        start = blank + 1;
+      }
+      if (!named) continue;
+    }
+    container = p;
+    type = *t;
+  }
+  if (!container) return Decision::no;
+  if (!condition.query) return Decision::layout;
+  // An inline-size container has no block size to ask: such a query is false.
+  if (condition.asks_height && type != u"size") return Decision::no;
+  const double width = content_width(container);
+  if (std::isnan(width)) return Decision::layout;
+  double height = viewport_.height;
+  if (condition.asks_height) {
+    const ComputedStyle& style = computed(container, *matching_medium_);
+    auto value = [&](const char16_t* name) { return style.value(find_property(name)->index); };
+    height = pixels(value(u"height"));
+    if (value(u"box-sizing") && *value(u"box-sizing") == u"border-box")
+      height -= pixels(value(u"padding-top")) + pixels(value(u"padding-bottom")) +
+                pixels(value(u"border-top-width")) + pixels(value(u"border-bottom-width"));
+    if (std::isnan(height)) return Decision::layout;
+  }
+  const CssViewport size{width, std::max(0.0, height)};
+  bool holds = false;
+  if (condition.relative_units) {
+    // The container's font size for em, the root's for rem.
+    const int font_size = find_property(u"font-size")->index;
+    const html::HtmlNode* root = container;
+    while (parent_element_of(root)) root = parent_element_of(root);
+    const double em = pixels(computed(container, *matching_medium_).value(font_size));
+    const double rem = pixels(computed(root, *matching_medium_).value(font_size));
+    if (std::isnan(em) || std::isnan(rem)) return Decision::layout;
+    holds =
+        MediaQueryList::parse(in_pixels(condition.text, em, rem, viewport_)).matches(*matching_medium_, size);
+  } else {
+    holds = condition.query->matches(*matching_medium_, size);
+  }
+  if (!holds) return Decision::no;
+  return outer;
+}
+
+bool StyleEngine::matches_in_scope(const ScopeCondition& scope, const SelectorList& list,
+                                   std::size_t selector, const html::HtmlNode* element,
+                                   std::uint32_t& proximity) {
+  const html::HtmlNode* found = nullptr;
+  const bool matched = each_scope_root(scope, element, [&](const html::HtmlNode* root) {
+    if (!list.matches_in_scope(selector, element, root, element_cache_)) return false;
+    found = root;
+    return true;
+  });
+  if (matched) {
+    // The roots are tried nearest first: the steps up to the one that
+    // matched.
+    proximity = 0;
+    for (const html::HtmlNode* e = element; e && e != found; e = parent_element_of(e)) ++proximity;
+  }
+  return matched;
 }
 
 const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std::u16string& name,
@@ -949,6 +1404,12 @@ const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std
     return found->rules;
   }
   ++element_matches_;
+  if (has_container_rules_) {
+    // Container queries read the ancestors' computed styles: made before
+    // the matching's scratch is in use.
+    if (const html::HtmlNode* parent = parent_element_of(element)) computed(parent, name);
+  }
+  matching_medium_ = &m.name;
   Medium::Matched result;
   if (is_element(element)) {
     const Share sh = share(element);
@@ -980,9 +1441,9 @@ const MatchedRule* StyleEngine::matched(const html::HtmlNode* element, const std
           }
         }
         for (std::uint32_t entry : hits_)
-          found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry])});
-        std::sort(found_.begin(), found_.end(),
-                  [](const MatchedRule& a, const MatchedRule& b) { return a.rank > b.rank; });
+          found_.push_back(MatchedRule{entry, best_[entry], rank_of(entry, best_[entry]), layout_[entry] != 0,
+                                       proximity_[entry]});
+        std::sort(found_.begin(), found_.end(), precedes);
         MatchedRule* stored = m.matched_store.allocate(found_.size());
         std::copy(found_.begin(), found_.end(), stored);
         result.rules = stored;
@@ -1054,6 +1515,8 @@ std::shared_ptr<CompiledRule> StyleEngine::compile(CssRule* rule,
 }
 
 const CompiledRule* StyleEngine::compiled(RuleEntry& entry) {
+  // A later run of a rule's declarations shares the rule's compiled form.
+  if (entry.part_of >= 0) return compiled(rules_[static_cast<std::size_t>(entry.part_of)]);
   if (entry.compiled && entry.compiled->value_version == entry.rule->value_version())
     return entry.compiled.get();
   if (entry.compiled) retired_.push_back(std::move(entry.compiled));
@@ -1155,13 +1618,15 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   if (!inline_style) {
     std::uint64_t hash = 1469598103934665603ull ^ (std::uint64_t(all_count) << 8) ^ flags;
     hash = (hash ^ reinterpret_cast<std::uintptr_t>(attributes)) * 1099511628211ull;
-    for (std::uint32_t i = 0; i < all_count; ++i) hash = (hash ^ all[i].entry) * 1099511628211ull;
+    for (std::uint32_t i = 0; i < all_count; ++i)
+      hash = (hash ^ (std::uint64_t(all[i].entry) * 2 + all[i].depends_on_layout)) * 1099511628211ull;
     same_hash = &m.shared_index.emplace(hash, 0).first->second;
     for (std::uint32_t k = *same_hash; k; k = m.shared_cascades[k - 1].next) {
       const Medium::SharedCascade& c = m.shared_cascades[k - 1];
       if (c.count != all_count || c.flags != flags || c.attributes != attributes) continue;
       bool same = true;
-      for (std::uint32_t i = 0; i < all_count && same; ++i) same = c.rules[i].entry == all[i].entry;
+      for (std::uint32_t i = 0; i < all_count && same; ++i)
+        same = c.rules[i].entry == all[i].entry && c.rules[i].depends_on_layout == all[i].depends_on_layout;
       if (!same) continue;
       if (chain_slot) *chain_slot = k;
       m.cascades.put(element) = &c.cascade;
@@ -1202,8 +1667,14 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
     if (!w.value) touched.push_back(property);
     w = ElementCascade::Winner{property, value, declaration, ++applied};
   };
-  auto apply = [&](const CompiledRule& rule, bool important, bool user_agent) {
-    for (const CompiledDeclaration& d : rule.declarations) {
+  // entry: the author rule's entry, whose run of declarations applies.
+  auto apply = [&](const CompiledRule& rule, bool important, bool user_agent,
+                   const RuleEntry* entry = nullptr) {
+    const std::size_t begin = entry ? entry->declaration_begin : 0;
+    const std::size_t end = entry ? std::min<std::size_t>(entry->declaration_end, rule.declarations.size())
+                                  : rule.declarations.size();
+    for (std::size_t k = begin; k < end; ++k) {
+      const CompiledDeclaration& d = rule.declarations[k];
       if (!d.valid || d.important != important) continue;
       if (!user_agent && !d.entity->is_effective()) continue;
       if (d.custom) {
@@ -1220,7 +1691,8 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
   out.ua_winners = ua;
   // Attribute styles: before every author rule, after the user agent's.
   if (attributes) apply(*attributes, false, true);
-  for (std::uint32_t i = author_count; i > 0; --i) apply(*compiled_run[i - 1], false, false);
+  for (std::uint32_t i = author_count; i > 0; --i)
+    if (!all[i - 1].depends_on_layout) apply(*compiled_run[i - 1], false, false, &rules_[all[i - 1].entry]);
   if (out.inline_compiled) apply(*out.inline_compiled, false, false);
   // Important declarations: earlier layers win, within a layer the usual order.
   bool any_important = false;
@@ -1235,9 +1707,11 @@ const ElementCascade& StyleEngine::cascade(const html::HtmlNode* element, const 
       const RuleEntry& eb = rules_[all[b].entry];
       if (ea.layer != eb.layer) return ea.layer > eb.layer;
       if (!(all[a].specificity == all[b].specificity)) return all[a].specificity < all[b].specificity;
+      if (all[a].proximity != all[b].proximity) return all[a].proximity > all[b].proximity;
       return ea.order < eb.order;
     });
-    for (std::uint32_t i : order) apply(*compiled_run[i], true, false);
+    for (std::uint32_t i : order)
+      if (!all[i].depends_on_layout) apply(*compiled_run[i], true, false, &rules_[all[i].entry]);
   }
   if (out.inline_compiled) apply(*out.inline_compiled, true, false);
   for (std::uint32_t i = all_count; i > author_count; --i) apply(*compiled_run[i - 1], true, true);

@@ -14,10 +14,15 @@
 // place of the @import), the elements' inline styles. A rule applies when
 // every media list around it matches the medium (its sheet's <link> or
 // <style> media, each @import's, each @media), every @supports around it
-// holds, and it stands in no @container, @scope, @starting-style or
-// @document block: container queries need a layout, scoping roots and
-// starting styles a live document, and @document is not a standard rule, so
-// the rules inside them never apply here. @layer orders the cascade (Cascade
+// holds, every @scope around it finds a scoping root for the element,
+// every @container around it holds (ContainerCondition: where only a
+// layout could tell, the rule is matched but marked as depending on layout
+// and left out of the cascade), and it stands in no @starting-style or
+// @document block: starting styles need a live document and @document is
+// not a standard rule, so the rules inside them never apply here. A rule
+// nested in a style rule matches the selector list its text
+// stands for there (css_nesting.h); the declarations of its parent come
+// before it in the order of appearance. @layer orders the cascade (Cascade
 // Level 5): later layers win for normal declarations, earlier ones for
 // important declarations, rules outside any layer are the last layer.
 // Declarations of entities that are not effective (switched off, or in a
@@ -57,6 +62,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -96,6 +102,39 @@ struct CompiledRule {
   std::vector<CompiledDeclaration> declarations;
 };
 
+// What an @scope block around a rule asks of an element: a scoping root
+// among the element and its ancestors that matches start (in the outer
+// scope, when there is one), with no element that matches end between them
+// (the root excluded, the element included).
+struct ScopeCondition {
+  // null: the parent of the element that brought the sheet (owner_offset,
+  // its source offset), or the root element where that is not known
+  std::shared_ptr<const SelectorList> start;
+  std::int64_t owner_offset = -1;
+  std::shared_ptr<const SelectorList> end;  // null: no limit
+  std::shared_ptr<const ScopeCondition> outer;
+};
+
+// What an @container block around a rule asks: the nearest ancestor of the
+// element that is a size container (container-type size or inline-size;
+// of that name, when one is given) must answer the size query. The engine
+// knows a container's width where its computed style fixes it (a length,
+// or an auto width in normal block flow up to the viewport), and its height
+// only where it is given as a length; where it cannot know the size, or
+// cannot read the query (style(), scroll-state()), the rule depends on
+// layout: listed with its properties undecided, left out of the cascade.
+struct ContainerCondition {
+  std::u16string name;                          // empty: any size container
+  std::shared_ptr<const MediaQueryList> query;  // as a media query of the container's size; null: unreadable
+  bool asks_height = false;                     // the query reads the block axis
+  // The query as the media query reader takes it; with relative_units it
+  // holds em, rem or viewport lengths, which are made pixels for each
+  // container (the container's font size, the root's, the viewport's).
+  std::u16string text;
+  bool relative_units = false;
+  std::shared_ptr<const ContainerCondition> outer;
+};
+
 // A style rule that takes part in the cascade.
 struct RuleEntry {
   CssRule* rule = nullptr;
@@ -104,6 +143,22 @@ struct RuleEntry {
   // sheets are never tried on the elements a summary asks for.
   const SelectorList& selector_list() const;
   mutable std::shared_ptr<const SelectorList> selectors;
+  // For a rule nested in another or in @scope: the selector list it stands
+  // for (css_nesting.h), matched in place of its own text; else null.
+  std::shared_ptr<const std::u16string> resolved;
+  // The @scope block around the rule, or null.
+  std::shared_ptr<const ScopeCondition> scope;
+  // The @container block around the rule, or null.
+  std::shared_ptr<const ContainerCondition> container;
+  // The run of the rule's declarations this entry stands for (by index
+  // among them): a rule with nested rules has an entry for its first
+  // declarations and one for each run after a nested rule, which follows
+  // that rule in the order of appearance and shares the rule's compiled
+  // declarations through part_of (the first entry's index), else -1.
+  std::uint32_t declaration_begin = 0;
+  std::uint32_t declaration_end = 0xFFFFFFFFu;
+  std::int32_t part_of = -1;
+  const std::u16string& selector_text() const;
   // The media lists around the rule (all must match; null when there are
   // none), shared by its neighbours.
   const std::vector<std::shared_ptr<const MediaQueryList>>* media = nullptr;
@@ -116,12 +171,21 @@ struct RuleEntry {
   std::shared_ptr<CompiledRule> compiled;  // read on first use
 };
 
+constexpr std::uint32_t kNoProximity = 0xFFFFFFFFu;
+
 struct MatchedRule {
   std::uint32_t entry = 0;
   Specificity specificity;
   // Orders the matched rules, highest precedence first: the page's before
   // the user agent's, then by layer, specificity and order of appearance.
   std::uint64_t rank = 0;
+  // The rule's container query could not be decided for the element: it is
+  // listed, but takes no part in the cascade (see ContainerCondition).
+  bool depends_on_layout = false;
+  // For a scoped rule, the steps from the element up to its scoping root:
+  // between rules of equal rank before the order of appearance, the nearer
+  // root wins. kNoProximity for other rules.
+  std::uint32_t proximity = kNoProximity;
 };
 
 // A cascade's parts stand in arenas of the engine: valid until the next
@@ -291,6 +355,20 @@ class StyleEngine {
   void gather(Medium& m, const html::HtmlNode* element, std::uint32_t key);
   void match_chain(Medium& m, const html::HtmlNode* element, std::uint32_t key, std::uint32_t chain);
   void try_rule(const Trial& trial, const html::HtmlNode* element, const ElementData& data);
+  // Whether a scoped rule's selector matches with some scoping root of the
+  // element as :scope.
+  bool matches_in_scope(const ScopeCondition& scope, const SelectorList& list, std::size_t selector,
+                        const html::HtmlNode* element, std::uint32_t& proximity);
+  // Calls at with each scoping root of the element, nearest first, until at
+  // gives true; returns whether it did.
+  bool each_scope_root(const ScopeCondition& scope, const html::HtmlNode* element,
+                       const std::function<bool(const html::HtmlNode*)>& at);
+  // Whether a container query holds for the element.
+  enum class Decision { no, yes, layout };
+  Decision decide(const ContainerCondition& condition, const html::HtmlNode* element);
+  // The width of an element's content box as the engines lay it out, where
+  // its computed style and its ancestors' fix it; NaN otherwise.
+  double content_width(const html::HtmlNode* element, int depth = 0);
   std::uint64_t rank_of(std::uint32_t entry, Specificity specificity) const;
   bool may_have_inline_style(const html::HtmlNode* element);
   std::shared_ptr<CompiledRule> compile(CssRule* rule, const std::shared_ptr<const std::u16string>& base);
@@ -347,6 +425,11 @@ class StyleEngine {
   // Scratch of the matching and the cascade, by rule and by property.
   std::vector<Specificity> best_;
   std::vector<std::uint32_t> best_mark_;
+  std::vector<std::uint8_t> layout_;
+  std::vector<std::uint32_t> proximity_;  // by rule, while matching: its scoping root's distance  // by rule,
+                                          // while matching: its container query is undecided
+  bool has_container_rules_ = false;
+  const std::u16string* matching_medium_ = nullptr;  // the medium matched() works for
   std::uint32_t mark_ = 0;
   std::vector<ElementCascade::Winner> scratch_winners_;
   std::vector<int> touched_;

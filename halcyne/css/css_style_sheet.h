@@ -58,6 +58,10 @@ class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityCont
   // names it: an alternate style sheet (<link rel="alternate stylesheet">),
   // or one of a titled set that is not the page's preferred set.
   bool takes_part() const { return takes_part_; }
+  // The source offset of the page element that brought the sheet (see
+  // css::StyleSheetOptions::owner_offset); -1 for none.
+  std::int64_t owner_offset() const { return owner_offset_; }
+  void set_owner_offset(std::int64_t offset) { owner_offset_ = offset; }
   void set_takes_part(bool on) {
     takes_part_ = on;
     note_change(CssChange::structure);
@@ -92,6 +96,7 @@ class HALCYNE_API CssStyleSheet : public CssEntity, public detail::CssEntityCont
   tools::module_wstring layer_;
   std::weak_ptr<CssStyleSheet> importer_;
   bool takes_part_ = true;
+  std::int64_t owner_offset_ = -1;
   std::function<void(CssStyleSheet&)> listener_;
 };
 

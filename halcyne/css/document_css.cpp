@@ -150,6 +150,7 @@ void read_styles(const std::shared_ptr<detail::DocumentCore>& document, std::uin
   tools::module_wstring preferred;
   auto options_of = [&](const html::HtmlNode* element, bool alternate) {
     css::StyleSheetOptions options;
+    options.owner_offset = element->source_offset();
     if (const tools::module_wstring* media = element->attribute(u"media")) options.media = trimmed(*media);
     const tools::module_wstring* title = element->attribute(u"title");
     tools::module_wstring name = title ? trimmed(*title) : tools::module_wstring();

@@ -377,6 +377,60 @@ TEST_F(CssTreeViewTest, NestedRulesGetTheirNewNeighboursInsideTheirBlock) {
   }
 }
 
+// Rules nested in a rule are listed after it, each with the rule it
+// stands in beside its brace; removing the rule takes them with it, and
+// undo and redo bring back and take away the whole text.
+TEST_F(CssTreeViewTest, NestedRulesFollowTheirRuleAndGoAndComeBackWithIt) {
+  const std::string sheet =
+      ".card {\n  color: red;\n  & .t { top: 0 }\n  .u { left: 0; }\n}\nb { top: 1px }\n";
+  Load(sheet);
+  const std::string shown = Items();
+  EXPECT_EQ(shown,
+            ".card { k1 i1 cDC6400\n"
+            "  color: red; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "& .t {   .card k1 i1 cDC6400\n"
+            "  top: 0; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            ".u {   .card k1 i1 cDC6400\n"
+            "  left: 0; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n"
+            "b { k1 i1 cDC6400\n"
+            "  top: 1px; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n");
+  SetContext(Rule(0));
+  Command(ID_REMOVE_RULE);
+  const std::string removed = Items();
+  EXPECT_EQ(removed,
+            "b { k1 i1 cDC6400\n"
+            "  top: 1px; k2 i1 c004600\n"
+            "   k4 i3 c000000\n"
+            "} k0 i0 c000000\n"
+            " k0 i0 c000000\n");
+  EXPECT_EQ(Text(), "\nb { top: 1px }\n");
+  view_->Undo();
+  EXPECT_EQ(Items(), shown);
+  EXPECT_EQ(Text(), sheet);
+  view_->Redo();
+  EXPECT_EQ(Items(), removed);
+  view_->Undo();
+  // A nested rule alone goes from inside its rule and comes back there.
+  SetContext(Rule(1));
+  Command(ID_REMOVE_RULE);
+  EXPECT_EQ(Text(), ".card {\n  color: red;\n  .u { left: 0; }\n}\nb { top: 1px }\n");
+  view_->Undo();
+  EXPECT_EQ(Text(), sheet);
+  EXPECT_EQ(Items(), shown);
+}
+
 TEST_F(CssTreeViewTest, ModelEditRecordAndPropagationComeInTheirOrder) {
   struct Row {
     const char* name;

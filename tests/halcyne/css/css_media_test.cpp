@@ -218,7 +218,9 @@ TEST_F(MediaListsTest, SupportsAndLayerBlocksApplyOthersNever) {
       u"@scope (body) { #t { z-index: 5 } }\n"
       u"@starting-style { #t { z-index: 6 } }\n"
       u"@document url-prefix() { #t { z-index: 7 } }");
-  EXPECT_EQ(applied(u"screen"), "1 3");
+  // The scoped rule applies within its scope (the body); the container
+  // query has no container to ask.
+  EXPECT_EQ(applied(u"screen"), "5 1 3");
 }
 
 // An alternate sheet, and a titled one outside the preferred set, are

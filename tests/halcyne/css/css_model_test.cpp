@@ -117,6 +117,34 @@ TEST(CssModelTest, EnclosingBlocksReadAsTheirPreludesOutermostFirst) {
   EXPECT_EQ(css::enclosing_block_preludes(*sheet), u"");
 }
 
+// A nested rule names the rules its "&" stands for among its blocks, so
+// that a flat list of rules still tells where each applies.
+TEST(CssModelTest, NestedRulesNameTheirParentRulesAmongTheirBlocks) {
+  auto sheet = parse(
+      u".card,\n  .panel { color: red; @media print { & .t { top: 0 } padding: 0 } .x { .y { left: 0 } } }");
+  css::CssRule* card = sheet->children().front()->as_rule();
+  ASSERT_TRUE(card);
+  std::vector<std::string> found;
+  std::function<void(css::CssEntity&)> walk = [&](css::CssEntity& at) {
+    if (at.type() == css::CssEntityType::rule || at.type() == css::CssEntityType::property)
+      found.push_back(qv_test::narrow(css::enclosing_block_preludes(at)));
+    if (auto* list = at.as_container())
+      for (const auto& child : list->children()) walk(*child);
+  };
+  walk(*card);
+  EXPECT_EQ(found, (std::vector<std::string>{
+                       "",                            // .card, .panel
+                       "",                            // its color
+                       ".card, .panel @media print",  // the bare rule
+                       ".card, .panel @media print",  // padding
+                       ".card, .panel @media print",  // & .t
+                       ".card, .panel @media print",  // top
+                       ".card, .panel",               // .x
+                       ".card, .panel .x",            // .y
+                       ".card, .panel .x",            // left
+                   }));
+}
+
 TEST(CssModelTest, IteratorsInsertAndEraseKeepPositions) {
   auto sheet = parse(u"a{}\nb{}\nc{}");
   css::CssEntity* b = (*std::next(sheet->children().begin())).get();

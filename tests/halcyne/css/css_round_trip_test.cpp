@@ -47,7 +47,13 @@ TEST_P(CssRoundTripTest, LinesOfRulesAndPropertiesPointAtTheirText) {
           ASSERT_TRUE(entity.line_info_is_valid());
           ASSERT_LT(static_cast<std::size_t>(entity.line()), lines.size());
           const std::u16string& line = lines[entity.line()];
-          if (css::CssRule* rule = entity.as_rule()) {
+          css::CssRule* rule = entity.as_rule();
+          if (rule && rule->is_bare()) {
+            // Declarations straight inside a nested block: its line is its
+            // first declaration's.
+            ASSERT_FALSE(rule->children().empty());
+            EXPECT_EQ(rule->line(), rule->children().front()->line());
+          } else if (rule) {
             std::u16string head = rule->selector().raw().substr(0, rule->selector().raw().find(u'\n'));
             EXPECT_NE(line.find(head), std::u16string::npos) << narrow(head);
             ++checked;
@@ -64,7 +70,8 @@ TEST_P(CssRoundTripTest, LinesOfRulesAndPropertiesPointAtTheirText) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CssRoundTripTest,
                          ::testing::Values("hacks.css", "bootstrap.css", "bootstrap.min.css",
-                                           "bootstrap-theme.css", "jquery-ui.css", "theme.css"),
+                                           "bootstrap-theme.css", "jquery-ui.css", "theme.css",
+                                           "nesting.css"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            for (char& c : name)
@@ -196,6 +203,122 @@ TEST(CssEditTest, LeadingAtRulesStayFirstWhateverTheChildOrder) {
   auto late = parse(u"b{}\n@import \"late.css\";");
   late->push_front(css::CssRule::create(u"i"), true);
   EXPECT_EQ(su(late->content_as_string(true)), u"i { }\nb{}\n@import \"late.css\";");
+}
+
+// The kinds and texts of a container's children, one per line, nested
+// children indented: "rule & .title", "property color", "group @media ...".
+std::string outline(const css::detail::CssEntityContainer& container, const std::string& indent = "") {
+  std::string out;
+  for (const css::CssEntityPtr& child : container.children()) {
+    if (const css::CssProperty* property = child->as_property()) {
+      out +=
+          indent + "property " + narrow(property->raw_name()) + (property->is_enabled() ? "" : " off") + "\n";
+    } else if (const css::CssRule* rule = child->as_rule()) {
+      out +=
+          indent + (rule->is_bare() ? std::string("bare") : "rule " + narrow(rule->selector().raw())) + "\n";
+    } else if (auto* group = dynamic_cast<const css::CssGroupingRule*>(child.get())) {
+      out += indent + "group " + narrow(group->display_prelude()) + "\n";
+    } else {
+      continue;
+    }
+    if (child->as_container()) out += outline(*child->as_container(), indent + "  ");
+  }
+  return out;
+}
+
+// A nested rule is a rule inside its rule, a nested block a block inside it,
+// and declarations straight inside a nested block are a bare rule's; the
+// text of each stays its own.
+TEST(CssNestingModelTest, NestedRulesAndBlocksAreChildrenOfTheirRule) {
+  std::u16string text = read_fixture("nesting.css");
+  auto sheet = parse(text);
+  css::CssRule* card = find_rule(*sheet, u".card");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(outline(*card),
+            "property padding\n"
+            "property border\n"
+            "rule & .title\n"
+            "  property color\n"
+            "  property font-weight\n"
+            "rule &:first-child\n"
+            "  property margin-top\n"
+            "rule .inner\n"
+            "  property padding\n"
+            "  rule > p\n"
+            "    property margin\n"
+            "rule a:hover\n"
+            "  property text-decoration\n"
+            "group @media (max-width: 600px)\n"
+            "  bare\n"
+            "    property padding\n"
+            "  rule & .title\n"
+            "    property font-size\n"
+            "group @supports (display: grid)\n"
+            "  bare\n"
+            "    property display\n"
+            "rule & + &\n"
+            "  property margin-top\n");
+  // The rule with the invalid nested selector keeps it and its declaration.
+  EXPECT_EQ(outline(*find_rule(*sheet, u".broken")),
+            "rule 12px\n"
+            "  property color\n"
+            "property color\n");
+  // A switched-off declaration of a nested rule reads back off and is left
+  // out of the engines' text.
+  auto off = parse(u".a { & b { /*qv:off color: red; */ top: 0 } }");
+  EXPECT_EQ(outline(*off),
+            "rule .a\n"
+            "  rule & b\n"
+            "    property color off\n"
+            "    property top\n");
+  EXPECT_EQ(su(off->content_as_string(false)), u".a { & b { top: 0 } }");
+}
+
+TEST(CssNestingModelTest, EditsInsideNestedRulesChangeOnlyTheirText) {
+  std::u16string text = read_fixture("nesting.css");
+  auto sheet = parse(text);
+  css::CssRule* card = find_rule(*sheet, u".card");
+  ASSERT_TRUE(card);
+  css::CssRule* title = nullptr;
+  for (const css::CssEntityPtr& child : card->children())
+    if (child->as_rule() && child->as_rule()->selector().raw() == u"& .title") title = child->as_rule();
+  ASSERT_TRUE(title);
+  const std::uint32_t structure = sheet->structure_version();
+  find_property(*title, u"color")->set_value(mw(u"#333"));
+  std::u16string expected = text;
+  expected.replace(expected.find(u"color: #222"), 11, u"color: #333");
+  EXPECT_EQ(su(sheet->content_as_string(true)), expected);
+  EXPECT_EQ(sheet->structure_version(), structure);
+  title->set_selector_text(mw(u"& h2"));
+  EXPECT_NE(sheet->structure_version(), structure);
+  // The rule's own text, as the CSS tab copies it, holds its nested rules;
+  // reading it back gives them again.
+  std::u16string copied = su(card->content_as_string(true));
+  auto again = css::CssRule::create_and_build(mw(copied));
+  EXPECT_EQ(su(again->content_as_string(true)), copied);
+  EXPECT_EQ(outline(*again), outline(*card));
+  // Erasing a nested rule takes its text out with it.
+  css::erase_from_parent(title);
+  EXPECT_EQ(su(card->content_as_string(true)).find(u"& h2"), std::u16string::npos);
+}
+
+// The CSS tab lists every rule once, nested ones right after their parent,
+// in the order of the text.
+TEST(CssNestingModelTest, ListedRulesAreFlatInTheOrderOfTheText) {
+  auto sheet = parse(read_fixture("nesting.css"));
+  std::vector<std::string> selectors;
+  for (css::CssRule* rule : css::listed_rules(*sheet))
+    selectors.push_back(rule->is_bare() ? "(bare)" : narrow(rule->selector().raw()));
+  EXPECT_EQ(selectors, (std::vector<std::string>{
+                           ":root",    ".card",    "& .title", "&:first-child", ".inner",  "> p", "a:hover",
+                           "(bare)",   "& .title", "(bare)",   "& + &",         "nav",     "ul",  "li",
+                           "&.active", "img",      ":scope",   ".card",         ".broken", "12px"}));
+  auto keyframes =
+      parse(u"@import 'x.css'; @keyframes k { from { top: 0 } to { top: 1px } } @unknown { a {} }");
+  selectors.clear();
+  for (css::CssRule* rule : css::listed_rules(*keyframes))
+    selectors.push_back(narrow(rule->selector().raw()));
+  EXPECT_EQ(selectors, (std::vector<std::string>{"from", "to"}));
 }
 
 TEST(CssEditTest, StyleBlockLinesCountFromTheirLineInThePage) {

@@ -55,8 +55,9 @@ class StyleDocument {
   StyleDocument& operator=(const StyleDocument&) = delete;
 
   std::shared_ptr<css::CssStyleSheet> add_block(const std::u16string& text, const std::u16string& media = u"",
-                                                int first_line = 0) {
-    return styles->add_style_block(mw(text), first_line, css::StyleSheetOptions{mw(media), true});
+                                                int first_line = 0, std::int64_t owner_offset = -1) {
+    return styles->add_style_block(mw(text), first_line,
+                                   css::StyleSheetOptions{mw(media), true, owner_offset});
   }
 
   // Adds the page's own <style> elements as blocks, with their media.
@@ -66,7 +67,7 @@ class StyleDocument {
       std::u16string text;
       for (const html::HtmlNode* c : e->children()) text += su(c->text());
       const tools::module_wstring* media = e->attribute(u"media");
-      add_block(text, media ? su(*media) : u"");
+      add_block(text, media ? su(*media) : u"", 0, e->source_offset());
     }
   }
 

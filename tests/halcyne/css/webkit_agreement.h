@@ -76,7 +76,9 @@ inline const std::vector<std::string>& fixture_pages() {
                                                  "pages/quirks_values.html",
                                                  "pages/custom_properties.html",
                                                  "pages/modern_colors.html",
-                                                 "pages/logical_properties.html"};
+                                                 "pages/logical_properties.html",
+                                                 "pages/nesting.html",
+                                                 "pages/scope_container.html"};
   return pages;
 }
 
@@ -359,6 +361,23 @@ return String(window.__qvAgreement.length);
     }
 
     const auto& table = css::detail::property_table();
+    // The longhands whose value for an element the engine cannot know: set
+    // by a rule whose container query depends on layout, or inherited from
+    // such a value. The engine claims none of them.
+    std::map<const html::HtmlNode*, std::set<int>> undecided;
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+      std::set<int>& open = undecided[elements[e]];
+      auto parent = undecided.find(elements[e]->parent());
+      if (parent != undecided.end())
+        for (int property : parent->second)
+          if (table[property].inherited) open.insert(property);
+      const css::detail::ElementCascade& cascade = engine.cascade(elements[e], u"screen");
+      for (std::uint32_t r = 0; r < cascade.author_count; ++r) {
+        if (!cascade.author[r].depends_on_layout) continue;
+        for (const css::detail::CompiledDeclaration& d : cascade.author_compiled[r]->declarations)
+          for (const auto& longhand : d.longhands) open.insert(longhand->property);
+      }
+    }
     for (std::size_t e = 0; e < elements.size(); ++e) {
       ElementRow row;
       row.route = qv_test::narrow(html::utils::get_text_route(elements[e], false));
@@ -373,8 +392,9 @@ return String(window.__qvAgreement.length);
         row.ours.push_back(value ? qv_test::narrow(*value) : "");
         row.theirs.push_back(p + 1 < theirs.size() ? theirs[p + 1] : "");
         bool compared =
-            info.claim == css::detail::Claim::always ||
-            (info.claim == css::detail::Claim::absolute_lengths && computed.is_absolute(info.index));
+            (info.claim == css::detail::Claim::always ||
+             (info.claim == css::detail::Claim::absolute_lengths && computed.is_absolute(info.index))) &&
+            undecided[elements[e]].count(info.index) == 0;
         row.compared.push_back(compared);
         ++p;
       }
