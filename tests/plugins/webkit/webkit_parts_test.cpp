@@ -19,6 +19,7 @@
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
+#include "plugins/webkit/asked_load.h"
 #include "plugins/webkit/first_load_gate.h"
 #include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
@@ -280,6 +281,68 @@ TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt)
     }
     EXPECT_EQ(sent, r.sent);
   }
+}
+
+// A load the program asks for holds the page's own navigations until it has
+// its document, whatever the page does meanwhile. Steps: a asks for an
+// address (j a script address), B is WebKit beginning a load, C its
+// document committed, F its end, S a stop; h is a hold sent to the page,
+// r its release.
+TEST(WebKitAskedLoadTest, TheLoadAskedForHoldsThePagesNavigationsUntilItHasItsDocument) {
+  struct row {
+    const char* name;
+    const char* steps;
+    const char* sent;
+  };
+  const row rows[] = {
+      {"held from the ask to the document", "aBCF", "h"},
+      {"a load ended without a document releases", "aBF", "hr"},
+      {"the end of the load under way before the ask keeps the hold", "BaFBCF", "h"},
+      {"the end of the shown page's own load keeps the hold", "BCaFBF", "hr"},
+      {"a stop before the load began releases", "aS", "hr"},
+      {"a stop after the document releases nothing", "aBCS", "h"},
+      {"a newer address holds again and its own end releases", "aBaFBF", "hhr"},
+      {"a script address holds nothing", "jBF", ""},
+      {"a script address while held leaves the hold", "ajBCF", "h"},
+      {"nothing asked: WebKit's own loads hold nothing", "BCFBF", ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    asked_load asked;
+    unsigned loads = 0;
+    std::string sent;
+    for (const char* step = r.steps; *step != '\0'; ++step) {
+      switch (*step) {
+        case 'a':
+        case 'j':
+          if (asked.ask(*step == 'j' ? "javascript:void(0)" : "http://127.0.0.1/b", loads)) sent += 'h';
+          break;
+        case 'B':
+          ++loads;
+          break;
+        case 'C':
+          asked.committed(loads);
+          break;
+        case 'F':
+          if (asked.finished(loads)) sent += 'r';
+          break;
+        case 'S':
+          if (asked.stop()) sent += 'r';
+          break;
+      }
+    }
+    EXPECT_EQ(sent, r.sent);
+    EXPECT_FALSE(asked.holding()) << "every load asked for ended";
+  }
+}
+
+TEST(WebKitScriptProtocolTest, TheHeldAddressIsWrittenAsAStringLiteral) {
+  EXPECT_EQ(script_string("http://a/b?c=1#d"), "\"http://a/b?c=1#d\"");
+  EXPECT_EQ(script_string("a\"b\\c\nd\re\tf"), "\"a\\\"b\\\\c\\nd\\re\\u0009f\"");
+  const std::string hold = navigation_hold_script("http://x/\"); alert(1); (\"");
+  EXPECT_NE(hold.find("\"http://x/\\\"); alert(1); (\\\"\""), std::string::npos) << hold;
+  EXPECT_NE(hold.find("window.__qvAskedLoad = held"), std::string::npos);
+  EXPECT_NE(std::string(navigation_release_script()).find("__qvAskedLoad"), std::string::npos);
 }
 
 TEST(WebKitTypedAddressTest, AnAddressWithoutASchemeIsCompletedAndAnyOtherGoesUnchanged) {
