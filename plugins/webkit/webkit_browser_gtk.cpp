@@ -28,9 +28,12 @@ struct webkit_browser::parts {
   bool ending = false;
   // The zoom last set; the page is told it (page_zoom_script).
   float zoom = 1.0f;
-  // Loads begun (the number of the latest, reported with its navigation and
-  // its end). WebKit ends one load before it begins the next.
+  // Loads numbered: each begun, and each address the gate dropped. WebKit
+  // ends one load before it begins the next.
   unsigned loads = 0;
+  // The number of the load under way (or ended last); an address the gate
+  // dropped takes a number of its own without becoming this one.
+  unsigned current = 0;
   unsigned nextRequest = 1;
   // Addresses asked for before the view's first load has begun wait
   // (first_load_gate.h), for held_load_wait_ms at most.
@@ -67,6 +70,9 @@ struct webkit_browser::parts {
   void begin_load(const std::string& address);
   // Ends the hold of the page shown (in the plugin's world).
   void release_navigations();
+  // Addresses the gate dropped end as loads of their own that ended
+  // without a page: the host counts the end of every load it asked for.
+  void end_dropped_loads();
 
   // What is owed is answered empty (document replaced or browser ending).
   void answer_owed_empty() {
@@ -187,11 +193,11 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto* p = static_cast<parts*>(data);
   if (p->ending) return;
   // A load whose beginning was not seen (none should be) gets a number too.
-  if (event == WEBKIT_LOAD_STARTED || p->loads == 0) ++p->loads;
+  if (event == WEBKIT_LOAD_STARTED || p->current == 0) p->current = ++p->loads;
   p->gate.load_reported();
   if (p->gate.holding()) p->send_held_load_soon();
   if (event == WEBKIT_LOAD_COMMITTED) {
-    p->asked.committed(p->loads);
+    p->asked.committed(p->current);
     // Whatever the old document still owed can no longer be answered by it.
     p->answer_owed_empty();
     // The new document learns the zoom before any script of the program
@@ -199,7 +205,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     tell_page_zoom(*p);
     start_document_band(*p);
     const std::u16string url = committed_address(view);
-    p->listener->OnNavigateOfLoad(url.c_str(), p->loads);
+    p->listener->OnNavigateOfLoad(url.c_str(), p->current);
   } else if (event == WEBKIT_LOAD_FINISHED) {
     // A band the document was too short for while it loaded.
     if ((p->heldX && p->shownX != p->askedX) || (p->heldY && p->shownY != p->askedY)) {
@@ -207,8 +213,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       place(*p, p->rect);
     }
     // The load asked for ended without a document: the page shown stays.
-    if (p->asked.finished(p->loads)) p->release_navigations();
-    p->listener->OnDocumentCompleteOfLoad(p->loads);
+    if (p->asked.finished(p->current)) p->release_navigations();
+    p->listener->OnDocumentCompleteOfLoad(p->current);
   }
 }
 
@@ -528,6 +534,11 @@ void parts::begin_load(const std::string& address) {
   webkit_web_view_load_uri(view, address.c_str());
 }
 
+void parts::end_dropped_loads() {
+  for (unsigned dropped = gate.take_dropped(); dropped > 0; --dropped)
+    listener->OnDocumentCompleteOfLoad(++loads);
+}
+
 void parts::release_navigations() {
   webkit_web_view_evaluate_javascript(view, navigation_release_script(), -1, plugin_world_name, nullptr,
                                       nullptr, nullptr, nullptr);
@@ -556,6 +567,7 @@ void webkit_browser::load_uri(const std::u16string& url) {
   } else if (p.heldSource == 0) {
     p.heldSource = g_timeout_add(held_load_wait_ms, send_held_load, &p);
   }
+  p.end_dropped_loads();
 }
 
 void webkit_browser::reload(bool useCache) {
@@ -570,6 +582,7 @@ void webkit_browser::stop() {
   parts_->gate.stop();
   parts_->forget_held_load();
   if (parts_->asked.stop()) parts_->release_navigations();
+  parts_->end_dropped_loads();
   webkit_web_view_stop_loading(parts_->view);
 }
 

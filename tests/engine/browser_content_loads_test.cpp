@@ -116,6 +116,12 @@ const load_case kCases[] = {
      {navigate(u"a", 1), complete(1), ask, ask, complete(2), complete(3)},
      "a",
      true},
+    // An address the plugin held and dropped for a newer one ends as a
+    // numbered load without a page, so that the last load asked for ends.
+    {"a dropped address's end, a replaced load's and the last one's without a page",
+     {navigate(u"a", 1), complete(1), ask, ask, ask, complete(2), complete(3), complete(4)},
+     "a",
+     true},
     {"a load stopped before its page owes its end to no later load",
      {navigate(u"a", 1), complete(1), ask, stop, ask, complete(2)},
      "",
