@@ -3,6 +3,8 @@
 // alone, without a host process. A completion ends the load it belongs to
 // and no other: by the plugin's load number when the plugin gives one, by
 // the count of completions owed when it gives none.
+// Beside the loads: the page script's focus reports, which the content
+// keeps for a key to be decided without asking the page.
 
 #include <memory>
 #include <ostream>
@@ -81,6 +83,33 @@ TEST_P(BrowserContentLoadsTest, ACompletionEndsItsOwnLoadOnly) {
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(qv_test::narrow(state->url), c.page);
   EXPECT_EQ(state->document_complete.load(), c.page_complete);
+}
+
+// Whether the page's focus takes the scrolling keys comes from the page
+// script's last report, which the content keeps out of the page's console
+// and reads without asking the page; a new page starts without it.
+TEST(BrowserContentFocusTest, TheLastFocusReportAnswersAtOnceAndANewPageForgetsIt) {
+  auto listener = std::make_shared<qv_test::recording_listener>();
+  BrowserContent content(nullptr, listener);
+  content.data()->script_enabled = false;
+  auto service = content.service_listener();
+  service->OnConsoleMessage(u"\u0001_QV.focus:1");
+  EXPECT_FALSE(content.FocusTakesKeys()) << "no page";
+  service->OnNavigateOfLoad(u"http://a/", 1);
+  content.load_state()->script_ready = true;
+  EXPECT_FALSE(content.FocusTakesKeys());
+  service->OnConsoleMessage(u"\u0001_QV.focus:1");
+  EXPECT_TRUE(content.FocusTakesKeys());
+  service->OnConsoleMessage(u"a line of the page's");
+  service->OnConsoleMessage(u"\u0001_QV.focus:0");
+  EXPECT_FALSE(content.FocusTakesKeys());
+  service->OnConsoleMessage(u"\u0001_QV.focus:1");
+  service->OnNavigateOfLoad(u"http://b/", 2);
+  content.load_state()->script_ready = true;
+  EXPECT_FALSE(content.FocusTakesKeys()) << "the page before's report";
+  ASSERT_TRUE(listener->wait_for("console a line of the page's"));
+  for (const std::string& call : listener->calls())
+    EXPECT_EQ(call.find("_QV.focus"), std::string::npos) << "a report reached the console: " << call;
 }
 
 const load_case kCases[] = {
