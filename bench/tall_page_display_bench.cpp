@@ -32,7 +32,13 @@
 //
 // Counters: each case's median in milliseconds on both sides (program_*,
 // bare_*). Printed at the end: each case's ratio of the program's median to
-// WebKit alone's, and the goal: at most 1.3 in every case.
+// WebKit alone's and its margin (the program's median less WebKit alone's),
+// against the case's goal: the tall page at most 1.3 times WebKit alone;
+// a short page (after the tall one, after a short one) at most 20 ms more
+// than WebKit alone in View and 40 ms more in Design, the time the design
+// itself costs a page that WebKit alone shows at once (the engine in a
+// process of its own, the view as tall as its page, the page script at
+// each navigation).
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
@@ -66,7 +72,10 @@ using namespace std::chrono_literals;
 using Clock = qv_bench::Clock;
 using qv_bench::wait_until;
 
-constexpr double kGoal = 1.3;
+// The tall page's goal: a ratio to WebKit alone; the short pages': a margin
+// over it, by workspace.
+constexpr double kTallGoal = 1.3;
+constexpr double kShortMarginViewMs = 20.0, kShortMarginDesignMs = 40.0;
 // The browser width the program gives its engines (the ribbon's default).
 constexpr int kBrowserWidth = 1280;
 constexpr int kIterations = 9;
@@ -82,10 +91,11 @@ struct Case {
   const char* name;  // counter and summary name
   const char* path;  // on the server
   std::uint32_t colour;
+  bool tall;  // held to the ratio goal, else to the margin
 };
-constexpr Case kCases[] = {{"tall", "/tall", kTallColour},
-                           {"short_after_tall", "/a", kShortAColour},
-                           {"short_after_short", "/b", kShortBColour}};
+constexpr Case kCases[] = {{"tall", "/tall", kTallColour, true},
+                           {"short_after_tall", "/a", kShortAColour, false},
+                           {"short_after_short", "/b", kShortBColour, false}};
 
 std::string Hex(std::uint32_t colour) {
   char text[8];
@@ -458,13 +468,23 @@ int main(int argc, char** argv) {
     for (const Case& c : kCases) {
       const double program = figures.program.at(c.name), bare = figures.bare.at(c.name);
       if (bare <= 0) continue;
-      const double ratio = program / bare;
-      met = met && ratio <= kGoal;
+      const double ratio = program / bare, margin = (program - bare) * 1000.0;
+      char goal[64];
+      bool caseMet = false;
+      if (c.tall) {
+        caseMet = ratio <= kTallGoal;
+        std::snprintf(goal, sizeof goal, "ratio at most %.1f", kTallGoal);
+      } else {
+        const double most = workspace == "Design" ? kShortMarginDesignMs : kShortMarginViewMs;
+        caseMet = margin <= most;
+        std::snprintf(goal, sizeof goal, "margin at most %.0f ms", most);
+      }
+      met = met && caseMet;
       std::printf(
-          "%s, %s: top drawn in the program %.0f ms, WebKit alone %.0f ms (medians): ratio %.2f "
-          "(goal: at most %.1f)%s\n",
-          workspace.c_str(), c.name, program * 1000.0, bare * 1000.0, ratio, kGoal,
-          ratio <= kGoal ? "" : " NOT MET");
+          "%s, %s: top drawn in the program %.0f ms, WebKit alone %.0f ms (medians): ratio %.2f, "
+          "margin %+.0f ms (goal: %s)%s\n",
+          workspace.c_str(), c.name, program * 1000.0, bare * 1000.0, ratio, margin, goal,
+          caseMet ? "" : " NOT MET");
     }
   }
   if (g_figures.size() != 2) {

@@ -25,6 +25,8 @@
 //                                        a list, an editable element, an element that
 //                                        scrolls its own content, a frame whose page
 //                                        cannot be seen into), else "0"
+//                                        and is told to the engine whenever it changes
+//                                        (see focus, below)
 //   _QV.css.getBoxModelStr(route)        "size: W H offset: L T margin: t r b l
 //                                        padding: t r b l border: t r b l"
 //   _QV.css.changeStyleBlock(index, css) replaces the text of the page's index-th
@@ -130,6 +132,8 @@
   }
 
   var console = global.console || (global.console = {});
+  // What the engine's own console capture took in before this script.
+  var nativeLog = console.log;
   ["log", "info", "warn", "error", "debug"].forEach(function (level) {
     var original = console[level];
     console[level] = function () {
@@ -401,6 +405,34 @@
       }
     }
   };
+
+  // ----------------------------------------------------------------- focus
+  // Whether the focus takes the scrolling keys is told to the engine as it
+  // changes, so that a key is decided without asking the page: a console
+  // line of its own, "\u0001_QV.focus:" and "1" or "0", through the engine's
+  // console capture when it has one, else among the captured lines. A new
+  // page counts as "0" until told otherwise.
+  var focusTold = "0";
+  function tellFocus() {
+    var takes = QV.env.focusTakesKeys();
+    if (takes === focusTold) return;
+    focusTold = takes;
+    var line = "\u0001_QV.focus:" + takes;
+    if (!nativeConsole) {
+      consoleLines.push("focus::" + ++consoleCounter + "::" + line);
+      if (consoleLines.length > 1000) consoleLines.shift();
+    } else if (typeof nativeLog === "function") {
+      nativeLog.call(console, line);
+    }
+  }
+  if (document && typeof document.addEventListener === "function") {
+    document.addEventListener("focusin", tellFocus, true);
+    // The focus has moved on only once the blur has passed.
+    document.addEventListener("focusout", function () {
+      if (typeof global.setTimeout === "function") global.setTimeout(tellFocus, 0);
+    }, true);
+  }
+  tellFocus();
 
   try {
     Object.defineProperty(global, "_QV", { value: QV, configurable: true, writable: false });

@@ -270,6 +270,11 @@ bool Browser::IsJsReady() const {
   return content->CanUseScript();
 }
 
+bool Browser::FocusTakesKeys() const {
+  QV_DATA_OR(false);
+  return content->FocusTakesKeys();
+}
+
 detail2::BrowserContent* Browser::GetContent() {
   QV_DATA_OR(nullptr);
   guard g(d->lock);

@@ -73,6 +73,9 @@ class QVENGINE_API Browser {
   int GetLoadProgress() const;
   bool browserIsInternetExplorer() const;
   bool IsJsReady() const;
+  // Whether the page's focus takes the scrolling keys itself, as the page
+  // script last reported it; never asks the page.
+  bool FocusTakesKeys() const;
   detail2::BrowserContent* GetContent();
   PluginProvider* GetBrowserPlugin() const;
   void ClipboardAction(plugin_api::clipboard_action::E action);

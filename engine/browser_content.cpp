@@ -122,6 +122,7 @@ void ServicePluginListener::report_navigation(const char16_t* url, bool sent, st
     if (!data) return;
     if (sent) {
       data->engine_page_has_script = false;
+      data->focus_takes_keys = false;
     } else {
       // The engine still shows the page it had, with the script that page
       // was given: the script stays usable exactly when it was.
@@ -252,11 +253,17 @@ void ServicePluginListener::OnConsoleMessage(const char16_t* text) {
   std::lock_guard<std::mutex> g(guard_);
   std::shared_ptr<BrowserContentData> data = content_data_.lock();
   if (!data) return;
+  const tools::module_wstring line = text != nullptr ? text : u"";
+  bool takesKeys = false;
+  if (page_script::read_focus_report(line, takesKeys)) {
+    data->focus_takes_keys = takesKeys;
+    return;
+  }
   // Lines of a page that is still being injected are kept too: an engine
   // that reports console output itself reports the lines a page writes
   // while it loads only here.
   if (!data->current_load_state()) return;
-  data->console_lines.emplace_back(text != nullptr ? text : u"");
+  data->console_lines.push_back(line);
   while (data->console_lines.size() > BrowserContent::kConsoleQueueLimit) data->console_lines.pop_front();
   data->worker_wakeup->wake();
 }
@@ -372,6 +379,11 @@ tools::module_wstring BrowserContent::get_plugin_summ() const {
 bool BrowserContent::CanUseScript() const {
   auto state = load_state();
   return state && state->script_ready;
+}
+
+bool BrowserContent::FocusTakesKeys() const {
+  auto d = data();
+  return d && CanUseScript() && d->focus_takes_keys;
 }
 
 void BrowserContent::run_script(const tools::module_wstring& script) const {
@@ -537,7 +549,14 @@ void BrowserContent::poll_console_log() {
   if (!CanUseScript()) return;
   auto d = data();
   const tools::module_wstring answer = run_script_and_wait(page_script::kConsolePoll);
-  for (const auto& line : page_script::console_lines(answer)) d->listener->OnConsoleMessage(line.c_str());
+  for (const auto& line : page_script::console_lines(answer)) {
+    bool takesKeys = false;
+    if (page_script::read_focus_report(line, takesKeys)) {
+      d->focus_takes_keys = takesKeys;
+    } else {
+      d->listener->OnConsoleMessage(line.c_str());
+    }
+  }
 }
 
 void BrowserContent::poll_selection() {

@@ -192,6 +192,10 @@ struct BrowserContentData {
   std::atomic<int> browser_id{-1};
   std::atomic<bool> element_marking{false};
   std::atomic<bool> script_enabled{true};
+  // The page script's last focus report (page_script::kFocusReport): the
+  // page's focus takes the scrolling keys itself. Cleared by every
+  // navigation the engine reports (a new page's focus is on its body).
+  std::atomic<bool> focus_takes_keys{false};
   // The page the engine shows answered the page script's injection; cleared
   // by every navigation the engine reports.
   std::atomic<bool> engine_page_has_script{false};
@@ -299,6 +303,9 @@ class QVENGINE_API BrowserContent final : public plugin_api::IBrowserIdListener 
   std::shared_ptr<BrowserLoadState> load_state() const;
   tools::module_wstring get_plugin_summ() const;
   bool CanUseScript() const;
+  // Whether the page's focus takes the scrolling keys itself, from the page
+  // script's last report; false without a usable page script. Never waits.
+  bool FocusTakesKeys() const;
   std::shared_ptr<BrowserContentData> data() const;
   std::shared_ptr<ServicePluginListener> service_listener() const;
 

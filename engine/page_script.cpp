@@ -67,6 +67,7 @@ const char16_t kInspectorStart[] = u"_QV.inspector.start();";
 const char16_t kInspectorStop[] = u"_QV.inspector.stop();";
 const char16_t kDocumentSize[] = u"return _QV.env.documentSizeStr();";
 const char16_t kFocusTakesKeys[] = u"return _QV.env.focusTakesKeys();";
+const char16_t kFocusReport[] = u"\u0001_QV.focus:";
 const char16_t kFallbackSize[] =
     u"var html = document.getElementsByTagName(\"html\")[0], width, height; "
     u"width = Math.max(document.body.scrollWidth * 1, html.scrollWidth * 1); "
@@ -122,6 +123,14 @@ tools::module_wstring change_inline(const tools::module_wstring& route, const to
   s += js_string_body(css);
   s += u"\");";
   return s;
+}
+
+bool read_focus_report(const tools::module_wstring& line, bool& takesKeys) {
+  const std::size_t prefix = std::char_traits<char16_t>::length(kFocusReport);
+  if (line.size() != prefix + 1 || line.compare(0, prefix, kFocusReport) != 0) return false;
+  if (line[prefix] != u'0' && line[prefix] != u'1') return false;
+  takesKeys = line[prefix] == u'1';
+  return true;
 }
 
 std::vector<tools::module_wstring> console_lines(const tools::module_wstring& answer) {

@@ -53,6 +53,15 @@ QVENGINE_API tools::module_wstring change_inline(const tools::module_wstring& ro
 // "::" or without a message give nothing.
 QVENGINE_API std::vector<tools::module_wstring> console_lines(const tools::module_wstring& answer);
 
+// Focus reports: the page script writes a console line of its own,
+// kFocusReport and then "1" or "0", whenever whether the page's focus takes
+// the scrolling keys itself changes (focusTakesKeys), and once when it is
+// installed, so that a key is decided from the last report without asking
+// the page. Such a line is no console output of the page's.
+extern QVENGINE_API const char16_t kFocusReport[];  // U+0001 "_QV.focus:"
+// Whether line is a focus report; takesKeys is its value.
+QVENGINE_API bool read_focus_report(const tools::module_wstring& line, bool& takesKeys);
+
 // A page-size answer read as the engine reports it: (0, 0) first when the
 // answer does not read whole, then the adjusted size (height + 5, + 50 more
 // on a mobile engine; width clamped to 0..4000, height to 0..8000).

@@ -30,7 +30,6 @@
 #include "app/workspaces/workspace_host.h"
 #include "app/workspaces/workspace_messages.h"
 #include "engine/css_package.h"
-#include "engine/page_script.h"
 #include "engine/plugin_provider.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQVBrowserViewBase, CQVView);
@@ -659,6 +658,7 @@ void CQVBrowserViewBase::ScrollByEngineKey(int virtualKey, const int keys[3]) {
 }
 
 bool CQVBrowserViewBase::PageFocusTakesKeys() {
-  if (!CreatedAndValid() || !browser_.IsJsReady()) return false;
-  return RunJavaScriptSync(browser_, qvengine::page_script::kFocusTakesKeys) == u"1";
+  // From the page script's last report: a page busy in a long script never
+  // holds a key up.
+  return CreatedAndValid() && browser_.FocusTakesKeys();
 }

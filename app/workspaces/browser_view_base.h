@@ -245,7 +245,8 @@ class CQVBrowserViewBase : public CQVView, public IQVBrowserView {
   // the workspace sizes its browsers to their pages and the page does not
   // take the key.
   void ScrollByEngineKey(int virtualKey, const int keys[3]);
-  // The page's focus is on something that takes the scrolling keys itself;
+  // The page's focus is on something that takes the scrolling keys itself,
+  // as the page script last reported it (it is never asked at the key);
   // false when the page script cannot tell.
   bool PageFocusTakesKeys();
   // Step of creation and recreation: the engine browser at the view's

@@ -11,9 +11,11 @@ bool first_load_gate::ask(const std::string& address) {
   if (strncasecmp(address.c_str(), "javascript:", 11) == 0) return true;
   if (!asked_ || begun_) {
     asked_ = true;
+    if (!held_.empty()) ++dropped_;
     held_.clear();
     return true;
   }
+  if (!held_.empty()) ++dropped_;
   held_ = address;
   return false;
 }
@@ -27,6 +29,7 @@ std::string first_load_gate::take_held() {
 }
 
 void first_load_gate::stop() {
+  if (!held_.empty()) ++dropped_;
   held_.clear();
   if (!begun_) asked_ = false;
 }

@@ -43,6 +43,62 @@ std::u16string failure_message(const std::u16string& statement, int body_offset,
   return out;
 }
 
+const char* navigation_guard_script() {
+  return R"JS((function () {
+  if (!window.navigation) return;
+  window.navigation.addEventListener("navigate", function (event) {
+    var held = window.__qvAskedLoad;
+    if (typeof held !== "string" || !event.cancelable || event.destination.url === held) return;
+    event.preventDefault();
+  });
+})();)JS";
+}
+
+std::string navigation_hold_script(const std::string& address) {
+  const std::string text = script_string(address);
+  return "(function () {\n"
+         "  var held = " +
+         text +
+         ";\n"
+         "  try { held = new URL(held).href; } catch (e) {}\n"
+         "  window.__qvAskedLoad = held;\n"
+         "})();";
+}
+
+const char* navigation_release_script() {
+  return "delete window.__qvAskedLoad;";
+}
+
+std::string script_string(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static const char digits[] = "0123456789abcdef";
+          out += "\\u00";
+          out += digits[(c >> 4) & 0xF];
+          out += digits[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
 std::string page_zoom_script(float zoom) {
   long thousandths = 1000;
   if (std::isfinite(zoom) && zoom > 0.0f) thousandths = std::lround(static_cast<double>(zoom) * 1000.0);

@@ -115,6 +115,22 @@ std::string band_scroll_script(const band_scroll& scroll);
 // Reads a report; false (and 0s) when the text is not of that form.
 bool parse_band_report(const std::string& text, unsigned& serial, long& xMilli, long& yMilli);
 
+// The page's own navigations while a load the program asked for waits for
+// its document (asked_load.h): the world's document-start script
+// (navigation_guard_script) cancels every navigation of the page that can
+// be cancelled, except to the address held, while window.__qvAskedLoad of
+// that world holds an address; navigation_hold_script sets it (the address
+// as WebKit writes it, or as given when it does not parse),
+// navigation_release_script clears it. WebKit tells a page of its
+// navigations only with the navigation interface on (the browser's
+// settings turn it on); without it the guard does nothing.
+const char* navigation_guard_script();
+std::string navigation_hold_script(const std::string& address);
+const char* navigation_release_script();
+
+// text as a JavaScript string literal in double quotes.
+std::string script_string(const std::string& text);
+
 // Reads "width,height"; false (and 0, 0) when the text is not of that form.
 bool parse_page_size(const std::string& text, int& width, int& height);
 

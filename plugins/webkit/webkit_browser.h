@@ -21,6 +21,9 @@
 // console lines as the page
 // writes them, once each, in order. Same-document navigations (fragments,
 // history.pushState) are not reported: no completion would follow them.
+// A load the program asks for holds the page's own navigations until it
+// has its document or ends (asked_load.h): WebKit gives up a load waiting
+// for its document whenever the page shown navigates itself.
 // Mouse buttons are never reported here (the host's input hook does it).
 //
 // Zoom: after every zoom change and every committed document the page is

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "plugins/webkit/asked_load.h"
 #include "plugins/webkit/first_load_gate.h"
 #include "plugins/webkit/layout_child.h"
 #include "plugins/webkit/page_band.h"
@@ -27,14 +28,20 @@ struct webkit_browser::parts {
   bool ending = false;
   // The zoom last set; the page is told it (page_zoom_script).
   float zoom = 1.0f;
-  // Loads begun (the number of the latest, reported with its navigation and
-  // its end). WebKit ends one load before it begins the next.
+  // Loads numbered: each begun, and each address the gate dropped. WebKit
+  // ends one load before it begins the next.
   unsigned loads = 0;
+  // The number of the load under way (or ended last); an address the gate
+  // dropped takes a number of its own without becoming this one.
+  unsigned current = 0;
   unsigned nextRequest = 1;
   // Addresses asked for before the view's first load has begun wait
   // (first_load_gate.h), for held_load_wait_ms at most.
   first_load_gate gate;
   guint heldSource = 0;
+  // The load the program asked for holds the page's own navigations until
+  // it has its document (asked_load.h).
+  asked_load asked;
   std::map<unsigned, plugin_api::ScriptResultCallback> scripts;
   std::map<unsigned, plugin_api::PageSizeCallback> sizes;
 
@@ -58,6 +65,14 @@ struct webkit_browser::parts {
   // one of WebKit's reports).
   void send_held_load_soon();
   void forget_held_load();
+  // Gives WebKit an address of the program's, the page shown holding its
+  // own navigations until the load has its document.
+  void begin_load(const std::string& address);
+  // Ends the hold of the page shown (in the plugin's world).
+  void release_navigations();
+  // Addresses the gate dropped end as loads of their own that ended
+  // without a page: the host counts the end of every load it asked for.
+  void end_dropped_loads();
 
   // What is owed is answered empty (document replaced or browser ending).
   void answer_owed_empty() {
@@ -178,10 +193,11 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   auto* p = static_cast<parts*>(data);
   if (p->ending) return;
   // A load whose beginning was not seen (none should be) gets a number too.
-  if (event == WEBKIT_LOAD_STARTED || p->loads == 0) ++p->loads;
+  if (event == WEBKIT_LOAD_STARTED || p->current == 0) p->current = ++p->loads;
   p->gate.load_reported();
   if (p->gate.holding()) p->send_held_load_soon();
   if (event == WEBKIT_LOAD_COMMITTED) {
+    p->asked.committed(p->current);
     // Whatever the old document still owed can no longer be answered by it.
     p->answer_owed_empty();
     // The new document learns the zoom before any script of the program
@@ -189,14 +205,16 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     tell_page_zoom(*p);
     start_document_band(*p);
     const std::u16string url = committed_address(view);
-    p->listener->OnNavigateOfLoad(url.c_str(), p->loads);
+    p->listener->OnNavigateOfLoad(url.c_str(), p->current);
   } else if (event == WEBKIT_LOAD_FINISHED) {
     // A band the document was too short for while it loaded.
     if ((p->heldX && p->shownX != p->askedX) || (p->heldY && p->shownY != p->askedY)) {
       p->bandAskAgain = true;
       place(*p, p->rect);
     }
-    p->listener->OnDocumentCompleteOfLoad(p->loads);
+    // The load asked for ended without a document: the page shown stays.
+    if (p->asked.finished(p->current)) p->release_navigations();
+    p->listener->OnDocumentCompleteOfLoad(p->current);
   }
 }
 
@@ -272,6 +290,18 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
   // Nothing of the page can answer any more.
   auto* p = static_cast<parts*>(data);
   if (!p->ending) p->answer_owed_empty();
+}
+
+// Turns on a feature of WebKit's by its name; nothing when this WebKit has
+// none of that name.
+void enable_feature(WebKitSettings* settings, const char* name) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), name) == 0)
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
 }
 
 // Asks the page to show the bands x and y: sets the axes the world's guard
@@ -393,6 +423,11 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
       plugin_world_name, nullptr, nullptr);
   webkit_user_content_manager_add_script(p.content, guard);
   webkit_user_script_unref(guard);
+  WebKitUserScript* navigations = webkit_user_script_new_for_world(
+      navigation_guard_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, plugin_world_name, nullptr, nullptr);
+  webkit_user_content_manager_add_script(p.content, navigations);
+  webkit_user_script_unref(navigations);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -406,6 +441,9 @@ webkit_browser::webkit_browser(_GtkWidget* embedder, plugin_api::browser_rect re
   // compositing, as WEBKIT_DISABLE_COMPOSITING_MODE makes WebKit do, shows
   // every part of the view.
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The page tells of its navigations before they happen, so that the
+  // plugin's world can hold them for a load the program asked for.
+  enable_feature(settings, "NavigationAPI");
   p.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         p.content, "settings", settings, nullptr));
   g_object_unref(settings);
@@ -470,7 +508,7 @@ gboolean send_held_load(gpointer data) {
   auto* p = static_cast<parts*>(data);
   p->heldSource = 0;
   const std::string address = p->gate.take_held();
-  if (!address.empty()) webkit_web_view_load_uri(p->view, address.c_str());
+  if (!address.empty()) p->begin_load(address);
   return G_SOURCE_REMOVE;
 }
 
@@ -484,6 +522,26 @@ void parts::send_held_load_soon() {
 void parts::forget_held_load() {
   if (heldSource != 0) g_source_remove(heldSource);
   heldSource = 0;
+}
+
+void parts::begin_load(const std::string& address) {
+  // Sent before the load: WebKit runs it in the page shown first.
+  if (asked.ask(address, loads)) {
+    const std::string hold = navigation_hold_script(address);
+    webkit_web_view_evaluate_javascript(view, hold.c_str(), -1, plugin_world_name, nullptr, nullptr, nullptr,
+                                        nullptr);
+  }
+  webkit_web_view_load_uri(view, address.c_str());
+}
+
+void parts::end_dropped_loads() {
+  for (unsigned dropped = gate.take_dropped(); dropped > 0; --dropped)
+    listener->OnDocumentCompleteOfLoad(++loads);
+}
+
+void parts::release_navigations() {
+  webkit_web_view_evaluate_javascript(view, navigation_release_script(), -1, plugin_world_name, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 void webkit_browser::report_ready_soon() {
@@ -505,10 +563,11 @@ void webkit_browser::load_uri(const std::u16string& url) {
   parts& p = *parts_;
   if (p.gate.ask(address)) {
     if (!p.gate.holding()) p.forget_held_load();
-    webkit_web_view_load_uri(p.view, address.c_str());
+    p.begin_load(address);
   } else if (p.heldSource == 0) {
     p.heldSource = g_timeout_add(held_load_wait_ms, send_held_load, &p);
   }
+  p.end_dropped_loads();
 }
 
 void webkit_browser::reload(bool useCache) {
@@ -522,6 +581,8 @@ void webkit_browser::reload(bool useCache) {
 void webkit_browser::stop() {
   parts_->gate.stop();
   parts_->forget_held_load();
+  if (parts_->asked.stop()) parts_->release_navigations();
+  parts_->end_dropped_loads();
   webkit_web_view_stop_loading(parts_->view);
 }
 

@@ -3,6 +3,8 @@
 // alone, without a host process. A completion ends the load it belongs to
 // and no other: by the plugin's load number when the plugin gives one, by
 // the count of completions owed when it gives none.
+// Beside the loads: the page script's focus reports, which the content
+// keeps for a key to be decided without asking the page.
 
 #include <memory>
 #include <ostream>
@@ -83,6 +85,33 @@ TEST_P(BrowserContentLoadsTest, ACompletionEndsItsOwnLoadOnly) {
   EXPECT_EQ(state->document_complete.load(), c.page_complete);
 }
 
+// Whether the page's focus takes the scrolling keys comes from the page
+// script's last report, which the content keeps out of the page's console
+// and reads without asking the page; a new page starts without it.
+TEST(BrowserContentFocusTest, TheLastFocusReportAnswersAtOnceAndANewPageForgetsIt) {
+  auto listener = std::make_shared<qv_test::recording_listener>();
+  BrowserContent content(nullptr, listener);
+  content.data()->script_enabled = false;
+  auto service = content.service_listener();
+  service->OnConsoleMessage(u"\u0001_QV.focus:1");
+  EXPECT_FALSE(content.FocusTakesKeys()) << "no page";
+  service->OnNavigateOfLoad(u"http://a/", 1);
+  content.load_state()->script_ready = true;
+  EXPECT_FALSE(content.FocusTakesKeys());
+  service->OnConsoleMessage(u"\u0001_QV.focus:1");
+  EXPECT_TRUE(content.FocusTakesKeys());
+  service->OnConsoleMessage(u"a line of the page's");
+  service->OnConsoleMessage(u"\u0001_QV.focus:0");
+  EXPECT_FALSE(content.FocusTakesKeys());
+  service->OnConsoleMessage(u"\u0001_QV.focus:1");
+  service->OnNavigateOfLoad(u"http://b/", 2);
+  content.load_state()->script_ready = true;
+  EXPECT_FALSE(content.FocusTakesKeys()) << "the page before's report";
+  ASSERT_TRUE(listener->wait_for("console a line of the page's"));
+  for (const std::string& call : listener->calls())
+    EXPECT_EQ(call.find("_QV.focus"), std::string::npos) << "a report reached the console: " << call;
+}
+
 const load_case kCases[] = {
     {"a replaced page's late end is not the next page's",
      {navigate(u"a", 1), ask, navigate(u"b", 2), complete(1)},
@@ -114,6 +143,12 @@ const load_case kCases[] = {
      false},
     {"the end owed by a replaced load, then the asked load's",
      {navigate(u"a", 1), complete(1), ask, ask, complete(2), complete(3)},
+     "a",
+     true},
+    // An address the plugin held and dropped for a newer one ends as a
+    // numbered load without a page, so that the last load asked for ends.
+    {"a dropped address's end, a replaced load's and the last one's without a page",
+     {navigate(u"a", 1), complete(1), ask, ask, ask, complete(2), complete(3), complete(4)},
      "a",
      true},
     {"a load stopped before its page owes its end to no later load",

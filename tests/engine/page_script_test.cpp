@@ -129,6 +129,31 @@ TEST(PageScriptAnswersTest, ConsoleEntries) {
   }
 }
 
+// The page script's focus reports are console lines of a form of their own;
+// anything else is the page's console output.
+TEST(PageScriptAnswersTest, FocusReports) {
+  const struct {
+    const char16_t* line;
+    bool report;
+    bool takesKeys;
+  } rows[] = {
+      {u"\u0001_QV.focus:1", true, true},
+      {u"\u0001_QV.focus:0", true, false},
+      {u"_QV.focus:1", false, false},
+      {u"\u0001_QV.focus:2", false, false},
+      {u"\u0001_QV.focus:", false, false},
+      {u"\u0001_QV.focus:10", false, false},
+      {u"focus::1::\u0001_QV.focus:1", false, false},
+      {u"", false, false},
+  };
+  for (const auto& row : rows) {
+    const tools::module_wstring line = row.line;
+    bool takesKeys = false;
+    EXPECT_EQ(ps::read_focus_report(line, takesKeys), row.report) << narrow(line);
+    EXPECT_EQ(takesKeys, row.takesKeys) << narrow(line);
+  }
+}
+
 TEST(PageScriptAnswersTest, PageSizes) {
   using reports = std::vector<std::pair<int, int>>;
   EXPECT_EQ(ps::page_size_reports(u"1024,768", false), (reports{{1024, 773}}));

@@ -271,6 +271,35 @@ function inject(page, extra) {
   check("native console: nothing captured", w.window._QV.console.getConsoleLogStr(), "");
   check("native console: the page's console still works", w.logged, ["only once"]);
 }
+{
+  // The focus is told to the engine as it changes (and at injection when it
+  // is on a field already): among the captured lines, or through the
+  // engine's own console when it has one.
+  for (const native of [false, true]) {
+    const page = makePage();
+    const later = [];
+    const w = inject(page, Object.assign({ setTimeout: fn => later.push(fn) },
+                                         native ? { __qvNativeConsole: true } : {}));
+    page.doc.activeElement = el("textarea");
+    w.run();
+    const field = el("input");
+    page.doc.activeElement = field;
+    page.listeners.focusin();
+    page.doc.activeElement = page.body;
+    page.listeners.focusout();
+    check("focus: told only once the blur has passed", later.length, 1);
+    later.shift()();
+    page.listeners.focusin();
+    const told = ["\u0001_QV.focus:1", "\u0001_QV.focus:0"];
+    if (native) {
+      check("native console: the focus is told through it", w.logged, told);
+      check("native console: nothing captured", w.window._QV.console.getConsoleLogStr(), "");
+    } else {
+      check("focus is told among the captured lines", w.window._QV.console.getConsoleLogStr(),
+            "focus::1::" + told[0] + ":||:focus::2::" + told[1]);
+    }
+  }
+}
 
 if (failures) process.exit(1);
 console.log("page script: all checks passed");

@@ -1,7 +1,8 @@
 // Navigation in the real program, run from the test tree with the test
 // engine and WebKit in the first tab's View: a typed address, Back, Next,
 // Refresh, Stop and Home from the ribbon, Open through the file dialog, a
-// second start handing its address over, addresses that cannot load, and
+// second start handing its address over, an address typed over a page
+// that changes its own fragment every 5 ms, addresses that cannot load, and
 // New Tab while an engine has the keyboard (the first tab's caption naming
 // its home page). What the user sees is read from the screen (WebKit's
 // column and the tab strip), what each engine was asked from the test
@@ -112,15 +113,24 @@ TEST_F(NavigationProgramTest, ATypedAddressAndTheNavigationButtonsActInBothEngin
   ASSERT_TRUE(webkit_shows(kHomeColour));
   EXPECT_TRUE(journal_has(call("LoadUri", server.url("/home")), mark));
 
+  // A typed address replaces a page that changes its own fragment every
+  // 5 ms, and its load ends.
+  const std::string busy = server.url("/busy");
+  ASSERT_TRUE(type_address(busy));
+  ASSERT_TRUE(webkit_shows(kBusyPage));
+  ASSERT_TRUE(type_address(b));
+  EXPECT_TRUE(webkit_shows(kPageB)) << "the busy page stays";
+  EXPECT_TRUE(qv_test::eventually([&] { return stop_red() == 0; }, 60000ms)) << "the load never ends";
+
   int exitCode = -1;
   ASSERT_TRUE(close_program(exitCode));
   EXPECT_EQ(exitCode, 0);
   // The typed addresses stay in history.dat over the close.
   const std::vector<std::string> kept = history();
   ASSERT_GE(kept.size(), 3u);
-  EXPECT_EQ(kept[0], slow);
-  EXPECT_EQ(kept[1], b);
-  EXPECT_EQ(kept[2], a);
+  EXPECT_EQ(kept[0], b);
+  EXPECT_EQ(kept[1], busy);
+  EXPECT_EQ(kept[2], slow);
 }
 
 TEST_F(NavigationProgramTest, OpenLoadsTheFileChosenInTheDialogAndACancelledDialogLoadsNothing) {

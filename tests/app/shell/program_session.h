@@ -643,6 +643,7 @@ class ProgramSession : public ::testing::Test {
   static constexpr std::uint32_t kTestBand = 0xD9D9D9;
   static constexpr std::uint32_t kPageA = 0x1F4FB4;
   static constexpr std::uint32_t kPageB = 0xB4661F;
+  static constexpr std::uint32_t kBusyPage = 0x7A1FB4;
   static std::string page(const char* colour) {
     return std::string("<html><head><title>t</title></head><body style='margin:0;background:") + colour +
            "'><div style='height:3000px'></div></body></html>";
@@ -657,6 +658,9 @@ class ProgramSession : public ::testing::Test {
        {"/a", page("#1F4FB4")},
        {"/b", page("#B4661F")},
        {"/slow", page("#FF00FF")},
+       // Changes its own fragment every 5 ms for as long as it is shown.
+       {"/busy", page("#7A1FB4") + "<script>var n = 0; (function step() { location.hash = 'n' + ++n; "
+                                   "setTimeout(step, 5); })();</script>"},
        {"/log", "<html><body><script>console.log('the page says hello')</script></body></html>"}},
       std::chrono::minutes(10)};
   scoped_env runtime{"XDG_RUNTIME_DIR", dir.file("run").c_str()};

@@ -19,6 +19,7 @@
 
 #include "plugin_api/plugin_description.h"
 #include "plugin_api/plugin_interface.h"
+#include "plugins/webkit/asked_load.h"
 #include "plugins/webkit/first_load_gate.h"
 #include "plugins/webkit/page_band.h"
 #include "plugins/webkit/script_protocol.h"
@@ -228,7 +229,8 @@ TEST(WebKitScriptProtocolTest, ThePageIsToldItsZoomInThousandthsWhateverTheLocal
 
 // Addresses asked of a new view before WebKit has begun its first load wait
 // for that beginning, the latest only; once it has begun, or after a stop,
-// each goes to WebKit at once. Steps: a letter asks for that address (j a
+// each goes to WebKit at once. Every held address that never goes is
+// counted as dropped, once. Steps: a letter asks for that address (j a
 // script address, which begins no load), R is
 // WebKit's report of a load's progress, T the holder taking the held
 // address (after that report, or when it gives up waiting), S a stop.
@@ -237,25 +239,29 @@ TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt)
     const char* name;
     const char* steps;
     const char* sent;  // the addresses WebKit is given, in order
+    unsigned dropped;  // held addresses never given to WebKit
   };
   const row rows[] = {
-      {"the first goes at once", "a", "a"},
-      {"a second waits for the first load's beginning", "abRT", "ab"},
-      {"only the latest of several waits", "abcRT", "ac"},
-      {"once the first load has begun each goes at once", "aRbc", "abc"},
-      {"a progress report before any address asked for", "Rab", "ab"},
-      {"given up waiting: the held one goes, and the next waits again", "abTcRT", "abc"},
-      {"the held address goes once", "abRTT", "ab"},
-      {"nothing held: nothing to take", "aRbT", "ab"},
-      {"a stop forgets the held one; the next is a first load again", "abScdRT", "acd"},
-      {"a stop after the beginning changes nothing for the next", "aRSbc", "abc"},
-      {"a script address goes at once and holds nothing back", "jabRT", "jab"},
-      {"a script address while one is held leaves it held", "abjRT", "ajb"},
+      {"the first goes at once", "a", "a", 0},
+      {"a second waits for the first load's beginning", "abRT", "ab", 0},
+      {"only the latest of several waits", "abcRT", "ac", 1},
+      {"each replaced one is dropped", "abcdRT", "ad", 2},
+      {"once the first load has begun each goes at once", "aRbc", "abc", 0},
+      {"one asked before the held one went replaces it", "abRcT", "ac", 1},
+      {"a progress report before any address asked for", "Rab", "ab", 0},
+      {"given up waiting: the held one goes, and the next waits again", "abTcRT", "abc", 0},
+      {"the held address goes once", "abRTT", "ab", 0},
+      {"nothing held: nothing to take", "aRbT", "ab", 0},
+      {"a stop forgets the held one; the next is a first load again", "abScdRT", "acd", 1},
+      {"a stop after the beginning changes nothing for the next", "aRSbc", "abc", 0},
+      {"a script address goes at once and holds nothing back", "jabRT", "jab", 0},
+      {"a script address while one is held leaves it held", "abjRT", "ajb", 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     first_load_gate gate;
     std::string sent;
+    unsigned dropped = 0;
     for (const char* step = r.steps; *step != '\0'; ++step) {
       switch (*step) {
         case 'R':
@@ -277,9 +283,74 @@ TEST(WebKitFirstLoadGateTest, AddressesAskedBeforeTheFirstLoadHasBegunWaitForIt)
           }
         }
       }
+      dropped += gate.take_dropped();
     }
     EXPECT_EQ(sent, r.sent);
+    EXPECT_EQ(dropped, r.dropped) << "each dropped address ends as a load of its own";
+    EXPECT_EQ(gate.take_dropped(), 0u) << "taken once";
   }
+}
+
+// A load the program asks for holds the page's own navigations until it has
+// its document, whatever the page does meanwhile. Steps: a asks for an
+// address (j a script address), B is WebKit beginning a load, C its
+// document committed, F its end, S a stop; h is a hold sent to the page,
+// r its release.
+TEST(WebKitAskedLoadTest, TheLoadAskedForHoldsThePagesNavigationsUntilItHasItsDocument) {
+  struct row {
+    const char* name;
+    const char* steps;
+    const char* sent;
+  };
+  const row rows[] = {
+      {"held from the ask to the document", "aBCF", "h"},
+      {"a load ended without a document releases", "aBF", "hr"},
+      {"the end of the load under way before the ask keeps the hold", "BaFBCF", "h"},
+      {"the end of the shown page's own load keeps the hold", "BCaFBF", "hr"},
+      {"a stop before the load began releases", "aS", "hr"},
+      {"a stop after the document releases nothing", "aBCS", "h"},
+      {"a newer address holds again and its own end releases", "aBaFBF", "hhr"},
+      {"a script address holds nothing", "jBF", ""},
+      {"a script address while held leaves the hold", "ajBCF", "h"},
+      {"nothing asked: WebKit's own loads hold nothing", "BCFBF", ""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    asked_load asked;
+    unsigned loads = 0;
+    std::string sent;
+    for (const char* step = r.steps; *step != '\0'; ++step) {
+      switch (*step) {
+        case 'a':
+        case 'j':
+          if (asked.ask(*step == 'j' ? "javascript:void(0)" : "http://127.0.0.1/b", loads)) sent += 'h';
+          break;
+        case 'B':
+          ++loads;
+          break;
+        case 'C':
+          asked.committed(loads);
+          break;
+        case 'F':
+          if (asked.finished(loads)) sent += 'r';
+          break;
+        case 'S':
+          if (asked.stop()) sent += 'r';
+          break;
+      }
+    }
+    EXPECT_EQ(sent, r.sent);
+    EXPECT_FALSE(asked.holding()) << "every load asked for ended";
+  }
+}
+
+TEST(WebKitScriptProtocolTest, TheHeldAddressIsWrittenAsAStringLiteral) {
+  EXPECT_EQ(script_string("http://a/b?c=1#d"), "\"http://a/b?c=1#d\"");
+  EXPECT_EQ(script_string("a\"b\\c\nd\re\tf"), "\"a\\\"b\\\\c\\nd\\re\\u0009f\"");
+  const std::string hold = navigation_hold_script("http://x/\"); alert(1); (\"");
+  EXPECT_NE(hold.find("\"http://x/\\\"); alert(1); (\\\"\""), std::string::npos) << hold;
+  EXPECT_NE(hold.find("window.__qvAskedLoad = held"), std::string::npos);
+  EXPECT_NE(std::string(navigation_release_script()).find("__qvAskedLoad"), std::string::npos);
 }
 
 TEST(WebKitTypedAddressTest, AnAddressWithoutASchemeIsCompletedAndAnyOtherGoesUnchanged) {
