@@ -141,7 +141,9 @@ endif()
 
 # The source editor: opening and colouring a 10 MiB HTML file against a bare
 # styled text control, and saving it in windows-1250 against iconv and the
-# same safe write (on a display: run through scripts/with-display.sh).
+# same safe write; the editor's window opening it in a tab, Replace All, one
+# Undo and its close against a bare styled text control doing the same (on a
+# display: run through scripts/with-display.sh).
 if(TARGET qv_editor)
   qv_add_benchmark(bench_editor DISPLAY SOURCES editor_bench.cpp LINKS qv_editor qv_test_support qv_test_wx)
 endif()

@@ -105,7 +105,10 @@ void CExMFCTabCtrl::OnStripMouse(wxMouseEvent& event) {
 
 void CExMFCTabCtrl::OnWindowCreate(wxWindowCreateEvent& event) {
   event.Skip();
-  if (wxDynamicCast(event.GetEventObject(), wxAuiTabCtrl) != nullptr) HookStrips();
+  // A strip is realised inside its own constructor, while it is still a
+  // plain control to every type test: it is taken in hand once made.
+  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  if (window != nullptr && window->GetParent() == this) CallAfter(&CExMFCTabCtrl::HookStrips);
 }
 
 void CExMFCTabCtrl::OnPageClose(wxAuiNotebookEvent& event) {

@@ -2,7 +2,8 @@
 
 // The tab control of every tabbed view: tabs at the bottom (or at the top,
 // SetTabsAtTop), a close button on the active tab, no list of all tabs and
-// no scroll buttons. It never closes a tab itself:
+// no scroll buttons unless its view turns them on. It never closes a tab
+// itself:
 // - a release over the active tab's close button sends its parent
 //   EXTCN_CLOSETAB (ControlNotifyEvent, sender id 0, extra = the active tab's
 //   index) and nothing else happens; the parent decides;

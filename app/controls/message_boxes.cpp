@@ -81,6 +81,10 @@ void ShowCharsetErrorMessage(const wxString& charset, wxWindow* owner) {
   QVMessageBox(owner, FormatString1(821, charset), wxOK | wxICON_ERROR);
 }
 
+void ShowBrowserStartFailedMessage(const wxString& address, wxWindow* owner) {
+  QVMessageBox(owner, FormatString1(822, address), wxOK | wxICON_ERROR);
+}
+
 int AskRemoveProject(wxWindow* owner) {
   return QVMessageBox(owner, utl::LoadString(809), wxYES_NO | wxICON_QUESTION);
 }

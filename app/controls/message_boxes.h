@@ -61,6 +61,9 @@ void ShowFileReadErrorMessage(const wxString& path, const wxString& reason, wxWi
 void ShowFileSaveErrorMessage(const wxString& path, const wxString& reason, wxWindow* owner);
 // "The text cannot be written in the charset %1. ...": OK, error icon.
 void ShowCharsetErrorMessage(const wxString& charset, wxWindow* owner);
+// "The system's browser could not be started to open %1." with the
+// address: OK, error icon, owner box.
+void ShowBrowserStartFailedMessage(const wxString& address, wxWindow* owner);
 
 // The window framework boxes (and owner boxes given no owner) are modal
 // for: the main frame names itself when it is made and null when it goes.

@@ -15,6 +15,7 @@
 #include "app/editor/editor_command_state.h"
 #include "app/editor/editor_host.h"
 #include "app/editor/editor_ids.h"
+#include "app/editor/editor_tab_keys.h"
 #include "app/editor/editor_tabbed_view.h"
 #include "app/editor/encoding_lists.h"
 #include "app/editor/qv_editor_view.h"
@@ -192,6 +193,15 @@ bool CQVEditorFrame::PreTranslateKey(wxKeyEvent& event) {
     return false;
   }
   const int key = event.GetKeyCode();
+  if (CQVEditorTabbedView* tabs = GetTabbedView()) {
+    const int tab = EditorTabOfKey(key, {event.ControlDown(), event.ShiftDown(), event.AltDown()},
+                                   tabs->GetTabControl()->GetSelection(), tabs->GetTabCount());
+    if (tab >= 0) {
+      tabs->ActivateTab(tab);
+      EditorKeyUnhandled = 0;
+      return true;
+    }
+  }
   if (key == WXK_ESCAPE && CExFrameWnd::PreTranslateKey(event)) {
     EditorKeyUnhandled = 0;
     return true;

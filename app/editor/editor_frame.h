@@ -15,7 +15,9 @@
 // user keeps a document (Cancel, a Save As cancelled, a save that failed);
 // a close that cannot be refused closes without asking. Escape closes as
 // the close box does; Ctrl+N and Ctrl+O work wherever the keyboard is in
-// the window. While one of its menus is open the keys are the menu's: an
+// the window, and Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up
+// switch tabs (editor_tab_keys.h). While one of its menus is open the keys
+// are the menu's: an
 // Escape there closes the menu, not the window. Its place is kept in the
 // profile ("Settings", "EditorWindowState"), its bars' state under
 // "EditorWindowBarState".

@@ -41,14 +41,47 @@ CQVEditorTabbedView::CQVEditorTabbedView() {
 bool CQVEditorTabbedView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  long style, const wxString& name) {
   if (!CTabbedView::Create(parent, id, pos, size, style, name)) return false;
-  GetTabControl()->EnableActiveTabCloseButton(true);
-  GetTabControl()->SetTabsAtTop(true);
+  CExMFCTabCtrl* tabs = GetTabControl();
+  tabs->EnableActiveTabCloseButton(true);
+  tabs->SetWindowStyleFlag(tabs->GetWindowStyleFlag() | wxAUI_NB_SCROLL_BUTTONS | wxAUI_NB_WINDOWLIST_BUTTON);
+  tabs->SetTabsAtTop(true);
+  tabs->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter(&CQVEditorTabbedView::KeepActiveTabInView);
+  });
   return true;
 }
 
 void CQVEditorTabbedView::OnActiveViewChanged(CView* view) {
   CTabbedView::OnActiveViewChanged(view);
   if (wxWindow* top = wxGetTopLevelParent(this)) utl::PostPrivateMessage(top, WM_QV_EDITORUPDATEMENUS);
+}
+
+void CQVEditorTabbedView::OnActiveTabChanged(int tab) {
+  CTabbedView::OnActiveTabChanged(tab);
+  KeepActiveTabInView();
+}
+
+void CQVEditorTabbedView::KeepActiveTabInView() {
+  CExMFCTabCtrl* tabs = GetTabControl();
+  const int active = tabs->GetSelection();
+  if (active < 0) return;
+  wxAuiTabCtrl* strip = nullptr;
+  int index = -1;
+  if (!tabs->FindTab(tabs->GetPage(static_cast<size_t>(active)), &strip, &index) || !strip->IsShownOnScreen())
+    return;
+  // The strip measures its tabs and shows or hides its scroll buttons as it
+  // draws: a tab just added, or a strip just narrowed, is drawn first, so
+  // that what is in view is known.
+  strip->Refresh();
+  strip->Update();
+  strip->MakeTabVisible(index, strip);
+}
+
+void CQVEditorTabbedView::ActivateTab(int tab) {
+  if (tab < 0 || tab >= GetTabCount()) return;
+  GetTabControl()->SetSelection(static_cast<size_t>(tab));
+  if (CQVEditorView* view = GetEditorView(tab)) view->GetRichEditCtrl()->SetFocus();
 }
 
 int CQVEditorTabbedView::GetTabCount() const {

@@ -8,6 +8,11 @@
 // WM_QV_EDITORUPDATEMENUS (posted, after the switch) and builds its
 // encoding menus again.
 //
+// Every tab can be reached however many there are: when the tabs do not
+// fit, the strip shows scroll buttons, and its list button lists every tab;
+// the active tab is kept in view whenever it changes and whenever the
+// strip's width does.
+//
 //   tabs->NewDocument();                              // "Untitled1"
 //   tabs->OpenDocument("/site/index.html", "index.html");
 //   if (!tabs->CloseAll()) return;                    // the user kept the window
@@ -31,6 +36,7 @@ class CQVEditorTabbedView : public CTabbedView {
               const wxString& name = wxASCII_STR(wxPanelNameStr)) override;
 
   void OnActiveViewChanged(CView* view) override;
+  void OnActiveTabChanged(int tab) override;
   // The save question of the tab's view; on anything but Cancel the tab
   // goes, and a tab that was not the active one leaves the active one
   // active.
@@ -72,6 +78,9 @@ class CQVEditorTabbedView : public CTabbedView {
   // view.
   void RemoveTab(int tab);
 
+  // Makes tab active and gives its text the keyboard.
+  void ActivateTab(int tab);
+
   int GetTabCount() const;
   int FindTab(const CQVEditorView* view) const;
   CQVEditorView* GetEditorView(int tab) const;
@@ -86,6 +95,8 @@ class CQVEditorTabbedView : public CTabbedView {
   // A new active tab with a view that knows this tab view; null when it
   // could not be made.
   CQVEditorView* AddDocumentTab(const wxString& name);
+  // Scrolls the strip so that the whole active tab shows.
+  void KeepActiveTabInView();
 
   int untitled_ = 1;
 };

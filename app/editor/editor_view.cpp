@@ -172,6 +172,13 @@ bool CEditorView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
   ApplyHtmlStyles();
   SetLineNumbers(false);
   edit->SetCodePage(wxSTC_CP_UTF8);
+  // No one here listens to each change of the text: the control would send
+  // an event up through the view, the tabs and the window for every one
+  // (a Replace All of 100,000 matches, and its Undo, sends 400,000), each
+  // searched for through every handler on its way. What the editor follows,
+  // whether the text differs from the saved one, comes with the save-point
+  // events, which this mask does not touch.
+  edit->SetModEventMask(0);
   edit->Bind(wxEVT_STC_SAVEPOINTREACHED, &CEditorView::OnSavePoint, this);
   edit->Bind(wxEVT_STC_SAVEPOINTLEFT, &CEditorView::OnSavePoint, this);
   for (int command :

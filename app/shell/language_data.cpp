@@ -1,22 +1,39 @@
 #include "app/shell/language_data.h"
 
+#include <unicode/uloc.h>
+
 #include <cstdlib>
 #include <exception>
 
 #include "app/utl/module_text.h"
 #include "charset/charsets_database.h"
 #include "charset/data_node.h"
+#include "charset/locale.h"
+
+namespace {
+
+// The territory where language (an ISO 639 code) is most likely spoken;
+// empty when ICU knows none.
+wxString LikelyTerritoryOfLanguage(const wxString& language) {
+  char likely[ULOC_FULLNAME_CAPACITY] = {};
+  char country[ULOC_COUNTRY_CAPACITY] = {};
+  UErrorCode status = U_ZERO_ERROR;
+  uloc_addLikelySubtags(language.utf8_str(), likely, sizeof likely, &status);
+  if (U_FAILURE(status)) return wxString();
+  uloc_getCountry(likely, country, sizeof country, &status);
+  if (U_FAILURE(status)) return wxString();
+  return wxString::FromUTF8(country).Upper();
+}
+
+}  // namespace
 
 wxString TerritoryOfLocaleName(const wxString& name) {
-  const int underscore = name.Find('_');
-  if (underscore == wxNOT_FOUND) return wxString();
-  wxString territory;
-  for (size_t i = static_cast<size_t>(underscore) + 1; i < name.length(); ++i) {
-    const wxUniChar c = name[i];
-    if (c == '.' || c == '@') break;
-    territory += c;
-  }
-  return territory.Upper();
+  // language[_territory][.codeset][@modifier]
+  const wxString bare = name.BeforeFirst('@').BeforeFirst('.');
+  if (bare.empty() || bare == "C" || bare == "POSIX") return wxString();
+  if (bare.Find('_') != wxNOT_FOUND) return bare.AfterFirst('_').Upper();
+  // A language alone implies its country.
+  return LikelyTerritoryOfLanguage(bare.Lower());
 }
 
 wxString LocaleTerritory() {
@@ -55,6 +72,10 @@ int LoadLanguageData(const wxString& dataFile, const wxString& territory) {
     const auto root = tools::DataNode::loadWithCompanions(utl::ToUtf16As<tools::module_u16string>(dataFile));
     country = CountryIdOfTerritory(*root, territory);
     tools::loadLocaleCountryInformations(*root, country);
+    // Without a country the library keeps the locale it started with, made
+    // before the database was read: it knows no areas. The database's
+    // neutral locale has them all.
+    if (country == 0) tools::Locale::global = tools::getCountryLocale(0);
   } catch (const std::exception&) {
     // A missing or damaged database leaves the library's own; no message.
     country = 0;

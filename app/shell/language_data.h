@@ -8,8 +8,15 @@
 //
 // The territory comes from the locale variables as the C library reads
 // them (LC_ALL, else LC_CTYPE, else LANG; the first one set and not
-// empty): the letters after "_" up to "." or "@", upper-cased. "C",
-// "POSIX" or none give an empty territory.
+// empty): the letters after "_" up to "." or "@", upper-cased. A name with
+// a language but no territory ("de", "ja.UTF-8") gives the territory where
+// that language is most likely spoken (ICU's likely subtags: "DE", "JP").
+// "C", "POSIX" ("C.UTF-8" too) or none give an empty territory.
+//
+// Without a country (no territory, or one the database does not know) the
+// process-wide locale is the database's neutral one: its first list is
+// Unicode alone and every area with its charsets is there, so every charset
+// the database knows can still be chosen.
 //
 // Threads: the user-interface thread (the database's loading sets the
 // process's locale).
@@ -20,7 +27,8 @@ namespace tools {
 class DataNode;
 }
 
-// The territory of a locale name ("cs_CZ.UTF-8" gives "CZ").
+// The territory of a locale name ("cs_CZ.UTF-8" gives "CZ", "de" gives
+// "DE", "C.UTF-8" none).
 wxString TerritoryOfLocaleName(const wxString& name);
 // The territory of this process's locale variables.
 wxString LocaleTerritory();
@@ -32,10 +40,9 @@ int CountryIdOfTerritory(const wxString& dataFile, const wxString& territory);
 // The same in a data tree read already.
 int CountryIdOfTerritory(const tools::DataNode& root, const wxString& territory);
 
-// Loads the database from the data file and, for a non-zero country,
-// makes that country's locale the process-wide one
-// (tools::loadLocaleCountryInformations). The result and every exception
-// are dropped: a missing or damaged file changes nothing and shows
-// nothing. Returns the country id it was loaded with (0 also when reading
-// failed).
+// Loads the database from the data file and makes the territory's
+// country's locale the process-wide one (tools::loadLocaleCountryInformations),
+// or, without a country, the database's neutral locale. Every exception is
+// dropped: a missing or damaged file changes nothing and shows nothing.
+// Returns the country id it was loaded with (0 also when reading failed).
 int LoadLanguageData(const wxString& dataFile, const wxString& territory);

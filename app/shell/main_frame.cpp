@@ -396,15 +396,16 @@ void CMainFrame::OnOptions(wxCommandEvent&) {
   dialog.ShowModal();
 }
 
+void CMainFrame::OpenInBrowser(const wxString& address) {
+  Environment& environment = GetEnvironment();
+  const bool opened =
+      environment.openInBrowser ? environment.openInBrowser(address) : OpenInDesktopBrowser(address);
+  if (!opened) ShowBrowserStartFailedMessage(address, this);
+}
+
 void CMainFrame::OnHelp(wxCommandEvent&) {
   const wxString index = utl::GetModuleFolder() + "help/index.html";
-  const wxString address = "file://" + wxURI(index).BuildURI();
-  Environment& environment = GetEnvironment();
-  if (environment.openInBrowser) {
-    environment.openInBrowser(address);
-  } else {
-    OpenInDesktopBrowser(address);
-  }
+  OpenInBrowser("file://" + wxURI(index).BuildURI());
 }
 
 wxString CMainFrame::FeedbackAddress(const wxString& site) {
@@ -424,12 +425,7 @@ wxString CMainFrame::GetMakerSite() {
 void CMainFrame::OnFeedback(wxCommandEvent&) {
   const wxString address = FeedbackAddress(GetMakerSite());
   if (address.empty()) return;
-  Environment& environment = GetEnvironment();
-  if (environment.openInBrowser) {
-    environment.openInBrowser(address);
-  } else {
-    OpenInDesktopBrowser(address);
-  }
+  OpenInBrowser(address);
 }
 
 void CMainFrame::OnNewTabCommand(wxCommandEvent&) {

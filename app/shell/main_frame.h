@@ -292,6 +292,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   void OnOptions(wxCommandEvent& event);
   void OnHelp(wxCommandEvent& event);
   void OnFeedback(wxCommandEvent& event);
+  // Opens address in the desktop's browser (Environment::openInBrowser);
+  // when the browser cannot be started, a box names the address.
+  void OpenInBrowser(const wxString& address);
 
   // The Feedback address for a site ("<site>/en/contact"); empty unless the
   // site is an http or https address.

@@ -136,6 +136,7 @@ const Entry kEntries[] = {
     {819, L"The file \"%1\" could not be read."},
     {820, L"The file \"%1\" could not be saved."},
     {821, L"The text cannot be written in the charset %1. Nothing was saved."},
+    {822, L"The system's browser could not be started to open %1."},
     {32770, L"Create a new tab\nNew Tab (Ctrl+T)"},
     {32773, L"Go to the page\u2026\nGo"},
     {32774, L"Click to go back\nBack (Alt+Left)"},

@@ -6,6 +6,7 @@
 // failed save keep every tab and the window.
 #include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <wx/aui/auibook.h>
 #include <wx/fdrepdlg.h>
 #include <wx/log.h>
 
@@ -356,6 +357,63 @@ class EditorFrameTest : public DisplayTest {
     for (std::size_t open = ShownMenus().size(); open > 0; open = ShownMenus().size())
       if (!qv_test::xdo("key Escape") || !Pump([&] { return ShownMenus().size() < open; })) return false;
     return true;
+  }
+
+  // The strip that shows tab, and the tab's index in it.
+  wxAuiTabCtrl* StripOf(int tab, int* index) const {
+    wxAuiTabCtrl* strip = nullptr;
+    wxWindow* page = Tabs()->GetTabControl()->GetPage(static_cast<size_t>(tab));
+    return Tabs()->GetTabControl()->FindTab(page, &strip, index) ? strip : nullptr;
+  }
+  // The part of tab a pointer reaches in its strip (strip coordinates): the
+  // points across the strip that hit it, clear of the strip's buttons and
+  // inside the strip. Empty when the tab is out of view.
+  wxRect ReachableTab(int tab) const {
+    int index = -1;
+    wxAuiTabCtrl* strip = StripOf(tab, &index);
+    if (strip == nullptr || !strip->IsShownOnScreen()) return wxRect();
+    const wxRect drawn = strip->GetPage(static_cast<size_t>(index)).rect;
+    const int y = drawn.y + drawn.height / 2;
+    wxWindow* page = Tabs()->GetTabControl()->GetPage(static_cast<size_t>(tab));
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < strip->GetClientSize().x; ++x) {
+      wxWindow* hit = nullptr;
+      wxAuiTabContainerButton* button = nullptr;
+      if (strip->ButtonHitTest(x, y, &button) || !strip->TabHitTest(x, y, &hit) || hit != page) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    return first < 0 ? wxRect() : wxRect(first, drawn.y, last - first + 1, drawn.height);
+  }
+  // Whether the whole of tab is in view.
+  bool TabInView(int tab) const {
+    int index = -1;
+    wxAuiTabCtrl* strip = StripOf(tab, &index);
+    if (strip == nullptr) return false;
+    const int width = strip->GetPage(static_cast<size_t>(index)).rect.width;
+    // The drawn tab may overlap its neighbour by a pixel or two.
+    return width > 0 && ReachableTab(tab).width >= width - 4;
+  }
+  // The screen point in the middle of what a pointer reaches of tab.
+  std::optional<wxPoint> TabPoint(int tab) const {
+    int index = -1;
+    wxAuiTabCtrl* strip = StripOf(tab, &index);
+    const wxRect reach = ReachableTab(tab);
+    if (strip == nullptr || reach.IsEmpty()) return std::nullopt;
+    return strip->ClientToScreen(wxPoint(reach.x + reach.width / 2, reach.y + reach.height / 2));
+  }
+  // Clicks tab as a person does: "click 1", "click --repeat 2 1" ...
+  bool ClickTab(int tab, const std::string& click) {
+    const std::optional<wxPoint> at = TabPoint(tab);
+    if (!at) return false;
+    NextFrame(holder_.frame);
+    return qv_test::xdo(qv_test::pointer_to(at->x, at->y) + " " + click);
+  }
+  std::vector<wxString> Captions() const {
+    std::vector<wxString> captions;
+    for (int tab = 0; tab < Tabs()->GetTabCount(); ++tab) captions.push_back(Caption(tab));
+    return captions;
   }
 
   qv_test::temp_dir dir_;
@@ -715,6 +773,117 @@ TEST_F(EditorFrameTest, KeysInTheTextAndTheCaptionsOfModifiedAndSavedTabs) {
   EditorKeyUnhandled = 0;
   ASSERT_TRUE(KeyAndWait("a"));
   EXPECT_EQ(EditorKeyUnhandled, 1);
+}
+
+// A double click, a middle click and the tab menu's "Close" each close the
+// tab they are on, and only that one; the menu closed without a choice
+// closes nothing.
+TEST_F(EditorFrameTest, ADoubleClickAMiddleClickOrTheTabMenuClosesThatTab) {
+  ShowAndActivate();
+  for (int i = 0; i < 4; ++i) Tabs()->NewDocument();
+  ASSERT_TRUE(Pump([&] { return TabPoint(3).has_value(); }));
+  using Names = std::vector<wxString>;
+  ASSERT_TRUE(ClickTab(1, "click --repeat 2 --delay 60 1"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabCount() == 3; })) << "a double click";
+  EXPECT_EQ(Captions(), (Names{"  Untitled1  ", "  Untitled3  ", "  Untitled4  "}));
+
+  ASSERT_TRUE(Pump([&] { return TabPoint(2).has_value(); }));
+  ASSERT_TRUE(ClickTab(2, "click 2"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabCount() == 2; })) << "a middle click";
+  EXPECT_EQ(Captions(), (Names{"  Untitled1  ", "  Untitled3  "}));
+
+  // The tab menu runs a loop of its own: it is read and answered with keys
+  // as it opens.
+  auto menus = std::make_shared<std::vector<std::vector<wxString>>>();
+  auto answer = std::make_shared<std::string>();
+  auto closed = std::make_shared<int>(0);
+  Tabs()->Bind(wxEVT_MENU_CLOSE, [closed](wxMenuEvent& event) {
+    event.Skip();
+    ++*closed;
+  });
+  Tabs()->Bind(wxEVT_MENU_OPEN, [menus, answer](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() == nullptr) return;
+    menus->push_back(Labels(event.GetMenu()));
+    qv_test::xdo(*answer);
+  });
+  ASSERT_TRUE(Pump([&] { return TabPoint(0).has_value(); }));
+  *answer = "key Escape";
+  ASSERT_TRUE(ClickTab(0, "click 3"));
+  ASSERT_TRUE(Pump([&] { return *closed == 1; })) << "the tab menu";
+  EXPECT_EQ(menus->back(), (Names{"Close"}));
+  Settle();
+  EXPECT_EQ(Tabs()->GetTabCount(), 2) << "a menu closed without a choice";
+
+  *answer = "key Down Return";
+  ASSERT_TRUE(ClickTab(0, "click 3"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabCount() == 1; })) << "the tab menu's Close";
+  EXPECT_EQ(Captions(), (Names{"  Untitled3  "}));
+}
+
+// Eight documents in an 800-pixel editor do not fit its strip: each tab
+// opened is active and wholly in view, the strip offers scroll buttons and
+// a list of every tab, a tab chosen from the list comes into view, and
+// Ctrl+Page Up, Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+Page Down step through
+// the tabs, wrapping at the ends, each keeping the active tab in view and
+// the keyboard in its text.
+TEST_F(EditorFrameTest, EveryTabCanBeReachedAndTheKeysSwitchTabs) {
+  ShowAndActivate();
+  holder_.frame->SetSize(800, 500);
+  ASSERT_TRUE(Pump([&] { return holder_.frame->GetSize().x == 800; }));
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(i);
+    Tabs()->OpenFromBytes("<p>" + std::to_string(i) + "</p>", L"UTF-8",
+                          wxString::Format("a-long-document-name-%d.html", i));
+    ASSERT_EQ(Tabs()->GetTabControl()->GetSelection(), i - 1);
+    EXPECT_TRUE(Pump([&] { return TabInView(i - 1); })) << "the tab just opened is in view";
+  }
+  int index = -1;
+  wxAuiTabCtrl* strip = StripOf(0, &index);
+  ASSERT_NE(strip, nullptr);
+  EXPECT_FALSE(TabInView(0)) << "the first tab is out of view once the last is active";
+  // The strip's buttons, by what they do, and where each is.
+  std::map<int, wxPoint> buttons;
+  for (int x = 0; x < strip->GetClientSize().x; ++x) {
+    wxAuiTabContainerButton* button = nullptr;
+    if (strip->ButtonHitTest(x, strip->GetClientSize().y / 2, &button) &&
+        (button->curState & wxAUI_BUTTON_STATE_HIDDEN) == 0)
+      buttons[button->id] = strip->ClientToScreen(button->rect.GetPosition() + button->rect.GetSize() / 2);
+  }
+  EXPECT_TRUE(buttons.count(wxAUI_BUTTON_LEFT) && buttons.count(wxAUI_BUTTON_RIGHT)) << "scroll buttons";
+  ASSERT_TRUE(buttons.count(wxAUI_BUTTON_WINDOWLIST)) << "the list of the tabs";
+
+  // The list runs a loop of its own: it is read and answered with keys as
+  // it opens (Down Return: its first entry).
+  auto listed = std::make_shared<std::vector<wxString>>();
+  strip->Bind(wxEVT_MENU_OPEN, [listed](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() == nullptr || !listed->empty()) return;
+    *listed = Labels(event.GetMenu());
+    qv_test::xdo("key Down Return");
+  });
+  const wxPoint list = buttons[wxAUI_BUTTON_WINDOWLIST];
+  NextFrame(holder_.frame);
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(list.x, list.y) + " click 1"));
+  ASSERT_TRUE(Pump([&] { return Tabs()->GetTabControl()->GetSelection() == 0; })) << "chosen from the list";
+  ASSERT_EQ(listed->size(), 8u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ((*listed)[i].Strip(wxString::both), Caption(i).Strip(wxString::both));
+  EXPECT_TRUE(Pump([&] { return TabInView(0); }));
+
+  const struct {
+    const char* key;
+    int tab;
+  } steps[] = {{"ctrl+Prior", 7},     {"ctrl+Tab", 0},  {"ctrl+Tab", 1},  {"ctrl+shift+Tab", 0},
+               {"ctrl+shift+Tab", 7}, {"ctrl+Next", 0}, {"ctrl+Next", 1}, {"ctrl+Prior", 0}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key);
+    ASSERT_TRUE(KeyAndWait(step.key));
+    ASSERT_TRUE(Pump([&] { return Tabs()->GetTabControl()->GetSelection() == step.tab; }))
+        << Tabs()->GetTabControl()->GetSelection();
+    EXPECT_TRUE(Pump([&] { return TabInView(step.tab); }));
+    EXPECT_TRUE(Pump([&] { return Tabs()->GetEditorView(step.tab)->GetRichEditCtrl()->HasFocus(); }));
+  }
+  EXPECT_EQ(Text(Tabs()->GetEditorView(0)), "<p>1</p>") << "the keys typed nothing";
 }
 
 // Escape closes as the close box does: with the save question, Cancel

@@ -180,6 +180,26 @@ TEST_F(EditorViewTest, ModifiedStateFollowsTheSavePoint) {
   EXPECT_FALSE(view_->IsModified());
 }
 
+// A change of the text sends nothing up through the view and its window
+// (a Replace All of many matches, and its Undo, would send an event for
+// every one): the save point alone tells the view of its modified state.
+TEST_F(EditorViewTest, ChangesOfTheTextSendNoEventPerChange) {
+  view_->SetContent("<p>a</p><p>b</p><p>c</p>", L"UTF-8");
+  int perChange = 0;
+  const auto count = [&perChange](wxCommandEvent& event) {
+    event.Skip();
+    ++perChange;
+  };
+  frame_->Bind(wxEVT_STC_MODIFIED, count);
+  frame_->Bind(wxEVT_STC_CHANGE, count);
+  view_->changes.clear();
+  EXPECT_EQ(view_->ReplaceAll("p>", "div>", wxFR_MATCHCASE), 6);
+  edit_->Undo();
+  edit_->AppendText("x");
+  EXPECT_EQ(perChange, 0);
+  EXPECT_EQ(view_->changes, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(EditorViewTest, AFileThatCannotBeOpenedLeavesTheViewAndSaysWhy) {
   view_->SetContent("kept", L"windows-1252");
   std::error_code why;

@@ -618,6 +618,26 @@ TEST_F(MainFrameDisplayTest, HelpAndFeedbackOpenTheirAddressesInTheDesktopBrowse
   frame->ProcessWindowEvent(feedback);
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1], "http://127.0.0.1:8123/en/contact");
+
+  // A browser that cannot be started: a box names the address.
+  CMainFrame::GetEnvironment().openInBrowser = [&](const wxString& address) {
+    opened.push_back(address);
+    return false;
+  };
+  for (wxCommandEvent* command : {&help, &feedback}) {
+    std::string said;
+    qv_test::modal_script script({qv_test::modal_script::Step("Quenvar", [&said](GtkWindow* box) {
+      gchar* text = nullptr;
+      g_object_get(box, "text", &text, nullptr);
+      said = text != nullptr ? text : "";
+      g_free(text);
+      return qv_test::click_response(box, GTK_RESPONSE_OK);
+    })});
+    frame->ProcessWindowEvent(*command);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(said, "The system's browser could not be started to open " + opened.back().utf8_string() + ".");
+  }
+  EXPECT_EQ(opened.size(), 4u);
 }
 
 // The project manager reached through the main window's own button, as a
