@@ -160,6 +160,14 @@ void CQVView::SetBaseOffsetY(int y) {
   ShowBaseOffsetY();
 }
 
+void CQVView::MoveContentTo(const wxPoint& offset) {
+  SetContentOffset(offset);
+  SetBaseOffset(offset);
+  UpdatePositionAndSize();
+  ShowBaseOffsetX();
+  ShowBaseOffsetY();
+}
+
 void CQVView::ShowBaseOffsetX() {
   if (auto* frame = dynamic_cast<CQVFrame*>(GetParentFrame()))
     frame->SetToolBarText1(IntToString(baseOffset_.x));

@@ -117,6 +117,9 @@ class CQVView : public CExView, public virtual IQVView {
   // A new base y: the content, the offset and the frame's second tool-bar
   // field follow.
   void SetBaseOffsetY(int y);
+  // A new base offset on both axes: the content, the offset and both
+  // tool-bar fields follow.
+  void MoveContentTo(const wxPoint& offset);
   // The base offset's x (y) into the frame's first (second) tool-bar
   // field, when the view's frame is a workspace frame.
   void ShowBaseOffsetX();
