@@ -247,8 +247,12 @@ bool PlugRunHookListener::OnKey(unsigned virtualKey, unsigned flags) {
   if (leftAlt && down && virtualKey == vk::f4) return false;
   if (!ctrl || !down) return true;
   switch (virtualKey) {
+    // The page's: a word to the side, or a text field's start and end
+    // (the page's top and end outside one).
     case vk::left:
     case vk::right:
+    case vk::home:
+    case vk::end:
       return true;
     case vk::a:
     case vk::y:

@@ -14,8 +14,8 @@
 //
 // What the plugin sees: wheel, right and middle buttons never; the left
 // button only outside pan mode; moves except while a pan drags; keys except
-// Alt+F4 and Ctrl combinations other than Ctrl+Left, Ctrl+Right and Ctrl+A,
-// Ctrl+Y, Ctrl+Z without left Alt or Shift. Ctrl+C, Ctrl+V and Ctrl+X are
+// Alt+F4 and Ctrl combinations other than Ctrl+Left, Ctrl+Right, Ctrl+Home,
+// Ctrl+End and Ctrl+A, Ctrl+Y, Ctrl+Z without left Alt or Shift. Ctrl+C, Ctrl+V and Ctrl+X are
 // carried out through the plugin's ClipboardAction instead. Key-up always
 // passes.
 //
@@ -75,7 +75,7 @@ unsigned key_event_flags(unsigned hookFlags);
 
 // Virtual keys the listener looks at.
 namespace vk {
-constexpr unsigned left = 0x25, right = 0x27, f4 = 0x73, f6 = 0x75;
+constexpr unsigned end = 0x23, home = 0x24, left = 0x25, right = 0x27, f4 = 0x73, f6 = 0x75;
 constexpr unsigned a = 0x41, c = 0x43, d = 0x44, l = 0x4C, v = 0x56, x = 0x58, y = 0x59, z = 0x5A;
 }  // namespace vk
 

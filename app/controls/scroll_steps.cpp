@@ -55,6 +55,14 @@ bool WheelStepPosition(int direction, int pos, int limit, int& newPos) {
   return true;
 }
 
+int KeptScrollPosition(int position, int remembered, int current, int documentExtent) {
+  if (documentExtent <= 0 || remembered <= 0) return position;
+  const int limitBefore = std::max(documentExtent - remembered, 0);
+  const int limit = std::max(documentExtent - current, 0);
+  if (position > 0 && position >= limitBefore) return limit;
+  return std::clamp(position, 0, limit);
+}
+
 int WheelNotches::Add(int rotation) {
   if ((rotation > 0 && sum_ < 0) || (rotation < 0 && sum_ > 0)) sum_ = 0;
   sum_ += rotation;

@@ -68,6 +68,14 @@ bool KeyScrollStepFor(int virtualKey, bool ctrl, bool alt, bool shift, KeyScroll
 // kept inside [0, limit].
 int KeyScrollPosition(int code, int pos, int page, int limit);
 
+// Where a scroll position goes on one axis when the pane's extent there
+// changes from remembered to current (a pane folded, floated, docked or
+// resized), over a document documentExtent long: the place on the page at
+// the pane's start stays there, and a pane that showed the document's end
+// shows it still; always within 0 .. the new limit. Without a measured
+// document or a remembered extent the position stays as it is.
+int KeptScrollPosition(int position, int remembered, int current, int documentExtent);
+
 // Adds up wheel rotations (wxMouseEvent::GetWheelRotation, kWheelNotch per
 // notch of a wheel, smaller amounts from a touchpad) to whole notches. A
 // rotation against the direction of what is kept starts the sum afresh.

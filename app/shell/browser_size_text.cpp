@@ -4,14 +4,21 @@ BrowserSizeValue ParseBrowserSize(const wxString& text, int maximum) {
   BrowserSizeValue result;
   long long number = 0;
   bool over = false;
+  bool digits = false;
+  bool negative = false;
   for (wxUniChar c : text) {
+    if (c == '-' && !digits) negative = true;
     if (c < '0' || c > '9') continue;
+    digits = true;
     if (over) continue;
     number = number * 10 + (c.GetValue() - '0');
     // Once past the maximum the number only grows: stop before it can wrap.
     if (number > maximum) over = true;
   }
-  if (over) {
+  if (negative && number > 0) {
+    result.value = 0;
+    result.clamped = true;
+  } else if (over) {
     result.value = maximum;
     result.clamped = true;
   } else {

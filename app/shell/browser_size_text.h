@@ -16,14 +16,17 @@ constexpr int kBrowserHeightMax = 8000;
 
 struct BrowserSizeValue {
   int value = 0;
-  // The text's number lay outside 0 .. maximum: the edit shows value again.
+  // The text's number lay outside 0 .. maximum: the edit shows value again,
+  // the size in force.
   bool clamped = false;
 };
 
 // Every character that is not a decimal digit 0-9 is dropped ("1 024 px"
-// reads 1024, "12ab3" 123); no digits read 0. A number above maximum,
-// however many digits it has, reads maximum: the digits saturate instead
-// of overflowing.
+// reads 1024, "12ab3" 123); no digits read 0. A minus sign before the
+// first digit makes the number negative, below the range: it reads 0,
+// clamped ("-5" is not 5, a page narrower than its scroll bar). A number
+// above maximum, however many digits it has, reads maximum: the digits
+// saturate instead of overflowing.
 BrowserSizeValue ParseBrowserSize(const wxString& text, int maximum);
 
 struct BrowserSizePreset {

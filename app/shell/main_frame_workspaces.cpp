@@ -359,7 +359,8 @@ void CMainFrame::RestoreDesignWorkspace() {
       ToggleDesignPane(ID_IMAGE_PANE);
       // A picture that is gone leaves the pane empty, without a message.
       if (CQVWorkspaceDesignImageView* image = design->GetImageView())
-        if (!state.imageFile.empty()) image->Load(state.imageFile, false);
+        if (!state.imageFile.empty() && image->Load(state.imageFile, false))
+          image->MoveContentTo(state.imageOffset);
     } else {
       ToggleDesignPane(static_cast<int>(ID_BROWSER_FIRST) + entry.engine);
     }

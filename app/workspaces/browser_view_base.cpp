@@ -650,7 +650,6 @@ void CQVBrowserViewBase::OnEngineKey(int virtualKey, int flags) {
 
 void CQVBrowserViewBase::ScrollByEngineKey(int virtualKey, const int keys[3]) {
   CQVContext::Impl::Data* data = GetContextData(GetWorkspaceKey());
-  if (data->settings->automaticSize == 0) return;
   KeyScrollStep step;
   if (!KeyScrollStepFor(virtualKey, keys[0] != 0, keys[1] != 0, keys[2] != 0, step)) return;
   if (PageFocusTakesKeys()) return;

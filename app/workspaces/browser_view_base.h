@@ -49,11 +49,15 @@
 // Keys typed inside the engine (WM_QV_ENGINE_KEYEVENT) become the engine
 // key messages (key_message_handler.h) offered to this view and then to
 // each parent window that takes key messages, until one uses them; Alt+F4
-// closes the main window. With the workspace's automatic size the engine's
-// browser is as tall as its page and cannot scroll it: a scrolling key
-// nothing used (scroll_steps.h: the arrows, Page Up and Down, Home and End)
-// moves the views' own scrolling, as the wheel does, unless the page's
-// focus takes it (a text field keeps its Home, End and arrows).
+// closes the main window. A scrolling key nothing used (scroll_steps.h: the
+// arrows, Page Up and Down, Home and End) moves the views' own scrolling,
+// as the wheel does, unless the page's focus takes it (a text field keeps
+// its Home, End and arrows). So it is whatever the browser's height: with
+// the workspace's automatic size the browser is as tall as its page and
+// cannot scroll it; with a fixed height a page shorter than the browser
+// cannot either, and a page taller than it scrolls itself to its top or
+// end with Home or End, where the views then show the browser's top or
+// end.
 //
 // Guides: nothing the view paints can cover the engine's window, which is
 // another process's X window inside the socket; the guide lines over the

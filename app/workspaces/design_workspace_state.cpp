@@ -1,6 +1,7 @@
 #include "app/workspaces/design_workspace_state.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -14,6 +15,16 @@ wxString PaneEntryName(int cell) {
 // Whether a pane of the same kind (and engine) is in the list already.
 bool Listed(const std::vector<DesignWorkspaceState::Pane>& panes, const DesignWorkspaceState::Pane& pane) {
   return std::find(panes.begin(), panes.end(), pane) != panes.end();
+}
+
+// An offset's entry; 0 when it is missing or no number of the int range.
+int ReadOffset(const DesignWorkspaceState::Reader& read, const char* entry) {
+  wxString text;
+  long value = 0;
+  if (!read(DesignWorkspaceState::kSection, entry, text) || !text.ToLong(&value) || value < INT_MIN ||
+      value > INT_MAX)
+    return 0;
+  return static_cast<int>(value);
 }
 
 }  // namespace
@@ -34,7 +45,10 @@ DesignWorkspaceState DesignWorkspaceState::FromLayout(
         state.panes.size() < static_cast<std::size_t>(CQVDesignLayout::kCellCount))
       state.panes.push_back(pane);
   }
-  if (layout.image.IsOk()) state.imageFile = layout.filePath;
+  if (layout.image.IsOk()) {
+    state.imageFile = layout.filePath;
+    state.imageOffset = layout.imageOffset;
+  }
   return state;
 }
 
@@ -80,6 +94,7 @@ DesignWorkspaceState DesignWorkspaceState::Read(const Reader& read) {
   }
   wxString file;
   if (read(kSection, "ImageFile", file)) state.imageFile = file;
+  state.imageOffset = wxPoint(ReadOffset(read, "ImageOffsetX"), ReadOffset(read, "ImageOffsetY"));
   return state;
 }
 
@@ -92,4 +107,6 @@ void DesignWorkspaceState::Write(const Writer& write) const {
     write(kSection, PaneEntryName(static_cast<int>(cell)), value);
   }
   write(kSection, "ImageFile", imageFile);
+  write(kSection, "ImageOffsetX", wxString::Format("%d", imageOffset.x));
+  write(kSection, "ImageOffsetY", wxString::Format("%d", imageOffset.y));
 }

@@ -2,7 +2,7 @@
 
 // What of a Design workspace is kept between runs: its panes in cell order
 // (engines by their names, which outlive the engine list's order, and the
-// image pane) and the design picture's file. The main frame keeps the
+// image pane) and the design picture's file with its offset. The main frame keeps the
 // current tab's when the main window closes and gives it back to the first
 // tab's Design workspace when that is first shown.
 //
@@ -14,12 +14,15 @@
 //
 // In the profile (section kSection): "PaneCount" and "Pane0" to "Pane3",
 // each "image" or "engine:" and the engine's name; "ImageFile" the
-// picture's path (empty without one). A pane of an engine that is no longer
+// picture's path (empty without one), "ImageOffsetX" and "ImageOffsetY"
+// where the picture was moved to (0 without one; a value that does not
+// read as a number reads 0). A pane of an engine that is no longer
 // there, a second pane of one engine or a second image pane, a value that
 // does not read and anything beyond the fourth cell are left out.
 //
 // Pure: any one thread.
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -41,6 +44,8 @@ struct DesignWorkspaceState {
   std::vector<Pane> panes;
   // The design picture's file; empty without one.
   wxString imageFile;
+  // The picture's offset in its pane, kept with the picture.
+  wxPoint imageOffset;
   // Whether anything was kept at all (a first start has nothing).
   bool kept = false;
 

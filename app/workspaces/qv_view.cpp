@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/controls/gdi_helpers.h"
+#include "app/controls/scroll_steps.h"
 #include "app/utl/private_message.h"
 #include "app/workspaces/context.h"
 #include "app/workspaces/guide_lines.h"
@@ -133,17 +134,17 @@ void CQVView::RestoreScrollAfterSize() {
   GetContextData(key_)->lists.views.GetRememberedScroll(x, y, width, height);
   const wxSize client = GetViewClientSizeKept();
   const wxSize document = GetDocumentSize();
-  // One axis: the remembered position scaled from the remembered client
-  // extent to the current one.
-  auto rescale = [](int position, int remembered, int current, int documentExtent) {
-    if (current != remembered && documentExtent > 0) {
-      position = current * position / remembered;
-      if (current + position > documentExtent) position = 0;
-    }
-    return position;
-  };
-  if (x != GetScrollPosX() && width != 0) ScrollToX(rescale(x, width, client.x, document.x));
-  if (y != GetScrollPosY() && height != 0) ScrollToY(rescale(y, height, client.y, document.y));
+  // The place on the page stays in the pane (scroll_steps.h): also where
+  // the view kept its position itself, as it does at the page's end when
+  // the pane grows shorter.
+  if (width != 0) {
+    const int kept = KeptScrollPosition(x, width, client.x, document.x);
+    if (kept != GetScrollPosX()) ScrollToX(kept);
+  }
+  if (height != 0) {
+    const int kept = KeptScrollPosition(y, height, client.y, document.y);
+    if (kept != GetScrollPosY()) ScrollToY(kept);
+  }
 }
 
 wxPoint CQVView::GetZoomedBaseOffset() const {
@@ -157,6 +158,14 @@ void CQVView::SetBaseOffsetY(int y) {
   SetContentOffset(point);
   SetBaseOffset(point);
   UpdatePositionAndSize();
+  ShowBaseOffsetY();
+}
+
+void CQVView::MoveContentTo(const wxPoint& offset) {
+  SetContentOffset(offset);
+  SetBaseOffset(offset);
+  UpdatePositionAndSize();
+  ShowBaseOffsetX();
   ShowBaseOffsetY();
 }
 

@@ -101,9 +101,10 @@ class CQVView : public CExView, public virtual IQVView {
   CQVRulers* GetRulers() const { return rulers_; }
   // The zoom of the workspace reaches the content; nothing here.
   virtual void ApplyZoom() {}
-  // After a size change: the position the view list remembers, rescaled to
-  // the new client size (0 when the pane would pass the document's end),
-  // on each axis whose remembered position differs from the view's.
+  // After a size change: the position the view list remembers, kept for
+  // the new client size (KeptScrollPosition, scroll_steps.h: the same
+  // place on the page, the document's end still shown when it was), on
+  // each axis where that is not the view's position.
   virtual void RestoreScrollAfterSize();
   // The content takes the workspace's browser size; nothing here.
   virtual void ApplyBrowserSize() {}
@@ -117,6 +118,9 @@ class CQVView : public CExView, public virtual IQVView {
   // A new base y: the content, the offset and the frame's second tool-bar
   // field follow.
   void SetBaseOffsetY(int y);
+  // A new base offset on both axes: the content, the offset and both
+  // tool-bar fields follow.
+  void MoveContentTo(const wxPoint& offset);
   // The base offset's x (y) into the frame's first (second) tool-bar
   // field, when the view's frame is a workspace frame.
   void ShowBaseOffsetX();

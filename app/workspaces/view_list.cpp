@@ -16,11 +16,6 @@ int WithinLimit(int value, int limit) {
   return std::max(0, std::min(value, limit));
 }
 
-// Whole-pixel proportion value * size / oldSize, truncated toward zero.
-int Rescale(int value, int size, int oldSize) {
-  return static_cast<int>(static_cast<long long>(value) * size / oldSize);
-}
-
 }  // namespace
 
 void CQVViewList::Add(IQVView* view) {
@@ -173,18 +168,8 @@ void CQVViewList::RescaleScroll() {
   if (views_.empty()) return;
   const wxSize client = views_[0]->GetViewClientSize();
   const wxSize document = views_[0]->GetDocumentSize();
-  // Without a measured document or a remembered pane size the position is
-  // kept as it is.
-  int x = scrollX_;
-  if (document.x > 0 && clientWidth_ != 0) {
-    x = Rescale(scrollX_, client.x, clientWidth_);
-    if (client.x + x > document.x) x = 0;
-  }
-  int y = scrollY_;
-  if (document.y > 0 && clientHeight_ != 0) {
-    y = Rescale(scrollY_, client.y, clientHeight_);
-    if (client.y + y > document.y) y = 0;
-  }
+  const int x = KeptScrollPosition(scrollX_, clientWidth_, client.x, document.x);
+  const int y = KeptScrollPosition(scrollY_, clientHeight_, client.y, document.y);
   SyncScrollX(x);
   SyncScrollY(y);
 }

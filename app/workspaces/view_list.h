@@ -13,8 +13,8 @@
 //
 // The list remembers the last scroll position given to SyncScrollX and
 // SyncScrollY (0 = none) with the first view's client size at that time, so
-// that RescaleScroll can keep the position proportional when the panes
-// change size.
+// that RescaleScroll can keep the place on the page when the panes change
+// size.
 //
 // Locking: every operation holds the list's recursive lock from entry to
 // return, calls into views included, so a broadcast is atomic against Add
@@ -89,9 +89,10 @@ class CQVViewList {
   // synchronized workspace moves along). Nothing when no view qualifies or
   // the step would not move it.
   void ScrollByStep(IQVView* source, bool horizontal, int code);
-  // Rescales the remembered position to the first view's client size
-  // (0 when the pane would pass the document's end) and scrolls every view
-  // there (SyncScrollX, SyncScrollY).
+  // The remembered position kept for the first view's client size now
+  // (KeptScrollPosition, scroll_steps.h: the same place on the page, the
+  // document's end still shown when it was) and every view scrolled there
+  // (SyncScrollX, SyncScrollY).
   void RescaleScroll();
   // Forgets a remembered position and scrolls every view to 0 on that axis;
   // an axis with nothing remembered is left alone.

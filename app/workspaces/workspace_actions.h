@@ -60,7 +60,7 @@ void NotifyAddressBarUrl(const wxString& url);
 
 // With automatic size on, forgets the measured page size (the main frame's
 // timer measures again); otherwise every view gets the largest document
-// size and, with synchronized scrolling, the scroll position is rescaled.
+// size and, with synchronized scrolling, the scroll position keeps its place.
 void RelayoutCurrentWorkspace();
 
 // Every browser view of the current workspace gets the workspace's browser

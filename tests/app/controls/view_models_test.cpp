@@ -125,6 +125,30 @@ TEST(ScrollStepsTest, KeysTakeTheirBarsStepsInsideTheRange) {
   EXPECT_EQ(0, KeyScrollPosition(SB_PAGEDOWN, 0, 250, 0));
 }
 
+// A tall page (69,000 pixels) in a pane that gets more or less room: the
+// place on the page is kept, the page's end stays in view.
+TEST(ScrollStepsTest, APanesNewRoomKeepsThePlaceOnThePage) {
+  const struct {
+    const char* name;
+    int position, remembered, current, document;
+    int want;
+  } cases[] = {
+      {"at the end, the pane grows (folded, floated)", 68400, 600, 900, 69000, 68100},
+      {"at the end, the pane shrinks (unfolded, docked)", 68100, 900, 600, 69000, 68400},
+      {"halfway, the pane grows", 34500, 600, 900, 69000, 34500},
+      {"halfway, the pane shrinks", 34500, 900, 600, 69000, 34500},
+      {"at the top", 0, 600, 900, 69000, 0},
+      {"near the end, the pane grows past it", 68300, 600, 900, 69000, 68100},
+      {"the page now fits the pane", 300, 600, 1200, 900, 0},
+      {"nothing remembered", 500, 0, 900, 69000, 500},
+      {"no page measured", 500, 600, 900, 0, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, KeptScrollPosition(c.position, c.remembered, c.current, c.document));
+  }
+}
+
 TEST(ScrollStepsTest, TouchpadDeltasAddUpToNotches) {
   WheelNotches notches;
   EXPECT_EQ(0, notches.Add(40));

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(BrowserSizeTextTest, DigitsAreKeptAndTheNumberSaturatesAtTheMaximum) {
+TEST(BrowserSizeTextTest, DigitsAreKeptAndTheNumberIsClampedToItsRange) {
   const struct {
     const char* text;
     int maximum;
@@ -21,7 +21,15 @@ TEST(BrowserSizeTextTest, DigitsAreKeptAndTheNumberSaturatesAtTheMaximum) {
       {"1 024 px", 8000, 1024, false},
       {"", 4000, 0, false},
       {"px", 8000, 0, false},
-      {"-300", 4000, 300, false},
+      // A sign before the digits is a number below the range, not the
+      // digits alone.
+      {"-300", 4000, 0, true},
+      {"-5", 4000, 0, true},
+      {" - 5 px", 8000, 0, true},
+      {"-99999999999999999999", 4000, 0, true},
+      {"-0", 4000, 0, false},
+      {"-", 4000, 0, false},
+      {"5-3", 4000, 53, false},
       {"0000000000000000000000042", 4000, 42, false},
       // Far past any integer type: clamped, never wrapped to a small or
       // negative value.

@@ -39,6 +39,8 @@ constexpr int kPageLeft = 22, kPageTop = 71;
 // pane (its first button) from a cell's corner.
 constexpr int kTitleHeight = 13;
 constexpr int kOpenX = 10, kOpenY = kTitleHeight + (kPageTop - 20 - kTitleHeight) / 2;
+// The image pane tool bar's X and Y fields, on the Open button's row.
+constexpr int kOffsetXFieldX = 157, kOffsetYFieldX = 215;
 // The empty cell's grey, the rulers' background, the guides' red and the
 // crash text's ground (the test engine's header band is the session's
 // kTestBand).
@@ -224,6 +226,16 @@ class DesignWorkspaceProgramTest : public qv_test::ProgramSession {
     ASSERT_TRUE(xdo({"type", "--delay", "2", picture}));
     ASSERT_TRUE(xdo({"key", "Return"}));
     ASSERT_TRUE(qv_test::eventually([&] { return !chooserShown(); }, 60000ms)) << "the file chooser stays";
+  }
+
+  // Types a number into a tool bar field of a cell's pane (x from the
+  // cell's left, on the Open button's row) and applies it with Enter.
+  void TypeIntoToolBar(int cell, int x, const std::string& number) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + CellLeft(cell) + x),
+                     std::to_string(y_ + CellTop(cell) + kOpenY), "click", "--repeat", "3", "1"}));
+    ASSERT_TRUE(xdo({"type", "--delay", "2", number}));
+    ASSERT_TRUE(xdo({"key", "Return"}));
   }
 
   qv_test::scoped_env twoEngines{
@@ -567,8 +579,8 @@ TEST_F(DesignWorkspaceProgramTest, TheDesignImageOpenedAloneLinesUpWithWebKitAnd
 }
 
 // The panes shown when the program closed and the design picture come back
-// at the next start, in their cells; an engine the next start does not
-// offer is left out.
+// at the next start, in their cells, the picture where it was moved to; an
+// engine the next start does not offer is left out.
 TEST_F(DesignWorkspaceProgramTest, ThePanesShownAndTheDesignPictureComeBackAtTheNextStart) {
   const std::string picture = WritePicture();
   ASSERT_FALSE(picture.empty());
@@ -579,6 +591,10 @@ TEST_F(DesignWorkspaceProgramTest, ThePanesShownAndTheDesignPictureComeBackAtThe
   const int pictureLeft = kCellWidth + kPageLeft + kBlockX + 1,
             pictureTop = CellTop(1) + kPageTop + kBlockY + 1;
   ASSERT_TRUE(BlockAt(1, kBlock, pictureLeft, pictureTop)) << "the picture's block";
+  // The picture moved to (55, 30) with the tool bar's fields.
+  ASSERT_NO_FATAL_FAILURE(TypeIntoToolBar(1, kOffsetXFieldX, "55"));
+  ASSERT_NO_FATAL_FAILURE(TypeIntoToolBar(1, kOffsetYFieldX, "30"));
+  ASSERT_TRUE(BlockAt(1, kBlock, pictureLeft + 55, pictureTop + 30)) << "the picture moved";
   int exitCode = -1;
   ASSERT_TRUE(close_program(exitCode));
   EXPECT_EQ(exitCode, 0);
@@ -592,7 +608,8 @@ TEST_F(DesignWorkspaceProgramTest, ThePanesShownAndTheDesignPictureComeBackAtThe
   EXPECT_TRUE(qv_test::eventually([&] { return PageCount(0, kTestBand, 3) > 20 * 400; }, 60000ms))
       << "Test B's page in the first cell";
   // (Two panes now: side by side, the second cell where it was.)
-  EXPECT_TRUE(BlockAt(1, kBlock, pictureLeft, pictureTop)) << "the picture in the second cell";
+  EXPECT_TRUE(BlockAt(1, kBlock, pictureLeft + 55, pictureTop + 30))
+      << "the picture in the second cell, where it was moved to";
   ASSERT_TRUE(close_program(exitCode));
   EXPECT_EQ(exitCode, 0);
 }

@@ -282,8 +282,11 @@ TEST_F(EngineKeysProgramTest, RefreshKeysReloadEveryEngineOnceWhateverRoadTheyTa
 // page has no use for moves the views' own scrolling, as the wheel does, in
 // step in every engine of the workspace (the test engine's browser, in its
 // own tab, is placed at the views' scroll position). Keys typed into the
-// page's text field stay the field's and scroll nothing.
-TEST_F(EngineKeysProgramTest, ScrollingKeysInATallPageScrollTheViewsWithAutoHeight) {
+// page's text field stay the field's and scroll nothing, Ctrl+Home and
+// Ctrl+End too, which take the caret to the field's start and end. With
+// Auto height off and a fixed height above the page's the browsers cannot
+// scroll the page either, and the keys move the views the same way.
+TEST_F(EngineKeysProgramTest, ScrollingKeysInATallPageScrollTheViewsWithAutoHeightOnAndOff) {
   ASSERT_NO_FATAL_FAILURE(start_at_home());
   ASSERT_TRUE(qv_test::eventually(
       [&] {
@@ -360,6 +363,55 @@ TEST_F(EngineKeysProgramTest, ScrollingKeysInATallPageScrollTheViewsWithAutoHeig
     ASSERT_EQ(std::sscanf(lines[i].c_str() + prefix.size(), "%d %d", &px, &py), 2);
     EXPECT_TRUE(py == 0 || py == -kLine) << "a key of the field scrolled the views: " << lines[i];
   }
+
+  // Auto height off, the height 8000: the browsers take it.
+  const auto fixedHeight = [&] {
+    const std::string prefix = call("SetPositionAndSize") + " ";
+    for (const std::string& line : journal())
+      if (line.rfind(prefix, 0) == 0 && line.find(" 8000 ") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(activate());
+  ASSERT_TRUE(click_control(ID_BROWSER_AUTO_HEIGHT));
+  bool heightSet = false;
+  for (int attempt = 0; attempt < 3 && !heightSet; ++attempt) {
+    ASSERT_TRUE(activate());
+    const qv_test::ClientRect height = control(ID_BROWSER_HEIGHT);
+    ASSERT_FALSE(height.empty());
+    ASSERT_TRUE(xdo({"mousemove", std::to_string(x_ + height.centre_x()),
+                     std::to_string(y_ + height.centre_y()), "click", "--repeat", "3", "1"}));
+    ASSERT_TRUE(xdo({"type", "--delay", "2", "8000"}));
+    ASSERT_TRUE(xdo({"key", "Return"}));
+    heightSet = qv_test::eventually(fixedHeight, 20000ms);
+  }
+  ASSERT_TRUE(heightSet) << "the browsers never took the height 8000";
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_webkit());
+  const struct {
+    const char* key;
+    bool atTop;  // else below WebKit's page, which ends at 3000
+  } fixedRows[] = {{"End", false}, {"Home", true}, {"ctrl+End", false}, {"ctrl+Home", true}};
+  for (const auto& r : fixedRows) {
+    SCOPED_TRACE(std::string("height 8000: ") + r.key);
+    const std::size_t from = journal().size();
+    ASSERT_TRUE(xdo({"key", r.key}));
+    EXPECT_TRUE(qv_test::eventually(
+        [&] { return engine_origin(from, x, y) && (r.atTop ? y == 0 : y > 3000); }, 60000ms))
+        << "the views did not scroll: at " << y;
+  }
+  const std::size_t from = journal().size();
+  ASSERT_TRUE(xdo({"key", "Next"}));
+  EXPECT_TRUE(qv_test::eventually([&] { return engine_origin(from, x, y) && y > kLine; }, 60000ms))
+      << "Page Down did not scroll the views";
+
+  // Ctrl+Home and Ctrl+End reach the field: the next letter lands at its
+  // start, then at its end.
+  ASSERT_NO_FATAL_FAILURE(keyboard_to_webkit());
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "Tab"}, "/key/Tab", asked("/key/Tab") + 1));
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"type", "--delay", "2", "ab"}, "/value/ab?"));
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "ctrl+Home"}, "/key/Home", asked("/key/Home") + 1));
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"type", "x"}, "/value/xab?"));
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"key", "ctrl+End"}, "/key/End", asked("/key/End") + 1));
+  ASSERT_NO_FATAL_FAILURE(xdo_until_asked({"type", "y"}, "/value/xaby?"));
 }
 
 // Ctrl+C inside WebKit's page is that engine's copy and nothing else: the

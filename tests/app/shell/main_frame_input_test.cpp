@@ -152,7 +152,9 @@ TEST_F(MainFrameInputTest, TypedWidthAndHeightAreClampedStoredAndApplied) {
       {ID_BROWSER_WIDTH, "12ab3", 123, "12ab3"},
       {ID_BROWSER_WIDTH, "", 0, ""},
       {ID_BROWSER_WIDTH, "99999999999999999999", 4000, "4000"},
+      {ID_BROWSER_WIDTH, "-5", 0, "0"},
       {ID_BROWSER_HEIGHT, "9000", 8000, "8000"},
+      {ID_BROWSER_HEIGHT, "-5", 0, "0"},
       {ID_BROWSER_HEIGHT, "1 024", 1024, "1 024"},
   };
   for (const auto& c : cases) {
@@ -162,7 +164,7 @@ TEST_F(MainFrameInputTest, TypedWidthAndHeightAreClampedStoredAndApplied) {
     FocusOn(edit);
     edit->ChangeValue(wxString());
     log.clear();
-    if (*c.typed != '\0') Xdo({"type", "--delay", "1", c.typed});
+    if (*c.typed != '\0') Xdo({"type", "--delay", "1", "--", c.typed});
     ASSERT_TRUE(Pump([&] { return edit->GetValue() == c.typed; }));
     // Enter in the field applies what it holds.
     Xdo({"key", "Return"});

@@ -562,9 +562,10 @@ TEST_F(CompareWorkspaceTest, ThePanesKeysActInTheirPaneOnceAndOtherKeysGoOnUp) {
 }
 
 // A scrolling key that neither the page nor the program uses scrolls the
-// panes (synchronized) as in every workspace's views, with Auto height
-// only: without it the engine's browser scrolls its page itself.
-TEST_F(CompareWorkspaceTest, ScrollingKeysNothingUsesScrollThePanesWithAutoHeightOnly) {
+// panes (synchronized) as in every workspace's views, with Auto height on
+// and off: a page no taller than its fixed height cannot scroll itself
+// either, and a taller one scrolled to its end by End is shown there.
+TEST_F(CompareWorkspaceTest, ScrollingKeysNothingUsesScrollThePanesWithAutoHeightOnAndOff) {
   main_->takesKeys = false;
   CQVContextData& settings = GetContextData(kKey)->settings;
   ASSERT_EQ(settings->synchronizedScrolling, 1);
@@ -576,15 +577,15 @@ TEST_F(CompareWorkspaceTest, ScrollingKeysNothingUsesScrollThePanesWithAutoHeigh
     Settle();
   };
   const auto both_at = [&](int y) { return View(0)->GetScrollPosY() == y && View(1)->GetScrollPosY() == y; };
-  settings->automaticSize = 0;
-  press(kEnd);
-  EXPECT_TRUE(both_at(0));
-  settings->automaticSize = 1;
-  press(kEnd);
-  EXPECT_TRUE(Until([&] { return both_at(limit); }))
-      << View(0)->GetScrollPosY() << " " << View(1)->GetScrollPosY();
-  press(kHome);
-  EXPECT_TRUE(Until([&] { return both_at(0); }));
+  for (const int automatic : {0, 1}) {
+    SCOPED_TRACE(automatic != 0 ? "Auto height" : "fixed height");
+    settings->automaticSize = automatic;
+    press(kEnd);
+    EXPECT_TRUE(Until([&] { return both_at(limit); }))
+        << View(0)->GetScrollPosY() << " " << View(1)->GetScrollPosY();
+    press(kHome);
+    EXPECT_TRUE(Until([&] { return both_at(0); }));
+  }
 }
 
 TEST_F(CompareWorkspaceTest, OpenLoadsTheChosenFilesAddressAndACancelLoadsNothing) {

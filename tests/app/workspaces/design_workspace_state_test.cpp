@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ TEST(DesignWorkspaceStateTest, ALayoutsPanesAndPictureComeBackInTheirCells) {
       {CQVDesignPaneEntry::kEngine, 2}, {CQVDesignPaneEntry::kImage, 0}, {CQVDesignPaneEntry::kEngine, 0}};
   layout.image = wxImage(4, 3);
   layout.filePath = "/home/me/mock-up é.png";
+  layout.imageOffset = wxPoint(55, -30);
   Profile profile;
   DesignWorkspaceState::FromLayout(layout, NameOf).Write(profile.writer());
   EXPECT_EQ(profile.values["Settings\\Design/PaneCount"], "3");
@@ -58,6 +60,7 @@ TEST(DesignWorkspaceStateTest, ALayoutsPanesAndPictureComeBackInTheirCells) {
   const DesignWorkspaceState read = DesignWorkspaceState::Read(profile.reader());
   EXPECT_TRUE(read.kept);
   EXPECT_EQ(read.imageFile, "/home/me/mock-up é.png");
+  EXPECT_EQ(read.imageOffset, wxPoint(55, -30)) << "the picture's offset comes back with it";
   const std::vector<wxString> now = {"WebKit", "TestB"};
   const std::vector<CQVDesignPaneEntry> entries = read.EntriesFor([&](const wxString& name) {
     for (std::size_t i = 0; i < now.size(); ++i)
@@ -73,6 +76,8 @@ TEST(DesignWorkspaceStateTest, ALayoutsPanesAndPictureComeBackInTheirCells) {
   DesignWorkspaceState::FromLayout(layout, NameOf).Write(profile.writer());
   EXPECT_EQ(profile.values["Settings\\Design/Pane1"], "");
   EXPECT_EQ(profile.values["Settings\\Design/ImageFile"], "") << "no picture loaded, none kept";
+  EXPECT_EQ(DesignWorkspaceState::Read(profile.reader()).imageOffset, wxPoint(0, 0))
+      << "no offset without a picture";
   EXPECT_EQ(DesignWorkspaceState::Read(profile.reader()).panes, (std::vector<Pane>{{false, "TestB"}}));
 }
 
@@ -117,6 +122,36 @@ TEST(DesignWorkspaceStateTest, WhatIsLeftOutOfAProfileThatDoesNotReadWhole) {
     EXPECT_EQ(state.kept, c.kept);
     EXPECT_EQ(state.panes, c.panes);
   }
+}
+
+TEST(DesignWorkspaceStateTest, APicturesOffsetThatDoesNotReadIsZero) {
+  const struct {
+    const char* x;
+    const char* y;
+    wxPoint offset;
+  } cases[] = {
+      {"55", "30", {55, 30}},
+      {"-7", "0", {-7, 0}},
+      {"", "", {0, 0}},
+      {"5 5", "3O", {0, 0}},
+      {"2147483647", "-2147483648", {INT_MAX, INT_MIN}},
+      {"2147483648", "1", {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + "," + c.y);
+    Profile profile;
+    profile.set("PaneCount", "1");
+    profile.set("Pane0", "image");
+    profile.set("ImageFile", "/home/me/mock-up.png");
+    profile.set("ImageOffsetX", c.x);
+    profile.set("ImageOffsetY", c.y);
+    EXPECT_EQ(DesignWorkspaceState::Read(profile.reader()).imageOffset, c.offset);
+  }
+  // An older profile without the entries.
+  Profile older;
+  older.set("PaneCount", "1");
+  older.set("Pane0", "image");
+  EXPECT_EQ(DesignWorkspaceState::Read(older.reader()).imageOffset, wxPoint(0, 0));
 }
 
 TEST(DesignWorkspaceStateTest, AnEngineWithoutANameIsNotKept) {

@@ -160,7 +160,7 @@ TEST_F(QVViewTest, ScrollingTakesOnlyMultiplesOfTheWholeZoomAndMovesTheRulers) {
   EXPECT_EQ(40, rulers_->GetHorizontalRuler()->GetScrollPosition());
 }
 
-TEST_F(QVViewTest, AfterASizeChangeTheRememberedPositionIsRescaled) {
+TEST_F(QVViewTest, AfterASizeChangeTheRememberedPlaceOnThePageIsKept) {
   auto* panel = new wxPanel(frame_);
   ShowActive(frame_);
   if (HasFatalFailure()) return;
@@ -170,8 +170,8 @@ TEST_F(QVViewTest, AfterASizeChangeTheRememberedPositionIsRescaled) {
     int wantX;           // the view's position after the change
     int wantRemembered;  // the list's remembered position after it
   } cases[] = {
-      {"800 to 400 in a 2000-wide page: 300 becomes 150", 2000, 150, 150},
-      {"in a 500-wide page 400 + 150 passes the end: 0", 500, 0, 0},
+      {"800 to 400 in a 2000-wide page: 300 stays", 2000, 300, 300},
+      {"a 500-wide page shown to its end stays at its end: 100", 500, 100, 100},
   };
   // The width the view's bars take beside its client area.
   auto* probe = new RecordingView;

@@ -333,7 +333,7 @@ TEST_F(WindowListsTest, RulersGuidesAndParentAreasReachEveryView) {
                      "image RedrawParentAreas 1 2 3"}));
 }
 
-TEST_F(WindowListsTest, SyncScrollRemembersNonZeroPositionsAndRescaleKeepsThemInProportion) {
+TEST_F(WindowListsTest, SyncScrollRemembersNonZeroPositionsAndRescaleKeepsThePlaceOnThePage) {
   // An empty list: nothing at all, nothing remembered.
   lists->views.SyncScrollX(50);
   int x = -1, y = -1, w = -1, h = -1;
@@ -356,9 +356,13 @@ TEST_F(WindowListsTest, SyncScrollRemembersNonZeroPositionsAndRescaleKeepsThemIn
     int y;
   };
   const rescale_case cases[] = {
-      {"pane shrinks, long document", 400, 1000, {600, 250}, {2000, 3000}, 300, 500},
-      {"pane shrinks, short document", 400, 1000, {600, 250}, {800, 700}, 0, 0},
-      {"pane grows", 400, 100, {1000, 1000}, {2000, 3000}, 500, 200},
+      {"pane shrinks: the place is kept", 400, 1000, {600, 250}, {2000, 3000}, 400, 1000},
+      {"pane grows: the place is kept", 400, 100, {1000, 1000}, {2000, 3000}, 400, 100},
+      {"pane grows past the end: at the end", 1100, 2400, {1000, 1000}, {2000, 3000}, 1000, 2000},
+      {"at the end, pane grows: at the end", 1200, 2500, {1000, 1000}, {2000, 3000}, 1000, 2000},
+      {"at the end, pane shrinks: at the end", 1200, 2500, {600, 250}, {2000, 3000}, 1400, 2750},
+      {"halfway, pane grows: the place is kept", 600, 1250, {1000, 1000}, {2000, 3000}, 600, 1250},
+      {"document shorter than the pane: at the start", 0, 300, {1000, 1000}, {900, 700}, 0, 0},
       {"nothing remembered", 0, 0, {600, 250}, {2000, 3000}, 0, 0},
       {"document not measured: the position stays", 400, 100, {600, 250}, {0, 0}, 400, 100},
   };

@@ -363,7 +363,7 @@ TEST_F(WorkspaceActionsTest, ZoomSizeAndRelayout) {
   EXPECT_EQ(designSettings.pageSizeApplied, 0);
 
   // Without automatic size the views get the largest document size, and
-  // with synchronized scrolling the remembered position is rescaled.
+  // with synchronized scrolling the remembered position is kept.
   designSettings.automaticSize = 0;
   designWindows.a.content = wxSize(800, 3000);
   designWindows.b.content = wxSize(800, 1000);
