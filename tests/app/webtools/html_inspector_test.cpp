@@ -31,6 +31,7 @@
 #include "app/shell/qv_profile.h"
 #include "app/utl/module_text.h"
 #include "app/webtools/computed_columns.h"
+#include "app/webtools/document_size_limit.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
@@ -745,6 +746,42 @@ TEST_F(HtmlInspectorTest, TheComputedColumnsAreDraggedByTheHeaderAndARowTipsItsW
   const wxString whole = list->GetItemText(longest, 0) + ": " + list->GetItemText(longest, 1);
   EXPECT_TRUE(qv_test::wx_pump_until([&] { return rows->GetToolTipText() == whole; }))
       << rows->GetToolTipText() << " against " << whole;
+}
+
+// A page larger than the web tools' limit: the tree says it was not read,
+// and which setting raises the limit, also when the pane is turned on
+// again; a page within a raised limit is read.
+TEST_F(HtmlInspectorTest, APageOverTheSizeLimitIsNotReadAndTheTreeNamesTheSettingThatRaisesIt) {
+  ApplyDocumentSizeLimit(1);
+  std::ofstream(dir.file("big.html"), std::ios::binary | std::ios::trunc)
+      << "<html><body><p>" << std::string((1 << 20) + 1000, 'x') << "</p></body></html>";
+  CQVWebToolBackgroundBrowser& background = controller->GetBackgroundBrowser();
+  const wxString url = wxString::FromUTF8("file://" + dir.file("big.html"));
+  controller->Navigate(url);
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return background.failed != 0 || background.loaded != 0; }));
+  ASSERT_EQ(background.failed, 1);
+  qv_test::wx_pump_pending();
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    for (HTREEITEM item = Tree()->GetRootItem(); item != nullptr; item = Tree()->GetNextSiblingItem(item))
+      shown.push_back(Tree()->GetItemText(item).ToStdString());
+    return shown;
+  };
+  const std::vector<std::string> message = {
+      "The page was not read: it is larger than the web tools' limit of 1 MiB.",
+      "To read it, raise \"Largest page the web tools read\" on the Workspace page of Options, then load the "
+      "page again."};
+  EXPECT_EQ(rows(), message);
+  EXPECT_EQ(inspector->m_pElementTree->m_bLoaded, 0) << "nothing to search";
+  controller->TurnOn();
+  EXPECT_EQ(rows(), message) << "turned on again";
+
+  ApplyDocumentSizeLimit(2);
+  background.loaded = 0;
+  controller->Navigate(url);
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return background.failed != 0 || background.loaded != 0; }));
+  EXPECT_EQ(background.loaded, 1);
+  ApplyDocumentSizeLimit(DocumentSizeLimit::kDefaultMiB);
 }
 
 // The Layout tab's geometry for the three client sizes, and which numbers
