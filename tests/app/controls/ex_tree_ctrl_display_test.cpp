@@ -420,6 +420,39 @@ TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndTheLinkGivesWayToThem)
   }
 }
 
+// Segments written right to left stay where their order puts them: an
+// attribute value and the text after it, both Hebrew, with only markup
+// between them, are not turned into one right-to-left run with the markup
+// inside, and a row whose first letter is Hebrew still reads from the
+// left.
+TEST_F(TreeTest, SegmentsWrittenRightToLeftKeepTheirOrderAmongTheMarkup) {
+  const wxString alef = wxString::FromUTF8("\xD7\x90\xD7\x90\xD7\x90");
+  const wxString bet = wxString::FromUTF8("\xD7\x91\xD7\x91\xD7\x91");
+  HTREEITEM tag = tree_->InsertSegmentedItem(
+      {{"<p t=\"", kRedRef}, {alef, kGreenRef}, {"\">", kRedRef}, {bet, kBlueRef}, {"</p>", kRedRef}},
+      TVI_ROOT, false);
+  HTREEITEM text = tree_->InsertSegmentedItem({{bet, kBlueRef}, {"</p>", kGreenRef}}, TVI_ROOT, false);
+  const Pixels shot = Take();
+  {
+    const wxRect row = Row(tag);
+    const auto green = shot.span(row, kGreen);
+    const auto blue = shot.span(row, kBlue);
+    const auto red = shot.span(wxRect(blue.second + 1, row.y, row.width - blue.second - 1, row.height), kRed);
+    ASSERT_GE(green.first, 0);
+    ASSERT_GE(blue.first, 0);
+    EXPECT_LT(green.second, blue.first) << "the value before the text";
+    EXPECT_GT(red.first, blue.second) << "the end tag after the text";
+  }
+  {
+    const wxRect row = Row(text);
+    const auto blue = shot.span(row, kBlue);
+    const auto green = shot.span(row, kGreen);
+    ASSERT_GE(blue.first, 0);
+    EXPECT_LT(blue.second, green.first) << "the text first, from the left";
+    EXPECT_LT(blue.first, Label(text).x + 10);
+  }
+}
+
 // The buttons show their item's state, and the window's background behind
 // them, however often a look has been drawn before.
 // A segmented item's label is its segments joined, whatever letters they
