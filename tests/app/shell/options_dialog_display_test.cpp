@@ -470,6 +470,7 @@ TEST_F(OptionsDialogTest, TheWorkspacePageSetsTheLargestPageTheWebToolsRead) {
   ASSERT_TRUE(Type("24"));
   ASSERT_TRUE(Keys("Tab"));
   ASSERT_TRUE(Pump([&] { return spin->GetValue() == 24 && ApplyEnabled(); })) << spin->GetValue();
+  qv_test::KeepShot(Shot(dialog_), "options_workspace");
   ASSERT_TRUE(ClickButton(IDC_OPTIONS_OK));
   ASSERT_TRUE(Closed());
   EXPECT_EQ(profile_.GetProfileInt(kValidatorSettingsSection, kDocumentSizeLimitEntry, 0), 24);
