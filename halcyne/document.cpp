@@ -482,6 +482,9 @@ void DocumentCore::run_load(std::uint64_t load, tools::module_wstring uri,
       charset = choice.charset;
       std::u16string text = decode_to_utf16(fetched.bytes.data() + choice.bom_length,
                                             fetched.bytes.size() - choice.bom_length, choice.charset);
+      // A NUL reads as U+FFFD everywhere, as the engines read it, never
+      // dropped: a text that held one keeps showing that it did.
+      std::replace(text.begin(), text.end(), u'\0', u'\uFFFD');
       std::string utf8 = tools::windows::utf16_to_utf8(text.data(), text.size());
       progress_ = std::max(progress_.load(), 65);
       if (post(load, kContent)) {

@@ -24,6 +24,11 @@
 
 namespace halcyne {
 
+// The words every on_load_failed reason holds when the page was larger than
+// the "Download size limit" setting lets a load read (settings.h), so that
+// a listener can tell the user which setting to raise.
+constexpr char kLargerThanDownloadSizeLimit[] = "larger than the download size limit";
+
 class HALCYNE_API HalcyneEventListener {
  public:
   virtual void on_load_started(const tools::module_wstring& uri);

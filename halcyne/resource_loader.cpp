@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "halcyne/halcyne_event_listener.h"
 #include "qv_version.h"
 
 namespace halcyne {
@@ -102,7 +103,7 @@ FetchResult fetch_file(const std::string& uri, const FetchLimits& limits, FetchC
   }
   if (static_cast<std::uint64_t>(info.st_size) > limits.max_bytes) {
     ::close(fd);
-    return fail("The file is larger than the download size limit: " + path);
+    return fail(std::string("The file is ") + kLargerThanDownloadSizeLimit + ": " + path);
   }
   if (callbacks.on_response) callbacks.on_response();
   FetchResult result;
@@ -123,7 +124,7 @@ FetchResult fetch_file(const std::string& uri, const FetchLimits& limits, FetchC
     if (n == 0) break;
     if (result.bytes.size() + static_cast<std::size_t>(n) > limits.max_bytes) {
       ::close(fd);
-      return fail("The file is larger than the download size limit: " + path);
+      return fail(std::string("The file is ") + kLargerThanDownloadSizeLimit + ": " + path);
     }
     result.bytes.append(buffer, static_cast<std::size_t>(n));
     if (callbacks.on_progress)
@@ -205,7 +206,7 @@ FetchResult fetch_http(const std::string& uri, const FetchLimits& limits, FetchC
   } else if (cancel.cancelled()) {
     result.error = "Stopped";
   } else if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED) {
-    result.error = "The page is larger than the download size limit";
+    result.error = std::string("The page is ") + kLargerThanDownloadSizeLimit;
   } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
     result.refused = true;
     result.error =

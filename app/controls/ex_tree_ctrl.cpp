@@ -13,6 +13,7 @@
 #include "app/controls/control_ids.h"
 #include "app/controls/control_notify.h"
 #include "app/controls/gdi_helpers.h"
+#include "app/controls/row_link_fit.h"
 #include "app/controls/tree_key_move.h"
 
 // Defined with the toolkit's side (ex_tree_ctrl_gtk.cpp).
@@ -462,19 +463,40 @@ void CExTreeCtrl::ForgetTextWidths() const {
   for (auto& widths : textWidths_) widths.clear();
 }
 
-wxRect CExTreeCtrl::LinkRect(const TREEITEMDATA& record, const wxRect& row, int left) const {
-  const int width = record.Link().empty() ? 0 : CachedTextWidth(Measure::Link, record.Link());
-  const int right = row.x + row.width;
-  const int x = std::min(std::max(right - width - 2, left), right);
-  return wxRect(x, row.y + textTop_, right - x, row.height);
+RowLinkFit CExTreeCtrl::LinkFit(const TREEITEMDATA& record, const wxRect& row, const wxRect& label) const {
+  int labelRight = label.x + label.width;
+  if (!record.Suffix().empty()) labelRight = std::max(labelRight, SuffixRect(record, label).GetRight() + 1);
+  return FitRowLink(record.Link(), labelRight, row.x + row.width,
+                    [this](const wxString& text) { return CachedTextWidth(Measure::Link, text); });
 }
 
-wxRect CExTreeCtrl::ItemLinkRect(HTREEITEM item) const {
+wxRect CExTreeCtrl::LinkRect(const RowLinkFit& fit, const wxRect& row) const {
+  const int right = row.x + row.width;
+  return wxRect(fit.x, row.y + textTop_, right - fit.x, row.height);
+}
+
+wxRect CExTreeCtrl::ItemLinkRect(HTREEITEM item, RowLinkFit* fitOut) const {
   const TREEITEMDATA* record = RecordOf(item);
   wxRect row, label;
   if (record == nullptr || !GetItemRect(item, &row, false) || !GetItemRect(item, &label, true))
     return wxRect();
-  return LinkRect(*record, row, label.x);
+  const RowLinkFit fit = LinkFit(*record, row, label);
+  if (fitOut != nullptr) *fitOut = fit;
+  return fit.shown.empty() ? wxRect() : LinkRect(fit, row);
+}
+
+wxString CExTreeCtrl::ToolTipAt(const wxPoint& point) const {
+  unsigned int flags = 0;
+  HTREEITEM item = HitTest(point, &flags);
+  if (item == nullptr) return wxString();
+  RowLinkFit fit;
+  const wxRect link = ItemLinkRect(item, &fit);
+  if (fit.shortened && !link.IsEmpty() && link.Contains(point)) return RecordOf(item)->Link();
+  if ((flags & TVHT_ONITEMLABEL) != 0 && labelSource_ != nullptr && items_.IsItem(item)) {
+    const TREEITEMDATA* record = RecordOf(item);
+    return labelSource_->MakeItemToolTip(item, items_.GetData(item), record != nullptr ? record->kind : 0);
+  }
+  return wxString();
 }
 
 wxRect CExTreeCtrl::SuffixRect(const TREEITEMDATA& record, const wxRect& label) const {
@@ -1048,7 +1070,9 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
     dc.SetBrush(wxBrush(ColorRefToColour(record.bgColor)));
     dc.DrawRectangle(geometry.row);
   }
-  const wxRect link = LinkRect(record, geometry.row, label.x);
+  // The link takes the room the label and its suffix leave (FitRowLink).
+  const RowLinkFit linkFit = LinkFit(record, geometry.row, label);
+  const wxRect link = LinkRect(linkFit, geometry.row);
   const bool selected = item == dropItem_ && record.selectable;
   if (!(editing_ && item == editingItem_)) {
     if (selected) {
@@ -1100,15 +1124,15 @@ void CExTreeCtrl::DrawRecord(wxDC& dc, HTREEITEM item, const TREEITEMDATA& recor
       widest_ = std::max(widest_, suffix.x + suffix.width + hOffset_);
     }
   }
-  if (!record.Link().empty()) {
+  if (!linkFit.shown.empty()) {
     const bool hot = item == hotItem_ && cursorId_ == IDC_HAND;
     const wxColour colour = ColorRefToColour(record.LinkColor());
-    if (!DrawKeptText(dc, hot ? KeptFont::LinkHot : KeptFont::Link, LinkFont(hot), colour, record.Link(),
+    if (!DrawKeptText(dc, hot ? KeptFont::LinkHot : KeptFont::Link, LinkFont(hot), colour, linkFit.shown,
                       link.GetPosition(), link)) {
       dc.SetFont(LinkFont(hot));
       wxDCClipper clip(dc, link);
       dc.SetTextForeground(colour);
-      dc.DrawText(record.Link(), link.x, link.y);
+      dc.DrawText(linkFit.shown, link.x, link.y);
     }
   }
 }
@@ -1190,10 +1214,23 @@ void CExTreeCtrl::OnMotion(wxMouseEvent& event) {
     Refresh(false);
     SetCursorId(IDC_ARROW);
   }
+  const wxString tip = ToolTipAt(point);
+  if (tip != toolTip_) {
+    toolTip_ = tip;
+    if (tip.empty()) {
+      UnsetToolTip();
+    } else {
+      SetToolTip(tip);
+    }
+  }
 }
 
 void CExTreeCtrl::OnLeave(wxMouseEvent& event) {
   event.Skip();
+  if (!toolTip_.empty()) {
+    toolTip_.clear();
+    UnsetToolTip();
+  }
   ForwardToParent(event);
 }
 

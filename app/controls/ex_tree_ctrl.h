@@ -41,8 +41,12 @@
 // (across its full width, button and icon area included), a grey suffix
 // after the label or at a fixed x, and a blue link right-aligned in the row
 // that underlines and shows the hand cursor while the pointer is over it.
-// A label whose left edge comes within 5 pixels of the link's left edge is
-// not drawn, nor a suffix within 10.
+// The link never covers the label and a suffix after it: it takes the room
+// they leave, shortened in its middle with "…" when it does not fit, and
+// not shown without room for that (row_link_fit.h).
+// A segmented label is drawn left to right in its segments' order, each
+// segment isolated from the others' writing direction
+// (segment_layout_text.h).
 //
 // Selection: there is none. Clicks select nothing; owners mark their
 // current item with the drop-highlight, which is drawn in the selected look
@@ -68,7 +72,10 @@
 //
 // Redraw off and on: Freeze() and Thaw(); changes made while frozen ask
 // for no repaint each, the window is repainted once when it thaws (a build
-// of thousands of items pays for one). No tool tips.
+// of thousands of items pays for one).
+// Tool tips (ToolTipAt): over a shortened link its whole text; over a label
+// made by the label source, what the source gives for it (nothing by
+// default).
 // User-interface thread only.
 
 #include <wx/font.h>
@@ -91,6 +98,7 @@
 
 class wxImageList;
 class wxTextCtrl;
+struct RowLinkFit;
 class wxDC;
 class wxColour;
 
@@ -289,8 +297,12 @@ class CExTreeCtrl : public wxVScrolledWindow {
   // The item under a client point and where on it (TVHT_ flags); an item
   // whose record aligns with its parent counts only its aligned label.
   HTREEITEM HitTest(const wxPoint& point, unsigned int* flags = nullptr) const;
-  // Whether the point lies on the item's link (its record has a link text).
+  // Whether the point lies on the item's link (its record has a link text
+  // and some of it shows).
   bool IsPointOnItemLink(HTREEITEM item, const wxPoint& point) const;
+  // The tool tip at a client point: a shortened link's whole text over the
+  // link, the label source's tip over a label; empty for none.
+  wxString ToolTipAt(const wxPoint& point) const;
   // Whether the item is in the tree; false for null and deleted items.
   bool IsItemInTree(HTREEITEM item) const;
 
@@ -338,6 +350,9 @@ class CExTreeCtrl : public wxVScrolledWindow {
       std::size_t runCount = 0;
     };
     virtual Label MakeItemLabel(HTREEITEM item, std::intptr_t data, int kind) = 0;
+    // The tool tip over the item's label: what its label leaves out, or
+    // empty (the default) for none.
+    virtual wxString MakeItemToolTip(HTREEITEM, std::intptr_t, int) { return wxString(); }
 
    protected:
     ~LabelSource() = default;
@@ -444,12 +459,15 @@ class CExTreeCtrl : public wxVScrolledWindow {
   int LabelTextWidth(HTREEITEM item) const;
   bool GeometryOf(HTREEITEM item, long row, Geometry& geometry) const;
   bool AlignedLabelRect(HTREEITEM item, wxRect& rect) const;
-  // Where a row's link stands: at the row's right end, but never left of
-  // left (the label's start: a row too narrow for its link cuts the link's
-  // end rather than draw it over the icon and the indent).
-  wxRect LinkRect(const TREEITEMDATA& record, const wxRect& row, int left) const;
-  // The same for an item of the tree; empty when it has no row.
-  wxRect ItemLinkRect(HTREEITEM item) const;
+  // Where a row's link stands and what of it shows, after its label
+  // (label: the label rectangle) and suffix.
+  RowLinkFit LinkFit(const TREEITEMDATA& record, const wxRect& row, const wxRect& label) const;
+  // The link's rectangle in its row: from the fit's left edge to the row's
+  // right end.
+  wxRect LinkRect(const RowLinkFit& fit, const wxRect& row) const;
+  // The same for an item of the tree; empty when it has no row or no link
+  // shows; the fit goes to fit when given.
+  wxRect ItemLinkRect(HTREEITEM item, RowLinkFit* fit = nullptr) const;
   wxRect SuffixRect(const TREEITEMDATA& record, const wxRect& label) const;
   int TextTop() const { return textTop_; }
   // Brings the scroll helper's row count and the horizontal bar in line
@@ -567,6 +585,8 @@ class CExTreeCtrl : public wxVScrolledWindow {
   HTREEITEM contextItem_ = nullptr;
   HTREEITEM hotItem_ = nullptr;
   unsigned int cursorId_ = IDC_ARROW;
+  // The tool tip set last (empty: none).
+  wxString toolTip_;
 
   int rowHeight_ = 16;
   int textHeight_ = 13;

@@ -18,6 +18,7 @@
 
 #include "app/controls/ex_tree_ctrl.h"
 #include "app/controls/gdi_helpers.h"
+#include "app/controls/segment_layout_text.h"
 
 // Runs the scheduled sync in the frame's update phase, before the window
 // is laid out and painted, and only once.
@@ -67,9 +68,14 @@ bool HasLineBreak(const wxString& text) {
 
 // A layout of text in font made as the toolkit's own text drawing makes
 // its layouts (the font's description, then its underline and strike-out
-// attributes), so the pixels are the same. The caller unrefs it.
+// attributes), so the pixels are the same; but always left to right: a
+// row whose text begins with a right-to-left letter stays a row read from
+// the left (its markup in its order). The caller unrefs it.
 PangoLayout* NewLayout(cairo_t* cr, const wxFont& font, const char* utf8, int length) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
+  // The layout has a context of its own.
+  pango_context_set_base_dir(pango_layout_get_context(layout), PANGO_DIRECTION_LTR);
+  pango_layout_set_auto_dir(layout, FALSE);
   pango_layout_set_font_description(layout, font.GetNativeFontInfo()->description);
   pango_layout_set_text(layout, utf8, length);
   font.GTKSetPangoAttrs(layout);
@@ -158,35 +164,27 @@ bool CExTreeCtrl::DrawSegments(wxDC& dc, const wxFont& font,
                                const wxPoint& at, int right, const wxRect& row, int& end) {
   cairo_t* cr = CairoOf(dc);
   if (cr == nullptr || !font.IsOk()) return false;
-  std::string text;
-  std::vector<int> starts;  // byte offsets of the segments, and the end
-  starts.reserve(segments.size() + 1);
-  for (const auto& segment : segments) {
-    if (HasLineBreak(segment.first)) return false;
-    starts.push_back(static_cast<int>(text.size()));
-    const wxCharBuffer data = segment.first.utf8_str();
-    text.append(data.data(), data.length());
-  }
-  starts.push_back(static_cast<int>(text.size()));
+  SegmentLayoutText text;
+  if (!MakeSegmentLayoutText(segments, text)) return false;
   end = at.x;
-  if (text.empty() || at.x >= right) return true;
-  PangoLayout* layout = NewLayout(cr, font, text.data(), static_cast<int>(text.size()));
+  if (segments.empty() || at.x >= right) return true;
+  PangoLayout* layout = NewLayout(cr, font, text.utf8.data(), static_cast<int>(text.utf8.size()));
   PangoAttrList* attributes = pango_layout_get_attributes(layout);
   attributes = attributes != nullptr ? pango_attr_list_copy(attributes) : pango_attr_list_new();
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const wxColour colour = ColorRefToColour(segments[i].second);
     PangoAttribute* foreground =
         pango_attr_foreground_new(colour.Red() * 257, colour.Green() * 257, colour.Blue() * 257);
-    foreground->start_index = static_cast<guint>(starts[i]);
-    foreground->end_index = static_cast<guint>(starts[i + 1]);
+    foreground->start_index = static_cast<guint>(text.Begin(i));
+    foreground->end_index = static_cast<guint>(text.End(i));
     pango_attr_list_insert(attributes, foreground);
     // A colour alone would let the shaper join or kern the last letter of
     // one segment with the first of the next; a letter spacing of nothing
     // on every other segment makes each a run of its own.
     if (i % 2 == 1) {
       PangoAttribute* spacing = pango_attr_letter_spacing_new(0);
-      spacing->start_index = static_cast<guint>(starts[i]);
-      spacing->end_index = static_cast<guint>(starts[i + 1]);
+      spacing->start_index = static_cast<guint>(text.Begin(i));
+      spacing->end_index = static_cast<guint>(text.End(i));
       pango_attr_list_insert(attributes, spacing);
     }
   }
@@ -201,7 +199,7 @@ bool CExTreeCtrl::DrawSegments(wxDC& dc, const wxFont& font,
     // The segments that start at or past right are not drawn.
     for (std::size_t i = 1; i < segments.size(); ++i) {
       PangoRectangle position;
-      pango_layout_index_to_pos(layout, starts[i], &position);
+      pango_layout_index_to_pos(layout, text.Begin(i), &position);
       const int start = at.x + PANGO_PIXELS(position.x);
       if (start >= right) {
         end = start;

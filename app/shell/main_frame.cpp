@@ -45,6 +45,8 @@
 #include "app/utl/shell_folders.h"
 #include "app/utl/system_facts.h"
 #include "app/utl/window_activation.h"
+#include "app/webtools/document_size_limit.h"
+#include "app/webtools/page_validation.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_controller.h"
 #include "app/workspaces/context.h"
@@ -231,6 +233,9 @@ bool CMainFrame::StartEngineAndSettings() {
   Environment& environment = GetEnvironment();
   const bool started = environment.startEngine ? environment.startEngine() : StartEngineLibrary();
   if (!started) return false;
+  // The engine starts with its own limits: the user's comes after.
+  ApplyDocumentSizeLimit(GetAppProfile().GetProfileInt(kValidatorSettingsSection, kDocumentSizeLimitEntry,
+                                                       DocumentSizeLimit::kDefaultMiB));
 
   LoadLanguageData();
   return true;

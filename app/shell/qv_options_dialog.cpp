@@ -20,6 +20,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/utl/string_table.h"
+#include "app/webtools/document_size_limit.h"
 #include "app/webtools/page_validation.h"
 
 namespace {
@@ -189,7 +190,10 @@ void CQVOptionsDialog::Apply() {
                                            workspace_->GetValidatorAddress());
       targets_.profile->WriteProfileInt(kValidatorSettingsSection, kValidateLocalPagesEntry,
                                         workspace_->GetValidateLocalPages());
+      targets_.profile->WriteProfileInt(kValidatorSettingsSection, kDocumentSizeLimitEntry,
+                                        workspace_->GetDocumentSizeLimit());
     }
+    ApplyDocumentSizeLimit(workspace_->GetDocumentSizeLimit());
   }
   if (editor_->IsCreated()) {
     settings.EditorEmptyDocument = editor_->GetEmptyDocument();

@@ -3,6 +3,7 @@
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -10,6 +11,7 @@
 
 #include "app/shell/general_settings.h"
 #include "app/shell/qv_profile.h"
+#include "app/webtools/document_size_limit.h"
 #include "app/webtools/page_validation.h"
 
 namespace {
@@ -51,11 +53,20 @@ void CQVPropertyPageWorkspace::InitPage() {
                                   "Also validate pages of this computer and of private networks (files and "
                                   "intranet pages are then sent to the validation service).");
   WrapLabel(validateLocal_, 60);
+  documentSize_ = new wxSpinCtrl(this, IDC_WORKSPACE_DOCUMENT_SIZE, wxString(), wxDefaultPosition,
+                                 wxDefaultSize, wxSP_ARROW_KEYS, DocumentSizeLimit::kMinimumMiB,
+                                 DocumentSizeLimit::kMaximumMiB, DocumentSizeLimit::kDefaultMiB);
+  auto* sizeRow = new wxBoxSizer(wxHORIZONTAL);
+  sizeRow->Add(new wxStaticText(this, wxID_ANY, wxString(kDocumentSizeLimitLabel) + ":"), 0,
+               wxALIGN_CENTER_VERTICAL | wxRIGHT, 12);
+  sizeRow->Add(documentSize_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  sizeRow->Add(new wxStaticText(this, wxID_ANY, "MiB"), 0, wxALIGN_CENTER_VERTICAL);
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(sameUri_, 0, wxEXPAND | wxALL, 6);
   column->Add(row, 0, wxALL, 6);
   column->Add(addressRow, 0, wxEXPAND | wxALL, 6);
   column->Add(validateLocal_, 0, wxEXPAND | wxALL, 6);
+  column->Add(sizeRow, 0, wxALL, 6);
   SetSizer(column);
 
   wxString address = kDefaultValidatorAddress;
@@ -63,10 +74,14 @@ void CQVPropertyPageWorkspace::InitPage() {
     address = profile_->GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry, address);
     validateLocal_->SetValue(
         profile_->GetProfileInt(kValidatorSettingsSection, kValidateLocalPagesEntry, 0) != 0);
+    documentSize_->SetValue(DocumentSizeLimit::Clamp(profile_->GetProfileInt(
+        kValidatorSettingsSection, kDocumentSizeLimitEntry, DocumentSizeLimit::kDefaultMiB)));
   }
   validatorAddress_->ChangeValue(address.empty() ? wxString(kDefaultValidatorAddress) : address);
   validatorAddress_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { NotifyChanged(); });
   validateLocal_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { NotifyChanged(); });
+  documentSize_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { NotifyChanged(); });
+  documentSize_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { NotifyChanged(); });
 
   sameUri_->SetValue(settings_.SameUri != 0);
   // GTK keeps one button of a group checked: for a value outside 0 to 2
@@ -93,6 +108,10 @@ wxString CQVPropertyPageWorkspace::GetValidatorAddress() const {
 
 std::int32_t CQVPropertyPageWorkspace::GetValidateLocalPages() const {
   return validateLocal_->GetValue() ? 1 : 0;
+}
+
+std::int32_t CQVPropertyPageWorkspace::GetDocumentSizeLimit() const {
+  return DocumentSizeLimit::Clamp(documentSize_->GetValue());
 }
 
 std::int32_t CQVPropertyPageWorkspace::GetDefaultWorkspace(std::int32_t current) const {

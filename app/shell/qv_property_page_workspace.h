@@ -6,10 +6,12 @@
 // service: its address (edit 1160, "ValidatorAddress"; the public service
 // when the profile has none or the edit is left empty) and whether pages of
 // this computer and private networks are validated too (check box 1161,
-// "ValidateLocalPages"), both in the profile's "Settings\WebTool". A click
-// on a workspace, an edit of the address or a click on the validation's
-// check box enables Apply; the SameUri check box does not by itself, and its
-// state is still applied on OK.
+// "ValidateLocalPages"), both in the profile's "Settings\WebTool", and the
+// largest page the web tools read (spin control 1162, in MiB,
+// "DocumentSizeLimit" there too: document_size_limit.h). A click on a
+// workspace, an edit of the address or the size or a click on the
+// validation's check box enables Apply; the SameUri check box does not by
+// itself, and its state is still applied on OK.
 //
 // User-interface thread only.
 
@@ -20,6 +22,7 @@
 class CQVProfile;
 class wxCheckBox;
 class wxRadioButton;
+class wxSpinCtrl;
 class wxTextCtrl;
 struct GeneralSettings;
 
@@ -29,6 +32,7 @@ constexpr int IDC_WORKSPACE_VIEW = 1151;
 constexpr int IDC_WORKSPACE_COMPARE = 1328;
 constexpr int IDC_WORKSPACE_VALIDATOR_ADDRESS = 1160;
 constexpr int IDC_WORKSPACE_VALIDATE_LOCAL = 1161;
+constexpr int IDC_WORKSPACE_DOCUMENT_SIZE = 1162;
 
 class CQVPropertyPageWorkspace : public CQVOptionsPage {
  public:
@@ -48,10 +52,13 @@ class CQVPropertyPageWorkspace : public CQVOptionsPage {
   wxString GetValidatorAddress() const;
   // 1 when the check box is checked, else 0.
   std::int32_t GetValidateLocalPages() const;
+  // The largest page the web tools read, in MiB.
+  std::int32_t GetDocumentSizeLimit() const;
 
   wxCheckBox* GetSameUriBox() const { return sameUri_; }
   wxTextCtrl* GetValidatorAddressEdit() const { return validatorAddress_; }
   wxCheckBox* GetValidateLocalBox() const { return validateLocal_; }
+  wxSpinCtrl* GetDocumentSizeSpin() const { return documentSize_; }
   wxRadioButton* GetWorkspaceButton(int index) const { return modes_[index]; }
 
  protected:
@@ -63,6 +70,7 @@ class CQVPropertyPageWorkspace : public CQVOptionsPage {
   wxCheckBox* sameUri_ = nullptr;
   wxTextCtrl* validatorAddress_ = nullptr;
   wxCheckBox* validateLocal_ = nullptr;
+  wxSpinCtrl* documentSize_ = nullptr;
   wxRadioButton* modes_[3] = {nullptr, nullptr, nullptr};
   // A workspace is checked by the settings or a click.
   bool chosen_ = false;

@@ -238,3 +238,7 @@ void CQVHtmlInspector::ClearTree() {
 void CQVHtmlInspector::ResetTreeForText() {
   if (m_pElementTree != nullptr) m_pElementTree->ResetForText();
 }
+
+void CQVHtmlInspector::ShowTreeText(const wxString& text) {
+  if (m_pElementTree != nullptr) m_pElementTree->ShowText(text);
+}

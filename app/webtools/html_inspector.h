@@ -126,6 +126,8 @@ class CQVHtmlInspector {
   void ShowLoading();
   void ClearTree();
   void ResetTreeForText();
+  // The tree holds the message instead of a page (a row a line).
+  void ShowTreeText(const wxString& text);
 
   CQVWebToolController* m_pController;
   CQVWebToolHtmlMainFrame* m_pMainFrame = nullptr;

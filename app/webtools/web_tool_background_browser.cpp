@@ -21,7 +21,9 @@ class CQVWebToolBackgroundBrowserListener : public halcyne::HalcyneEventListener
 
   void on_load_started(const tools::module_wstring&) override { Post(WM_QV_BGDOC_LOADSTARTED); }
   void on_load_finished() override { Post(WM_QV_BGDOC_LOADED); }
-  void on_load_failed(const tools::module_wstring&) override { Post(WM_QV_BGDOC_LOADFAILED); }
+  void on_load_failed(const tools::module_wstring& reason) override {
+    utl::PostPrivateMessage(handler_, WM_QV_BGDOC_LOADFAILED, 0, utl::CopyOf(reason));
+  }
   void on_css_changed() override { Post(WM_QV_BGDOC_CSSCHANGED); }
 
  private:
@@ -57,6 +59,7 @@ void CQVWebToolBackgroundBrowser::LoadUri(const wxString& url) {
   // The page shown so far is left from now on.
   loaded = 0;
   failed = 0;
+  failure_.clear();
   document_->load_uri(utl::ToUtf16As<tools::module_wstring>(url));
 }
 
@@ -103,6 +106,8 @@ void CQVWebToolBackgroundBrowser::OnLoadFailed(utl::PrivateMessageEvent& message
   if (unstarted_ > 0) return;
   loaded = 0;
   failed = 1;
+  const auto* reason = message.LParamAs<tools::module_wstring>();
+  failure_ = reason != nullptr ? utl::ToWxString(*reason) : wxString();
   if (controller_ != nullptr && controller_->IsPaneShown()) controller_->ShowLoadFailed();
   utl::ReturnFreeMemory();
 }

@@ -92,6 +92,9 @@ class CQVWebToolBackgroundBrowser {
   // 1 after the document reported a failure of the load last asked for, 0
   // from the next LoadUri, start or success.
   std::int32_t failed = 0;
+  // The document's reason for that failure (empty when it gave none);
+  // emptied by the next LoadUri.
+  const wxString& GetFailure() const { return failure_; }
 
  private:
   void OnLoadStarted(utl::PrivateMessageEvent& message);
@@ -102,6 +105,7 @@ class CQVWebToolBackgroundBrowser {
   CQVWebToolController* controller_;
   std::unique_ptr<wxEvtHandler> handler_;
   std::unique_ptr<halcyne::HalcyneBrowser> document_;
+  wxString failure_;
   // Loads asked for by LoadUri whose start the handler has not seen yet: an
   // end seen while one is pending belongs to a load that a newer one
   // replaced.

@@ -1,5 +1,6 @@
 #include "app/webtools/web_tool_controller.h"
 
+#include "app/webtools/document_size_limit.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_console_frame.h"
@@ -47,7 +48,7 @@ void CQVWebToolController::TurnOn() {
   } else if (background_->failed == 0) {
     ShowToolsLoading();
   } else {
-    ClearTools();
+    ShowLoadFailed();
   }
 }
 
@@ -100,7 +101,12 @@ void CQVWebToolController::ClearTools() {
 
 void CQVWebToolController::ShowLoadFailed() {
   EndInspection();
-  inspector_.ResetTreeForText();
+  const wxString text = LoadFailureText(background_->GetFailure(), DocumentSizeLimitText());
+  if (text.empty()) {
+    inspector_.ResetTreeForText();
+  } else {
+    inspector_.ShowTreeText(text);
+  }
   inspector_.ClearViews();
   if (cssFrame_ != nullptr) cssFrame_->ResetForText();
 }

@@ -60,6 +60,8 @@ class CQVWebToolController {
   void BuildTools();
   void ShowToolsLoading();
   void ClearTools();
+  // A failed load: the tree says why (LoadFailureText), the other tools
+  // are emptied.
   void ShowLoadFailed();
   // The document's style sheets changed while the pane is shown: the CSS
   // tool refills its sheet list keeping its choice, the inspector refreshes

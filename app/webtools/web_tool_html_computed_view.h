@@ -2,9 +2,12 @@
 
 // The inspector's Computed tab: the computed style of the inspected element
 // in the background document under the media filter, as a read-only list
-// of two columns (property name, value) without a header, grouped under
-// heading rows (the group titles, ascending, on a light background). No
-// row can be selected or focused.
+// of two columns (property name, value), grouped under heading rows (the
+// group titles, ascending, on a light background). No row can be selected
+// or focused. The header ("Property", "Value") lets the user drag the
+// columns' widths; the name column starts as wide as the longest name, the
+// value column takes the rest (ComputedColumns), and the pointer over a row
+// shows its whole name and value as a tool tip.
 //
 //   computed->RefreshComputed();    // the inspected element's values now
 //
@@ -13,8 +16,10 @@
 #include <vector>
 
 #include "app/controls/ex_list_view.h"
+#include "app/webtools/computed_columns.h"
 
 class CQVWebToolController;
+class wxListEvent;
 class wxSizeEvent;
 namespace css {
 class CssStyleSummary;
@@ -48,10 +53,18 @@ class CQVWebToolHtmlComputedView : public CExListView {
   std::vector<int> m_headingRows;
 
  private:
-  // Each column half the list's client width (nothing before the list has
-  // a width). The list's client width also changes, without a size event,
-  // when its scroll bar comes or goes: checked again when the window idles.
+  // The columns as ComputedColumns has them for the list's client width
+  // (nothing before the list has a width). The list's client width also
+  // changes, without a size event, when its scroll bar comes or goes:
+  // checked again when the window idles.
   void FitColumns();
   void OnSize(wxSizeEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void OnColumnDragged(wxListEvent& event);
+  void OnRowsMotion(wxMouseEvent& event);
+  // The list's window of rows (not its header).
+  wxWindow* RowsWindow() const;
+
+  ComputedColumns columns_;
+  wxString toolTip_;
 };

@@ -212,6 +212,8 @@ void CQVWebToolHtmlMainView::WriteStartTag(const html::HtmlNode& node) {
     held = m_css->held_style_attribute(&node, styled, style);
   bool styleShown = false;
   for (const html::HtmlAttribute& attribute : node.attributes()) {
+    // A label that is full shows no more: the rest is not looked at.
+    if (m_label.Full()) return;
     if (held && NameIs(attribute.name, u"style")) {
       if (styled && !styleShown) WriteAttribute(attribute.name, style);
       styleShown = true;
@@ -289,6 +291,43 @@ CExTreeCtrl::LabelSource::Label CQVWebToolHtmlMainView::MakeItemLabel(HTREEITEM,
   const auto* node = reinterpret_cast<const html::HtmlNode*>(data);
   if (node != nullptr) WriteLabel(*node, kind);
   return {m_label.Bytes(), m_label.Runs(), m_label.RunCount()};
+}
+
+wxString CQVWebToolHtmlMainView::MakeItemToolTip(HTREEITEM, std::intptr_t data, int kind) {
+  const auto* node = reinterpret_cast<const html::HtmlNode*>(data);
+  if (node == nullptr) return wxString();
+  m_label.Clear();
+  WriteLabel(*node, kind);
+  if (!m_label.Shortened()) return wxString();
+  return ShortenedLabelToolTip(*node, kind);
+}
+
+wxString CQVWebToolHtmlMainView::ShortenedLabelToolTip(const html::HtmlNode& node, int kind) {
+  MarkupLabel line(kToolTipPieceMax, 2 * kToolTipPieceMax + 8);
+  const auto shown = [&line] { return wxString::FromUTF8(line.Bytes().data(), line.Bytes().size()); };
+  const auto text = [&](const tools::module_wstring& value) {
+    line.Clear();
+    line.Text(value.data(), value.size(), 0);
+    return shown();
+  };
+  if (kind == kText || kind == kComment) return text(node.text());
+  // The start tag, an attribute a line.
+  wxString tip = "<" + text(node.name());
+  const html::HtmlAttributes& attributes = node.attributes();
+  const std::size_t listed = std::min<std::size_t>(attributes.size(), kToolTipAttributes);
+  for (std::size_t i = 0; i < listed; ++i) {
+    line.Clear();
+    line.Text(attributes[i].name.data(), attributes[i].name.size(), 0);
+    line.Piece("=\"", 0);
+    line.Text(attributes[i].value.data(), attributes[i].value.size(), 0);
+    line.Piece("\"", 0);
+    tip += "\n  " + shown();
+  }
+  if (listed < attributes.size())
+    tip += wxString::Format("\n  (%zu more attributes)", attributes.size() - listed);
+  tip += kind == kInstruction ? "?>" : ">";
+  if (kind == kElementWithText && node.children().size() == 1) tip += "\n" + text(node.children()[0]->text());
+  return tip;
 }
 
 void CQVWebToolHtmlMainView::BuildTree() {

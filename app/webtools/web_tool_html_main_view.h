@@ -18,7 +18,13 @@
 // line too); the tree's key map leads from a node to its first item once
 // ItemOf first needs it (a build only inserts the items). The
 // tree shows one line per row, so line breaks inside a label (texts,
-// attribute values) are shown as spaces. An item's label (but a script's
+// attribute values) are shown as spaces. A row's label is bounded and
+// safe to lay out whatever the page holds (MarkupLabel): long names,
+// values and texts end in "…", a start tag of thousands of attributes ends
+// where the row is full (its tool tip lists them), control characters
+// show as pictures, a NUL as U+FFFD and the bidirectional formatting
+// characters as references, and the markup keeps its order around text
+// written right to left. An item's label (but a script's
 // or style's text lines) is made from its node when the tree first needs
 // it, for a row drawn or a text read: a page of thousands of elements is
 // shown at the cost of its items and the rows on the screen. The view
@@ -83,6 +89,9 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
   static constexpr std::uint32_t kLineTextColor = 0x000000;
   // The longest piece of a text line.
   static constexpr int kLinePieceMax = 130;
+  // What a row's tool tip shows of a label that leaves something out.
+  static constexpr std::size_t kToolTipPieceMax = 4000;
+  static constexpr std::size_t kToolTipAttributes = 40;
 
   CQVWebToolHtmlMainView();
   ~CQVWebToolHtmlMainView() override;
@@ -158,6 +167,11 @@ class CQVWebToolHtmlMainView : public CQVWebTreeView, private CExTreeCtrl::Label
   void WriteStartTag(const html::HtmlNode& node);
   void WriteAttribute(const tools::module_wstring& name, const tools::module_wstring& value);
   Label MakeItemLabel(HTREEITEM item, std::intptr_t data, int kind) override;
+  // Over a label that leaves something out: the start tag an attribute a
+  // line (the first kToolTipAttributes, each value up to kToolTipPieceMax
+  // characters), or the text.
+  wxString MakeItemToolTip(HTREEITEM item, std::intptr_t data, int kind) override;
+  wxString ShortenedLabelToolTip(const html::HtmlNode& node, int kind);
   // Keys each node to its first item, in the order of the rows.
   void IndexItems();
 

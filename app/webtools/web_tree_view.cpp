@@ -1,5 +1,7 @@
 #include "app/webtools/web_tree_view.h"
 
+#include <wx/arrstr.h>
+
 #include <utility>
 
 #include "app/controls/message_boxes.h"
@@ -81,7 +83,8 @@ void CQVWebTreeView::ResetForText() {
 void CQVWebTreeView::ShowText(const wxString& text) {
   ResetForText();
   if (m_pTree == nullptr) return;
-  InsertPlaceholder(text);
+  // A row a line: a row shows one.
+  for (const wxString& line : wxSplit(text, '\n', '\0')) InsertPlaceholder(line);
 }
 
 bool CQVWebTreeView::CanFind() const {

@@ -59,8 +59,8 @@ class CQVWebTreeView : public CExTreeView {
   virtual void ShowLoading();
   // Empties the tree and gives it the arrow cursor back.
   virtual void Clear();
-  // Replaces the tree by one message item (black, never drawn selected),
-  // after ResetForText.
+  // Replaces the tree by the message's items, one a line (black, never
+  // drawn selected), after ResetForText.
   virtual void ShowText(const wxString& text);
   // What ShowText does before its item; here Clear. The controller calls it
   // when a page fails to load.

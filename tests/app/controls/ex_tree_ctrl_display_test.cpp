@@ -21,6 +21,7 @@
 #include "app/controls/ex_tree_ctrl.h"
 #include "app/controls/ex_tree_view.h"
 #include "app/controls/gdi_helpers.h"
+#include "app/controls/row_link_fit.h"
 #include "tests/support/wx_display_test.h"
 #include "tests/support/xdo.h"
 
@@ -357,9 +358,9 @@ TEST_F(TreeTest, RecordsDrawTheirPartsInTheirColours) {
 }
 
 // Segments are drawn together: each colour must stay on its own segment's
-// letters, also where letters take several bytes, and a link must cut the
-// segments where it begins.
-TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndStopAtTheLink) {
+// letters, also where letters take several bytes, and a link too long for
+// its row gives way to the segments rather than cut them.
+TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndTheLinkGivesWayToThem) {
   // Two-byte and three-byte letters.
   const std::vector<std::pair<wxString, std::uint32_t>> letters = {
       {wxString::FromUTF8("\xC3\xA9\xC3\xA9"), kRedRef},                        // two e acute
@@ -371,16 +372,19 @@ TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndStopAtTheLink) {
   constexpr std::uint32_t kOlive = 0xA0A000;
   HTREEITEM cut = tree_->InsertSegmentedItem(
       {{"RRRR", kRedRef}, {"GGGGGGGG", kGreenRef}, {"OOOO", kOliveRef}}, TVI_ROOT, false);
-  tree_->SetItemLink(cut, "x.css");
+  const wxString link = "a-rather-long-style-sheet.css";
+  tree_->SetItemLink(cut, link);
   Take();
-  // The link's left edge in the middle of the green segment.
+  // The width at which the whole link would begin in the middle of the
+  // green segment.
   const int cutLeft = Label(cut).x + 2;
   const int redWidth = tree_->GetTextExtent("RRRR").x;
   const int greenWidth = tree_->GetTextExtent("GGGGGGGG").x;
-  const int linkLeft = cutLeft + redWidth + greenWidth / 2;
-  tree_->SetSize(tree_->GetSize().x - (LinkLeft(cut) - linkLeft), 320);
+  const int oliveWidth = tree_->GetTextExtent("OOOO").x;
+  const int wholeLinkLeft = LinkLeft(cut);
+  ASSERT_GT(wholeLinkLeft, Label(cut).GetRight());
+  tree_->SetSize(tree_->GetSize().x - (wholeLinkLeft - (cutLeft + redWidth + greenWidth / 2)), 320);
   const Pixels shot = Take();
-  ASSERT_EQ(linkLeft, LinkLeft(cut));
 
   {
     const wxRect label = Label(multibyte);
@@ -400,13 +404,52 @@ TEST_F(TreeTest, SegmentsKeepTheirColoursOnTheirLettersAndStopAtTheLink) {
     const wxRect row = Row(cut);
     const auto red = shot.span(row, kRed);
     const auto green = shot.span(row, kGreen);
+    const auto olive = shot.span(row, kOlive);
     EXPECT_GE(red.first, cutLeft - 1);
     EXPECT_LE(red.second, cutLeft + redWidth);
     EXPECT_GE(green.first, cutLeft + redWidth - 1);
-    EXPECT_GT(green.second, cutLeft + redWidth + greenWidth / 4);
-    EXPECT_LT(green.second, linkLeft);
-    EXPECT_EQ(0, shot.count(row, kOlive));
-    EXPECT_GT(shot.count(wxRect(linkLeft, row.y, row.width - linkLeft, row.height), kBlue), 3);
+    EXPECT_GT(green.second, cutLeft + redWidth + greenWidth * 3 / 4);
+    EXPECT_GT(olive.second, cutLeft + redWidth + greenWidth + oliveWidth / 2);
+    // The link, shortened, after the label; its whole text in the tip.
+    const int linkLeft = LinkLeft(cut);
+    ASSERT_GT(linkLeft, 0);
+    EXPECT_GE(linkLeft, Label(cut).GetRight() + 1 + kRowLinkGap);
+    const auto blue = shot.span(row, kBlue);
+    EXPECT_GE(blue.first, linkLeft);
+    EXPECT_EQ(tree_->ToolTipAt(wxPoint(linkLeft + 3, row.y + row.height / 2)), link);
+  }
+}
+
+// Segments written right to left stay where their order puts them: an
+// attribute value and the text after it, both Hebrew, with only markup
+// between them, are not turned into one right-to-left run with the markup
+// inside, and a row whose first letter is Hebrew still reads from the
+// left.
+TEST_F(TreeTest, SegmentsWrittenRightToLeftKeepTheirOrderAmongTheMarkup) {
+  const wxString alef = wxString::FromUTF8("\xD7\x90\xD7\x90\xD7\x90");
+  const wxString bet = wxString::FromUTF8("\xD7\x91\xD7\x91\xD7\x91");
+  HTREEITEM tag = tree_->InsertSegmentedItem(
+      {{"<p t=\"", kRedRef}, {alef, kGreenRef}, {"\">", kRedRef}, {bet, kBlueRef}, {"</p>", kRedRef}},
+      TVI_ROOT, false);
+  HTREEITEM text = tree_->InsertSegmentedItem({{bet, kBlueRef}, {"</p>", kGreenRef}}, TVI_ROOT, false);
+  const Pixels shot = Take();
+  {
+    const wxRect row = Row(tag);
+    const auto green = shot.span(row, kGreen);
+    const auto blue = shot.span(row, kBlue);
+    const auto red = shot.span(wxRect(blue.second + 1, row.y, row.width - blue.second - 1, row.height), kRed);
+    ASSERT_GE(green.first, 0);
+    ASSERT_GE(blue.first, 0);
+    EXPECT_LT(green.second, blue.first) << "the value before the text";
+    EXPECT_GT(red.first, blue.second) << "the end tag after the text";
+  }
+  {
+    const wxRect row = Row(text);
+    const auto blue = shot.span(row, kBlue);
+    const auto green = shot.span(row, kGreen);
+    ASSERT_GE(blue.first, 0);
+    EXPECT_LT(blue.second, green.first) << "the text first, from the left";
+    EXPECT_LT(blue.first, Label(text).x + 10);
   }
 }
 
@@ -639,45 +682,54 @@ TEST_F(TreeTest, ButtonsShowTheirItemsStateOnTheBackground) {
   }
 }
 
-TEST_F(TreeTest, TheLinkHidesALabelWithinFiveAndASuffixWithinTen) {
+// However narrow the row, the link never covers the label or the suffix
+// after it: it is shortened in its middle, its whole text in the tip over
+// it, and goes when not even "…" fits.
+TEST_F(TreeTest, TheLinkGivesWayToTheLabelAndItsSuffix) {
   HTREEITEM item = tree_->InsertItem("MMMM");
   tree_->SetItemTextColor(item, kRedRef);
-  tree_->SetItemLink(item, "a-rather-long-style-sheet.css");
-  const int labelLeft = Label(item).x;
-  const int linkLeft = LinkLeft(item);
-  ASSERT_GT(linkLeft, labelLeft + 40);
+  tree_->SetItemSuffix(item, " {", -1);
+  const wxString link = "http://h/imported.css (line 3)";
+  tree_->SetItemLink(item, link);
+  Take();
+  const int suffixRight = Label(item).GetRight() + 2 + tree_->GetTextExtent(" {").x;
+  const int wholeLinkLeft = LinkLeft(item);
+  ASSERT_GT(wholeLinkLeft, suffixRight + kRowLinkGap);
+  const wxPoint overWholeLink(wholeLinkLeft + 3, Row(item).y + Row(item).height / 2);
+  EXPECT_EQ(tree_->ToolTipAt(overWholeLink), "") << "a whole link needs no tip";
   const int treeWidth = tree_->GetSize().x;
 
-  // The tree's width moves the link's left edge against the label's.
   struct Case {
-    int linkGap;  // the link's left edge minus the label's
-    bool labelShown;
+    const char* name;
+    int narrower;  // pixels taken from the tree's width
+    bool linkShown;
   };
-  for (const Case& c : {Case{6, true}, Case{5, true}, Case{4, false}, Case{-20, false}}) {
-    tree_->SetSize(treeWidth - (linkLeft - labelLeft - c.linkGap), 320);
+  const int overlap = wholeLinkLeft - suffixRight;
+  for (const Case& c : {Case{"the link would touch the suffix", overlap, true},
+                        Case{"the link would begin at the label", wholeLinkLeft - Label(item).x, true},
+                        Case{"no room left for the link", treeWidth - suffixRight - 20, false}}) {
+    SCOPED_TRACE(c.name);
+    tree_->SetSize(treeWidth - c.narrower, 320);
     const Pixels shot = Take();
-    if (c.linkGap >= 0) {
-      ASSERT_EQ(labelLeft + c.linkGap, LinkLeft(item));
+    const wxRect row = Row(item);
+    const wxRect label = Label(item);
+    // The label and the suffix are drawn whole.
+    EXPECT_GT(shot.count(label, kRed), 0);
+    EXPECT_GT(shot.count(wxRect(label.GetRight() + 1, row.y, suffixRight - label.GetRight(), row.height),
+                         kSuffix, 12),
+              0);
+    EXPECT_EQ(shot.count(wxRect(0, row.y, suffixRight + kRowLinkGap, row.height), kBlue), 0);
+    const int linkLeft = LinkLeft(item);
+    if (c.linkShown) {
+      EXPECT_GE(linkLeft, suffixRight + kRowLinkGap);
+      EXPECT_GT(shot.count(row, kBlue), 3);
+      EXPECT_EQ(tree_->ToolTipAt(wxPoint(linkLeft + 3, row.y + row.height / 2)), link);
     } else {
-      // Without room for the whole link, it starts at the label and its end
-      // is cut: never over the icon and the indent.
-      EXPECT_EQ(labelLeft, LinkLeft(item));
+      EXPECT_EQ(linkLeft, -1);
+      EXPECT_EQ(shot.count(row, kBlue), 0);
     }
-    const wxRect row = Row(item);
-    EXPECT_EQ(c.labelShown, shot.count(row, kRed) > 0) << "gap " << c.linkGap;
-    EXPECT_GT(shot.count(row, kBlue), 3) << "gap " << c.linkGap;
   }
-
   tree_->SetSize(treeWidth, 320);
-  Take();
-  ASSERT_EQ(linkLeft, LinkLeft(item));
-  for (const Case& c : {Case{11, true}, Case{10, true}, Case{9, false}}) {
-    tree_->SetItemSuffix(item, "}", linkLeft - c.linkGap);
-    const Pixels shot = Take();
-    const wxRect row = Row(item);
-    const int grey = shot.count(wxRect(linkLeft - c.linkGap, row.y, c.linkGap, row.height), kSuffix, 12);
-    EXPECT_EQ(c.labelShown, grey > 0) << "suffix " << c.linkGap << " before the link";
-  }
 }
 
 TEST_F(TreeTest, AnItemUnderEditShowsOnlyItsSuffixAndLink) {
@@ -1197,23 +1249,20 @@ TEST_F(TreeViewTest, ClicksCallTheOperationOfWhereTheyLand) {
   HTREEITEM parent = tree_->InsertItem("parent", 0, 0);
   tree_->InsertItem("child", 0, 0, parent);
   HTREEITEM plain = tree_->InsertItem("plain", 0, 0);
-  // A link long enough to lie over the label.
+  // A link too long for its row: shortened beside the label, never over it.
   HTREEITEM linked = tree_->InsertItem("linked label", 0, 0);
   tree_->SetItemLink(linked, "a-very-long-style-sheet-name-that-reaches.css");
   tree_->Expand(parent, TVE_EXPAND);
   Shot(tree_);
   const wxRect linkedLabel = Label(linked);
-  int overlap = -1;
-  for (int x = linkedLabel.x; x < linkedLabel.GetRight(); ++x) {
-    unsigned int flags = 0;
-    const wxPoint at(x, linkedLabel.y + linkedLabel.height / 2);
-    if (tree_->HitTest(at, &flags) == linked && (flags & TVHT_ONITEMLABEL) &&
-        tree_->IsPointOnItemLink(linked, at)) {
-      overlap = x;
+  int linkAt = -1;
+  for (int x = 0; x < tree_->GetClientSize().x; ++x) {
+    if (tree_->IsPointOnItemLink(linked, wxPoint(x, linkedLabel.y + linkedLabel.height / 2))) {
+      linkAt = x;
       break;
     }
   }
-  ASSERT_GE(overlap, 0) << "the link does not reach the label";
+  ASSERT_GT(linkAt, linkedLabel.GetRight()) << "the link stays beside the label";
   const wxRect plainLabel = Label(plain);
   const int mid = plainLabel.height / 2;
 
@@ -1224,7 +1273,8 @@ TEST_F(TreeViewTest, ClicksCallTheOperationOfWhereTheyLand) {
   };
   // The button last: the rows move when it collapses its item.
   const Case cases[] = {
-      {"the link over the label", {overlap + 1, linkedLabel.y + mid}, {"link linked label"}},
+      {"the link beside the label", {linkAt + 2, linkedLabel.y + mid}, {"link linked label"}},
+      {"the label beside the link", {linkedLabel.x + 4, linkedLabel.y + mid}, {"label linked label"}},
       {"the icon", {plainLabel.x - CExTreeCtrl::kIconGap - 8, plainLabel.y + mid}, {"icon plain"}},
       {"the label", {plainLabel.x + 4, plainLabel.y + mid}, {"label plain"}},
       {"right of the label", {plainLabel.GetRight() + 12, plainLabel.y + mid}, {}},

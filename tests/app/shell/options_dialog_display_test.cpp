@@ -14,6 +14,7 @@
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
 #include <wx/renderer.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -50,6 +51,7 @@
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/module_text.h"
 #include "app/utl/private_message.h"
+#include "app/webtools/document_size_limit.h"
 #include "app/webtools/page_validation.h"
 #include "app/workspaces/context.h"
 #include "tests/support/temp_dir.h"
@@ -452,6 +454,34 @@ TEST_F(OptionsDialogTest, TheWorkspacePageKeepsTheValidationServiceInTheProfile)
   ASSERT_TRUE(Closed());
   EXPECT_EQ(profile_.GetProfileString(kValidatorSettingsSection, kValidatorAddressEntry),
             kDefaultValidatorAddress);
+}
+
+// The largest page the web tools read: typed on the Workspace page, kept
+// in the profile, given to the document engine on Apply, shown again.
+TEST_F(OptionsDialogTest, TheWorkspacePageSetsTheLargestPageTheWebToolsRead) {
+  Open();
+  ASSERT_TRUE(ClickPage("Workspace"));
+  CQVPropertyPageWorkspace* page = dialog_->GetWorkspacePage();
+  wxSpinCtrl* spin = page->GetDocumentSizeSpin();
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->GetValue(), DocumentSizeLimit::kDefaultMiB);
+  ASSERT_TRUE(Click(spin, wxPoint(10, spin->GetSize().y / 2)));
+  ASSERT_TRUE(Keys("ctrl+a"));
+  ASSERT_TRUE(Type("24"));
+  ASSERT_TRUE(Keys("Tab"));
+  ASSERT_TRUE(Pump([&] { return spin->GetValue() == 24 && ApplyEnabled(); })) << spin->GetValue();
+  qv_test::KeepShot(Shot(dialog_), "options_workspace");
+  ASSERT_TRUE(ClickButton(IDC_OPTIONS_OK));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(profile_.GetProfileInt(kValidatorSettingsSection, kDocumentSizeLimitEntry, 0), 24);
+  EXPECT_EQ(DocumentSizeLimitText(), "24 MiB");
+  dialog_->Destroy();
+  Open();
+  ASSERT_TRUE(ClickPage("Workspace"));
+  EXPECT_EQ(dialog_->GetWorkspacePage()->GetDocumentSizeSpin()->GetValue(), 24);
+  ASSERT_TRUE(ClickButton(IDC_OPTIONS_CANCEL));
+  ASSERT_TRUE(Closed());
+  ApplyDocumentSizeLimit(DocumentSizeLimit::kDefaultMiB);
 }
 
 // The editor's host reads the line numbers from the dialog's settings.

@@ -30,6 +30,8 @@
 #include "app/shell/app_singletons.h"
 #include "app/shell/qv_profile.h"
 #include "app/utl/module_text.h"
+#include "app/webtools/computed_columns.h"
+#include "app/webtools/document_size_limit.h"
 #include "app/webtools/web_tool.h"
 #include "app/webtools/web_tool_background_browser.h"
 #include "app/webtools/web_tool_controller.h"
@@ -509,9 +511,25 @@ TEST_F(HtmlInspectorTest, SwitchingTabsRefreshesTheTabThatBecomesActive) {
   EXPECT_EQ(inspector->m_pLayoutView->m_entries.size(), 1u);
 }
 
+// The list's window of rows, below its header, and the header.
+wxWindow* RowsWindow(wxListCtrl* list) {
+  wxWindow* rows = nullptr;
+  for (wxWindow* child : list->GetChildren()) {
+    if (rows == nullptr || child->GetPosition().y > rows->GetPosition().y) rows = child;
+  }
+  return rows;
+}
+wxWindow* HeaderWindow(wxListCtrl* list) {
+  for (wxWindow* child : list->GetChildren()) {
+    if (child != RowsWindow(list)) return child;
+  }
+  return nullptr;
+}
+
 // The Computed tab: groups ascending by title, each on a heading row with
-// the light background, no row ever selected or focused, columns of half
-// the width; a node the document replaced leaves the list as it was.
+// the light background, no row ever selected or focused, a header, the
+// name column as wide as the longest name and the value column the rest;
+// a node the document replaced leaves the list as it was.
 TEST_F(HtmlInspectorTest, TheComputedListGroupsUnderHeadingRowsAndTakesNoSelection) {
   Load(
       "<html><head><style>p { color: red; margin-left: 4px }</style></head><body><p "
@@ -535,7 +553,7 @@ TEST_F(HtmlInspectorTest, TheComputedListGroupsUnderHeadingRowsAndTakesNoSelecti
         std::find(view->m_headingRows.begin(), view->m_headingRows.end(), row) != view->m_headingRows.end();
     if (!heading) EXPECT_NE(list->GetItemBackgroundColour(row), wxColour(240, 240, 255)) << row;
   }
-  EXPECT_TRUE(list->HasFlag(wxLC_NO_HEADER));
+  EXPECT_FALSE(list->HasFlag(wxLC_NO_HEADER)) << "the header drags the columns";
 
   // A selection asked for is taken back at once.
   list->SetItemState(1, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
@@ -544,11 +562,19 @@ TEST_F(HtmlInspectorTest, TheComputedListGroupsUnderHeadingRowsAndTakesNoSelecti
   EXPECT_EQ(list->GetSelectedItemCount(), 0);
   EXPECT_EQ(list->GetItemState(1, wxLIST_STATE_FOCUSED), 0);
 
-  view->SetSize(301, 200);
-  qv_test::wx_pump_pending();
-  const int half = list->GetClientSize().x / 2;
-  EXPECT_EQ(list->GetColumnWidth(0), half);
-  EXPECT_EQ(list->GetColumnWidth(1), half);
+  int longest = 0;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    if (std::find(view->m_headingRows.begin(), view->m_headingRows.end(), row) == view->m_headingRows.end())
+      longest = std::max(longest, list->GetTextExtent(list->GetItemText(row, 0)).x);
+  }
+  for (int width : {601, 301, 120}) {
+    SCOPED_TRACE(width);
+    view->SetSize(width, 200);
+    qv_test::wx_pump_pending();
+    const int name = longest + ComputedColumns::kMargin;
+    EXPECT_EQ(list->GetColumnWidth(0), name);
+    EXPECT_EQ(list->GetColumnWidth(1), std::max(list->GetClientSize().x - name, ComputedColumns::kMinValue));
+  }
 
   // The document goes to another page: the old node (kept alive by the
   // inspector) has no style in the document any more and fills nothing.
@@ -604,10 +630,10 @@ TEST_F(HtmlInspectorTest, ClicksAndKeysInTheComputedListChooseNoRowAndTheKeysScr
       ++chosen;
     });
   }
-  // The presses as the rows' window (the list's one child without a
-  // header) gets them, before the list's own handling.
-  ASSERT_EQ(list->GetChildren().size(), 1u);
-  wxWindow* rows = list->GetChildren().front();
+  // The presses as the rows' window gets them, before the list's own
+  // handling.
+  wxWindow* rows = RowsWindow(list);
+  ASSERT_NE(rows, nullptr);
   for (const auto& type : {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK}) {
     rows->Bind(type, [&presses](wxMouseEvent& event) {
       event.Skip();
@@ -638,6 +664,124 @@ TEST_F(HtmlInspectorTest, ClicksAndKeysInTheComputedListChooseNoRowAndTheKeysScr
   EXPECT_TRUE(qv_test::wx_pump_until([&] { return list->GetTopItem() == 0; })) << "Home scrolls back";
   qv_test::wx_pump_pending();
   noRowChosen();
+}
+
+// The Computed tab as a person narrows it: the name column dragged by its
+// header's border keeps its new width through a refill and a new size, and
+// the pointer over a row shows its whole name and value.
+TEST_F(HtmlInspectorTest, TheComputedColumnsAreDraggedByTheHeaderAndARowTipsItsWholeText) {
+  Load(kStyledPage);
+  inspector->m_pTabbedView->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
+  inspector->SetInspectedNode(Element("one"));
+  inspector->RefreshSelectedTab();
+  host->Raise();
+  CQVWebToolHtmlComputedView* view = inspector->m_pComputedView;
+  wxListCtrl* list = view->GetListCtrl();
+  wxWindow* rows = RowsWindow(list);
+  wxWindow* header = HeaderWindow(list);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(header, nullptr);
+  // Clicks go where the list is drawn: its heading row's light background
+  // on the screen.
+  ASSERT_FALSE(view->m_headingRows.empty());
+  ASSERT_TRUE(qv_test::wx_pump_until([&] {
+    wxRect heading;
+    if (!list->GetItemRect(view->m_headingRows.front(), heading)) return false;
+    const wxPoint at = list->ClientToScreen(heading.GetTopLeft());
+    const qv_test::screen_image image = qv_test::capture_screen(at.x, at.y, heading.width, heading.height);
+    return host->IsActive() && !image.empty() &&
+           image.count(image.x, image.y, image.width, image.height, 0xF0F0FF, 2) >
+               heading.width * heading.height / 2;
+  }));
+  const int before = list->GetColumnWidth(0);
+  ASSERT_GT(before, 80);
+
+  const wxPoint border = header->ClientToScreen(wxPoint(before - 1, header->GetClientSize().y / 2));
+  // The press first, the move once the header has it, the release once the
+  // list has seen the drag there.
+  int presses = 0, drags = 0;
+  header->Bind(wxEVT_LEFT_DOWN, [&presses](wxMouseEvent& event) {
+    event.Skip();
+    ++presses;
+  });
+  list->Bind(wxEVT_LIST_COL_DRAGGING, [&drags](wxListEvent& event) {
+    event.Skip();
+    ++drags;
+  });
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(border.x, border.y) + " mousedown 1"));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return presses == 1; }));
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(border.x - 40, border.y)));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return drags > 0; }));
+  ASSERT_TRUE(qv_test::xdo("mouseup 1"));
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return std::abs(list->GetColumnWidth(0) - (before - 40)) <= 2; }))
+      << list->GetColumnWidth(0);
+  const int dragged = list->GetColumnWidth(0);
+  inspector->RefreshSelectedTab();
+  view->SetSize(view->GetSize().x - 30, view->GetSize().y);
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(list->GetColumnWidth(0), dragged) << "the user's width stays";
+
+  // The row of the longest name, its name now cut by the column.
+  int longest = -1, widest = 0;
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    if (std::find(view->m_headingRows.begin(), view->m_headingRows.end(), row) != view->m_headingRows.end())
+      continue;
+    const int width = list->GetTextExtent(list->GetItemText(row, 0)).x;
+    if (width > widest) {
+      widest = width;
+      longest = row;
+    }
+  }
+  ASSERT_GE(longest, 0);
+  list->EnsureVisible(longest);
+  qv_test::wx_pump_pending();
+  wxRect rect;
+  ASSERT_TRUE(list->GetItemRect(longest, rect));
+  const wxPoint over = list->ClientToScreen(wxPoint(10, rect.y + rect.height / 2));
+  // (The first move after the header lets the pointer go may come as a
+  // crossing alone: a second one follows it.)
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(over.x, over.y)));
+  qv_test::wx_pump_pending();
+  ASSERT_TRUE(qv_test::xdo(qv_test::pointer_to(over.x + 5, over.y)));
+  const wxString whole = list->GetItemText(longest, 0) + ": " + list->GetItemText(longest, 1);
+  EXPECT_TRUE(qv_test::wx_pump_until([&] { return rows->GetToolTipText() == whole; }))
+      << rows->GetToolTipText() << " against " << whole;
+}
+
+// A page larger than the web tools' limit: the tree says it was not read,
+// and which setting raises the limit, also when the pane is turned on
+// again; a page within a raised limit is read.
+TEST_F(HtmlInspectorTest, APageOverTheSizeLimitIsNotReadAndTheTreeNamesTheSettingThatRaisesIt) {
+  ApplyDocumentSizeLimit(1);
+  std::ofstream(dir.file("big.html"), std::ios::binary | std::ios::trunc)
+      << "<html><body><p>" << std::string((1 << 20) + 1000, 'x') << "</p></body></html>";
+  CQVWebToolBackgroundBrowser& background = controller->GetBackgroundBrowser();
+  const wxString url = wxString::FromUTF8("file://" + dir.file("big.html"));
+  controller->Navigate(url);
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return background.failed != 0 || background.loaded != 0; }));
+  ASSERT_EQ(background.failed, 1);
+  qv_test::wx_pump_pending();
+  const auto rows = [&] {
+    std::vector<std::string> shown;
+    for (HTREEITEM item = Tree()->GetRootItem(); item != nullptr; item = Tree()->GetNextSiblingItem(item))
+      shown.push_back(Tree()->GetItemText(item).ToStdString());
+    return shown;
+  };
+  const std::vector<std::string> message = {
+      "The page was not read: it is larger than the web tools' limit of 1 MiB.",
+      "To read it, raise \"Largest page the web tools read\" on the Workspace page of Options, then load the "
+      "page again."};
+  EXPECT_EQ(rows(), message);
+  EXPECT_EQ(inspector->m_pElementTree->m_bLoaded, 0) << "nothing to search";
+  controller->TurnOn();
+  EXPECT_EQ(rows(), message) << "turned on again";
+
+  ApplyDocumentSizeLimit(2);
+  background.loaded = 0;
+  controller->Navigate(url);
+  ASSERT_TRUE(qv_test::wx_pump_until([&] { return background.failed != 0 || background.loaded != 0; }));
+  EXPECT_EQ(background.loaded, 1);
+  ApplyDocumentSizeLimit(DocumentSizeLimit::kDefaultMiB);
 }
 
 // The Layout tab's geometry for the three client sizes, and which numbers

@@ -112,7 +112,7 @@ TEST_F(WebToolBackgroundBrowserTest, ALoadsEndSetsTheFlagsAndBuildsOrResetsTheTo
   const std::vector<load_case> cases = {
       {"loaded, shown", "page.html", true, 1, 0, {"built body", "views kept"}, "sheets 1"},
       {"loaded, hidden", "page.html", false, 1, 0, {"loading", "views kept"}, "kept"},
-      {"failed, shown", "missing.html", true, 0, 1, {"empty", "views cleared"}, "empty"},
+      {"failed, shown", "missing.html", true, 0, 1, {"message", "views cleared"}, "empty"},
       {"failed, hidden", "missing.html", false, 0, 1, {"loading", "views kept"}, "kept"},
   };
   for (const load_case& c : cases) {

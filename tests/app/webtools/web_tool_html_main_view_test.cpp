@@ -1,7 +1,8 @@
 // The HTML tab's element tree built from a real background document: small
 // pages, each item's segments, colours and nesting exact; the body chosen
 // after a build; a node selected from outside; what a click on a label
-// inspects; a document that has no tree yet. Then the label maker alone.
+// inspects; a document that has no tree yet. (The label maker alone:
+// markup_label_test.cpp.)
 
 #include "app/webtools/web_tool_html_main_view.h"
 
@@ -241,6 +242,68 @@ TEST_F(HtmlMainViewTest, AnItemCutIntoLinesKeysItsNodeToTheFirstLine) {
   EXPECT_EQ(Tree().m_keyMap.at(reinterpret_cast<std::intptr_t>(NodeOf(first))), first);
 }
 
+// Rows of hostile start tags and texts: a megabyte title among ten
+// thousand attributes, five thousand classes, bidirectional overrides and a
+// NUL. Each row is short, says what it leaves out with "…" (the whole in
+// its tool tip), and shows the characters that would turn or hide markup.
+TEST_F(HtmlMainViewTest, AHugeOrHostileStartTagShowsAShortRowThatKeepsItsMarkupInOrder) {
+  std::string page = "<html><head></head><body><div title=\"" + std::string(1 << 20, 't') + "\"";
+  for (int i = 0; i < 10000; ++i) page += " data-a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  page += "></div><p class=\"";
+  for (int i = 0; i < 5000; ++i) page += "c" + std::to_string(i) + " ";
+  page += "\">classes</p>";
+  page +=
+      "<p class=\"\xE2\x80\xAE"
+      "bidi\">a</p><p>\xE2\x80\xAE"
+      "reversed</p>";
+  page += std::string("<p>\xE2\x80\xB9") + '\0' + "p>tag</p></body></html>";
+  Build(page);
+  HTREEITEM body = ItemWith("<body>");
+  ASSERT_NE(body, nullptr);
+  Tree().Expand(body, TVE_EXPAND);
+  std::vector<wxString> rows;
+  for (HTREEITEM item = Tree().GetChildItem(body); item != nullptr; item = Tree().GetNextSiblingItem(item))
+    rows.push_back(Tree().GetItemText(item));
+  ASSERT_EQ(rows.size(), 6u);
+  const wxString ellipsis(wxUniChar(0x2026));
+  // The div: its title cut at 200 characters, the attributes until the row
+  // is full.
+  EXPECT_TRUE(rows[0].StartsWith("<div title=\"" + wxString(200, 't') + ellipsis + "\" data-a0=\"0\""))
+      << rows[0].Left(300);
+  EXPECT_LE(rows[0].length(), MarkupLabel::kLabelMax + 20);
+  EXPECT_TRUE(rows[0].EndsWith(ellipsis)) << rows[0].Right(40);
+  EXPECT_FALSE(rows[0].Contains("data-a9999"));
+  // The class list cut, the text and the end tag after it.
+  EXPECT_TRUE(rows[1].StartsWith("<p class=\"c0 c1 c2 ")) << rows[1].Left(100);
+  EXPECT_TRUE(rows[1].EndsWith(ellipsis + "\">classes</p>")) << rows[1].Right(40);
+  EXPECT_LT(rows[1].length(), 230u);
+  // The overrides as references: nothing after them is turned around.
+  EXPECT_EQ(rows[2], "<p class=\"&#x202E;bidi\">a</p>");
+  EXPECT_EQ(rows[3], "<p>&#x202E;reversed</p>");
+  // The NUL as U+FFFD: the text does not read like a tag.
+  EXPECT_EQ(rows[4], wxString::FromUTF8("<p>\xE2\x80\xB9\xEF\xBF\xBDp>tag</p>"));
+
+  // The tool tips: the shortened rows list what they leave out, whole rows
+  // have none.
+  Tree().SetSize(wxSize(600, 400));
+  Tree().Update();
+  const auto tipOf = [&](HTREEITEM item) {
+    Tree().EnsureVisible(item);
+    wxRect label;
+    if (!Tree().GetItemRect(item, &label, true)) return wxString("(no row)");
+    return Tree().ToolTipAt(wxPoint(label.x + 10, label.y + label.height / 2));
+  };
+  HTREEITEM div = Tree().GetChildItem(body);
+  const wxString divTip = tipOf(div);
+  EXPECT_TRUE(divTip.StartsWith("<div\n  title=\"" + wxString(4000, 't') + ellipsis + "\"\n  data-a0=\"0\""))
+      << divTip.Left(100);
+  EXPECT_TRUE(divTip.EndsWith("\n  data-a38=\"38\"\n  (9961 more attributes)>")) << divTip.Right(100);
+  HTREEITEM classes = Tree().GetNextSiblingItem(div);
+  EXPECT_TRUE(tipOf(classes).StartsWith("<p\n  class=\"c0 c1 c2 ")) << tipOf(classes).Left(40);
+  EXPECT_GT(tipOf(classes).length(), 4000u);
+  EXPECT_EQ(tipOf(Tree().GetNextSiblingItem(classes)), "");
+}
+
 TEST_F(HtmlMainViewTest, ALabelOffTheScreenIsMadeFromItsNodeWhenRead) {
   std::string page = "<html><body>";
   for (int i = 0; i < 300; ++i)
@@ -377,60 +440,6 @@ TEST_F(HtmlMainViewTest, ADocumentWithoutATreeGivesAnEmptyLoadedTree) {
   EXPECT_EQ(view_->m_bLoaded, 1);
   controller_->GetHtmlInspector().m_pTarget = &html::UniversalConditionTarget;
   settings::remove_html_tree_target(late);
-}
-
-// The label maker below the tree: UTF-16 in, UTF-8 out, one run per piece
-// counting characters, line breaks as spaces, a lone surrogate as U+FFFD;
-// labels far longer than its first room, one after the other.
-TEST(MarkupLabelTest, WritesEachPieceAsTheRowShowsIt) {
-  struct Case {
-    const char* name;
-    std::u16string text;
-    std::string bytes;
-    std::uint32_t characters;
-  };
-  const std::vector<Case> cases = {
-      {"ASCII", u"paragraph 12", "paragraph 12", 12},
-      {"line breaks", u"a\r\nb\nc", "a  b c", 6},
-      {"line breaks among eights of units, then beyond ASCII", u"first line\r\nsecond line\u00E9 tail\n",
-       "first line  second line\xC3\xA9 tail ", 30},
-      {"two and three bytes", u"caf\u00E9 \u20AC", "caf\xC3\xA9 \xE2\x82\xAC", 6},
-      {"a pair", u"\U0001F600!", "\xF0\x9F\x98\x80!", 2},
-      {"a high surrogate alone, then ASCII", std::u16string(u"x") + char16_t(0xD83D) + u"y", "x\xEF\xBF\xBDy",
-       3},
-      {"a low surrogate alone at the end", std::u16string(u"\u00E9") + char16_t(0xDE00),
-       "\xC3\xA9\xEF\xBF\xBD", 2},
-      {"empty", u"", "", 0},
-  };
-  MarkupLabel label;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    label.Piece("<", 1);
-    label.Text(c.text.data(), c.text.size(), 2);
-    label.Piece("/>", 3);
-    EXPECT_EQ("<" + c.bytes + "/>", std::string(label.Bytes()));
-    ASSERT_EQ(3u, label.RunCount());
-    EXPECT_EQ((CExTreeCtrl::SegmentRun{1, 1}), label.Runs()[0]);
-    EXPECT_EQ((CExTreeCtrl::SegmentRun{c.characters, 2}), label.Runs()[1]);
-    EXPECT_EQ((CExTreeCtrl::SegmentRun{2, 3}), label.Runs()[2]);
-    label.Clear();
-  }
-  // Many pieces and a long text: the room grows, the start stays.
-  std::u16string long_text(5000, u'\u00E9');
-  std::string expected;
-  for (int i = 0; i < 100; ++i) {
-    label.Piece("=\"", 7);
-    expected += "=\"";
-  }
-  label.Text(long_text.data(), long_text.size(), 8);
-  for (int i = 0; i < 5000; ++i) expected += "\xC3\xA9";
-  EXPECT_EQ(expected, std::string(label.Bytes()));
-  ASSERT_EQ(101u, label.RunCount());
-  EXPECT_EQ((CExTreeCtrl::SegmentRun{2, 7}), label.Runs()[99]);
-  EXPECT_EQ((CExTreeCtrl::SegmentRun{5000, 8}), label.Runs()[100]);
-  label.Clear();
-  EXPECT_EQ(0u, label.Bytes().size());
-  EXPECT_EQ(0u, label.RunCount());
 }
 
 }  // namespace

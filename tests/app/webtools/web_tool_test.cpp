@@ -210,8 +210,8 @@ TEST_F(WebToolTest, TurningOnBringsTheToolsUpToTheBackgroundDocument) {
       {"failed meanwhile",
        FileUrl("missing.html"),
        turn_on_case::kFailed,
-       {"empty", "views cleared"},
-       "loading",
+       {"message", "views cleared"},
+       "empty",
        false},
   };
 
