@@ -164,6 +164,22 @@ qv_add_benchmark(bench_css_tree_display DISPLAY SOURCES css_tree_display_bench.c
 qv_add_benchmark(bench_css_text_tool_display DISPLAY SOURCES css_text_tool_display_bench.cpp display_bench.cpp
   LINKS qv_webtools qv_test_support qv_test_wx)
 
+# The CSS tab as a user meets it with a 1 MiB sheet linked by a 10,000-element
+# page: the click to the first rows drawn against a bare tree control given
+# the same rows, the program's processor time in the 5 s after, and text
+# mode on and off (on a display).
+qv_add_benchmark(bench_css_tab_large_sheet_display DISPLAY SOURCES css_tab_large_sheet_display_bench.cpp
+  display_bench.cpp LINKS qv_webtools qv_test_support qv_test_wx)
+
+# The same in the real program with WebKit: a click on the CSS tab until
+# the rule tree's rows show, the user-interface thread's processor time in
+# the 5 s after, and text mode on and off (on a display).
+if(TARGET Quenvar AND TARGET webkit)
+  qv_add_benchmark(bench_css_tab_program_display DISPLAY SOURCES css_tab_program_display_bench.cpp
+    installed_program.cpp LINKS qv_test_support qv_test_window_capture
+    DEPENDS Quenvar plugrun webkit qvinputhook)
+endif()
+
 # A property switched in the inspector's Style tab of an element matched by
 # rules of a 1 MiB sheet, until the tree is painted again, against the
 # document engine's summary of that element alone (on a display).

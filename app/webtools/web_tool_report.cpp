@@ -138,18 +138,20 @@ void DescribeCss(wxString& text, const CQVWebToolCssFrame& css, const wxWindow* 
   CExTreeCtrl* tree = view->GetTreeCtrl();
   int iconWidth = 0, iconHeight = 0;
   view->m_imageList.GetSize(0, iconWidth, iconHeight);
+  // The rows on the screen only: the report is written at every idle time,
+  // and a large sheet's tree holds a hundred thousand rows.
+  const int height = tree->GetClientSize().y;
   int index = 0;
-  for (HTREEITEM rule = tree->GetRootItem(); rule != nullptr; rule = tree->GetNextSiblingItem(rule)) {
-    for (HTREEITEM item = tree->GetChildItem(rule); item != nullptr; item = tree->GetNextSiblingItem(item)) {
-      if (!view->IsPropertyItem(item)) continue;
-      wxRect label;
-      if (!tree->GetItemRect(item, &label, true)) continue;
-      int image = -1, selected = -1;
-      tree->GetItemImage(item, image, selected);
-      const wxPoint icon(label.x - CExTreeCtrl::kIconGap - iconWidth, label.y);
-      AddLine(text, "css_property", index++, InFrame(tree, icon, frame), wxSize(iconWidth, label.height),
-              OneLine(tree->GetItemText(item) + (image == CQVCssTreeView::kImageOff ? " off" : " on")));
-    }
+  for (HTREEITEM item = tree->GetFirstVisibleItem(); item != nullptr; item = tree->GetNextVisibleItem(item)) {
+    wxRect label;
+    if (!tree->GetItemRect(item, &label, true)) continue;
+    if (label.y >= height) break;
+    if (!view->IsPropertyItem(item)) continue;
+    int image = -1, selected = -1;
+    tree->GetItemImage(item, image, selected);
+    const wxPoint icon(label.x - CExTreeCtrl::kIconGap - iconWidth, label.y);
+    AddLine(text, "css_property", index++, InFrame(tree, icon, frame), wxSize(iconWidth, label.height),
+            OneLine(tree->GetItemText(item) + (image == CQVCssTreeView::kImageOff ? " off" : " on")));
   }
 }
 

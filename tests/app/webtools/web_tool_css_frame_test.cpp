@@ -18,9 +18,12 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/controls/ex_tree_ctrl.h"
+#include "app/controls/layout_report.h"
 #include "app/controls/tb_combo_box.h"
 #include "app/shell/app_command_ids.h"
 #include "app/shell/qv_find_dialog.h"
@@ -30,6 +33,7 @@
 #include "app/webtools/web_tool_controller.h"
 #include "app/webtools/web_tool_css_edit_view.h"
 #include "app/webtools/web_tool_css_tree_view.h"
+#include "app/webtools/web_tool_report.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "engine/statistics/statistics_value.h"
 #include "halcyne/css/css_style_sheet.h"
@@ -683,6 +687,62 @@ TEST_F(WebToolCssFrameTest, SaveAsOpensInTheLastSavedSheetsFolderElseTheHomeFold
     EXPECT_EQ(folder, c.folder);
     if (!c.saveTo.empty()) EXPECT_EQ(ReadFile(c.saveTo), "p { color: blue }");
   }
+}
+
+// The geometry report, written at every idle time, names the rule tree's
+// properties on the screen only, top down: a long sheet's others are left
+// out, at the top and scrolled to the end.
+TEST_F(WebToolCssFrameTest, TheReportNamesOnlyThePropertiesOnTheScreen) {
+  constexpr int kRules = 400;
+  std::string rules;
+  for (int n = 0; n < kRules; ++n)
+    rules += ".r" + std::to_string(n) + " { width: " + std::to_string(n) + "px }\n";
+  server_ = std::make_unique<qv_test::page_server>(std::map<std::string, std::string>{
+      {"/long", "<html><head><style>" + rules + "</style></head><body><p>x</p></body></html>"}});
+  Load("/long");
+  pane_->GetTabbedView()->SetActiveTab(CQVWebToolTabbedView::kCssTab);
+  qv_test::wx_pump_pending();
+  CExTreeCtrl* tree = css_->GetTreeView()->GetTreeCtrl();
+  ASSERT_TRUE(tree->IsShownOnScreen());
+  const int top = layout_report::InFrame(tree, wxPoint(), frame_).y;
+  const int bottom = top + tree->GetClientSize().y;
+  struct Shown {
+    int y;
+    std::string caption;
+  };
+  const auto shown = [&] {
+    wxString text;
+    DescribeWebTools(text, frame_, frame_);
+    std::vector<Shown> properties;
+    std::istringstream lines(text.ToStdString(wxConvUTF8));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream in(line);
+      std::string kind, caption;
+      int id = 0, x = 0, y = 0, width = 0, height = 0;
+      if (!(in >> kind >> id >> x >> y >> width >> height) || kind != "css_property") continue;
+      std::getline(in >> std::ws, caption);
+      properties.push_back({y, caption});
+    }
+    return properties;
+  };
+  std::vector<Shown> atTop = shown();
+  ASSERT_FALSE(atTop.empty());
+  EXPECT_EQ(atTop.front().caption.rfind("width: 0px", 0), 0u) << atTop.front().caption;
+  EXPECT_LT(atTop.size(), static_cast<std::size_t>(kRules / 4));
+  for (const Shown& p : atTop) EXPECT_TRUE(p.y >= top && p.y < bottom) << p.y << " " << p.caption;
+
+  HTREEITEM lastRule = nullptr;
+  for (HTREEITEM item = tree->GetRootItem(); item != nullptr; item = tree->GetNextSiblingItem(item))
+    if (tree->ItemHasChildren(item)) lastRule = item;
+  ASSERT_NE(lastRule, nullptr);
+  tree->EnsureVisible(tree->GetNextSiblingItem(tree->GetNextSiblingItem(lastRule)));
+  qv_test::wx_pump_pending();
+  std::vector<Shown> atEnd = shown();
+  ASSERT_FALSE(atEnd.empty());
+  EXPECT_EQ(atEnd.back().caption.rfind("width: " + std::to_string(kRules - 1) + "px", 0), 0u)
+      << atEnd.back().caption;
+  EXPECT_LT(atEnd.size(), static_cast<std::size_t>(kRules / 4));
+  for (const Shown& p : atEnd) EXPECT_TRUE(p.y >= top && p.y < bottom) << p.y << " " << p.caption;
 }
 
 }  // namespace
