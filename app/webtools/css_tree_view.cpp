@@ -117,6 +117,12 @@ void CQVCssTreeView::OnContextMenu(wxContextMenuEvent& event) {
     event.Skip();
     return;
   }
+  // The keyboard goes to the tree itself (SetFocus would pick its open
+  // edit's field) before the menu takes it, so that it comes back there
+  // when the menu closes. Left in the field it would go nowhere: the field
+  // loses it to the menu, the edit ends and hides the field, and the
+  // toolkit then keeps the keyboard in no widget.
+  if (m_pTree != nullptr && wxWindow::FindFocus() != m_pTree) m_pTree->SetFocusIgnoringChildren();
   PopupCommandMenu(this, *menu, ScreenToClient(place.at));
 }
 
