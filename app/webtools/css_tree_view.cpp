@@ -138,6 +138,8 @@ void CQVCssTreeView::OnClearTree() {
 
 void CQVCssTreeView::OnCssChanged() {}
 
+void CQVCssTreeView::OnEditEnded() {}
+
 // ---------------------------------------------------------------------------
 // Propagation and recording
 
@@ -911,7 +913,10 @@ void CQVCssTreeView::OnItemLabelEdited(NMTVDISPINFO* info) {
   if (m_hNewItem == session.item) m_hNewItem = nullptr;
   // A cancel (Escape in the field, the item deleted, the tree emptied)
   // commits nothing.
-  if (info->pszText == nullptr) return;
+  if (info->pszText == nullptr) {
+    OnEditEnded();
+    return;
+  }
   bool removed = false, refused = false;
   m_bCommitting = true;
   CommitSession(session, *info->pszText, removed, refused);
@@ -920,6 +925,7 @@ void CQVCssTreeView::OnItemLabelEdited(NMTVDISPINFO* info) {
   m_bLastNew = session.isNew;
   m_bLastRemoved = removed;
   m_bLastRefused = refused;
+  OnEditEnded();
 }
 
 void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& text, bool& removed,
@@ -1078,6 +1084,7 @@ void CQVCssTreeView::CancelEdit() {
   wxTextCtrl* edit = m_pTree->GetEditControl();
   if (edit == nullptr || item == nullptr || item != session.item) {
     if (item != nullptr) m_pTree->EndEditLabelNow(true);
+    if (session.item != nullptr) OnEditEnded();
     return;
   }
   if (session.isNew) {
@@ -1097,6 +1104,7 @@ void CQVCssTreeView::CancelEdit() {
     if (SplitPropertyText(session.startText, &name, &value)) ApplyProperty(item, name, value);
   }
   OnCssChanged();
+  OnEditEnded();
 }
 
 void CQVCssTreeView::OnTimerEvent(wxTimerEvent& event) {
