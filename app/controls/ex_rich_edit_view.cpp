@@ -2,6 +2,7 @@
 
 #include <wx/sizer.h>
 
+#include "app/controls/context_menu_place.h"
 #include "app/controls/control_ids.h"
 #include "app/controls/edit_context_menu.h"
 #include "app/controls/frame_wnd.h"
@@ -43,6 +44,7 @@ bool CExRichEditView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
   });
   edit_->Bind(wxEVT_KEY_DOWN, &CExRichEditView::OnKeyDown, this);
   edit_->Bind(wxEVT_RIGHT_UP, &CExRichEditView::OnRightUp, this);
+  edit_->Bind(wxEVT_CONTEXT_MENU, &CExRichEditView::OnContextMenu, this);
   for (int command : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_FIND})
     Bind(wxEVT_MENU, &CExRichEditView::OnEditCommand, this, command);
   return true;
@@ -95,6 +97,19 @@ void CExRichEditView::OnRightUp(wxMouseEvent& event) {
   event.Skip();
   if (!wxRect(edit_->GetClientSize()).Contains(event.GetPosition())) return;
   ShowContextMenu(edit_->ClientToScreen(event.GetPosition()));
+}
+
+void CExRichEditView::OnContextMenu(wxContextMenuEvent& event) {
+  if (event.GetPosition() != wxDefaultPosition) {
+    event.Skip();
+    return;
+  }
+  edit_->EnsureCaretVisible();
+  const int position = edit_->GetCurrentPos();
+  const wxRect caret(edit_->ClientToScreen(edit_->PointFromPosition(position)),
+                     wxSize(1, edit_->TextHeight(edit_->LineFromPosition(position))));
+  const wxRect view(edit_->ClientToScreen(wxPoint()), edit_->GetClientSize());
+  ShowContextMenu(PlaceContextMenu(wxDefaultPosition, caret, view).at);
 }
 
 void CExRichEditView::ShowContextMenu(const wxPoint& screen) {

@@ -11,8 +11,9 @@
 // without Shift) calls OnFindNextKey. Other keys, Ctrl+F3 among them, are
 // the editor's own. A right-button release inside the editor shows the
 // program's edit menu (ShowEditContextMenu) for the parent frame at the
-// pointer; the frame hands the chosen command to its active view. The
-// keyboard given to the view goes on to its editor.
+// pointer, and the keyboard's menu key (Shift+F10, the Menu key) shows it
+// beside the caret; the frame hands the chosen command to its active view.
+// The keyboard given to the view goes on to its editor.
 //
 // User-interface thread only.
 
@@ -37,8 +38,9 @@ class CExRichEditView : public CView {
   // F3 was pressed (not with Ctrl). Empty by default.
   virtual void OnFindNextKey();
 
-  // A right-button release inside the editor at the screen point: the
-  // program's edit menu for the parent frame by default.
+  // A right-button release inside the editor at the screen point, or the
+  // menu key with the caret there: the program's edit menu for the parent
+  // frame by default.
   virtual void ShowContextMenu(const wxPoint& screen);
 
   // Finds the next occurrence of the find dialog's text after the selection
@@ -48,6 +50,8 @@ class CExRichEditView : public CView {
  private:
   void OnKeyDown(wxKeyEvent& event);
   void OnRightUp(wxMouseEvent& event);
+  // The menu key's event (it carries no point); a right click's goes on.
+  void OnContextMenu(wxContextMenuEvent& event);
   void OnEditCommand(wxCommandEvent& event);
   void OnFindDialog(wxFindDialogEvent& event);
 

@@ -384,7 +384,7 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   // The Status Bar command (main_frame_status_bar.cpp).
   void BindStatusBarCommand();
   void OnViewStatusBar(wxCommandEvent& event);
-  class KeyUpFilter;
+  class KeyFilter;
   void BindKeys();
   void OnCharHook(wxKeyEvent& event);
   bool OnKeyUp(wxKeyEvent& event, wxWindow* source);
@@ -429,7 +429,9 @@ class CMainFrame : public wxDocParentFrame, public IQVKeyMessageHandler {
   ShortcutAction lastShortcut_ = ShortcutAction::kNotAShortcut;
   // Set while a shortcut runs a command's handler: the gate lets it pass.
   bool bypassCommandState_ = false;
-  std::unique_ptr<wxEventFilter> keyUpFilter_;
+  std::unique_ptr<wxEventFilter> keyFilter_;
+  // Whether F10's next release is the View switch.
+  F10Release f10_;
   // The workspaces' host, installed while the frame's window exists.
   std::unique_ptr<CQVMainFrameHost> workspaceHost_;
   // Follows where the window is put, from its creation on.

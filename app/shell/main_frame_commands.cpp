@@ -35,6 +35,7 @@
 #include "app/shell/qv_ribbon_bar.h"
 #include "app/shell/ribbon_ids.h"
 #include "app/shell/shell_ids.h"
+#include "app/shell/web_tool_command.h"
 #include "app/utl/main_frame_messages.h"
 #include "app/utl/private_message.h"
 #include "app/utl/spawn_program.h"
@@ -235,11 +236,20 @@ void CMainFrame::OnWorkspaceMode(wxCommandEvent& event) {
 void CMainFrame::OnWebTool(wxCommandEvent&) {
   CQVWebTool* pane = CurrentWebTool();
   if (pane == nullptr) return;
-  if (IsWebToolShown(pane)) {
-    pane->HidePane();
-    if (pane->GetController() != nullptr) pane->GetController()->reopen = 0;
-  } else {
-    pane->TurnOn();
+  switch (WebToolCommandFor(IsWebToolShown(pane), pane->IsFolded())) {
+    case WebToolCommand::kClose:
+      pane->HidePane();
+      if (pane->GetController() != nullptr) pane->GetController()->reopen = 0;
+      return;
+    case WebToolCommand::kUnfold:
+      pane->Unfold();
+      pane->TurnOn();
+      return;
+    case WebToolCommand::kTurnOn:
+      pane->TurnOn();
+      // Shown folded as it was when hidden: the command asked for the tools.
+      if (pane->IsFolded()) pane->Unfold();
+      return;
   }
 }
 

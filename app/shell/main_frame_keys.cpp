@@ -46,20 +46,39 @@ bool IsEngineMessage(unsigned int message) {
   return message >= WM_QV_ENGINE_SYSKEYDOWN && message <= WM_QV_ENGINE_KEYUP;
 }
 
+// A key of the program's own windows as the table reads it: Ctrl and Shift
+// as the event has them, Alt the left Alt key alone.
+ShortcutKey ProgramKey(const wxKeyEvent& event) {
+  ShortcutKey key;
+  key.virtualKey = VirtualKeyOf(event.GetKeyCode());
+  key.ctrl = event.ControlDown();
+  key.shift = event.ShiftDown();
+  key.alt = utl::IsLeftAltDown();
+  return key;
+}
+
 }  // namespace
 
 // Hands the main window's key-ups to the frame before their widget sees them
-// (wx has no char hook for key-ups). Lives as long as the frame.
-class CMainFrame::KeyUpFilter : public wxEventFilter {
+// (wx has no char hook for key-ups), and shows it every key press before
+// any window's char hook can use it up: F10's release is judged by its
+// press. Lives as long as the frame.
+class CMainFrame::KeyFilter : public wxEventFilter {
  public:
-  explicit KeyUpFilter(CMainFrame* frame) : frame_(frame) { wxEvtHandler::AddFilter(this); }
-  ~KeyUpFilter() override { wxEvtHandler::RemoveFilter(this); }
+  explicit KeyFilter(CMainFrame* frame) : frame_(frame) { wxEvtHandler::AddFilter(this); }
+  ~KeyFilter() override { wxEvtHandler::RemoveFilter(this); }
 
   int FilterEvent(wxEvent& event) override {
-    if (event.GetEventType() != wxEVT_KEY_UP) return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_KEY_UP && type != wxEVT_CHAR_HOOK) return Event_Skip;
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (window == nullptr || wxGetTopLevelParent(window) != frame_) return Event_Skip;
-    return frame_->OnKeyUp(static_cast<wxKeyEvent&>(event), window) ? Event_Processed : Event_Skip;
+    auto& key = static_cast<wxKeyEvent&>(event);
+    if (type == wxEVT_CHAR_HOOK) {
+      frame_->f10_.Pressed(ProgramKey(key));
+      return Event_Skip;
+    }
+    return frame_->OnKeyUp(key, window) ? Event_Processed : Event_Skip;
   }
 
  private:
@@ -68,7 +87,7 @@ class CMainFrame::KeyUpFilter : public wxEventFilter {
 
 void CMainFrame::BindKeys() {
   Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
-  keyUpFilter_ = std::make_unique<KeyUpFilter>(this);
+  keyFilter_ = std::make_unique<KeyFilter>(this);
 }
 
 void CMainFrame::OnCharHook(wxKeyEvent& event) {
@@ -120,11 +139,11 @@ bool CMainFrame::PreTranslateKey(unsigned int message, int virtualKey, const int
 
   const std::int32_t mode = CQVContext::Instance().GetCurrentTab()->mode;
   if (message == WM_SYSKEYUP || message == WM_QV_ENGINE_SYSKEYUP) {
-    if (virtualKey == kVkF10 && !IsContextMenuKey(key) && mode != kWorkspaceModeView)
-      RunShortcutCommand(ID_WORKSPACE_VIEW);
+    if (f10_.Released(key) && mode != kWorkspaceModeView) RunShortcutCommand(ID_WORKSPACE_VIEW);
     return true;
   }
   if (!IsKeyDown(message)) return false;
+  f10_.Pressed(key);
 
   const ShortcutAction action = FindShortcut(key, GetShortcutConditions(),
                                              [&] { return OfferToWorkspaceView(message, virtualKey, keys); });

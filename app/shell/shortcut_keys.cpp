@@ -109,6 +109,18 @@ bool IsContextMenuKey(const ShortcutKey& key) {
   return key.virtualKey == kVkF10 && key.shift && !key.ctrl && !key.alt;
 }
 
+void F10Release::Pressed(const ShortcutKey& key) {
+  if (key.virtualKey == kVkF10) press_ = IsContextMenuKey(key) ? Press::kMenuKey : Press::kPlain;
+}
+
+bool F10Release::Released(const ShortcutKey& key) {
+  if (key.virtualKey != kVkF10) return false;
+  const Press press = press_;
+  press_ = Press::kNone;
+  if (press == Press::kNone) return !IsContextMenuKey(key);
+  return press == Press::kPlain;
+}
+
 ShortcutAction FindShortcut(const ShortcutKey& key, const ShortcutConditions& c,
                             const std::function<bool()>& offer) {
   const int vk = key.virtualKey;

@@ -16,7 +16,8 @@
 // tabs (Ctrl+Alt+Left/Right, Shift+Tab) match only in View; when the tabs
 // do not take the key the next rows are tried. Shift+F10 alone is the
 // keyboard's context-menu key (IsContextMenuKey): it is no shortcut, on its
-// press nor its release, so it opens the focused window's menu.
+// press nor its release (F10Release), so it opens the focused window's
+// menu where it has one and otherwise does nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,29 @@ struct ShortcutConditions {
 // Shift+F10 with no other modifier: the key that opens the focused
 // window's context menu, as the Menu key does, never the View switch.
 bool IsContextMenuKey(const ShortcutKey& key);
+
+// Whether a release of F10 is the View switch, as F10's press is. The
+// release of the context-menu key is not, whatever modifiers are still down
+// when it comes: a user often lets Shift go before F10, and that release
+// of a bare F10 must not switch the workspace the press left alone. So the
+// release is judged by the press it ends. A release whose press was not
+// seen (it went to another window) is judged by itself.
+//
+//   f10.Pressed(key);                          // every key press seen
+//   if (f10.Released(key) && mode != 1) ...;   // every F10 release: View
+class F10Release {
+ public:
+  // A key press (any key; only F10's count).
+  void Pressed(const ShortcutKey& key);
+  // An F10 release with the modifiers down at the release: whether it
+  // switches to View. The press it ends is forgotten.
+  bool Released(const ShortcutKey& key);
+
+ private:
+  enum class Press { kNone, kPlain, kMenuKey };
+  // The last F10 press not yet released.
+  Press press_ = Press::kNone;
+};
 
 enum class ShortcutAction {
   kNotAShortcut,  // the key goes on to the focused window

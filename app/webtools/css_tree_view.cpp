@@ -120,6 +120,12 @@ void CQVCssTreeView::OnContextMenu(wxContextMenuEvent& event) {
     event.Skip();
     return;
   }
+  // The keyboard goes to the tree itself (SetFocus would pick its open
+  // edit's field) before the menu takes it, so that it comes back there
+  // when the menu closes. Left in the field it would go nowhere: the field
+  // loses it to the menu, the edit ends and hides the field, and the
+  // toolkit then keeps the keyboard in no widget.
+  if (m_pTree != nullptr && wxWindow::FindFocus() != m_pTree) m_pTree->SetFocusIgnoringChildren();
   PopupCommandMenu(this, *menu, ScreenToClient(place.at));
 }
 
@@ -134,6 +140,8 @@ void CQVCssTreeView::OnClearTree() {
 }
 
 void CQVCssTreeView::OnCssChanged() {}
+
+void CQVCssTreeView::OnEditEnded() {}
 
 // ---------------------------------------------------------------------------
 // Propagation and recording
@@ -945,7 +953,10 @@ void CQVCssTreeView::OnItemLabelEdited(NMTVDISPINFO* info) {
   if (m_hNewItem == session.item) m_hNewItem = nullptr;
   // A cancel (Escape in the field, the item deleted, the tree emptied)
   // commits nothing.
-  if (info->pszText == nullptr) return;
+  if (info->pszText == nullptr) {
+    OnEditEnded();
+    return;
+  }
   bool removed = false, refused = false;
   m_bCommitting = true;
   CommitSession(session, *info->pszText, removed, refused);
@@ -954,6 +965,7 @@ void CQVCssTreeView::OnItemLabelEdited(NMTVDISPINFO* info) {
   m_bLastNew = session.isNew;
   m_bLastRemoved = removed;
   m_bLastRefused = refused;
+  OnEditEnded();
 }
 
 void CQVCssTreeView::CommitSession(const EditSession& session, const wxString& text, bool& removed,
@@ -1112,6 +1124,7 @@ void CQVCssTreeView::CancelEdit() {
   wxTextCtrl* edit = m_pTree->GetEditControl();
   if (edit == nullptr || item == nullptr || item != session.item) {
     if (item != nullptr) m_pTree->EndEditLabelNow(true);
+    if (session.item != nullptr) OnEditEnded();
     return;
   }
   if (session.isNew) {
@@ -1131,6 +1144,7 @@ void CQVCssTreeView::CancelEdit() {
     if (SplitPropertyText(session.startText, &name, &value)) ApplyProperty(item, name, value);
   }
   OnCssChanged();
+  OnEditEnded();
 }
 
 void CQVCssTreeView::OnTimerEvent(wxTimerEvent& event) {

@@ -106,6 +106,9 @@ class CQVCssTreeView : public CQVWebTreeView {
   // Called after every change this view makes (commits and cancels
   // included); nothing here.
   virtual void OnCssChanged();
+  // Called once an in-place edit has ended, committed or cancelled, after
+  // its commit; nothing here.
+  virtual void OnEditEnded();
   virtual void AddRuleBefore(HTREEITEM ruleItem);
   virtual void AddRuleAfter(HTREEITEM ruleItem);
   virtual void AddRuleToEnd();

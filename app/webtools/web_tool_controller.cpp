@@ -7,6 +7,8 @@
 #include "app/webtools/web_tool_css_frame.h"
 #include "app/webtools/web_tool_html_main_frame.h"
 #include "app/webtools/web_tool_html_main_view.h"
+#include "app/webtools/web_tool_html_style_view.h"
+#include "app/webtools/web_tool_html_tabbed_view.h"
 #include "app/workspaces/browser_view_list.h"
 #include "engine/browser.h"
 #include "halcyne/html/html_node.h"
@@ -37,8 +39,7 @@ void CQVWebToolController::TurnOn() {
   }
   // A size the engines took while the pane was hidden: the tab shown
   // answers for it now.
-  const bool resized = viewportChanged_;
-  viewportChanged_ = false;
+  const bool resized = resize_.TurnedOn();
   if (background_->loaded != 0) {
     if (treeBuilt == 0) {
       BuildTools();
@@ -117,14 +118,30 @@ void CQVWebToolController::OnDocumentCssChanged() {
 }
 
 void CQVWebToolController::SetLayoutViewport(const css::CssViewport& viewport) {
+  if (resize_.Report(viewport) && pane_ != nullptr) pane_->CallAfter([this] { ApplyLayoutViewport(); });
+}
+
+void CQVWebToolController::ApplyLayoutViewport() {
   halcyne::HalcyneBrowser& document = background_->Document();
-  if (!viewport.usable() || document.viewport() == viewport) return;
-  document.set_viewport(viewport);
-  if (IsPaneShown()) {
-    inspector_.RefreshSelectedTab();
-  } else {
-    viewportChanged_ = true;
-  }
+  const std::optional<css::CssViewport> size = resize_.TakePending(document.viewport());
+  if (!size) return;
+  document.set_viewport(*size);
+  if (resize_.Resized(IsPaneShown(), InspectorEditOpen())) inspector_.RefreshSelectedTab();
+}
+
+bool CQVWebToolController::InspectorEditOpen() const {
+  const CQVWebToolHtmlStyleView* style = inspector_.m_pStyleView;
+  const CQVWebToolHtmlTabbedView* tabs = inspector_.m_pTabbedView;
+  return style != nullptr && tabs != nullptr && tabs->GetActiveTab() == CQVWebToolHtmlTabbedView::kStyleTab &&
+         style->GetEditItem() != nullptr;
+}
+
+void CQVWebToolController::OnInspectorEditEnded() {
+  if (!resize_.EditEnded() || pane_ == nullptr) return;
+  // Not inside the end of the edit: the tree still holds its field.
+  pane_->CallAfter([this] {
+    if (IsPaneShown()) inspector_.RefreshSelectedTab();
+  });
 }
 
 void CQVWebToolController::OnTargetChanged() {

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "app/webtools/html_inspector.h"
+#include "app/webtools/inspector_resize.h"
 #include "app/webtools/validator_state.h"
 #include "app/workspaces/context.h"
 #include "halcyne/halcyne_browser.h"
@@ -68,12 +69,16 @@ class CQVWebToolController {
   // its selected tab.
   void OnDocumentCssChanged();
   // The Design engines lay the page out at another size (CSS pixels): the
-  // background document takes it for this page and the next, and, while
-  // the pane is shown, the inspector refreshes its selected tab, so that
-  // Style, Computed and Layout answer for that size (hidden, at the next
-  // TurnOn). The CSS tool shows the sheets as they are whatever the size:
-  // it is left alone. The same size again changes nothing.
+  // background document takes the latest size of a burst once, at idle,
+  // for this page and the next, and the inspector's shown tab answers for
+  // it (InspectorResize: at once, after an open in-place edit ends, or at
+  // the next TurnOn), so that Style, Computed and Layout answer for that
+  // size. The CSS tool shows the sheets as they are whatever the size: it
+  // is left alone. The same size again changes nothing.
   void SetLayoutViewport(const css::CssViewport& viewport);
+  // An in-place edit of the inspector's Style tab ended (committed or
+  // cancelled): a refresh it held back follows, at idle.
+  void OnInspectorEditEnded();
 
   // The pane exists and is shown (or folded).
   bool IsPaneShown() const;
@@ -115,6 +120,10 @@ class CQVWebToolController {
 
  private:
   void EndInspection();
+  // The idle pass of SetLayoutViewport.
+  void ApplyLayoutViewport();
+  // An in-place edit is open in the inspector's shown tab.
+  bool InspectorEditOpen() const;
 
   CQVWebTool* pane_;
   CQVWebToolTabbedView* tabbedView_ = nullptr;
@@ -126,6 +135,5 @@ class CQVWebToolController {
   CQVContext::Impl::Data* designRecord_;
   CQVBrowserViewList* list_;
   wxString url_;
-  // The document took a new size while the pane was hidden.
-  bool viewportChanged_ = false;
+  InspectorResize resize_;
 };

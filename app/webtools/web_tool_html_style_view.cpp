@@ -283,6 +283,10 @@ void CQVWebToolHtmlStyleView::OnCssChanged() {
   qvengine::get_statistics_value(u"webtool_html_style_modified_n")++;
 }
 
+void CQVWebToolHtmlStyleView::OnEditEnded() {
+  if (m_pController != nullptr) m_pController->OnInspectorEditEnded();
+}
+
 void CQVWebToolHtmlStyleView::PropagateCssEntity(css::CssEntity* entity) {
   CQVCssTreeView::PropagateCssEntity(entity);
   if (m_pController != nullptr) m_pController->GetHtmlInspector().ShowStyleAttributes();

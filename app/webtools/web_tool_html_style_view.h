@@ -60,6 +60,8 @@ class CQVWebToolHtmlStyleView : public CQVCssTreeView {
   // inspected element and its ancestors (whose inline styles it may have
   // changed) show their style attributes as they now are.
   void OnCssChanged() override;
+  // A refresh held back by the edit follows (CQVWebToolController).
+  void OnEditEnded() override;
   // Every model change here reaches the engines this way (the preview
   // while typing included): the element tree follows it too.
   void PropagateCssEntity(css::CssEntity* entity) override;

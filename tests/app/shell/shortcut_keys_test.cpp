@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/shell/shortcut_keys.h"
 
@@ -139,6 +140,52 @@ TEST(ShortcutKeysTest, TheGroupsMatchInOrderAndUseUpAKeyWhoseConditionFails) {
     });
     EXPECT_STREQ(ShortcutActionName(action), row.action);
     EXPECT_EQ(offered, row.offered);
+  }
+}
+
+// Key presses and releases in the order they come, each release of F10
+// answered: does it switch to View?
+TEST(ShortcutKeysTest, F10sReleaseIsJudgedByThePressItEnds) {
+  const ShortcutKey f10{kVkF10, false, false, false};
+  const ShortcutKey shiftF10{kVkF10, false, false, true};
+  const ShortcutKey ctrlF10{kVkF10, true, false, false};
+  const ShortcutKey shift{0, false, false, true};
+  struct Step {
+    bool press;
+    ShortcutKey key;
+    bool switches;  // for a release
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"F10 alone", {{true, f10, false}, {false, f10, true}}},
+      {"Ctrl+F10", {{true, ctrlF10, false}, {false, ctrlF10, true}}},
+      {"Shift+F10, F10 let go first", {{true, shiftF10, false}, {false, shiftF10, false}}},
+      {"Shift+F10, Shift let go first", {{true, shiftF10, false}, {false, f10, false}}},
+      {"Shift+F10 held, repeated", {{true, shiftF10, false}, {true, shiftF10, false}, {false, f10, false}}},
+      {"Shift+F10 then F10 alone",
+       {{true, shiftF10, false}, {false, f10, false}, {true, f10, false}, {false, f10, true}}},
+      {"Shift+F10 whose release went to its menu, then F10 alone",
+       {{true, shiftF10, false}, {true, f10, false}, {false, f10, true}}},
+      {"F10 pressed, Shift taken before its release",
+       {{true, f10, false}, {true, shift, false}, {false, shiftF10, true}}},
+      {"a release without its press", {{false, f10, true}}},
+      {"Shift+F10's release without its press", {{false, shiftF10, false}}},
+      {"another key's release", {{true, shiftF10, false}, {false, shift, false}, {false, f10, false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    F10Release f10Release;
+    int step = 0;
+    for (const Step& s : c.steps) {
+      SCOPED_TRACE(step++);
+      if (s.press) {
+        f10Release.Pressed(s.key);
+      } else {
+        EXPECT_EQ(f10Release.Released(s.key), s.switches);
+      }
+    }
   }
 }
 

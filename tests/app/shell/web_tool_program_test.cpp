@@ -420,7 +420,7 @@ TEST_F(WebToolProgramTest, ThePaneShowsBelowTheEnginesAndTheConsoleRunsScriptsIn
 // switches: folded, it comes back folded from View and its strip opens it;
 // closed, it stays closed until the WebTool button shows it again. Folded
 // or closed with the keyboard in it, F12 works at once (the keyboard went
-// to the page area).
+// to the page area): it opens the folded pane.
 TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorkspace) {
   ASSERT_TRUE(StartInDesign());
   ASSERT_TRUE(activate());
@@ -451,11 +451,21 @@ TEST_F(WebToolProgramTest, FoldedOrClosedThePaneComesBackAsItWasFromAnotherWorks
   ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
   EXPECT_EQ(layout_caption("webtool_pane", 0), "folded");
   EXPECT_FALSE(in_layout("webtool_tab", 3)) << "a folded pane shows no tools";
-  // F12 hides the folded pane, and brings it back folded.
+  // F12 opens the folded pane (the keyboard was in it when it folded).
   ASSERT_TRUE(PressWebTool());
-  ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_strip", 0); }, 60000ms))
-      << "F12 after folding the pane with the keyboard in it";
-  ASSERT_TRUE(PressWebTool());
+  ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms))
+      << "F12 on the folded pane";
+  EXPECT_EQ(layout_caption("webtool_pane", 0), "open");
+  EXPECT_FALSE(in_layout("webtool_strip", 0));
+  // Folded again, it comes back folded from a workspace switch. The fold
+  // button is clicked again while the pane stays open: just after F12, with
+  // the keyboard in the engine, the docking manager sometimes lets a click
+  // on its caption go by.
+  for (int click = 0; click < 5 && !in_layout("webtool_strip", 0); ++click) {
+    ASSERT_TRUE(activate());
+    ASSERT_TRUE(click_centre(layout_element("webtool_button", wxAUI_BUTTON_PIN)));
+    qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 2000ms);
+  }
   ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_strip", 0); }, 60000ms));
   ASSERT_TRUE(toWorkspace(ID_WORKSPACE_VIEW));
   EXPECT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_strip", 0); }, 60000ms))

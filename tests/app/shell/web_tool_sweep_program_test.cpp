@@ -220,10 +220,36 @@ class WebToolSweepProgramTest : public qv_test::ProgramSession {
       }
       ASSERT_EQ(Ended(), "");
     }
+    ASSERT_NO_FATAL_FAILURE(PressMenuKey(view, targets.front().place, menu));
     const std::string faults = Faults();
     EXPECT_EQ(faults.substr(std::min(faults.size(), reported_)), "") << "in " << view;
     reported_ = faults.size();
     EXPECT_EQ(OtherWindows(), 0u) << "a window opened in " << view;
+  }
+
+  // The keyboard's menu key (Shift+F10) with the keyboard at place, given
+  // by a click: the view's own menu where it has one (Escape closes it),
+  // and never another workspace. F12 then hides the pane and shows it
+  // again, as it does only in Design; when it has, the key went by.
+  void PressMenuKey(const std::string& where, const Place& place, bool menu) {
+    SCOPED_TRACE("Shift+F10 in " + where);
+    int x = 0, y = 0;
+    ASSERT_TRUE(qv_test::eventually([&] { return place(x, y); }, 60000ms)) << "not shown";
+    ASSERT_TRUE(At(x, y, {"click", "1"})) << Ended();
+    ASSERT_TRUE(Input({"key", "--clearmodifiers", "shift+F10"})) << Ended();
+    if (menu) {
+      EXPECT_TRUE(qv_test::eventually([&] { return MenuShown(); }, 60000ms)) << "no menu opened" << Ended();
+      ASSERT_TRUE(Input({"key", "Escape"})) << Ended();
+      ASSERT_TRUE(qv_test::eventually([&] { return !MenuShown(); }, 60000ms)) << "the menu stays open";
+    }
+    EXPECT_TRUE(in_layout("checked", ID_WORKSPACE_DESIGN)) << "the key left the Design workspace";
+    ASSERT_TRUE(Input({"key", "--clearmodifiers", "F12"})) << Ended();
+    ASSERT_TRUE(qv_test::eventually([&] { return !in_layout("webtool_tab", 3); }, 60000ms)) << Ended();
+    ASSERT_TRUE(Input({"key", "--clearmodifiers", "F12"})) << Ended();
+    ASSERT_TRUE(qv_test::eventually([&] { return in_layout("webtool_tab", 3); }, 60000ms))
+        << "the key left the Design workspace" << Ended();
+    EXPECT_TRUE(in_layout("checked", ID_WORKSPACE_DESIGN)) << "the key left the Design workspace";
+    EXPECT_FALSE(MenuShown());
   }
 
   // A tab of the pane (webtool_tab) or of the inspector (inspector_tab),
@@ -376,6 +402,15 @@ TEST_F(WebToolSweepProgramTest, EveryViewOfThePaneTakesClicksAndKeysWithoutAFaul
   // The Validator tab: the page validated, then its messages and the
   // fragment editor.
   ASSERT_TRUE(ShowTab("webtool_tab", "Validator"));
+  ASSERT_NO_FATAL_FAILURE(PressMenuKey(
+      "a tab's label",
+      [this](int& x, int& y) {
+        const ClientRect tab = layout_element("webtool_tab", "Validator");
+        x = tab.centre_x();
+        y = tab.centre_y();
+        return !tab.empty();
+      },
+      false));
   ASSERT_TRUE(activate() && click_centre(layout_element("validator_button", ID_VALIDATOR_START)));
   ASSERT_TRUE(qv_test::eventually([&] { return layout_caption("validator_view", 0) == "list"; }, 60000ms));
   ASSERT_NO_FATAL_FAILURE(Sweep("validator messages",

@@ -1064,9 +1064,9 @@ TEST_F(HtmlInspectorTest, EveryWayOfChoosingAnElementShowsItInTheTabsAndMarksIt)
 
 // The size the Design engines lay the page out at (as the workspaces
 // report it to the pane): the Style and Computed tabs answer for it at
-// once while shown, and at the next turn-on when the size came while the
-// pane was hidden; the same size again refreshes nothing, and the CSS tab's
-// rows stay as they were.
+// idle while shown (after an open edit of the Style tab ends), and at the
+// next turn-on when the size came while the pane was hidden; the same size
+// again refreshes nothing, and the CSS tab's rows stay as they were.
 TEST_F(HtmlInspectorTest, TheTabsAnswerForTheSizeTheEnginesLayThePageOutAt) {
   std::ofstream(dir.file("site.css"), std::ios::trunc)
       << ".wrap { background: #fafafa }\n@media (max-width:600px) { .wrap { background: pink } }\n";
@@ -1122,26 +1122,62 @@ TEST_F(HtmlInspectorTest, TheTabsAnswerForTheSizeTheEnginesLayThePageOutAt) {
   const Lines css = cssRows();
   EXPECT_GE(css.size(), 4u) << "the CSS tab shows the sheet's two rules";
 
-  // Shown, the Style tab follows at once, then the Computed tab.
+  // A size reaches the document and the tabs at idle, the latest of a
+  // burst once.
+  const auto report = [&](const css::CssViewport& viewport) {
+    pane->SetLayoutViewport(viewport);
+    qv_test::wx_pump_pending();
+  };
+
+  // Shown, the Style tab follows, then the Computed tab.
+  pane->SetLayoutViewport({640, 1024});
   pane->SetLayoutViewport({500, 1024});
+  EXPECT_EQ(style(), wide) << "followed before idle";
+  qv_test::wx_pump_pending();
   EXPECT_EQ(controller->GetBackgroundBrowser().Document().viewport(), (css::CssViewport{500, 1024}));
   EXPECT_EQ(style(), narrow);
   tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kComputedTab);
   EXPECT_EQ(background(), "rgb(255, 192, 203)");
-  pane->SetLayoutViewport({800, 1024});
+  report({800, 1024});
   EXPECT_EQ(background(), "rgb(250, 250, 250)") << "the shown Computed tab did not follow";
   EXPECT_EQ(cssRows(), css);
 
   // The same size again: nothing is filled anew.
   tabs->SetActiveTab(CQVWebToolHtmlTabbedView::kStyleTab);
   qv_test::MarkStyle(*controller);
-  pane->SetLayoutViewport({800, 1024});
+  report({800, 1024});
   EXPECT_EQ(qv_test::StyleTab(*controller), "kept");
 
+  // An edit open in the Style tab stays open through sizes; the tab
+  // follows once it is cancelled.
+  CQVWebToolHtmlStyleView* view = inspector->m_pStyleView;
+  view->RefreshStyle();
+  ASSERT_EQ(style(), wide);
+  HTREEITEM property = nullptr;
+  for (HTREEITEM rule = view->m_pTree->GetRootItem(); rule != nullptr && property == nullptr;
+       rule = view->m_pTree->GetNextSiblingItem(rule))
+    for (HTREEITEM p = view->m_pTree->GetChildItem(rule); p != nullptr && property == nullptr;
+         p = view->m_pTree->GetNextSiblingItem(p))
+      if (view->IsPropertyItem(p)) property = p;
+  ASSERT_NE(property, nullptr);
+  view->BeginEdit(property);
+  ASSERT_EQ(view->GetEditItem(), property);
+  report({500, 1024});
+  report({520, 1024});
+  EXPECT_EQ(controller->GetBackgroundBrowser().Document().viewport(), (css::CssViewport{520, 1024}));
+  EXPECT_EQ(view->GetEditItem(), property) << "a size ended the open edit";
+  EXPECT_EQ(style(), wide);
+  view->CancelEdit();
+  qv_test::wx_pump_pending();
+  EXPECT_EQ(style(), narrow) << "the tab did not follow after the edit";
+  report({800, 1024});
+  EXPECT_EQ(style(), wide);
+
   // Hidden, the document takes the size; the tab follows once shown.
+  qv_test::MarkStyle(*controller);
   pane->HidePane();
   ASSERT_FALSE(pane->IsPaneShown());
-  pane->SetLayoutViewport({320, 480});
+  report({320, 480});
   EXPECT_EQ(controller->GetBackgroundBrowser().Document().viewport(), (css::CssViewport{320, 480}));
   EXPECT_EQ(qv_test::StyleTab(*controller), "kept");
   pane->TurnOn();
