@@ -314,7 +314,11 @@ TEST_F(WebToolSweepProgramTest, EveryViewOfThePaneTakesClicksAndKeysWithoutAFaul
                              std::to_string(y_ + close.y - 6 - 60 * step)});
   drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1"});
   ASSERT_TRUE(Input(drag));
-  ASSERT_TRUE(qv_test::eventually([&] { return DockDepth() > first + 150; }, 60000ms))
+  // The layout follows the pointer at every step of the drag: the pane
+  // has its depth, and its tabs their places, once the last step is taken
+  // (a tab's place read a step earlier lies 60 pixels below it, over the
+  // tree's first row).
+  ASSERT_TRUE(qv_test::eventually([&] { return DockDepth() > first + 210; }, 60000ms))
       << first << " " << DockDepth();
   ASSERT_TRUE(qv_test::eventually([] { return !qv_test::pointer_grabbed_elsewhere(); }, 60000ms));
 
