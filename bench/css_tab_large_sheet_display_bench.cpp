@@ -43,6 +43,7 @@
 #include "app/webtools/web_tool_css_tree_view.h"
 #include "app/webtools/web_tool_tabbed_view.h"
 #include "bench/display_bench.h"
+#include "bench/rule_sheet.h"
 #include "halcyne/core.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wx_app.h"
@@ -67,41 +68,12 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// About 17,500 rules in 1 MiB: two of three rules of two declarations,
-// the third of four, every twentieth group of three inside an @media block;
-// each rule's class names one paragraph of the page.
 std::string Sheet() {
-  std::string text;
-  int n = 0;
-  while (text.size() < kSheetBytes) {
-    const bool media = n % 20 == 0;
-    if (media) text += "@media screen and (min-width: " + std::to_string(n) + "px) {\n";
-    for (int i = 0; i < (media ? 3 : 1); ++i, ++n) {
-      const std::string name = ".c" + std::to_string(n % 10000);
-      text += (media ? "  " : "") + name + (n % 2 == 0 ? " > a" : " a:hover") + " { color: #" +
-              std::to_string(100000 + n % 800000) + "; padding: " + std::to_string(n % 30) + "px";
-      if (n % 3 == 2) text += "; margin: 1px 2px; display: block";
-      text += " }\n";
-    }
-    if (media) text += "}\n";
-  }
-  return text;
+  return qv_bench::paragraph_sheet(kSheetBytes);
 }
 
 std::string Page() {
-  std::string page =
-      "<!DOCTYPE html><html><head><title>big</title>"
-      "<link rel=\"stylesheet\" href=\"big.css\"></head><body>";
-  for (int section = 0; section < 100; ++section) {
-    page += "<div class=\"section\">";
-    for (int p = 0; p < 99; ++p) {
-      const int n = section * 100 + p;
-      page += "<p id=\"p" + std::to_string(n) + "\" class=\"c" + std::to_string(n) + "\">paragraph <a>" +
-              std::to_string(p) + "</a></p>";
-    }
-    page += "</div>";
-  }
-  return page + "</body></html>";
+  return qv_bench::paragraph_page("big.css");
 }
 
 // Whether a window painted since the last look.

@@ -195,6 +195,10 @@ CssEntityPtr CssParser::qualified_rule(std::size_t& i, bool nested) {
     i = stop;
     return nullptr;
   }
+  return style_rule(begin, stop, i);
+}
+
+CssEntityPtr CssParser::style_rule(std::size_t begin, std::size_t stop, std::size_t& i) {
   auto rule = std::make_shared<CssRule>();
   std::size_t last = stop;
   while (last > begin && is_trivia(last - 1)) --last;
@@ -231,14 +235,7 @@ CssEntityPtr CssParser::nested_rule(std::size_t& i) {
     if (i == begin) ++i;
     return nullptr;
   }
-  auto rule = std::make_shared<CssRule>();
-  std::size_t last = stop;
-  while (last > begin && is_trivia(last - 1)) --last;
-  rule->selector_.set_raw(slice(offset(begin), offset(last)));
-  rule->selector_tail_ = slice(offset(last), offset(stop));
-  i = stop;
-  rule_block(i, *rule, Nesting::rule);
-  return rule;
+  return style_rule(begin, stop, i);
 }
 
 CssEntityPtr CssParser::nested_group(std::size_t& i) {

@@ -50,6 +50,9 @@ class CssParser {
   void rules(std::size_t& i, CssEntityContainer& container, bool nested, bool top_level);
   CssEntityPtr at_rule(std::size_t& i, bool nested);
   CssEntityPtr qualified_rule(std::size_t& i, bool nested);
+  // The style rule whose selector runs from begin to the "{" at stop, its
+  // block read (nested rules in it): i is left after the block.
+  CssEntityPtr style_rule(std::size_t begin, std::size_t stop, std::size_t& i);
   // What a block may hold besides declarations.
   enum class Nesting {
     none,   // declarations alone (an inline style, @font-face, @page, ...)

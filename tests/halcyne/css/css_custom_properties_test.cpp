@@ -16,18 +16,6 @@ css::CssEntity* child_at(const css::CssEntityList& children, std::size_t i) {
   return std::next(children.begin(), static_cast<std::ptrdiff_t>(i))->get();
 }
 
-// The states of a group's declarations, rule by rule ("0 1 | 2").
-std::string states_of(const css::CssStyleSummary& summary, std::size_t group) {
-  std::string out;
-  for (const auto& rule : summary.group(group).rules) {
-    if (!out.empty()) out += " | ";
-    std::string one;
-    for (const auto& p : rule.properties) one += (one.empty() ? "" : " ") + std::to_string(p.state);
-    out += one;
-  }
-  return out;
-}
-
 struct SubstitutionCase {
   const char* name;
   const char16_t* sheet;     // rules for #t, a span in #p (font-size 20px, colour rgb(10, 20, 30))
@@ -210,13 +198,13 @@ TEST(CustomPropertyTest, StatesOfDeclarationsWithCustomProperties) {
   ASSERT_TRUE(summary);
   ASSERT_EQ(summary->group_count(), 3u);
   // The later var() declaration wins though its value is invalid.
-  EXPECT_EQ(states_of(*summary, 0), "1 0 1 0");
+  EXPECT_EQ(states(*summary, 0), "1 0 1 0");
   EXPECT_EQ(summary->group(0).rules[0].properties[1].property->raw_value(), u"var(--x)");
   // Custom properties inherit: the nearer #p decides --gap.
   EXPECT_EQ(su(summary->group(1).element_text), u"div#p");
-  EXPECT_EQ(states_of(*summary, 1), "0 0");
+  EXPECT_EQ(states(*summary, 1), "0 0");
   EXPECT_EQ(su(summary->group(2).element_text), u"html");
-  EXPECT_EQ(states_of(*summary, 2), "0 1");
+  EXPECT_EQ(states(*summary, 2), "0 1");
 }
 
 // Computed lists what getComputedStyle enumerates after the longhands: every

@@ -134,4 +134,18 @@ class StyleDocument {
   std::map<std::u16string, std::u16string> files;
 };
 
+// The states of every declaration of every rule of a summary's group,
+// rule by rule: "0 1 | 2" is a rule with two declarations then a rule with
+// one.
+inline std::string states(const css::CssStyleSummary& summary, std::size_t group) {
+  std::string out;
+  for (const auto& rule : summary.group(group).rules) {
+    if (!out.empty()) out += " | ";
+    std::string one;
+    for (const auto& p : rule.properties) one += (one.empty() ? "" : " ") + std::to_string(p.state);
+    out += one;
+  }
+  return out;
+}
+
 }  // namespace qv_css_test
